@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vexa {
+
+// Everything the user sets that outlives a run: fixed-size plain records without pointers,
+// so the window's two copies are moved around as whole blocks.
+
+constexpr int PROFILE_COUNT = 3;
+constexpr int KEY_COUNT = 104;
+constexpr int LED_COUNT = 106;
+constexpr int KEYINFO_STEPS = 1000;
+constexpr int TEXT_FIELD_UNITS = 50; // including the terminating zero
+
+constexpr uint8_t BUTTONFUNC_NONE = 0;
+constexpr uint8_t BUTTONFUNC_MACRO = 17;
+constexpr uint8_t BYTE_NEVER_SET = 0xFF;
+
+enum KeyStepType : uint32_t {
+    KEYSTEP_EMPTY = 0,
+    KEYSTEP_KEY_DOWN = 1,
+    KEYSTEP_KEY_UP = 2,
+    KEYSTEP_MOUSE_DOWN = 3,
+    KEYSTEP_MOUSE_UP = 4,
+    KEYSTEP_DELAY = 5,
+};
+
+/// One step of a macro compiled for the keyboard; its 8-byte image (type, value, both
+/// little-endian) is what config.ini and profile files store.
+struct KeyInfoStep {
+    uint32_t type = 0; // KeyStepType
+    uint32_t value = 0; // virtual-key code, or the delay in milliseconds
+};
+static_assert(sizeof(KeyInfoStep) == 8);
+
+using KeyInfoSteps = std::array<KeyInfoStep, KEYINFO_STEPS>;
+constexpr size_t KEYINFO_BYTES = sizeof(KeyInfoSteps); // 8000
+static_assert(KEYINFO_BYTES == 8000);
+
+using TextField = std::array<char16_t, TEXT_FIELD_UNITS>;
+
+struct KeyAssignment {
+    uint8_t ButtonFunc = 0;
+    uint8_t KeyNumber = 0; // valid steps in KeyInfo, low 8 bits
+    KeyInfoSteps KeyInfo {};
+    TextField MacroName {};
+};
+
+struct ProfileData {
+    int32_t LedStage = 0;
+    std::array<int32_t, 5> LEDState {}; // LEDState1..LEDState5
+    std::array<int32_t, 5> FlashState {}; // FlashState1..FlashState5
+    uint32_t LedColor = 0; // 0x00BBGGRR
+    int32_t ColorIndex = 0; // preset colour 0..6, 7 = none
+    int32_t LedStyle = 0; // effect 0..9, 9 = per-key colours
+    int32_t LedDirect = 0;
+    int32_t LedIntensity = 0; // 255 minus the brightness slider
+    int32_t LedSpeed = 0; // 6 minus the speed slider
+    int32_t LedAlpha = 0;
+    std::array<int32_t, LED_COUNT> KeyColor {}; // index = colour position - 1
+    int32_t WinKey = 0;
+    TextField App {};
+    std::array<KeyAssignment, KEY_COUNT> keys {};
+};
+
+struct ConfigData {
+    int32_t reserved = 0;
+    int32_t Profile = 0;
+    int32_t TrayEnabled = 0;
+    int32_t OSDEnabled = 0;
+    std::array<ProfileData, PROFILE_COUNT> profiles {};
+};
+
+/// The profile that `Profile` names; profile 0 when `Profile` is out of range.
+ProfileData& CurrentProfile(ConfigData& config);
+const ProfileData& CurrentProfile(const ConfigData& config);
+
+/// Every field except `reserved` to -1 (all bits set), texts and KeyInfo to zero,
+/// ButtonFunc and KeyNumber to 0xFF: the state before config.ini is loaded.
+void SetInitialValues(ConfigData& config);
+
+/// Start-up validation: out-of-range values (compared as unsigned, so negatives are out
+/// of range) are replaced by their defaults. Colours, names and compiled keys are left alone.
+void ValidateConfig(ConfigData& config);
+
+/// Resets one profile to the defaults: lighting, carried settings and every key plain.
+void ResetProfile(ConfigData& config, int profile);
+
+/// The lighting page's defaults command: lighting fields and key colours only.
+void SetLightingDefaults(ProfileData& profile);
+
+/// Copies the lighting fields (LedColor, ColorIndex, LedStyle, LedDirect, LedIntensity,
+/// LedSpeed, LedAlpha) and the 106 KeyColor values: the lighting commit and its revert.
+void CopyLighting(const ProfileData& from, ProfileData& to);
+
+/// What applying a profile moves from the working copy to the applied one: Profile,
+/// OSDEnabled (not TrayEnabled) and the whole current profile.
+void CopyProfileForApply(const ConfigData& working, ConfigData& applied);
+
+/// The 104 key assignments of the current profile, as the key upload copies them.
+void CopyKeyAssignments(const ConfigData& working, ConfigData& applied);
+
+} // namespace vexa

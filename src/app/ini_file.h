@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+class IniDocument;
+
+/// One INI file, addressed by its path. Reads and writes behave like the classic
+/// private-profile functions: case-insensitive names, first section and first key win,
+/// defaults for anything missing, struct values as hex text with a checksum byte.
+///
+/// Every write is in the file when the call returns (written to a temporary file in the
+/// same folder, flushed and renamed over the original), and every read sees the file as it
+/// is now. Between beginBatch() and endBatch() the file is read once and written once at
+/// the end, so an operation made of hundreds of writes costs about one file write.
+/// Text is UTF-8; a file starting with FF FE is read and written as UTF-16LE.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    /// The value of section/key, or `defaultValue` when the file, section or key is missing.
+    /// The value is cut to 4095 UTF-16 units (never splitting a surrogate pair).
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    /// Writes the value verbatim; false when the file could not be written (nothing changed then).
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    /// Decimal with optional sign up to the first non-digit, wrapped modulo 2^32; a value that does
+    /// not start with a number is 0. `defaultValue` only when the key is missing or its value empty.
+    int32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    /// Writes the value formatted as "%d".
+    bool WriteInt(std::string_view section, std::string_view key, int32_t value);
+
+    /// Reads the struct text of section/key into `out`; false when the value is missing,
+    /// has the wrong length, a non-hex digit or a wrong checksum (then `out` is untouched).
+    bool ReadStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const;
+    /// Writes `data` as two uppercase hex digits per byte followed by the checksum byte.
+    bool WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data);
+
+    /// Batches nest; the outermost endBatch() writes the file if anything changed and returns
+    /// whether that write succeeded (true when there was nothing to write).
+    void beginBatch();
+    bool endBatch();
+
+private:
+    const IniDocument& documentForRead() const;
+    IniDocument& documentForWrite();
+    bool commit();
+
+    std::string m_path;
+    int m_batchDepth = 0;
+    bool m_batchFailed = false;
+    std::unique_ptr<IniDocument> m_batch; // the file's contents while a batch is open
+};
+
+/// Opens a batch on `ini` for the lifetime of this object.
+class IniWriteBatch {
+public:
+    explicit IniWriteBatch(IniFile& ini)
+        : m_ini(ini)
+    {
+        m_ini.beginBatch();
+    }
+    ~IniWriteBatch()
+    {
+        if (!m_closed)
+            m_ini.endBatch();
+    }
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+
+    /// Ends the batch early and says whether the file was written.
+    bool close()
+    {
+        m_closed = true;
+        return m_ini.endBatch();
+    }
+
+private:
+    IniFile& m_ini;
+    bool m_closed = false;
+};
+
+} // namespace vexa
