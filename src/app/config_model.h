@@ -19,6 +19,10 @@ constexpr uint8_t BUTTONFUNC_NONE = 0;
 constexpr uint8_t BUTTONFUNC_MACRO = 17;
 constexpr uint8_t BYTE_NEVER_SET = 0xFF;
 
+/// Defaults of LEDState1..5 and FlashState1..5 (reset, validation and missing keys).
+constexpr std::array<int32_t, 5> kDefaultLedState = { 1, 2, 3, 4, 4 };
+constexpr std::array<int32_t, 5> kDefaultFlashState = { 1, 1, 1, 1, 4 };
+
 enum KeyStepType : uint32_t {
     KEYSTEP_EMPTY = 0,
     KEYSTEP_KEY_DOWN = 1,

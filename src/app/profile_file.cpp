@@ -1,1 +1,33 @@
 #include "app/profile_file.h"
+
+#include "app/ini_file.h"
+#include "app/profile_group.h"
+#include "app/utf16_text.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr std::string_view kProfileSection = "GROUP";
+
+} // namespace
+
+bool WriteProfileFile(const std::string& path, const ProfileData& profile)
+{
+    IniFile ini(path);
+    IniWriteBatch batch(ini);
+    WriteCarriedSettings(ini, kProfileSection, profile);
+    WriteLightingValues(ini, kProfileSection, profile);
+    ini.WriteString(kProfileSection, "App", FieldText(profile.App));
+    WriteKeyColorsAndKeys(ini, kProfileSection, profile);
+    return batch.close();
+}
+
+void ReadProfileFile(const std::string& path, ProfileData& profile)
+{
+    IniFile ini(path);
+    IniWriteBatch batch(ini);
+    ReadProfileGroup(ini, kProfileSection, profile);
+}
+
+} // namespace vexa
