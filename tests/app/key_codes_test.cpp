@@ -1,0 +1,83 @@
+#include "app/key_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vexa {
+namespace {
+
+TEST(KeyCodes, KeyNameUsesLowByteAndIsEmptyWithoutEntry)
+{
+    struct Case {
+        uint32_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 21, "ESC" }, { 0x115, "ESC" }, { 23, "(MuHenkan)" }, { 39, "Hanguel(Korean)" }, { 84, "\\" },
+        { 78, "$/}(102W)" }, { 101, "NA" }, { 135, "Profile" }, { 240, "Left Button" }, { 244, "X Button2" },
+        { 29, "" }, { 31, "" }, { 126, "" }, { 200, "" }, { 0, "" }, { 15, "" }, { 245, "" }, { 255, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyName(c.code), c.name) << c.code;
+}
+
+TEST(KeyCodes, VirtualKeyLookupsTakeTheFirstMatchingPair)
+{
+    EXPECT_EQ(VirtualKeyOfCode(148), 177u);
+    EXPECT_EQ(VirtualKeyOfCode(147), 177u);
+    EXPECT_EQ(VirtualKeyOfCode(200), 0u);
+    EXPECT_EQ(VirtualKeyOfCode(23), 510u);
+    EXPECT_EQ(VirtualKeyOfCode(116), 269u); // keypad Enter has a value of our own
+    EXPECT_EQ(VirtualKeyOfCode(16), 192u);
+    EXPECT_EQ(VirtualKeyOfCode(159), 251u);
+
+    EXPECT_EQ(CodeOfVirtualKey(177), 147);
+    EXPECT_EQ(CodeOfVirtualKey(0), 29);
+    EXPECT_EQ(CodeOfVirtualKey(176), 0);
+    EXPECT_EQ(CodeOfVirtualKey(65), 20); // "A"
+    EXPECT_EQ(CodeOfVirtualKey(499), 31);
+}
+
+TEST(KeyCodes, MouseButtonsMapBothWays)
+{
+    const uint32_t buttons[] = { 1, 2, 4, 5, 6 };
+    for (uint8_t code = 240; code <= 244; ++code) {
+        EXPECT_EQ(VirtualKeyOfCode(code), buttons[code - 240]);
+        EXPECT_EQ(CodeOfVirtualKey(buttons[code - 240]), code);
+    }
+}
+
+TEST(KeyCodes, PositionsAndCodes)
+{
+    EXPECT_EQ(CodeOfPosition(0), 21); // ESC
+    EXPECT_EQ(CodeOfPosition(96), 23); // key 97: MuHenkan
+    EXPECT_EQ(VirtualKeyOfCode(CodeOfPosition(96)), 510u);
+    EXPECT_EQ(KeyName(CodeOfPosition(96)), "(MuHenkan)");
+    EXPECT_EQ(CodeOfPosition(104), 31);
+    EXPECT_EQ(KeyName(CodeOfPosition(104)), "");
+    EXPECT_EQ(CodeOfPosition(105), 39);
+    EXPECT_EQ(CodeOfPosition(-1), 0);
+    EXPECT_EQ(CodeOfPosition(106), 0);
+
+    EXPECT_EQ(PositionOfCode(21), 0);
+    EXPECT_EQ(PositionOfCode(39), 105);
+    EXPECT_EQ(PositionOfCode(29), -1);
+    EXPECT_EQ(PositionOfCode(240), -1);
+}
+
+TEST(KeyCodes, EveryPositionHasADistinctCodeThatMapsBack)
+{
+    std::set<uint8_t> seen;
+    for (int position = 0; position < POSITION_COUNT; ++position) {
+        const uint8_t code = CodeOfPosition(position);
+        EXPECT_TRUE(seen.insert(code).second) << "position " << position;
+        EXPECT_EQ(PositionOfCode(code), position);
+        if (position < 104) {
+            EXPECT_FALSE(KeyName(code).empty()) << "position " << position;
+        }
+    }
+}
+
+} // namespace
+} // namespace vexa
