@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+/// A parsed layout value "name,x,y,width,height,text,flag" of a skin file.
+struct SkinEntry {
+    std::string name; // at most 39 UTF-16 units
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0; // x + width
+    int32_t bottom = 0; // y + height
+    std::string text; // at most 99 UTF-16 units
+    bool checked = false; // "TRUE" occurs after the first comma
+
+    bool operator==(const SkinEntry&) const = default;
+};
+
+/// The value of section/key of a skin INI file; empty when the file, section or key is missing.
+std::string ReadSkinValue(const std::string& file, std::string_view section, std::string_view key);
+
+/// Parses a layout value; fields the value does not supply stay zero or empty. Longer names
+/// and texts than the entry holds are cut, so every skin still loads.
+SkinEntry ParseSkinEntry(std::string_view value);
+
+/// Display string `index` of [KYE_STRING] in `programFolder` + "skins/skin_main.ini"; empty when
+/// missing. Every call reads the file.
+std::string GetSkinString(const std::string& programFolder, int32_t index);
+
+} // namespace vexa
