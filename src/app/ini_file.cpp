@@ -1,1 +1,242 @@
 #include "app/ini_file.h"
+
+#include "app/ini_document.h"
+#include "app/utf16_text.h"
+
+#include <array>
+
+namespace vexa {
+
+namespace {
+
+// Text reads fill a buffer of 4096 UTF-16 units, one of which is the terminator.
+constexpr size_t kReadBufferUnits = 4095;
+
+// Of the caller's names only spaces are trimmed; a tab stays and then never matches.
+std::string_view trimSpaces(std::string_view text)
+{
+    const size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+std::string_view unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string cutToReadBuffer(std::string_view text)
+{
+    // A UTF-8 byte never makes more than one UTF-16 unit, so short texts need no conversion.
+    if (text.size() <= kReadBufferUnits)
+        return std::string(text);
+    const std::u16string wide = Utf8ToUtf16(text);
+    if (wide.size() <= kReadBufferUnits)
+        return std::string(text);
+    return Utf16ToUtf8(CutUtf16(wide, kReadBufferUnits));
+}
+
+// Optional sign, then decimal digits up to the first other character, wrapped modulo 2^32.
+int32_t parseInt(std::string_view text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t result = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        result = result * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative)
+        result = 0u - result;
+    return static_cast<int32_t>(result);
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool isTabOrVt(char c)
+{
+    return c == '\t' || c == '\v';
+}
+
+// A name that the file could not give back (it would end a line, end the header, split the key
+// line, or lose its outer tabs to trimming) is refused instead of corrupting the file.
+bool isStorableName(std::string_view name, char forbidden)
+{
+    if (hasLineBreak(name) || name.find(forbidden) != std::string_view::npos)
+        return false;
+    return name.empty() || (!isTabOrVt(name.front()) && !isTabOrVt(name.back()));
+}
+
+bool isStorable(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!isStorableName(section, ']') || !isStorableName(key, '=') || hasLineBreak(value))
+        return false;
+    // Such a key line would read as a comment or a section header.
+    return key.empty() || (key.front() != ';' && key.front() != '[');
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The byte at `index` of struct text, or -1 when either digit is not hexadecimal.
+int hexByte(std::string_view text, size_t index)
+{
+    const int high = hexDigit(text[2 * index]);
+    const int low = hexDigit(text[2 * index + 1]);
+    return (high < 0 || low < 0) ? -1 : (high << 4) | low;
+}
+
+// Runs `use` on the value of section/key (nothing when missing): from the open batch, or from
+// the file as it is now.
+template <typename Use>
+auto withValue(
+    const IniDocument* batch, const std::string& path, std::string_view section, std::string_view key, Use&& use)
+{
+    section = trimSpaces(section);
+    key = trimSpaces(key);
+    if (batch)
+        return use(batch->find(section, key));
+    IniDocument document;
+    document.load(path);
+    return use(document.find(section, key));
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+IniFile::~IniFile()
+{
+    if (m_batch && !m_batchUnreadable && m_batch->isModified())
+        m_batch->save(m_path);
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+    return withValue(m_batch.get(), m_path, section, key,
+        [&](std::optional<std::string_view> value) { return cutToReadBuffer(value ? unquote(*value) : defaultValue); });
+}
+
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    return write(section, key, value);
+}
+
+int32_t IniFile::ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const
+{
+    return withValue(m_batch.get(), m_path, section, key, [&](std::optional<std::string_view> value) {
+        if (!value || unquote(*value).empty())
+            return defaultValue;
+        return parseInt(unquote(*value));
+    });
+}
+
+bool IniFile::WriteInt(std::string_view section, std::string_view key, int32_t value)
+{
+    return write(section, key, std::to_string(value));
+}
+
+bool IniFile::ReadStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const
+{
+    return withValue(m_batch.get(), m_path, section, key, [&](std::optional<std::string_view> value) {
+        if (!value)
+            return false;
+        const std::string_view text = unquote(*value);
+        if (text.size() != 2 * out.size() + 2)
+            return false;
+        // Check every digit and the checksum before touching `out`.
+        unsigned sum = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const int byte = hexByte(text, i);
+            if (byte < 0)
+                return false;
+            sum += static_cast<unsigned>(byte);
+        }
+        if (hexByte(text, out.size()) != static_cast<int>(sum & 0xFF))
+            return false;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<uint8_t>(hexByte(text, i));
+        return true;
+    });
+}
+
+bool IniFile::WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data)
+{
+    static constexpr std::array<char, 16> digits
+        = { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F' };
+    std::string text(2 * data.size() + 2, '0');
+    unsigned sum = 0;
+    for (size_t i = 0; i <= data.size(); ++i) {
+        const unsigned byte = i < data.size() ? data[i] : (sum & 0xFF);
+        sum += byte;
+        text[2 * i] = digits[byte >> 4];
+        text[2 * i + 1] = digits[byte & 0xF];
+    }
+    return write(section, key, text);
+}
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value)
+{
+    section = trimSpaces(section);
+    key = trimSpaces(key);
+    if (!isStorable(section, key, value) || m_batchUnreadable) {
+        if (m_batchDepth > 0)
+            m_batchFailed = true;
+        return false;
+    }
+    if (m_batch) {
+        m_batch->set(section, key, value);
+        return true;
+    }
+    IniDocument document;
+    // An existing file that cannot be read must not be replaced by one holding only this key.
+    if (document.load(m_path) == IniDocument::LoadResult::Unreadable)
+        return false;
+    document.set(section, key, value);
+    return document.save(m_path);
+}
+
+void IniFile::beginBatch()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    m_batch = std::make_unique<IniDocument>();
+    m_batchFailed = false;
+    m_batchUnreadable = m_batch->load(m_path) == IniDocument::LoadResult::Unreadable;
+}
+
+bool IniFile::endBatch()
+{
+    if (m_batchDepth == 0)
+        return false;
+    if (--m_batchDepth > 0)
+        return true;
+    const std::unique_ptr<IniDocument> document = std::move(m_batch);
+    bool ok = !m_batchFailed && !m_batchUnreadable;
+    if (!m_batchUnreadable && document->isModified())
+        ok = document->save(m_path) && ok;
+    m_batchFailed = false;
+    m_batchUnreadable = false;
+    return ok;
+}
+
+} // namespace vexa

@@ -22,6 +22,7 @@ class IniDocument;
 class IniFile {
 public:
     explicit IniFile(std::string path);
+    /// Writes what an unfinished batch changed.
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
@@ -32,6 +33,9 @@ public:
     /// The value is cut to 4095 UTF-16 units (never splitting a surrogate pair).
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     /// Writes the value verbatim; false when the file could not be written (nothing changed then).
+    /// Names and values that cannot be stored on one line are refused with false: a line break in
+    /// any of them, "]" in the section, "=" in the key, a key starting with ";" or "[", or a name
+    /// that starts or ends with a tab or vertical tab (it could never be found again).
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     /// Decimal with optional sign up to the first non-digit, wrapped modulo 2^32; a value that does
@@ -46,19 +50,20 @@ public:
     /// Writes `data` as two uppercase hex digits per byte followed by the checksum byte.
     bool WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data);
 
-    /// Batches nest; the outermost endBatch() writes the file if anything changed and returns
-    /// whether that write succeeded (true when there was nothing to write).
+    /// Batches nest; reads inside a batch see its writes. The outermost endBatch() writes the file
+    /// if anything changed and returns whether that write succeeded (true when there was nothing
+    /// to write); it returns false as well when a write of the batch was refused. When the file
+    /// exists but cannot be read, every write of the batch is refused and the file is left alone.
     void beginBatch();
     bool endBatch();
 
 private:
-    const IniDocument& documentForRead() const;
-    IniDocument& documentForWrite();
-    bool commit();
+    bool write(std::string_view section, std::string_view key, std::string_view value);
 
     std::string m_path;
     int m_batchDepth = 0;
-    bool m_batchFailed = false;
+    bool m_batchFailed = false; // a write of the open batch was refused: endBatch() reports false
+    bool m_batchUnreadable = false; // the file could not be read when the batch began: it is left alone
     std::unique_ptr<IniDocument> m_batch; // the file's contents while a batch is open
 };
 
