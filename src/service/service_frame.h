@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+// The frame that travels both ways between the program and the keyboard service: a 16-byte
+// little-endian header followed by `len` data bytes.
+
+constexpr uint16_t FRAME_MAGIC = 0x935D;
+constexpr size_t FRAME_HEADER_SIZE = 16;
+
+constexpr uint16_t CMD_ATTACH = 1;
+constexpr uint16_t CMD_DETACH = 2;
+constexpr uint16_t KM_IO_CONFIG_FILTER = 3;
+constexpr uint16_t CMD_SUBSCRIBE = 4;
+constexpr uint16_t CMD_STAT = 6;
+constexpr uint16_t CMD_LIGHT_EFFECT = 0x12;
+constexpr uint16_t CMD_LIGHT_KEYS = 0x15;
+
+/// The largest key-filter payload: 104 keys of 1000 steps, the end of section A, 105 section B
+/// entries (the last is its end). No legitimate frame carries more data than this.
+constexpr uint32_t MAX_KEY_FILTER_PAYLOAD = 104 * 4012 + 12 + 105 * 16;
+static_assert(MAX_KEY_FILTER_PAYLOAD == 418940);
+
+struct ServiceFrameHeader {
+    uint16_t magic = FRAME_MAGIC;
+    uint16_t type = 0;
+    uint16_t cmd = 0;
+    uint16_t pad = 0;
+    uint32_t len = 0;
+    uint32_t reserved = 0;
+};
+
+/// Writes the header's 16-byte wire image into `out` (at least FRAME_HEADER_SIZE bytes).
+void EncodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out);
+
+/// Reads a header from its 16-byte wire image; nothing is checked.
+ServiceFrameHeader DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes);
+
+/// One whole frame: header (magic, `type` 0, `cmd`, `len` = data size) followed by the data.
+std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::span<const uint8_t> data);
+std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::string_view text);
+
+} // namespace vexa
