@@ -37,6 +37,8 @@ enum KeyStepType : uint32_t {
 struct KeyInfoStep {
     uint32_t type = 0; // KeyStepType
     uint32_t value = 0; // virtual-key code, or the delay in milliseconds
+
+    bool operator==(const KeyInfoStep&) const = default;
 };
 static_assert(sizeof(KeyInfoStep) == 8);
 

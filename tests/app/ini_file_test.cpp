@@ -498,6 +498,28 @@ TEST_F(IniFileTest, Utf16FileKeepsAStrayLastByte)
     EXPECT_EQ(contents(), utf16File(u"[S]\r\na=2\r\n") + "\x41");
 }
 
+// Invalid UTF-8 has no UTF-16 form: written into a UTF-16 file it would read back changed, and a
+// section name would never be found again (every save would add the section once more).
+TEST_F(IniFileTest, Utf16FileRefusesInvalidUtf8)
+{
+    const std::string before = utf16File(u"[S]\r\na=1\r\n");
+    setContents(before);
+    IniFile ini(path());
+    EXPECT_FALSE(ini.WriteString("S", "a", "\xFF"));
+    EXPECT_FALSE(ini.WriteString("S\xC3", "a", "1"));
+    EXPECT_FALSE(ini.WriteString("S", "\xE2\x9C", "1"));
+    EXPECT_EQ(contents(), before);
+    ini.beginBatch();
+    EXPECT_FALSE(ini.WriteString("S", "a", "\xFF"));
+    EXPECT_FALSE(ini.endBatch());
+    EXPECT_EQ(contents(), before);
+
+    // A UTF-8 file keeps any bytes.
+    setContents("[S]\r\na=1\r\n");
+    ASSERT_TRUE(ini.WriteString("S\xC3", "a", "\xFF"));
+    EXPECT_EQ(ini.ReadString("S\xC3", "a", ""), "\xFF");
+}
+
 TEST_F(IniFileTest, Utf16ValuesAreCutLikeUtf8Ones)
 {
     std::u16string text = u"[S]\r\na=";

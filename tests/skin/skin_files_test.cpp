@@ -7,6 +7,13 @@
 #include <filesystem>
 
 namespace vexa {
+
+void PrintTo(const SkinEntry& e, std::ostream* os)
+{
+    *os << "{\"" << e.name << "\", " << e.left << ", " << e.top << ", " << e.right << ", " << e.bottom << ", \"" << e.text
+        << "\", " << e.checked << "}";
+}
+
 namespace {
 
 TEST(SkinFiles, ParsesLayoutValues)
@@ -24,7 +31,7 @@ TEST(SkinFiles, ParsesLayoutValues)
         { "Name,10,20,30,40", { "Name", 10, 20, 40, 60, "30", false } },
         { "Name,10,20,30,40,,", { "Name", 10, 20, 40, 60, "", false } },
         { "", {} },
-        { "NoCommaTRUE", { "", 0, 0, 0, 0, "", false } }, // "TRUE" must stand after the first comma
+        { "NoCommaTRUE", { "", 0, 0, 0, 0, "", true } }, // without a comma the whole value is searched
         { "Name,5,x,7,8,Text,FALSE", { "Name", 5, 0, 5, 0, "Text", false } }, // stops at the bad number
         { "Name, 5, -6,+7,8,Text,", { "Name", 5, -6, 12, 2, "Text", false } }, // scanf skips blanks, takes signs
         { "Name,1,2,3,4,a,b,c,FALSE", { "Name", 1, 2, 4, 6, "c", false } }, // text: between the last two commas

@@ -1,0 +1,151 @@
+// Saving and loading a full configuration (104 macro keys of 1000 steps, about 1.7 MB of
+// config.ini) against the floor of writing or reading and decoding the same bytes once.
+#include "app/config_store.h"
+#include "app/ini_file.h"
+#include "app/profile_group.h"
+#include "support/ratio_report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace vexa;
+
+struct Fixture {
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        path = folder + "/config.ini";
+        config = std::make_unique<ConfigData>();
+        SetInitialValues(*config);
+        config->Profile = 0;
+        ValidateConfig(*config);
+        ResetProfile(*config, 0);
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            KeyAssignment& key = config->profiles[0].keys[k];
+            key.ButtonFunc = BUTTONFUNC_MACRO;
+            key.KeyNumber = static_cast<uint8_t>(KEYINFO_STEPS);
+            for (int s = 0; s < KEYINFO_STEPS; ++s)
+                key.KeyInfo[s] = { static_cast<uint32_t>(1 + s % 5), static_cast<uint32_t>(s * 7 + k) };
+            key.MacroName[0] = u'M';
+        }
+        SaveConfig(path, *config);
+        bytes = readAll(path);
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+
+    static std::string readAll(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+
+    std::string folder;
+    std::string path;
+    std::unique_ptr<ConfigData> config;
+    std::string bytes;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void BM_SaveConfig(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveConfig(f.path, *f.config));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
+
+// The floor of a save: the same bytes written once, as durably (temporary file, flush, rename).
+void BM_SaveFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const std::string temp = f.path + ".floor";
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, f.bytes.data(), f.bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+        std::rename(temp.c_str(), (f.path + ".copy").c_str());
+    }
+}
+BENCHMARK(BM_SaveFloor)->Unit(benchmark::kMillisecond);
+
+// The naive store: every one of the ~530 writes rewrites the whole file.
+void BM_SaveRewritePerWrite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        IniFile ini(f.path);
+        const ProfileData& profile = CurrentProfile(*f.config);
+        ini.WriteInt("Setting", "Profile", f.config->Profile);
+        ini.WriteInt("Setting", "TrayEnabled", f.config->TrayEnabled);
+        ini.WriteInt("Setting", "OSDEnabled", f.config->OSDEnabled);
+        WriteLightingValues(ini, "GROUP0", profile);
+        WriteKeyColorsAndKeys(ini, "GROUP0", profile);
+    }
+}
+BENCHMARK(BM_SaveRewritePerWrite)->Unit(benchmark::kMillisecond);
+
+void BM_LoadConfig(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto config = std::make_unique<ConfigData>();
+    for (auto _ : state) {
+        SetInitialValues(*config);
+        LoadConfig(f.path, *config);
+        benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);
+    }
+}
+BENCHMARK(BM_LoadConfig)->Unit(benchmark::kMillisecond);
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+// The floor of a load: read the file once and decode its hex digits once.
+void BM_LoadFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::vector<uint8_t> decoded(f.bytes.size() / 2);
+    for (auto _ : state) {
+        const std::string text = Fixture::readAll(f.path);
+        size_t out = 0;
+        for (size_t i = 0; i + 1 < text.size(); i += 2)
+            decoded[out++] = static_cast<uint8_t>(hexValue(text[i]) << 4 | hexValue(text[i + 1]));
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vexa::bench::runAndPrintRatios(argc, argv,
+        {
+            { "SaveConfig / write the bytes once", "BM_SaveConfig", "BM_SaveFloor", 2.0 },
+            { "LoadConfig / read and decode once", "BM_LoadConfig", "BM_LoadFloor", 3.0 },
+            { "rewrite per write / SaveConfig", "BM_SaveRewritePerWrite", "BM_SaveConfig", 0.0 },
+        });
+}

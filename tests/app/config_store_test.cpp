@@ -1,0 +1,246 @@
+#include "app/config_store.h"
+
+#include "app/utf16_text.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace vexa {
+namespace {
+
+std::unique_ptr<ConfigData> initialConfig()
+{
+    auto config = std::make_unique<ConfigData>();
+    SetInitialValues(*config);
+    return config;
+}
+
+/// The key names of `section` in file order.
+std::vector<std::string> keysOf(const std::string& text, const std::string& section)
+{
+    std::vector<std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inSection = line == "[" + section + "]";
+            continue;
+        }
+        if (inSection && line.find('=') != std::string::npos)
+            keys.push_back(line.substr(0, line.find('=')));
+    }
+    return keys;
+}
+
+std::string keyInfoText(const KeyInfoSteps& steps)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(steps.data());
+    std::string text;
+    unsigned sum = 0;
+    for (size_t i = 0; i < KEYINFO_BYTES; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+        sum += bytes[i];
+    }
+    text += digits[(sum >> 4) & 15];
+    text += digits[sum & 15];
+    return text;
+}
+
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    std::string path() const { return m_dir.file("config.ini"); }
+    test::TempDir m_dir;
+};
+
+TEST_F(ConfigStoreTest, MissingFileGivesDefaultsAndKeepsKeyInfo)
+{
+    auto config = initialConfig();
+    config->profiles[0].keys[5].KeyInfo[0] = { 1, 65 };
+    LoadConfig(path(), *config);
+
+    EXPECT_EQ(config->Profile, 0);
+    EXPECT_EQ(config->TrayEnabled, 1);
+    EXPECT_EQ(config->OSDEnabled, 1);
+    const ProfileData& profile = config->profiles[0];
+    EXPECT_EQ(profile.WinKey, 0);
+    EXPECT_EQ(profile.LedStage, 3);
+    EXPECT_EQ(profile.LEDState, kDefaultLedState);
+    EXPECT_EQ(profile.FlashState, kDefaultFlashState);
+    EXPECT_EQ(profile.LedIntensity, 255);
+    EXPECT_EQ(profile.LedSpeed, 3);
+    EXPECT_EQ(profile.LedDirect, 3);
+    EXPECT_EQ(profile.KeyColor[0], 0);
+    EXPECT_EQ(profile.KeyColor[103], 0);
+    EXPECT_EQ(profile.KeyColor[104], 1);
+    EXPECT_EQ(profile.KeyColor[105], 1);
+    EXPECT_EQ(profile.keys[0].ButtonFunc, 0xFF);
+    EXPECT_EQ(profile.keys[0].KeyNumber, 0xFF);
+    EXPECT_EQ(profile.keys[5].KeyInfo[0].value, 65u);
+    EXPECT_EQ(config->profiles[1].LedStage, -1); // other profiles are never read
+}
+
+TEST_F(ConfigStoreTest, ReadsOnlyTheCurrentProfilesGroup)
+{
+    test::writeFile(path(),
+        "[Setting]\r\nProfile=2\r\nOSDEnabled=0\r\n"
+        "[GROUP0]\r\nLedStyle=4\r\n"
+        "[GROUP2]\r\nLedStyle=7\r\nButtonFunc17=17\r\nMacroName17=Fire\r\nKeyColor1=16777215\r\nKeyColor2=-1\r\n");
+    auto config = initialConfig();
+    LoadConfig(path(), *config);
+    EXPECT_EQ(config->Profile, 2);
+    EXPECT_EQ(config->OSDEnabled, 0);
+    EXPECT_EQ(config->profiles[2].LedStyle, 7);
+    EXPECT_EQ(config->profiles[0].LedStyle, -1);
+    EXPECT_EQ(config->profiles[2].keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(FieldText(config->profiles[2].keys[16].MacroName), "Fire");
+    EXPECT_EQ(config->profiles[2].KeyColor[0], 16777215);
+    EXPECT_EQ(config->profiles[2].KeyColor[1], -1);
+}
+
+TEST_F(ConfigStoreTest, OutOfRangeProfileReadsGroupZero)
+{
+    test::writeFile(path(), "[Setting]\nProfile=5\n[GROUP0]\nLedStyle=4\n[GROUP5]\nLedStyle=8\n");
+    auto config = initialConfig();
+    LoadConfig(path(), *config);
+    EXPECT_EQ(config->profiles[0].LedStyle, 4);
+    ValidateConfig(*config);
+    EXPECT_EQ(config->Profile, 0);
+}
+
+TEST_F(ConfigStoreTest, DamagedKeyInfoIsRejected)
+{
+    KeyInfoSteps steps {};
+    steps[0] = { 1, 65 };
+    std::string good = keyInfoText(steps);
+    std::string badSum = good;
+    badSum.back() = badSum.back() == '0' ? '1' : '0';
+    test::writeFile(path(), "[Setting]\n[GROUP0]\nKeyInfo1=" + good + "\nKeyInfo2=" + badSum + "\nKeyInfo3=" + good.substr(2) + "\n");
+
+    auto config = initialConfig();
+    config->profiles[0].keys[1].KeyInfo[0] = { 5, 7 };
+    config->profiles[0].keys[2].KeyInfo[0] = { 5, 9 };
+    LoadConfig(path(), *config);
+    EXPECT_EQ(config->profiles[0].keys[0].KeyInfo[0].value, 65u);
+    EXPECT_EQ(config->profiles[0].keys[1].KeyInfo[0].value, 7u); // wrong checksum: left as it was
+    EXPECT_EQ(config->profiles[0].keys[2].KeyInfo[0].value, 9u); // wrong length: left as it was
+}
+
+TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
+{
+    auto saved = initialConfig();
+    saved->Profile = 1;
+    saved->TrayEnabled = 0;
+    saved->OSDEnabled = 1;
+    ProfileData& profile = saved->profiles[1];
+    SetLightingDefaults(profile);
+    profile.LedColor = 0xFFFFFF;
+    profile.ColorIndex = 7;
+    profile.LedStyle = 9;
+    profile.KeyColor[0] = -1;
+    profile.KeyColor[105] = 0;
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        profile.keys[k].ButtonFunc = k % 2 ? BUTTONFUNC_MACRO : BUTTONFUNC_NONE;
+        profile.keys[k].KeyNumber = static_cast<uint8_t>(k);
+        profile.keys[k].KeyInfo[0] = { 5, static_cast<uint32_t>(k * 1000) };
+        profile.keys[k].KeyInfo[999] = { 2, 0xFFFFFFFFu };
+    }
+    CopyToField("Fire \xE2\x82\xAC", profile.keys[16].MacroName);
+    ASSERT_TRUE(SaveConfig(path(), *saved));
+
+    const std::string text = test::readFile(path());
+    EXPECT_EQ(text.rfind("[Setting]\r\nProfile=1\r\nTrayEnabled=0\r\nOSDEnabled=1\r\n[GROUP1]\r\nColorIndex=7\r\n", 0), 0u);
+    EXPECT_EQ(keysOf(text, "Setting"), (std::vector<std::string> { "Profile", "TrayEnabled", "OSDEnabled" }));
+    std::vector<std::string> expected = { "ColorIndex", "LedColor", "LedStyle", "LedDirect", "LedIntensity", "LedSpeed",
+        "LedAlpha" };
+    for (int i = 1; i <= LED_COUNT; ++i)
+        expected.push_back("KeyColor" + std::to_string(i));
+    for (int i = 1; i <= KEY_COUNT; ++i) {
+        for (const char* name : { "ButtonFunc", "KeyNumber", "MacroName", "KeyInfo" })
+            expected.push_back(name + std::to_string(i));
+    }
+    EXPECT_EQ(keysOf(text, "GROUP1"), expected);
+    EXPECT_NE(text.find("\r\nLedColor=16777215\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nKeyColor1=-1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nKeyInfo1=" + keyInfoText(profile.keys[0].KeyInfo) + "\r\n"), std::string::npos);
+
+    auto loaded = initialConfig();
+    LoadConfig(path(), *loaded);
+    const ProfileData& back = loaded->profiles[1];
+    EXPECT_EQ(loaded->Profile, 1);
+    EXPECT_EQ(loaded->TrayEnabled, 0);
+    EXPECT_EQ(back.LedColor, 0xFFFFFFu);
+    EXPECT_EQ(back.ColorIndex, 7);
+    EXPECT_EQ(back.LedStyle, 9);
+    EXPECT_EQ(back.KeyColor, profile.KeyColor);
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        EXPECT_EQ(back.keys[k].ButtonFunc, profile.keys[k].ButtonFunc);
+        EXPECT_EQ(back.keys[k].KeyNumber, profile.keys[k].KeyNumber);
+        EXPECT_EQ(back.keys[k].MacroName, profile.keys[k].MacroName);
+        EXPECT_EQ(back.keys[k].KeyInfo[0].value, profile.keys[k].KeyInfo[0].value);
+        EXPECT_EQ(back.keys[k].KeyInfo[999].value, 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(ConfigStoreTest, SaveKeepsWhatItDoesNotOwn)
+{
+    test::writeFile(path(),
+        "; installed defaults\r\n[Setting]\r\nProfile=0\r\nWebSite=https://example.invalid/\r\n"
+        "[GROUP0]\r\nWinKey=1\r\nLedStage=2\r\nLEDState1=4\r\nFlashState5=2\r\nApp=game\r\nLedStyle=1\r\n"
+        "[GROUP1]\r\nLedStyle=5\r\n");
+    auto config = initialConfig();
+    config->Profile = 0;
+    ResetProfile(*config, 0);
+    config->profiles[0].LedStyle = 3;
+    ASSERT_TRUE(SaveConfig(path(), *config));
+
+    auto loaded = initialConfig();
+    LoadConfig(path(), *loaded);
+    EXPECT_EQ(loaded->profiles[0].WinKey, 1);
+    EXPECT_EQ(loaded->profiles[0].LedStage, 2);
+    EXPECT_EQ(loaded->profiles[0].LEDState[0], 4);
+    EXPECT_EQ(loaded->profiles[0].FlashState[4], 2);
+    EXPECT_EQ(FieldText(loaded->profiles[0].App), "game");
+    EXPECT_EQ(loaded->profiles[0].LedStyle, 3);
+    const std::string text = test::readFile(path());
+    EXPECT_EQ(text.rfind("; installed defaults\r\n[Setting]\r\nProfile=0\r\nWebSite=https://example.invalid/\r\n", 0), 0u);
+    EXPECT_NE(text.find("[GROUP1]\r\nLedStyle=5\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigStoreTest, SaveIntoAMissingFolderFailsQuietly)
+{
+    auto config = initialConfig();
+    config->Profile = 0;
+    EXPECT_FALSE(SaveConfig(m_dir.file("missing/config.ini"), *config));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing")));
+}
+
+TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
+{
+    test::writeFile(path(), "[Setting]\nProfile=1\nTrayEnabled=7\n[GROUP1]\nLedSpeed=0\nLedAlpha=149\nButtonFunc3=5\n");
+    auto applied = initialConfig();
+    LoadConfig(path(), *applied);
+    auto working = std::make_unique<ConfigData>(*applied);
+    ValidateConfig(*working);
+    *applied = *working;
+
+    EXPECT_EQ(working->TrayEnabled, 1);
+    EXPECT_EQ(working->profiles[1].LedSpeed, 3);
+    EXPECT_EQ(working->profiles[1].LedAlpha, 0);
+    EXPECT_EQ(working->profiles[1].keys[2].ButtonFunc, BUTTONFUNC_NONE);
+    // The profiles that were not loaded keep their initial values except what validation fixes.
+    EXPECT_EQ(working->profiles[0].LedSpeed, 3);
+    EXPECT_EQ(working->profiles[0].LedColor, 0xFFFFFFFFu);
+    EXPECT_EQ(working->profiles[0].KeyColor[0], -1);
+    EXPECT_EQ(working->profiles[0].keys[0].KeyNumber, 0xFF);
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,121 @@
+#include "app/profile_file.h"
+
+#include "app/utf16_text.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vexa {
+namespace {
+
+std::unique_ptr<ProfileData> fullProfile()
+{
+    auto profile = std::make_unique<ProfileData>();
+    profile->WinKey = 1;
+    profile->LedStage = 2;
+    profile->LEDState = { 4, 3, 2, 1, 1 };
+    profile->FlashState = { 2, 2, 3, 3, 1 };
+    profile->LedColor = 0x00FF8040;
+    profile->ColorIndex = 5;
+    profile->LedStyle = 6;
+    profile->LedDirect = 1;
+    profile->LedIntensity = 17;
+    profile->LedSpeed = 5;
+    profile->LedAlpha = 148;
+    for (int i = 0; i < LED_COUNT; ++i)
+        profile->KeyColor[i] = i * 0x010203;
+    CopyToField("Game \xE2\x82\xAC", profile->App);
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        KeyAssignment& key = profile->keys[k];
+        key.ButtonFunc = k % 3 ? BUTTONFUNC_NONE : BUTTONFUNC_MACRO;
+        key.KeyNumber = static_cast<uint8_t>(k + 1);
+        key.KeyInfo[0] = { 1, static_cast<uint32_t>(k) };
+        key.KeyInfo[1] = { 5, 250 };
+        CopyToField("Macro " + std::to_string(k), key.MacroName);
+    }
+    return profile;
+}
+
+TEST(ProfileFile, ExportThenImportReproducesEveryField)
+{
+    test::TempDir dir;
+    auto exported = fullProfile();
+    ASSERT_TRUE(WriteProfileFile(dir.file("game.prf"), *exported));
+
+    auto imported = std::make_unique<ProfileData>();
+    ReadProfileFile(dir.file("game.prf"), *imported);
+    EXPECT_EQ(imported->WinKey, 1);
+    EXPECT_EQ(imported->LedStage, 2);
+    EXPECT_EQ(imported->LEDState, exported->LEDState);
+    EXPECT_EQ(imported->FlashState, exported->FlashState);
+    EXPECT_EQ(imported->LedColor, exported->LedColor);
+    EXPECT_EQ(imported->ColorIndex, 5);
+    EXPECT_EQ(imported->LedStyle, 6);
+    EXPECT_EQ(imported->LedDirect, 1);
+    EXPECT_EQ(imported->LedIntensity, 17);
+    EXPECT_EQ(imported->LedSpeed, 5);
+    EXPECT_EQ(imported->LedAlpha, 148);
+    EXPECT_EQ(imported->KeyColor, exported->KeyColor);
+    EXPECT_EQ(FieldText(imported->App), "Game \xE2\x82\xAC");
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        EXPECT_EQ(imported->keys[k].ButtonFunc, exported->keys[k].ButtonFunc);
+        EXPECT_EQ(imported->keys[k].KeyNumber, exported->keys[k].KeyNumber);
+        EXPECT_EQ(imported->keys[k].MacroName, exported->keys[k].MacroName);
+        EXPECT_EQ(imported->keys[k].KeyInfo[0].value, static_cast<uint32_t>(k));
+        EXPECT_EQ(imported->keys[k].KeyInfo[1].value, 250u);
+    }
+
+    const std::string text = test::readFile(dir.file("game.prf"));
+    EXPECT_EQ(text.rfind("[GROUP]\r\nWinKey=1\r\nLedStage=2\r\nLEDState1=4\r\nFlashState1=2\r\nLEDState2=3\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\nLedAlpha=148\r\nApp=Game \xE2\x82\xAC\r\nKeyColor1=0\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("[Setting]"), std::string::npos);
+}
+
+TEST(ProfileFile, ExportOverAnExistingFileKeepsOtherSections)
+{
+    test::TempDir dir;
+    test::writeFile(dir.file("old.prf"), "[Notes]\r\nOwner=me\r\n[GROUP]\r\nLedStyle=2\r\nExtra=kept\r\n");
+    ASSERT_TRUE(WriteProfileFile(dir.file("old.prf"), *fullProfile()));
+    const std::string text = test::readFile(dir.file("old.prf"));
+    EXPECT_EQ(text.rfind("[Notes]\r\nOwner=me\r\n[GROUP]\r\nLedStyle=6\r\nExtra=kept\r\n", 0), 0u);
+}
+
+TEST(ProfileFile, ImportTakesDefaultsAndDoesNotValidate)
+{
+    test::TempDir dir;
+    test::writeFile(dir.file("other.ini"), "[Setting]\nLedStyle=4\n");
+    test::writeFile(dir.file("odd.prf"), "[GROUP]\nLedStyle=12\nButtonFunc5=17\nMacroName5=Nowhere\nApp=" + std::string(80, 'x') + "\n");
+
+    auto profile = fullProfile();
+    ReadProfileFile(dir.file("other.ini"), *profile);
+    EXPECT_EQ(profile->LedStyle, 0);
+    EXPECT_EQ(profile->LedStage, 3);
+    EXPECT_EQ(profile->FlashState, kDefaultFlashState);
+    EXPECT_EQ(profile->KeyColor[0], 0);
+    EXPECT_EQ(profile->KeyColor[105], 1);
+    EXPECT_EQ(profile->keys[0].ButtonFunc, 0xFF);
+    EXPECT_EQ(FieldText(profile->keys[0].MacroName), "");
+    EXPECT_EQ(profile->keys[1].KeyInfo[0].value, 1u); // the missing entry keeps the previous steps
+    EXPECT_EQ(profile->keys[1].KeyInfo[1].value, 250u);
+
+    ReadProfileFile(dir.file("odd.prf"), *profile);
+    EXPECT_EQ(profile->LedStyle, 12);
+    EXPECT_EQ(profile->keys[4].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(FieldText(profile->keys[4].MacroName), "Nowhere");
+    EXPECT_EQ(FieldText(profile->App), std::string(49, 'x'));
+}
+
+TEST(ProfileFile, MissingFileImportsDefaultsAndExportToMissingFolderFails)
+{
+    test::TempDir dir;
+    auto profile = fullProfile();
+    ReadProfileFile(dir.file("none.prf"), *profile);
+    EXPECT_EQ(profile->LedIntensity, 255);
+    EXPECT_EQ(profile->WinKey, 0);
+    EXPECT_FALSE(WriteProfileFile(dir.file("no/such/folder.prf"), *profile));
+}
+
+} // namespace
+} // namespace vexa
