@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and starts the configurator (which starts the bundled keyboard service itself).
+# Without a display it runs on a virtual display (Xvfb), saves a screenshot and closes again.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+program=$(find "$build" -maxdepth 3 -type f -name vexa-config -perm -u+x | head -n 1)
+service=$(find "$build" -maxdepth 3 -type f -name vexa-tapdeck-service -perm -u+x | head -n 1)
+
+wait_for() { # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+if [ -n "$program" ]; then
+  if [ -n "${DISPLAY:-}" ]; then
+    exec "$program"
+  fi
+  mkdir -p screenshots
+  shot=$PWD/screenshots/vexa-config.png
+  Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp > /tmp/vexa-xvfb.$$ 2>/dev/null &
+  xvfb=$!
+  trap 'kill $prog $xvfb 2>/dev/null || true; rm -f /tmp/vexa-xvfb.$$' EXIT
+  wait_for 10 test -s /tmp/vexa-xvfb.$$
+  export DISPLAY=":$(head -n 1 /tmp/vexa-xvfb.$$)"
+  "$program" &
+  prog=$!
+  if ! wait_for 20 xwininfo -name Vexa_Driver_Config; then
+    echo "The window did not appear." >&2
+    exit 1
+  fi
+  sleep 1 # let the first paint finish
+  import -window root "$shot"
+  echo "No display: ran on a virtual display and saved a screenshot to $shot"
+  exit 0
+fi
+
+if [ -n "$service" ]; then
+  echo "The window is not built yet; starting the keyboard service and asking it for its status."
+  "$service" --foreground &
+  svc=$!
+  trap 'kill $svc 2>/dev/null || true' EXIT
+  wait_for 10 "$service" status
+  "$service" status
+  exit 0
+fi
+
+echo "Nothing to run yet: the core library is built; ./test.sh runs its tests."
