@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace vexa {
+
+/// What a drag carries: a short UTF-16 text, or nothing readable as text.
+struct DragData {
+    std::optional<QString> unicodeText;
+};
+
+/// A window's part in drops. Points are in the window's client coordinates; effects are
+/// DROPEFFECT_* values.
+class DropTarget {
+public:
+    virtual ~DropTarget() = default;
+    virtual uint32_t dragEnter(QWidget* window, const DragData& data, uint32_t keyState, QPoint point) = 0;
+    virtual uint32_t dragOver(QWidget* window, const DragData& data, uint32_t keyState, QPoint point) = 0;
+    virtual void dragLeave(QWidget* window) = 0;
+    /// The drop itself with the effect the last dragOver answered; returns the effect taken.
+    virtual uint32_t drop(QWidget* window, const DragData& data, uint32_t effect, QPoint point) = 0;
+};
+
+/// The in-process drag channel. A drag source begins a drag from its press handler and returns;
+/// the channel then follows the pointer through the application's mouse events: once the pointer
+/// has left the start distance, the drop target under it (the registered window at the point or
+/// its nearest enabled registered ancestor) gets enter / over / leave, and the release ends the
+/// drag with a drop when the target accepted it. The release (and every move while dragging) is
+/// taken by the channel; the source learns the outcome from its completion.
+class DragChannel : public QObject {
+public:
+    /// Called once when the drag ends: the effect of the drop (DROPEFFECT_NONE when nothing was
+    /// dropped) and where the pointer was released, in global coordinates.
+    using Completion = std::function<void(uint32_t effect, QPoint releasePos)>;
+
+    static DragChannel& instance();
+
+    void registerTarget(QWidget* window, DropTarget* target);
+    void revokeTarget(QWidget* window);
+    DropTarget* targetOf(const QWidget* window) const;
+
+    /// Begins a drag; false (and no completion) when a drag is already on. `image` may be null.
+    bool begin(QWidget* source, DragData data, uint32_t allowedEffects, QPoint pressPos, const QPixmap& image,
+        Completion completion);
+
+    bool isActive() const { return m_active; }
+    /// Whether the pointer has left the start distance.
+    bool isDragging() const { return m_dragging; }
+    /// The window that shows the drag image; null while no image is shown.
+    QWidget* imageWindow() const;
+    /// Ends a running drag without a drop.
+    void cancel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DragChannel() = default;
+    void track(QPoint globalPos);
+    void finish(QPoint globalPos, bool allowDrop);
+    QWidget* targetWindowAt(QPoint globalPos) const;
+
+    std::map<const QWidget*, std::pair<QPointer<QWidget>, DropTarget*>> m_targets;
+    bool m_active = false;
+    bool m_dragging = false;
+    QPointer<QWidget> m_source;
+    DragData m_data;
+    uint32_t m_allowed = 0;
+    QPoint m_pressPos;
+    Completion m_completion;
+    QPointer<QWidget> m_current; // the window whose target had the last enter
+    uint32_t m_lastEffect = 0;
+    QPixmap m_image;
+    QPointer<QLabel> m_imageWindow;
+};
+
+} // namespace vexa

@@ -1,0 +1,99 @@
+#include "platform/images.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <vector>
+
+namespace vexa {
+
+namespace {
+
+// The image in a 32-bit form whose bytes are blue, green, red, alpha with straight alpha.
+QImage as32Bit(const QImage& image)
+{
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+QImage loadPicture(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image;
+}
+
+QSize LoadPictureFile(const QString& path, QImage& target)
+{
+    target = loadPicture(path);
+    return target.size();
+}
+
+void CutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom)
+{
+    if (source.isNull())
+        return;
+    target = source.copy(left, top, right - left, bottom - top);
+}
+
+QImage CloneArea(const QImage& image, int x, int y, int width, int height)
+{
+    if (image.isNull() || width <= 0 || height <= 0)
+        return {};
+    return image.copy(x, y, width, height);
+}
+
+PixelView pixelView(const QImage& image)
+{
+    if (image.isNull() || image.depth() != 32)
+        return {};
+    return { image.constBits(), image.width(), image.height(), static_cast<int32_t>(image.bytesPerLine()) };
+}
+
+QRegion regionFromRuns(const RegionRuns& runs)
+{
+    QRegion result;
+    std::vector<QRect> rects;
+    for (const auto& batch : runs.batches) {
+        if (batch.empty())
+            continue;
+        rects.clear();
+        rects.reserve(batch.size());
+        for (const RegionRect& r : batch)
+            rects.emplace_back(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        // Runs are one-pixel rows, sorted and apart from each other: a valid banded region.
+        QRegion part;
+        part.setRects(rects.data(), static_cast<int>(rects.size()));
+        result = result.isEmpty() ? part : result.united(part);
+    }
+    return result;
+}
+
+QRegion RegionFromBitmap(const QImage& mask)
+{
+    const QImage pixels = as32Bit(mask);
+    const auto runs = vexa::RegionFromBitmap(pixelView(pixels));
+    return runs ? regionFromRuns(*runs) : QRegion();
+}
+
+QRegion RegionFromKeyImage(const QImage& keyImage)
+{
+    const QImage pixels = as32Bit(keyImage);
+    return regionFromRuns(vexa::RegionFromKeyImage(pixelView(pixels)));
+}
+
+QRegion regionExcludingColor(const QImage& image, uint32_t rgb)
+{
+    const QImage pixels = as32Bit(image);
+    return regionFromRuns(RegionExcludingColor(pixelView(pixels), rgb));
+}
+
+} // namespace vexa

@@ -1,0 +1,109 @@
+#include "platform/pointer.h"
+
+#include "platform/window_messages.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <optional>
+
+namespace vexa {
+
+namespace {
+
+class PointerFilter : public QObject {
+public:
+    std::optional<QPoint> last;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+PointerFilter* filter()
+{
+    static PointerFilter* instance = nullptr;
+    if (!instance && qApp) {
+        instance = new PointerFilter;
+        instance->setParent(qApp);
+        qApp->installEventFilter(instance);
+        QObject::connect(qApp, &QObject::destroyed, [] { instance = nullptr; });
+    }
+    return instance;
+}
+
+bool takesInput(const QWidget* window)
+{
+    return window->isVisible() && !window->testAttribute(Qt::WA_TransparentForMouseEvents)
+        && !window->windowFlags().testFlag(Qt::WindowTransparentForInput);
+}
+
+} // namespace
+
+void trackPointer()
+{
+    filter();
+}
+
+QPoint pointerPosition()
+{
+    if (auto* f = filter(); f && f->last)
+        return *f->last;
+    return QCursor::pos();
+}
+
+QWidget* widgetUnder(QPoint globalPos)
+{
+    QWidget* window = QApplication::topLevelAt(globalPos);
+    if (!window || !takesInput(window)) {
+        window = nullptr;
+        // Popups and tool windows sit above ordinary windows.
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (!takesInput(candidate) || !candidate->geometry().contains(globalPos))
+                continue;
+            if (!window || candidate->windowType() == Qt::Popup || candidate->windowType() == Qt::Tool)
+                window = candidate;
+        }
+    }
+    if (!window)
+        return nullptr;
+    const QPoint local = window->mapFromGlobal(globalPos);
+    if (!window->mask().isEmpty() && !window->mask().contains(local))
+        return nullptr;
+    QWidget* child = window->childAt(local);
+    return child ? child : window;
+}
+
+uint32_t currentKeyState()
+{
+    uint32_t state = 0;
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    if (buttons & Qt::LeftButton)
+        state |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        state |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        state |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        state |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        state |= MK_CONTROL;
+    return state;
+}
+
+} // namespace vexa

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPoint>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace vexa {
+
+/// Starts following the pointer through every mouse event of the application (once; later calls
+/// do nothing). Needs a QApplication.
+void trackPointer();
+
+/// The pointer's last known position in global coordinates.
+QPoint pointerPosition();
+
+/// The widget under a global point, looked up through the visible top-level windows (windows that
+/// take no input, such as a drag image, are passed over); null over no window of the program.
+QWidget* widgetUnder(QPoint globalPos);
+
+/// The key-state flags (MK_*) of the current mouse buttons and keyboard modifiers.
+uint32_t currentKeyState();
+
+} // namespace vexa

@@ -1,0 +1,44 @@
+#include "platform/window_message.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+namespace vexa {
+
+namespace {
+
+intptr_t deliver(QObject* receiver, const WindowMessage& message)
+{
+    auto* handler = dynamic_cast<MessageReceiver*>(receiver);
+    return handler ? handler->handleMessage(message) : 0;
+}
+
+} // namespace
+
+void postMessage(QObject* receiver, uint32_t number, intptr_t wParam, intptr_t lParam)
+{
+    if (!receiver)
+        return;
+    const WindowMessage message { number, wParam, lParam };
+    // The queued call is dropped with the receiver if it is destroyed before delivery.
+    QMetaObject::invokeMethod(
+        receiver, [receiver, message] { deliver(receiver, message); }, Qt::QueuedConnection);
+}
+
+intptr_t sendMessage(QObject* receiver, uint32_t number, intptr_t wParam, intptr_t lParam)
+{
+    if (!receiver)
+        return 0;
+    const WindowMessage message { number, wParam, lParam };
+    if (receiver->thread() == QThread::currentThread())
+        return deliver(receiver, message);
+    intptr_t result = 0;
+    // A blocking call whose event is destroyed undelivered still releases the caller.
+    QMetaObject::invokeMethod(
+        receiver, [receiver, message, &result] { result = deliver(receiver, message); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+} // namespace vexa

@@ -1,0 +1,203 @@
+#include "platform/dialog_seams.h"
+#include "platform/drag_channel.h"
+#include "platform/id_timers.h"
+#include "platform/images.h"
+#include "platform/window_messages.h"
+#include "qt_message_log.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vexa {
+namespace {
+
+using testing::MessageLog;
+using testing::waitFor;
+
+TEST(Messages, PostIsQueuedAndSendIsImmediate)
+{
+    MessageLog log;
+    postMessage(&log, WM_LIST_CLICK, 3, 4115);
+    EXPECT_TRUE(log.messages.empty());
+    log.answer = [](const WindowMessage& m) { return m.wParam * 2; };
+    EXPECT_EQ(sendMessage(&log, WM_DROP_OVER, 21, 0), 42);
+    ASSERT_TRUE(waitFor([&] { return log.messages.size() == 2; }));
+    EXPECT_EQ(log.messages[0].number, WM_DROP_OVER); // the send overtook the post
+    EXPECT_EQ(log.messages[1].number, WM_LIST_CLICK);
+    EXPECT_EQ(log.messages[1].wParam, 3);
+    EXPECT_EQ(log.messages[1].lParam, 4115);
+}
+
+TEST(Messages, NothingReachesAMissingOrDestroyedReceiver)
+{
+    EXPECT_EQ(sendMessage(nullptr, WM_COMMAND, 1, 2), 0);
+    postMessage(nullptr, WM_COMMAND, 1, 2);
+    QObject plain; // not a message receiver
+    EXPECT_EQ(sendMessage(&plain, WM_COMMAND, 1, 2), 0);
+    auto* log = new MessageLog;
+    postMessage(log, WM_COMMAND, 1, 2);
+    delete log;
+    testing::drainPosted(); // must not touch the destroyed receiver
+}
+
+TEST(Messages, SendFromAnotherThreadBlocksUntilTheHandlerReturns)
+{
+    MessageLog log;
+    std::atomic<bool> handlerRan { false };
+    Qt::HANDLE handlerThread = nullptr;
+    log.answer = [&](const WindowMessage& m) {
+        handlerThread = QThread::currentThreadId();
+        handlerRan = true;
+        return m.wParam + 1;
+    };
+    std::atomic<intptr_t> result { 0 };
+    std::atomic<bool> returned { false };
+    std::thread sender([&] {
+        result = sendMessage(&log, WM_SERVICE_DATA, 99, 0);
+        // The handler has finished before the send returns.
+        EXPECT_TRUE(handlerRan.load());
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    sender.join();
+    EXPECT_EQ(result.load(), 100);
+    EXPECT_EQ(handlerThread, QThread::currentThreadId());
+}
+
+TEST(IdTimers, FireWithTheirIdUntilStopped)
+{
+    QObject owner;
+    std::vector<int> fired;
+    IdTimers timers(&owner, [&](int id) { fired.push_back(id); });
+    timers.start(10003, 5);
+    EXPECT_TRUE(timers.isActive(10003));
+    EXPECT_FALSE(timers.isActive(10004));
+    ASSERT_TRUE(waitFor([&] { return fired.size() >= 2; }));
+    EXPECT_EQ(fired[0], 10003);
+    timers.stop(10003);
+    EXPECT_FALSE(timers.isActive(10003));
+    const size_t count = fired.size();
+    QTest::qWait(30);
+    EXPECT_EQ(fired.size(), count);
+}
+
+class ImagesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+};
+
+TEST_F(ImagesTest, MissingEmptyAndUndecodableFilesAreEmptyImages)
+{
+    QImage target(4, 4, QImage::Format_RGB32);
+    EXPECT_EQ(LoadPictureFile(dir.filePath("missing.bmp"), target), QSize(0, 0));
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(loadPicture(write("empty.png", {})).isNull());
+    EXPECT_TRUE(loadPicture(write("garbage.jpg", "not a picture at all")).isNull());
+    EXPECT_TRUE(loadPicture({}).isNull());
+}
+
+TEST_F(ImagesTest, PicturesLoadWhateverTheirNameSays)
+{
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = dir.filePath("picture.bmp");
+    ASSERT_TRUE(picture.save(path, "PNG")); // a PNG under a .bmp name
+    QImage target;
+    EXPECT_EQ(LoadPictureFile(path, target), QSize(5, 3));
+    EXPECT_EQ(target.pixelColor(2, 1), QColor(Qt::red));
+}
+
+TEST(Images, CutBitmapCopiesTheRectangleAndKeepsTheTargetForAnEmptySource)
+{
+    QImage source(10, 10, QImage::Format_RGB32);
+    source.fill(Qt::black);
+    source.setPixelColor(3, 4, Qt::green);
+    QImage target;
+    CutBitmap(target, source, 3, 4, 8, 6);
+    EXPECT_EQ(target.size(), QSize(5, 2));
+    EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::green));
+    CutBitmap(target, QImage(), 0, 0, 1, 1);
+    EXPECT_EQ(target.size(), QSize(5, 2));
+    EXPECT_TRUE(CloneArea(QImage(), 0, 0, 2, 2).isNull());
+    EXPECT_EQ(CloneArea(source, 3, 4, 2, 2).pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST(Images, WindowShapeFromAMaskPicture)
+{
+    QImage mask(6, 4, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    mask.setPixel(2, 1, qRgb(255, 255, 254)); // near white is inside
+    mask.setPixel(3, 1, qRgb(0, 0, 0));
+    const QRegion region = RegionFromBitmap(mask);
+    EXPECT_EQ(region, QRegion(2, 1, 2, 1));
+    QImage white(6, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_TRUE(RegionFromBitmap(white).isEmpty());
+    EXPECT_TRUE(RegionFromBitmap(QImage()).isEmpty());
+    // Pictures in other formats are read by their colours.
+    EXPECT_EQ(RegionFromBitmap(mask.convertToFormat(QImage::Format_RGB888)), QRegion(2, 1, 2, 1));
+}
+
+TEST(Images, KeyShapeReadsStraightAlpha)
+{
+    QImage key(4, 2, QImage::Format_ARGB32);
+    key.fill(Qt::transparent);
+    key.setPixel(1, 0, qRgba(255, 255, 255, 90));
+    key.setPixel(2, 0, qRgba(255, 255, 255, 89));
+    key.setPixel(1, 1, qRgba(255, 255, 255, 255));
+    key.setPixel(2, 1, qRgba(255, 255, 255, 255));
+    const QRegion expected = QRegion(1, 0, 1, 1).united(QRegion(1, 1, 2, 1));
+    EXPECT_EQ(RegionFromKeyImage(key), expected);
+    // The same picture premultiplied gives the same shape.
+    EXPECT_EQ(RegionFromKeyImage(key.convertToFormat(QImage::Format_ARGB32_Premultiplied)), expected);
+}
+
+TEST(Images, BatchesJoinIntoOneRegion)
+{
+    QImage mask(5000, 2, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    for (int x = 0; x < 5000; x += 2)
+        mask.setPixel(x, 1, qRgb(0, 0, 0));
+    const QRegion region = RegionFromBitmap(mask);
+    EXPECT_EQ(region.rectCount(), 2500);
+    EXPECT_TRUE(region.contains(QPoint(4998, 1)));
+    EXPECT_FALSE(region.contains(QPoint(4999, 1)));
+    EXPECT_FALSE(region.contains(QPoint(0, 0)));
+}
+
+class AnswerWith : public DialogRunner {
+public:
+    int result;
+    explicit AnswerWith(int r)
+        : result(r)
+    {
+    }
+    int run(QDialog&) override { return result; }
+};
+
+TEST(DialogSeams, AnInstalledRunnerAnswersModalDialogs)
+{
+    AnswerWith runner(IDCANCEL);
+    EXPECT_EQ(setDialogRunner(&runner), nullptr);
+    QDialog dialog;
+    EXPECT_EQ(runModalDialog(dialog), IDCANCEL);
+    EXPECT_EQ(setDialogRunner(nullptr), &runner);
+}
+
+} // namespace
+} // namespace vexa

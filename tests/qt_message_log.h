@@ -1,0 +1,65 @@
+#pragma once
+
+// A window for tests that records every message it receives.
+#include "platform/window_message.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace vexa::testing {
+
+class MessageLog : public QWidget, public MessageReceiver {
+public:
+    using QWidget::QWidget;
+
+    std::vector<WindowMessage> messages;
+    std::function<intptr_t(const WindowMessage&)> answer; // optional result per message
+
+    intptr_t handleMessage(const WindowMessage& message) override
+    {
+        messages.push_back(message);
+        return answer ? answer(message) : 0;
+    }
+
+    std::vector<WindowMessage> withNumber(uint32_t number) const
+    {
+        std::vector<WindowMessage> found;
+        for (const auto& m : messages)
+            if (m.number == number)
+                found.push_back(m);
+        return found;
+    }
+};
+
+/// Runs the event loop until `done` holds or five seconds pass; returns whether it held.
+inline bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// Delivers everything already posted (posted messages may post further ones).
+inline void drainPosted()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace vexa::testing
