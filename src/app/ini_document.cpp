@@ -290,6 +290,11 @@ std::optional<std::string_view> IniDocument::find(std::string_view section, std:
     return classify(block.lines[line->second].text).value;
 }
 
+bool IniDocument::canEncode(std::string_view text) const
+{
+    return m_encoding != Encoding::Utf16Le || Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
+
 std::string_view IniDocument::keepName(std::string_view name)
 {
     return m_names.emplace_back(name);

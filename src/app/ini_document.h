@@ -45,6 +45,10 @@ public:
     /// goes at the end. The caller makes sure that the names and value fit on one line.
     void set(std::string_view section, std::string_view key, std::string_view value);
 
+    /// Whether `text` survives the file's encoding unchanged: always for UTF-8 files; for UTF-16
+    /// files only when it is valid UTF-8.
+    bool canEncode(std::string_view text) const;
+
     /// True once set() has changed the text.
     bool isModified() const { return m_modified; }
 

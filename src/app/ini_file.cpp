@@ -102,6 +102,16 @@ int hexByte(std::string_view text, size_t index)
     return (high < 0 || low < 0) ? -1 : (high << 4) | low;
 }
 
+// Text that a UTF-16 file cannot hold unchanged (invalid UTF-8) would be found under another name
+// or read back differently, so it is refused like a line break.
+bool setIn(IniDocument& document, std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!document.canEncode(section) || !document.canEncode(key) || !document.canEncode(value))
+        return false;
+    document.set(section, key, value);
+    return true;
+}
+
 // Runs `use` on the value of section/key (nothing when missing): from the open batch, or from
 // the file as it is now.
 template <typename Use>
@@ -204,15 +214,16 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         return false;
     }
     if (m_batch) {
-        m_batch->set(section, key, value);
-        return true;
+        if (setIn(*m_batch, section, key, value))
+            return true;
+        m_batchFailed = true;
+        return false;
     }
     IniDocument document;
     // An existing file that cannot be read must not be replaced by one holding only this key.
     if (document.load(m_path) == IniDocument::LoadResult::Unreadable)
         return false;
-    document.set(section, key, value);
-    return document.save(m_path);
+    return setIn(document, section, key, value) && document.save(m_path);
 }
 
 void IniFile::beginBatch()
