@@ -242,5 +242,25 @@ TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
     EXPECT_EQ(working->profiles[0].keys[0].KeyNumber, 0xFF);
 }
 
+TEST_F(ConfigStoreTest, GarbageFilesLoadAsDefaults)
+{
+    const std::string garbage[] = {
+        std::string("\0\0[Setting]\0Profile=2\n", 24),
+        std::string(200000, 'x'),
+        "\xFF\xFE[\0S\0", // a UTF-16 byte-order mark with half a character after it
+        "[Setting\nProfile==1=\n[GROUP0]]\nLedSpeed\n=4\nLedStyle=\x80\x81\n",
+    };
+    for (const std::string& bytes : garbage) {
+        test::writeFile(path(), bytes);
+        auto config = initialConfig();
+        LoadConfig(path(), *config);
+        ValidateConfig(*config);
+        EXPECT_EQ(config->Profile, 0);
+        EXPECT_EQ(config->profiles[0].LedSpeed, 3);
+        EXPECT_EQ(config->profiles[0].LedStyle, 0);
+        EXPECT_EQ(config->profiles[0].KeyColor[105], 1);
+    }
+}
+
 } // namespace
 } // namespace vexa
