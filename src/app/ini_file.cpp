@@ -3,7 +3,10 @@
 #include "app/ini_document.h"
 #include "app/utf16_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace vexa {
 
@@ -56,9 +59,11 @@ int32_t parseInt(std::string_view text)
     return static_cast<int32_t>(result);
 }
 
+// Two memchr scans: find_first_of would test every character against the set one by one.
 bool hasLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return !text.empty()
+        && (std::memchr(text.data(), '\r', text.size()) || std::memchr(text.data(), '\n', text.size()));
 }
 
 bool isTabOrVt(char c)
@@ -83,23 +88,43 @@ bool isStorable(std::string_view section, std::string_view key, std::string_view
     return key.empty() || (key.front() != ';' && key.front() != '[');
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit in either case, 0xFF for every other byte.
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+    std::array<uint8_t, 256> digits {};
+    digits.fill(0xFF);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['A' + i] = static_cast<uint8_t>(10 + i);
+        digits['a' + i] = static_cast<uint8_t>(10 + i);
+    }
+    return digits;
+}();
 
-// The byte at `index` of struct text, or -1 when either digit is not hexadecimal.
-int hexByte(std::string_view text, size_t index)
+// Decodes struct text (two digits per byte, then the checksum byte) into `out`; false, with
+// `out` untouched, on a wrong length, a character that is not a digit or a wrong checksum.
+bool decodeStruct(std::string_view text, std::span<uint8_t> out)
 {
-    const int high = hexDigit(text[2 * index]);
-    const int low = hexDigit(text[2 * index + 1]);
-    return (high < 0 || low < 0) ? -1 : (high << 4) | low;
+    if (text.size() != 2 * out.size() + 2)
+        return false;
+    // Decoded into a scratch buffer first, in one branch-free pass, so that `out` is only
+    // written when the whole text is good.
+    std::vector<uint8_t> bytes(out.size() + 1);
+    const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
+    uint8_t invalid = 0;
+    uint8_t sum = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t high = kHexDigits[digits[2 * i]];
+        const uint8_t low = kHexDigits[digits[2 * i + 1]];
+        invalid |= high | low;
+        bytes[i] = static_cast<uint8_t>((high << 4) | low);
+        sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    // The loop added the checksum byte to the sum as well; take it off again.
+    if ((invalid & 0xF0) != 0 || static_cast<uint8_t>(sum - bytes.back()) != bytes.back())
+        return false;
+    std::copy(bytes.begin(), bytes.end() - 1, out.begin());
+    return true;
 }
 
 // Text that a UTF-16 file cannot hold unchanged (invalid UTF-8) would be found under another name
@@ -170,37 +195,29 @@ bool IniFile::ReadStruct(std::string_view section, std::string_view key, std::sp
     return withValue(m_batch.get(), m_path, section, key, [&](std::optional<std::string_view> value) {
         if (!value)
             return false;
-        const std::string_view text = unquote(*value);
-        if (text.size() != 2 * out.size() + 2)
-            return false;
-        // Check every digit and the checksum before touching `out`.
-        unsigned sum = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const int byte = hexByte(text, i);
-            if (byte < 0)
-                return false;
-            sum += static_cast<unsigned>(byte);
-        }
-        if (hexByte(text, out.size()) != static_cast<int>(sum & 0xFF))
-            return false;
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<uint8_t>(hexByte(text, i));
-        return true;
+        return decodeStruct(unquote(*value), out);
     });
 }
 
 bool IniFile::WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data)
 {
-    static constexpr std::array<char, 16> digits
-        = { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F' };
+    // The two uppercase digits of every byte value, written as one pair.
+    static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> pairs {};
+        for (size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = { digits[i >> 4], digits[i & 0xF] };
+        return pairs;
+    }();
     std::string text(2 * data.size() + 2, '0');
-    unsigned sum = 0;
-    for (size_t i = 0; i <= data.size(); ++i) {
-        const unsigned byte = i < data.size() ? data[i] : (sum & 0xFF);
-        sum += byte;
-        text[2 * i] = digits[byte >> 4];
-        text[2 * i + 1] = digits[byte & 0xF];
+    char* out = text.data();
+    uint8_t sum = 0;
+    for (const uint8_t byte : data) {
+        std::memcpy(out, kPairs[byte].data(), 2);
+        out += 2;
+        sum = static_cast<uint8_t>(sum + byte);
     }
+    std::memcpy(out, kPairs[sum].data(), 2);
     return write(section, key, text);
 }
 

@@ -669,6 +669,18 @@ TEST_F(IniFileTest, WriteOverAFolderFails)
     EXPECT_EQ(folderEntries(m_dir.folder()), std::vector<std::string> { "test.ini" }) << "no temporary file left";
 }
 
+// Opening a FIFO for reading would wait for a writer forever; it is neither read nor replaced.
+TEST_F(IniFileTest, FifoInPlaceOfTheFileIsLeftAlone)
+{
+    ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
+    EXPECT_FALSE(ini.WriteInt("S", "a", 1));
+    struct stat info { };
+    ASSERT_EQ(::stat(path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(IniFileTest, WriteToReadOnlyFileFails)
 {
     if (isRoot())
