@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -60,6 +61,30 @@ inline void drainPosted()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+} // namespace vexa::testing
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace vexa::testing {
+
+/// Delivers a mouse event to `widget` at a point in its own coordinates, through the
+/// application (event filters see it, as they see real input).
+inline void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button = Qt::LeftButton,
+    Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// A solid picture of one colour.
+inline QImage solid(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
 }
 
 } // namespace vexa::testing

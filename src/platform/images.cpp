@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QWidget>
 
 #include <vector>
 
@@ -94,6 +95,14 @@ QRegion regionExcludingColor(const QImage& image, uint32_t rgb)
 {
     const QImage pixels = as32Bit(image);
     return regionFromRuns(RegionExcludingColor(pixelView(pixels), rgb));
+}
+
+void setWindowShape(QWidget* window, const QRegion& region)
+{
+    if (!window)
+        return;
+    // An empty mask would mean "no shape" to the toolkit; a pixel outside the window shows nothing.
+    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
 } // namespace vexa

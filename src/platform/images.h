@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+class QWidget;
+
 namespace vexa {
 
 /// Loads a picture file (PNG, JPEG, BMP, GIF). A missing, empty or undecodable file gives the
@@ -39,5 +41,9 @@ QRegion RegionFromKeyImage(const QImage& keyImage);
 
 /// The pixels of `image` whose colour differs from `rgb` (0x00RRGGBB).
 QRegion regionExcludingColor(const QImage& image, uint32_t rgb);
+
+/// Gives the window the shape of `region`. An empty region shows nothing of the window (the way a
+/// window with a region of no rectangles looks), unlike an unshaped window.
+void setWindowShape(QWidget* window, const QRegion& region);
 
 } // namespace vexa

@@ -1,0 +1,62 @@
+#include "controls/png_h_slider_bar.h"
+
+#include "controls/slider_math.h"
+#include "platform/window_messages.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexa {
+
+CPngHSliderBar::CPngHSliderBar(QWidget* parent, int id, const QRect& rect, const QImage& track, const QImage& thumb,
+    const QImage& thumbSecond, CPngHSlider::Shape shape)
+    : QWidget(parent)
+    , m_id(id)
+    , m_track(track)
+    , m_thumb(new CPngHSlider(this, id, thumb, thumbSecond, shape))
+{
+    setGeometry(rect);
+    m_thumb->setTravel(0, rect.width(), rect.height() / 2);
+    m_thumb->SetPos(m_min);
+    show();
+}
+
+void CPngHSliderBar::setRange(int min, int max)
+{
+    m_min = min;
+    m_max = max;
+    m_thumb->setRange(min, max);
+}
+
+intptr_t CPngHSliderBar::handleMessage(const WindowMessage& message)
+{
+    if (message.number == WM_SLIDER_CHANGED)
+        postMessage(parentWidget(), WM_SLIDER_CHANGED, message.wParam, m_id);
+    return 0;
+}
+
+void CPngHSliderBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_track.isNull())
+        painter.drawImage(rect(), m_track);
+}
+
+void CPngHSliderBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int value = slider::horizontalClickValue(event->position().toPoint().x(), width(), m_min, m_max);
+    m_thumb->SetPos(value);
+    postMessage(parentWidget(), WM_SLIDER_CHANGED, value, m_id);
+}
+
+void CPngHSliderBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        m_thumb->setThumbEnabled(isEnabled());
+}
+
+} // namespace vexa

@@ -1,0 +1,395 @@
+#include "macros/list_box_ex.h"
+
+#include "macros/delay_edit.h"
+#include "macros/event_icons.h"
+#include "macros/ole_drop_source.h"
+#include "platform/decimal_text.h"
+#include "platform/fonts.h"
+#include "platform/window_messages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace vexa {
+
+namespace {
+
+// Draws every row through the list's own rule.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(CListBoxEx* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        m_list->drawRow(*painter, option.rect, index.row(), option.state & QStyle::State_Selected,
+            (option.state & QStyle::State_HasFocus) && m_list->hasFocus());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return { 1, CListBoxEx::kRowHeight };
+    }
+
+private:
+    CListBoxEx* m_list;
+};
+
+} // namespace
+
+CListBoxEx::CListBoxEx(QWidget* parent, int controlId)
+    : QListWidget(parent)
+    , m_controlId(controlId)
+    , m_rowFont(fontWithCellHeight(QStringLiteral("Tahoma"), 14))
+{
+    const QPalette system = QApplication::palette();
+    m_highlightTextColor = system.color(QPalette::HighlightedText);
+    m_textColor = system.color(QPalette::WindowText);
+    m_highlightColor = system.color(QPalette::Highlight);
+    m_backgroundColor = system.color(QPalette::Base);
+    setItemDelegate(new RowDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::ClickFocus);
+    applyPalette();
+}
+
+CListBoxEx::~CListBoxEx()
+{
+    m_dropTarget.Revoke();
+}
+
+int CListBoxEx::addRow(const QString& text, int itemData)
+{
+    insertRowAt(count(), text, itemData);
+    return count() - 1;
+}
+
+void CListBoxEx::insertRowAt(int row, const QString& text, int itemData)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, itemData);
+    insertItem(row, item);
+}
+
+void CListBoxEx::setRow(int row, const QString& text, int itemData)
+{
+    if (QListWidgetItem* it = item(row)) {
+        it->setText(text);
+        it->setData(Qt::UserRole, itemData);
+    }
+}
+
+QString CListBoxEx::rowText(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->text() : QString();
+}
+
+int CListBoxEx::rowData(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+int CListBoxEx::iconOfEvent(const MacroEvent& event)
+{
+    if (event.isDelay())
+        return BMP_EVENT_DELAY;
+    return (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP;
+}
+
+int CListBoxEx::addEventRow(const MacroEvent& event)
+{
+    return addRow(QString::fromStdString(EventText(event)), iconOfEvent(event));
+}
+
+QObject* CListBoxEx::notifyWindow() const
+{
+    return m_notify ? m_notify.data() : parentWidget();
+}
+
+void CListBoxEx::setSelectionStyle(bool selectionStyle)
+{
+    m_selectionStyle = selectionStyle;
+    viewport()->update();
+}
+
+void CListBoxEx::setNoTextIndent(bool noIndent)
+{
+    m_noTextIndent = noIndent;
+    viewport()->update();
+}
+
+int CListBoxEx::dragNumberOf(int row) const
+{
+    return m_dragNumber ? m_dragNumber(row) : m_valueBase + row;
+}
+
+void CListBoxEx::setDropRange(int low, int high)
+{
+    m_dropLow = low;
+    m_dropHigh = high;
+    m_dropTarget.Register(this);
+}
+
+void CListBoxEx::setColors(
+    const QColor& text, const QColor& highlightText, const QColor& highlight, const QColor& background)
+{
+    m_textColor = text;
+    m_highlightTextColor = highlightText;
+    m_highlightColor = highlight;
+    m_backgroundColor = background;
+    applyPalette();
+}
+
+void CListBoxEx::setFontSwitch(bool on)
+{
+    m_fontSwitch = on;
+    viewport()->update();
+}
+
+QFont CListBoxEx::rowFont() const
+{
+    return m_fontSwitch ? m_secondFont : m_rowFont;
+}
+
+void CListBoxEx::applyPalette()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, m_backgroundColor);
+    palette.setColor(QPalette::Inactive, QPalette::Base, m_backgroundColor);
+    // A disabled list shows the system's inactive border colour.
+    palette.setColor(
+        QPalette::Disabled, QPalette::Base, QApplication::palette().color(QPalette::Inactive, QPalette::Window));
+    setPalette(palette);
+    viewport()->update();
+}
+
+int CListBoxEx::rowAt(QPoint point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+int CListBoxEx::nearestRow(QPoint point) const
+{
+    if (count() == 0)
+        return -1;
+    const int first = verticalScrollBar()->value();
+    const int offset = point.y() < 0 ? 0 : point.y() / kRowHeight;
+    return std::clamp(first + offset, 0, count() - 1);
+}
+
+void CListBoxEx::drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool focused) const
+{
+    if (row < 0)
+        return;
+    const bool highlighted = m_selectionStyle ? selected : row == m_hotRow;
+    painter.fillRect(rect, highlighted ? m_highlightColor : m_backgroundColor);
+    QColor textColor = m_textColor;
+    if (focused && selected)
+        textColor = m_highlightTextColor;
+    if (!isEnabled())
+        textColor = QApplication::palette().color(QPalette::Dark);
+    painter.setPen(textColor);
+    painter.setFont(rowFont());
+    const int data = rowData(row);
+    int textLeft = rect.left() + (m_noTextIndent ? 0 : 8);
+    if (data != 0) {
+        if (data != 1) {
+            const QImage& icon = eventIcon(data);
+            if (!icon.isNull())
+                painter.drawImage(QRect(rect.left() + 5, rect.top(), kIconSize, kIconSize), icon);
+        }
+        textLeft = rect.left() + 12 + (m_noTextIndent ? 0 : 16);
+    }
+    painter.drawText(QRect(textLeft, rect.top(), std::max(0, rect.right() - textLeft + 1), rect.height()),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, rowText(row));
+}
+
+void CListBoxEx::repaintRow(int row)
+{
+    if (QListWidgetItem* it = item(row))
+        viewport()->update(visualItemRect(it));
+}
+
+void CListBoxEx::keyPressEvent(QKeyEvent* event)
+{
+    if (m_editor)
+        QListWidget::keyPressEvent(event);
+    else
+        event->accept(); // keys never move the selection
+}
+
+void CListBoxEx::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_editor)
+        QListWidget::keyReleaseEvent(event);
+    else
+        event->accept();
+}
+
+void CListBoxEx::mouseMoveEvent(QMouseEvent* event)
+{
+    m_tracking = true;
+    if (m_editor)
+        return;
+    const int row = rowAt(event->position().toPoint());
+    if (row == m_hotRow)
+        return;
+    const int old = m_hotRow;
+    m_hotRow = row;
+    repaintRow(old);
+    repaintRow(row);
+}
+
+void CListBoxEx::leaveEvent(QEvent* event)
+{
+    QListWidget::leaveEvent(event);
+    m_tracking = false;
+    const int old = m_hotRow;
+    m_hotRow = -1;
+    repaintRow(old);
+}
+
+void CListBoxEx::mousePressEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::LeftButton)
+        return; // right presses act on the release, middle presses do nothing
+    setFocus(Qt::MouseFocusReason);
+    const int row = nearestRow(event->position().toPoint());
+    postMessage(notifyWindow(), WM_LIST_CLICK, row, m_controlId);
+    if (row >= 0) {
+        setCurrentRow(row);
+        if (onSelectionChange)
+            onSelectionChange();
+    }
+    if (!m_dragEnabled || row < 0) {
+        postMessage(parentWidget(), WM_DRAG_END, 0, 0);
+        return;
+    }
+    COleDropSourceEx source;
+    if (!m_dragImagePath.isEmpty())
+        source.setDragImage(m_dragImagePath);
+    QPointer<CListBoxEx> self(this);
+    const bool started = source.doDragDrop(
+        this, dragNumberOf(row), event->globalPosition().toPoint(), [self](uint32_t effect, QPoint) {
+            if (self)
+                self->finishDrag(effect);
+        });
+    if (!started)
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+}
+
+void CListBoxEx::finishDrag(uint32_t effect)
+{
+    if (effect == DROPEFFECT_NONE) {
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        return;
+    }
+    postMessage(notifyWindow(), WM_DRAG_END, 0, handleOf(this));
+}
+
+void CListBoxEx::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::RightButton || !m_rightClickReport)
+        return;
+    const int row = nearestRow(event->position().toPoint());
+    if (row >= 0)
+        setCurrentRow(row);
+    postMessage(notifyWindow(), WM_LIST_RCLICK, row, m_controlId);
+}
+
+void CListBoxEx::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::LeftButton)
+        return;
+    const int row = nearestRow(event->position().toPoint());
+    if (row < 0)
+        return;
+    setCurrentRow(row);
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+void CListBoxEx::changeEvent(QEvent* event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        viewport()->update();
+}
+
+intptr_t CListBoxEx::handleMessage(const WindowMessage&)
+{
+    // The list's drop target is registered but the list takes no drops.
+    return DROPEFFECT_NONE;
+}
+
+void CListBoxEx::openDelayEditor()
+{
+    const int row = currentRow();
+    if (m_editor || row < 0 || !item(row)->isSelected())
+        return;
+    m_editedRow = row;
+    const QRect rect = visualItemRect(item(row));
+    repaintRow(row);
+    auto* editor = new CDelayEdit(viewport());
+    editor->setGeometry(rect);
+    editor->setFont(rowFont());
+    editor->setText(rowText(row));
+    editor->selectAll();
+    editor->onEnter = [this] { commitDelay(); };
+    editor->onEscape = [this] { cancelDelay(); };
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    m_editor = editor;
+}
+
+void CListBoxEx::commitDelay()
+{
+    if (m_editedRow >= 0 && m_editedRow < count() && m_editor) {
+        const QString text = m_editor->text().left(200);
+        const int value
+            = ParseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+        const int row = m_editedRow;
+        setRow(row, QStringLiteral("%1 MS").arg(value), BMP_EVENT_DELAY);
+        setCurrentRow(row);
+        postMessage(notifyWindow(), WM_DELAY_EDITED, value, row);
+    }
+    closeDelayEditor();
+}
+
+void CListBoxEx::cancelDelay()
+{
+    if (m_editedRow >= 0 && m_editedRow < count())
+        setCurrentRow(m_editedRow);
+    closeDelayEditor();
+}
+
+void CListBoxEx::closeDelayEditor()
+{
+    m_editedRow = -1;
+    if (m_editor) {
+        // The editor may be in its own key handler now: it goes once that has returned.
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = nullptr;
+    viewport()->update();
+}
+
+} // namespace vexa

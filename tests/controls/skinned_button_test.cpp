@@ -1,0 +1,330 @@
+#include "controls/bitmap_button.h"
+#include "controls/bitmap_button2.h"
+#include "platform/drag_channel.h"
+#include "platform/window_messages.h"
+#include "qt_message_log.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+using namespace vexa::testing;
+using Look = SkinnedButton::Look;
+using Color = SkinnedButton::CaptionColor;
+
+TEST(SkinnedButton, CaptionTableTakesTheFirstMatchingRow)
+{
+    struct Case {
+        SkinnedButton::DrawState state;
+        Look look;
+    };
+    // pictureMode, pictureLit, toggle, checked, pressed, hover, disabled
+    const Case cases[] = {
+        { { true, true, false, true, true, true, true }, { SkinnedButton::Over, Color::Hot } },
+        { { true, false, true, true, true, true, false }, { SkinnedButton::Normal, Color::Text } },
+        { { false, false, false, true, true, false, false }, { SkinnedButton::Down, Color::Text } },
+        { { false, false, false, false, true, true, false }, { SkinnedButton::Down, Color::Pressed } },
+        { { false, false, false, false, false, true, true }, { SkinnedButton::Over, Color::Hot } },
+        { { false, false, false, false, false, false, true }, { SkinnedButton::Disabled, Color::Text } },
+        { { false, false, false, false, false, false, false }, { SkinnedButton::Normal, Color::Text } },
+        { { false, false, true, true, false, true, false }, { SkinnedButton::Down, Color::Hot } },
+        { { false, false, true, false, true, true, false }, { SkinnedButton::Over, Color::Hot } },
+        { { false, false, true, false, true, false, true }, { SkinnedButton::Disabled, Color::Text } },
+        // A pressed toggle shows no down image before the release.
+        { { false, false, true, false, true, false, false }, { SkinnedButton::Normal, Color::Text } },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(SkinnedButton::chooseLook(cases[i].state), cases[i].look) << "row " << i;
+}
+
+TEST(SkinnedButton, CaptionPlacementTable)
+{
+    struct Case {
+        int align, width, height, cx, cy, offset;
+        QPoint at;
+    };
+    const Case cases[] = {
+        { 1, 100, 30, 40, 16, 0, { 30, 7 } },
+        { 0, 101, 31, 41, 15, 0, { 30, 8 } },
+        { 4, 100, 30, 40, 16, 5, { 5, 7 } },
+        { 2, 30, 100, 40, 16, 0, { 7, 70 } },
+        { 3, 30, 100, 40, 16, 0, { 23, 30 } },
+        { 1, 10, 10, 40, 16, -3, { -18, -3 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkinnedButton::captionPosition(c.align, c.width, c.height, c.cx, c.cy, c.offset), c.at)
+            << "align " << c.align;
+}
+
+class ButtonTest : public ::testing::Test {
+protected:
+    MessageLog parent;
+    QImage normal = solid(200, 100, Qt::blue);
+    QImage over = solid(200, 100, Qt::green);
+    QImage down = solid(200, 100, Qt::red);
+    QImage disabled = solid(200, 100, Qt::gray);
+
+    void SetUp() override { parent.resize(300, 200); }
+    static QColor centre(QWidget& w) { return w.grab().toImage().pixelColor(w.width() / 2, w.height() / 2); }
+};
+
+TEST_F(ButtonTest, StateImagesFollowTheButtonsState)
+{
+    CBitmapBtn2 button(&parent);
+    button.setGeometry(10, 10, 40, 20);
+    button.SetStateImages(normal, over, down, disabled, 10, 10, 40, 20);
+    EXPECT_EQ(centre(button), QColor(Qt::blue));
+    button.m_hover = true;
+    EXPECT_EQ(centre(button), QColor(Qt::green));
+    button.setDown(true);
+    EXPECT_EQ(centre(button), QColor(Qt::red));
+    button.setDown(false);
+    button.m_hover = false;
+    button.setEnabled(false);
+    EXPECT_EQ(centre(button), QColor(Qt::gray));
+    button.setEnabled(true);
+    button.SetChecked(true);
+    EXPECT_EQ(centre(button), QColor(Qt::red));
+}
+
+TEST_F(ButtonTest, CBitmapBtnCutsItsRectangleOutOfFullWindowPictures)
+{
+    QImage picture = solid(200, 100, Qt::black);
+    picture.setPixelColor(30, 40, Qt::yellow); // the button's top-left pixel
+    CBitmapBtn button(&parent);
+    button.setGeometry(30, 40, 20, 10);
+    button.SetStateImages(picture, over, down, disabled, 30, 40, 50, 50);
+    EXPECT_EQ(button.stateImage(SkinnedButton::Normal).size(), QSize(20, 10));
+    const QImage shown = button.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::yellow));
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black));
+    // A picture that failed to load keeps what the state had.
+    button.SetStateImages(QImage(), over, down, disabled, 0, 0, 20, 10);
+    EXPECT_EQ(button.stateImage(SkinnedButton::Normal).pixelColor(0, 0), QColor(Qt::yellow));
+}
+
+TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
+{
+    parent.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::darkCyan);
+    parent.setPalette(palette);
+    CBitmapBtn2 button(&parent);
+    button.setGeometry(0, 0, 40, 20);
+    EXPECT_EQ(parent.grab(QRect(0, 0, 40, 20)).toImage().pixelColor(20, 10), QColor(Qt::darkCyan));
+    button.SetStateImages(normal, over, down, disabled, 0, 0, 40, 20);
+    button.m_marked = true;
+    const QImage shown = button.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 10), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(20, 10), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(0, 10), QColor(Qt::blue));
+}
+
+TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
+{
+    CBitmapBtn2 button(&parent);
+    button.setGeometry(0, 0, 120, 30);
+    button.SetStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
+    button.m_textColor = 0x0000FF; // red, as 0x00BBGGRR
+    button.SetText(QStringLiteral("MMMM"), 0, 4);
+    const QImage shown = button.grab().toImage();
+    int reddest = 0;
+    int firstColumn = -1;
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y) {
+            const QColor c = shown.pixelColor(x, y);
+            EXPECT_EQ(c.green(), 0);
+            EXPECT_EQ(c.blue(), 0);
+            if (c.red() > 0 && firstColumn < 0)
+                firstColumn = x;
+            reddest = std::max(reddest, c.red());
+        }
+    EXPECT_GT(reddest, 128);
+    EXPECT_LE(firstColumn, 3); // left aligned
+}
+
+TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
+{
+    CBitmapBtn plain(&parent);
+    plain.setGeometry(0, 0, 40, 20);
+    QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(5, 5));
+    auto commands = parent.withNumber(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 0);
+    EXPECT_EQ(commands[0].lParam, handleOf(&plain));
+
+    CBitmapBtn toggle(&parent);
+    toggle.setGeometry(50, 0, 40, 20);
+    toggle.m_toggle = true;
+    QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(toggle.m_checked);
+    QTest::mouseRelease(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(toggle.m_checked);
+    commands = parent.withNumber(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].lParam, handleOf(&toggle));
+    EXPECT_FALSE(toggle.isDown());
+}
+
+TEST_F(ButtonTest, APressWithoutDragSourceStillEndsTheDrag)
+{
+    CBitmapBtn button(&parent);
+    button.setGeometry(0, 0, 40, 20);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    drainPosted();
+    const auto ends = parent.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].wParam, 0);
+    EXPECT_EQ(ends[0].lParam, 0);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+TEST_F(ButtonTest, ToolTipHasOneText)
+{
+    CBitmapBtn button(&parent);
+    button.SetToolTip(QStringLiteral("first"));
+    button.SetToolTip(QStringLiteral("second"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("second"));
+    button.SetToolTip(QString());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("second"));
+}
+
+TEST_F(ButtonTest, HoverComesWithTheMouseAndMovesAreForwardedInScreenCoordinates)
+{
+    parent.move(100, 50);
+    CBitmapBtn button(&parent);
+    button.setGeometry(10, 10, 40, 20);
+    sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton);
+    EXPECT_TRUE(button.m_hover);
+    drainPosted();
+    const auto moves = parent.withNumber(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    const QPoint screen = button.mapToGlobal(QPoint(3, 4));
+    EXPECT_EQ(moves[0].lParam, packPoint(screen.x(), screen.y()));
+    EXPECT_EQ(moves[0].wParam, 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.m_hover);
+    // A move with the left button down that starts no hover is not forwarded.
+    sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(button.m_hover);
+    drainPosted();
+    EXPECT_EQ(parent.withNumber(WM_MOUSEMOVE).size(), 1u);
+}
+
+TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
+{
+    CBitmapBtn2 button(&parent);
+    button.m_dropValue = 10;
+    button.SetDropRange(0, 2000);
+    struct Case {
+        std::optional<QString> text;
+        intptr_t overResult;
+        intptr_t dropResult;
+        std::optional<int> dropped;
+    };
+    const Case cases[] = {
+        { QStringLiteral("12abc"), DROPEFFECT_COPY, 1, 12 },
+        { QStringLiteral("-5"), DROPEFFECT_NONE, 1, std::nullopt },
+        { QStringLiteral("2000"), DROPEFFECT_COPY, 1, 2000 },
+        { QStringLiteral("2001"), DROPEFFECT_NONE, 1, std::nullopt },
+        { QStringLiteral(" 0"), DROPEFFECT_COPY, 1, 0 },
+        { std::nullopt, DROPEFFECT_NONE, 0, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        parent.messages.clear();
+        const DragData data { c.text };
+        COleDropInfo info { &data, MK_LBUTTON, DROPEFFECT_COPY, 0, QPoint(1, 1) };
+        const intptr_t w = reinterpret_cast<intptr_t>(&info);
+        EXPECT_EQ(button.handleMessage({ WM_DROP_ENTER, w, 0 }), 0);
+        EXPECT_EQ(button.handleMessage({ WM_DROP_OVER, w, 0 }), c.overResult);
+        EXPECT_EQ(button.handleMessage({ WM_DROP_DROPEX, w, 0 }), -1);
+        EXPECT_EQ(button.handleMessage({ WM_DROP_DROP, w, 0 }), c.dropResult);
+        drainPosted();
+        const auto feedback = parent.withNumber(WM_DRAG_FEEDBACK);
+        const auto values = parent.withNumber(WM_DROP_VALUE);
+        if (c.dropped) {
+            ASSERT_EQ(feedback.size(), 2u); // enter and over
+            EXPECT_EQ(feedback[0].wParam, *c.dropped * 65536);
+            EXPECT_EQ(feedback[0].lParam, 10);
+            ASSERT_EQ(values.size(), 1u);
+            EXPECT_EQ(values[0].wParam, *c.dropped);
+            EXPECT_EQ(values[0].lParam, 10);
+        } else {
+            EXPECT_TRUE(feedback.empty());
+            EXPECT_TRUE(values.empty());
+        }
+    }
+    parent.messages.clear();
+    EXPECT_EQ(button.handleMessage({ WM_DROP_LEAVE, 0, 0 }), 0);
+    const auto leave = parent.withNumber(WM_DRAG_FEEDBACK);
+    ASSERT_EQ(leave.size(), 1u);
+    EXPECT_EQ(leave[0].wParam, 1);
+    EXPECT_EQ(leave[0].lParam, 10);
+}
+
+TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
+{
+    parent.setGeometry(100, 100, 300, 100);
+    CBitmapBtn2 source(&parent);
+    source.setGeometry(0, 0, 50, 50);
+    source.m_dropValue = 3;
+    source.m_dragSource = true;
+    source.SetDropRange(0, 2000);
+    CBitmapBtn2 target(&parent);
+    target.setGeometry(200, 0, 50, 50);
+    target.m_dropValue = 10;
+    target.SetDropRange(0, 2000);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QWindow* window = parent.windowHandle();
+
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(window, QPoint(30, 10)); // starts the drag over the source itself
+    QTest::mouseMove(window, QPoint(220, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(220, 20));
+    ASSERT_TRUE(waitFor([&] { return !parent.withNumber(WM_COMMAND).empty(); }));
+
+    std::vector<std::tuple<uint32_t, intptr_t, intptr_t>> seen;
+    for (const auto& m : parent.messages)
+        if (m.number != WM_MOUSEMOVE)
+            seen.emplace_back(m.number, m.wParam, m.lParam);
+    const std::vector<std::tuple<uint32_t, intptr_t, intptr_t>> expected = {
+        { WM_DRAG_BEGIN, 0, 3 }, { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // enter on the source
+        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // over the source
+        { WM_DRAG_FEEDBACK, 1, 3 }, // leaving the source
+        { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, { WM_DRAG_FEEDBACK, 3 * 65536, 10 },
+        { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, // the release point
+        { WM_DROP_VALUE, 3, 10 }, { WM_DRAG_END, 0, handleOf(&source) },
+        { WM_COMMAND, 0, handleOf(&source) }, // the returned release; the parent ignores it
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(source.isDown());
+}
+
+TEST_F(ButtonTest, ADragThatDropsNowhereEndsWithoutAClick)
+{
+    parent.setGeometry(100, 100, 300, 100);
+    CBitmapBtn2 source(&parent);
+    source.setGeometry(0, 0, 50, 50);
+    source.m_dropValue = 3;
+    source.m_dragSource = true;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QWindow* window = parent.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(window, QPoint(150, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(150, 60));
+    drainPosted();
+    const auto ends = parent.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].lParam, 0);
+    EXPECT_TRUE(parent.withNumber(WM_COMMAND).empty());
+    EXPECT_FALSE(source.isDown());
+}
+
+} // namespace
+} // namespace vexa
