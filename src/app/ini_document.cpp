@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -132,6 +133,39 @@ bool writeAll(int fd, std::string_view bytes)
         if (put <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
+// writev() of many pieces, resumed after partial writes; empty pieces are skipped.
+bool writeParts(int fd, const std::vector<std::string_view>& parts)
+{
+    constexpr size_t kMaxPieces = 512;
+    std::vector<iovec> pending;
+    pending.reserve(kMaxPieces);
+    size_t next = 0;
+    while (next < parts.size() || !pending.empty()) {
+        while (pending.size() < kMaxPieces && next < parts.size()) {
+            const std::string_view part = parts[next++];
+            if (!part.empty())
+                pending.push_back(iovec { const_cast<char*>(part.data()), part.size() });
+        }
+        if (pending.empty())
+            break;
+        const ssize_t put = ::writev(fd, pending.data(), static_cast<int>(pending.size()));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        size_t done = static_cast<size_t>(put);
+        size_t finished = 0;
+        while (finished < pending.size() && done >= pending[finished].iov_len)
+            done -= pending[finished++].iov_len;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(finished));
+        if (done > 0) {
+            pending.front().iov_base = static_cast<char*>(pending.front().iov_base) + done;
+            pending.front().iov_len -= done;
+        }
     }
     return true;
 }
@@ -380,6 +414,23 @@ std::string_view IniDocument::endingText(Ending ending)
     return {};
 }
 
+bool IniDocument::writeTo(int fd) const
+{
+    if (m_encoding == Encoding::Utf16Le)
+        return writeAll(fd, bytes());
+    // The lines go out straight from where they are kept, without gathering a copy of the file.
+    std::vector<std::string_view> parts;
+    if (m_encoding == Encoding::Utf8Bom)
+        parts.push_back(kUtf8Bom);
+    for (const Section& section : m_sections) {
+        for (const Line& line : section.lines) {
+            parts.push_back(line.text);
+            parts.push_back(endingText(line.ending));
+        }
+    }
+    return writeParts(fd, parts);
+}
+
 std::string IniDocument::bytes() const
 {
     std::string text;
@@ -434,7 +485,7 @@ bool IniDocument::save(const std::string& path) const
     }
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes());
+    bool ok = writeTo(fd);
     if (ok && exists)
         ok = ::fchmod(fd, info.st_mode & 07777) == 0;
     ok = ok && ::fsync(fd) == 0;

@@ -93,6 +93,7 @@ private:
     static Line ownedLine(std::string text, Ending ending);
     void endLastLine();
     static std::string_view endingText(Ending ending);
+    bool writeTo(int fd) const;
     std::string_view keepName(std::string_view name);
 
     std::string m_text; // the file's text as UTF-8, without a byte-order mark

@@ -19,6 +19,10 @@ class IniDocument;
 /// is now. Between beginBatch() and endBatch() the file is read once and written once at
 /// the end, so an operation made of hundreds of writes costs about one file write.
 /// Text is UTF-8; a file starting with FF FE is read and written as UTF-16LE.
+///
+/// Files created here use CR LF; lines added to an existing file take the line ending of the
+/// file's first line (CR LF when it has none). A symbolic link is written through, the file's
+/// permissions are kept, and a path that exists but cannot be read is never replaced.
 class IniFile {
 public:
     explicit IniFile(std::string path);
@@ -35,7 +39,8 @@ public:
     /// Writes the value verbatim; false when the file could not be written (nothing changed then).
     /// Names and values that cannot be stored on one line are refused with false: a line break in
     /// any of them, "]" in the section, "=" in the key, a key starting with ";" or "[", or a name
-    /// that starts or ends with a tab or vertical tab (it could never be found again).
+    /// that starts or ends with a tab or vertical tab (it could never be found again), and in a
+    /// UTF-16 file any text that is not valid UTF-8.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     /// Decimal with optional sign up to the first non-digit, wrapped modulo 2^32; a value that does
