@@ -191,6 +191,22 @@ constexpr std::array<std::string_view, 256> makeNameByCode()
 
 constexpr std::array<std::string_view, 256> kNameByCode = makeNameByCode();
 
+// The first pair of each code, so that compiling a macro looks a code up in one step.
+constexpr std::array<uint16_t, 256> makeVirtualKeyByCode()
+{
+    std::array<uint16_t, 256> values {};
+    std::array<bool, 256> seen {};
+    for (const CodePair& pair : kKeyCodeVirtualKey) {
+        if (seen[pair.code])
+            continue;
+        seen[pair.code] = true;
+        values[pair.code] = pair.virtualKey;
+    }
+    return values;
+}
+
+constexpr std::array<uint16_t, 256> kVirtualKeyByCode = makeVirtualKeyByCode();
+
 } // namespace
 
 std::string_view KeyName(uint32_t code)
@@ -200,11 +216,7 @@ std::string_view KeyName(uint32_t code)
 
 uint32_t VirtualKeyOfCode(uint32_t code)
 {
-    for (const CodePair& pair : kKeyCodeVirtualKey) {
-        if (pair.code == code)
-            return pair.virtualKey;
-    }
-    return 0;
+    return code < kVirtualKeyByCode.size() ? kVirtualKeyByCode[code] : 0;
 }
 
 uint8_t CodeOfVirtualKey(uint32_t virtualKey)

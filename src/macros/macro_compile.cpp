@@ -6,7 +6,6 @@
 #include "macros/macro_path.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace vexa {
@@ -16,19 +15,6 @@ namespace {
 bool isMouseCode(uint32_t code)
 {
     return code >= MACRO_MOUSE_LEFT && code <= MACRO_MOUSE_X2;
-}
-
-// VirtualKeyOfCode walks the key table pair by pair; a key upload compiles up to 104 macros of
-// 1000 entries, so the answers for the 256 codes a file normally holds are taken once.
-uint32_t virtualKeyOf(uint32_t code)
-{
-    static const std::array<uint32_t, 256> byCode = [] {
-        std::array<uint32_t, 256> table {};
-        for (uint32_t c = 0; c < table.size(); ++c)
-            table[c] = VirtualKeyOfCode(c);
-        return table;
-    }();
-    return code < byCode.size() ? byCode[code] : VirtualKeyOfCode(code);
 }
 
 } // namespace
@@ -43,7 +29,7 @@ KeyInfoStep CompileStep(const MacroEvent& event)
         step.type = mouse ? KEYSTEP_MOUSE_DOWN : KEYSTEP_KEY_DOWN;
     else
         step.type = mouse ? KEYSTEP_MOUSE_UP : KEYSTEP_KEY_UP;
-    step.value = virtualKeyOf(event.code);
+    step.value = VirtualKeyOfCode(event.code);
     return step;
 }
 
