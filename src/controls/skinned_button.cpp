@@ -144,6 +144,11 @@ QFont SkinnedButton::captionFont() const
 void SkinnedButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter);
+}
+
+void SkinnedButton::paint(QPainter& painter) const
+{
     const Look look = chooseLook(drawState());
     const QImage& image = m_images[look.image];
     if (!image.isNull()) {

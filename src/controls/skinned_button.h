@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+class QPainter;
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     void SetToolTip(const QString& text);
     /// Accepts dropped numbers in [min, max] from now on.
     void SetDropRange(int min, int max);
+
+    /// Draws the button as it looks now (image, frame, caption) with `painter`.
+    void paint(QPainter& painter) const;
 
     int controlId() const { return m_controlId; }
     void setControlId(int id) { m_controlId = id; }

@@ -1,0 +1,370 @@
+#include "controls/bitmap_button2.h"
+#include "macros/list_box_ex.h"
+#include "macros/macro_name_menu.h"
+#include "platform/drag_channel.h"
+#include "platform/window_messages.h"
+#include "qt_message_log.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+using namespace vexa::testing;
+
+class ListBoxTest : public ::testing::Test {
+protected:
+    MessageLog window;
+    CListBoxEx* list = new CListBoxEx(&window, ID_MACRO_EVENT_LIST);
+
+    void SetUp() override
+    {
+        window.resize(300, 300);
+        list->setGeometry(10, 10, 200, 14 * 8);
+        list->setColors(QColor(200, 200, 200), Qt::white, QColor(200, 0, 0), Qt::black);
+        list->setRightClickReport(true);
+        list->setSelectionStyle(true);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void addRows(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            list->addRow(QStringLiteral("row %1").arg(i));
+    }
+    QPoint rowPoint(int row) { return QPoint(20, row * CListBoxEx::kRowHeight + 5); }
+    void pressLeft(QPoint at) { QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at); }
+    void releaseLeft(QPoint at) { QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at); }
+    // Leftmost column of row `row` whose pixels differ from the background.
+    int firstInkColumn(int row)
+    {
+        list->doItemsLayout();
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = row * 14; y < row * 14 + 14; ++y)
+                if (shown.pixelColor(x, y) != QColor(Qt::black))
+                    return x;
+        return -1;
+    }
+};
+
+TEST_F(ListBoxTest, ALeftPressReportsTheNearestRowAndSelectsIt)
+{
+    addRows(3);
+    pressLeft(rowPoint(1));
+    releaseLeft(rowPoint(1));
+    pressLeft(QPoint(20, 100)); // below the last row
+    releaseLeft(QPoint(20, 100));
+    drainPosted();
+    const auto clicks = window.withNumber(WM_LIST_CLICK);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].wParam, 1);
+    EXPECT_EQ(clicks[0].lParam, ID_MACRO_EVENT_LIST);
+    EXPECT_EQ(clicks[1].wParam, 2);
+    EXPECT_EQ(list->currentRow(), 2);
+    // Without drag, every press also ends a drag that never began.
+    const auto ends = window.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].lParam, 0);
+}
+
+TEST_F(ListBoxTest, NearestRowFollowsScrolling)
+{
+    addRows(20);
+    list->doItemsLayout();
+    list->verticalScrollBar()->setValue(5);
+    ASSERT_EQ(list->verticalScrollBar()->value(), 5);
+    EXPECT_EQ(list->nearestRow(QPoint(5, 3)), 5);
+    EXPECT_EQ(list->nearestRow(QPoint(5, 14 * 3 + 1)), 8);
+    EXPECT_EQ(list->nearestRow(QPoint(5, 5000)), 19);
+    CListBoxEx empty(&window, 1);
+    EXPECT_EQ(empty.nearestRow(QPoint(5, 5)), -1);
+}
+
+TEST_F(ListBoxTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
+{
+    addRows(4);
+    list->setCurrentRow(1);
+    list->setLocked(true);
+    pressLeft(rowPoint(3));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
+    drainPosted();
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(list->currentRow(), 1);
+    list->setLocked(false);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_R);
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(ListBoxTest, RightReleasesAreReportedOnlyWhenReportingIsOn)
+{
+    addRows(4);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
+    drainPosted();
+    auto rclicks = window.withNumber(WM_LIST_RCLICK);
+    ASSERT_EQ(rclicks.size(), 1u);
+    EXPECT_EQ(rclicks[0].wParam, 2);
+    EXPECT_EQ(rclicks[0].lParam, ID_MACRO_EVENT_LIST);
+    EXPECT_EQ(list->currentRow(), 2);
+    list->setRightClickReport(false);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(3));
+    drainPosted();
+    EXPECT_EQ(window.withNumber(WM_LIST_RCLICK).size(), 1u);
+    EXPECT_EQ(list->currentRow(), 2);
+}
+
+TEST_F(ListBoxTest, TheHotRowFollowsThePointerInHoverStyle)
+{
+    list->setSelectionStyle(false);
+    addRows(4);
+    sendMouse(list->viewport(), QEvent::MouseMove, rowPoint(2), Qt::NoButton);
+    EXPECT_EQ(list->hotRow(), 2);
+    const QImage shown = list->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(150, 2 * 14 + 1), QColor(200, 0, 0));
+    EXPECT_EQ(shown.pixelColor(150, 1 * 14 + 1), QColor(Qt::black));
+    sendMouse(list->viewport(), QEvent::MouseMove, QPoint(20, 100), Qt::NoButton);
+    EXPECT_EQ(list->hotRow(), -1);
+}
+
+TEST_F(ListBoxTest, IconsAndTextIndents)
+{
+    list->addRow(QStringLiteral("plain"), 0);
+    list->addRow(QStringLiteral("marked"), 1);
+    list->addRow(QStringLiteral("A"), BMP_EVENT_DOWN);
+    list->setSelectionStyle(true);
+    const int plain = firstInkColumn(0);
+    EXPECT_GE(plain, 8);
+    EXPECT_LT(plain, 12);
+    // Item data 1: no icon, but the text is indented as if there were one.
+    EXPECT_GE(firstInkColumn(1), 28);
+    // A real icon is drawn from left + 5 (its own first column is black).
+    EXPECT_GE(firstInkColumn(2), 5);
+    EXPECT_LT(firstInkColumn(2), 8);
+    list->setNoTextIndent(true);
+    EXPECT_LT(firstInkColumn(0), 4);
+    EXPECT_GE(firstInkColumn(1), 12);
+    EXPECT_LT(firstInkColumn(1), 16);
+}
+
+TEST_F(ListBoxTest, EventRowsTakeTheTextAndIconOfTheirEntry)
+{
+    list->addEventRow({ 250, MACRO_DELAY_CODE });
+    list->addEventRow({ 1, 0x1E });
+    list->addEventRow({ 0, 0x1E });
+    EXPECT_EQ(list->rowText(0), QStringLiteral("250 MS"));
+    EXPECT_EQ(list->rowData(0), BMP_EVENT_DELAY);
+    EXPECT_EQ(list->rowData(1), BMP_EVENT_DOWN);
+    EXPECT_EQ(list->rowData(2), BMP_EVENT_UP);
+    EXPECT_EQ(list->rowText(1), list->rowText(2));
+}
+
+TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
+{
+    struct Case {
+        QString typed; // keys typed over the selected text; "\b" clears it
+        QString row;
+        int value;
+    };
+    const Case cases[] = {
+        { QString(), QStringLiteral("250 MS"), 250 }, { QStringLiteral("1200"), QStringLiteral("1200 MS"), 1200 },
+        { QStringLiteral("\b"), QStringLiteral("0 MS"), 0 },
+        { QStringLiteral("9x8"), QStringLiteral("98 MS"), 98 }, // digits only
+        { QStringLiteral("123456789"), QStringLiteral("1234567 MS"), 1234567 }, // at most 7
+    };
+    for (const Case& c : cases) {
+        list->clear();
+        window.messages.clear();
+        list->addRow(QStringLiteral("A"), BMP_EVENT_DOWN);
+        list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+        list->setCurrentRow(1);
+        list->openDelayEditor();
+        CDelayEdit* editor = list->delayEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(list->editedRow(), 1);
+        EXPECT_EQ(editor->text(), QStringLiteral("250 MS"));
+        EXPECT_EQ(editor->selectedText(), QStringLiteral("250 MS"));
+        EXPECT_EQ(editor->geometry(), list->visualItemRect(list->item(1)));
+        if (c.typed == QStringLiteral("\b"))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (!c.typed.isEmpty())
+            QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(list->delayEditor(), nullptr);
+        EXPECT_EQ(list->editedRow(), -1);
+        EXPECT_EQ(list->rowText(1), c.row);
+        EXPECT_EQ(list->rowData(1), BMP_EVENT_DELAY);
+        EXPECT_EQ(list->currentRow(), 1);
+        drainPosted();
+        const auto edits = window.withNumber(WM_DELAY_EDITED);
+        ASSERT_EQ(edits.size(), 1u);
+        EXPECT_EQ(edits[0].wParam, c.value);
+        EXPECT_EQ(edits[0].lParam, 1);
+    }
+}
+
+TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
+{
+    list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+    list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
+    list->setCurrentRow(0);
+    list->openDelayEditor();
+    CDelayEdit* editor = list->delayEditor();
+    ASSERT_NE(editor, nullptr);
+    list->openDelayEditor(); // one editor at most
+    EXPECT_EQ(list->delayEditor(), editor);
+    QTest::keyClicks(editor, "77");
+    pressLeft(rowPoint(1));
+    releaseLeft(rowPoint(1));
+    EXPECT_EQ(list->delayEditor(), editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(list->delayEditor(), nullptr);
+    EXPECT_EQ(list->rowText(0), QStringLiteral("250 MS"));
+    EXPECT_EQ(list->currentRow(), 0);
+    drainPosted();
+    EXPECT_TRUE(window.withNumber(WM_DELAY_EDITED).empty());
+}
+
+TEST_F(ListBoxTest, NoSelectionNoEditor)
+{
+    list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+    list->openDelayEditor();
+    EXPECT_EQ(list->delayEditor(), nullptr);
+    EXPECT_EQ(list->editedRow(), -1);
+}
+
+TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
+{
+    MessageLog owner;
+    const QImage background = solid(120, 200, Qt::darkGray);
+    std::vector<QString> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(QStringLiteral("macro %1").arg(i));
+    CMacroNameMenu big(&owner, QPoint(300, 400), ten, background);
+    EXPECT_EQ(big.geometry(), QRect(300, 400, 120, 86));
+    EXPECT_EQ(big.list()->geometry(), QRect(1, 1, 118, 84));
+    EXPECT_EQ(big.list()->count(), 10);
+    EXPECT_EQ(big.list()->controlId(), ID_MACRO_MENU_LIST);
+    CMacroNameMenu small(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b") }, background);
+    EXPECT_EQ(small.height(), 30);
+    const QImage shown = small.grab().toImage();
+    // The red line one pixel in from the right edge shows below the list.
+    EXPECT_EQ(shown.pixelColor(118, 29), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(119, 29), QColor(Qt::darkGray));
+}
+
+TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
+{
+    MessageLog owner;
+    CMacroNameMenu menu(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") },
+        solid(100, 100, Qt::black));
+    QTest::mouseClick(menu.list()->viewport(), Qt::LeftButton, {}, QPoint(10, 14 + 5));
+    drainPosted();
+    const auto chosen = owner.withNumber(WM_MACRO_CHOSEN);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].wParam, 1);
+    EXPECT_EQ(chosen[0].lParam, 0);
+}
+
+// The macro name list beside a key button, in one window, as on the keys page.
+class ListDragTest : public ::testing::Test {
+protected:
+    MessageLog window;
+    CListBoxEx* names = new CListBoxEx(&window, ID_MACRO_NAME_LIST);
+    CBitmapBtn2* key = new CBitmapBtn2(&window);
+
+    void SetUp() override
+    {
+        window.setGeometry(50, 50, 400, 200);
+        names->setGeometry(10, 10, 150, 140);
+        for (const char* name : { "alpha", "beta", "gamma", "delta" })
+            names->addRow(QString::fromLatin1(name));
+        names->setDragEnabled(true);
+        names->setValueBase(200);
+        names->setDropRange(0, 2000);
+        key->setGeometry(250, 50, 40, 40);
+        key->m_dropValue = 10;
+        key->SetDropRange(0, 2000);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { DragChannel::instance().cancel(); }
+    QWindow* handle() { return window.windowHandle(); }
+    QPoint rowInWindow(int row) { return QPoint(30, 10 + row * 14 + 5); }
+};
+
+TEST_F(ListDragTest, DraggingTheThirdNameOntoAKeyDropsItsNumber)
+{
+    QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(2));
+    QTest::mouseMove(handle(), QPoint(120, 50));
+    QTest::mouseMove(handle(), QPoint(260, 60));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(265, 65));
+    drainPosted();
+    const auto clicks = window.withNumber(WM_LIST_CLICK);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].wParam, 2);
+    EXPECT_EQ(clicks[0].lParam, ID_MACRO_NAME_LIST);
+    const auto feedback = window.withNumber(WM_DRAG_FEEDBACK);
+    ASSERT_FALSE(feedback.empty());
+    EXPECT_EQ(feedback[0].wParam, 202 * 65536);
+    EXPECT_EQ(feedback[0].lParam, 10);
+    const auto drops = window.withNumber(WM_DROP_VALUE);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].wParam, 202);
+    EXPECT_EQ(drops[0].lParam, 10);
+    const auto ends = window.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].lParam, handleOf(names));
+    EXPECT_EQ(names->currentRow(), 2);
+}
+
+TEST_F(ListDragTest, AFilteredListDragsTheMacroItsRowShows)
+{
+    names->setDragNumber([](int row) { return 200 + (row == 0 ? 3 : row); });
+    QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(0));
+    QTest::mouseMove(handle(), QPoint(260, 60));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(260, 60));
+    drainPosted();
+    const auto drops = window.withNumber(WM_DROP_VALUE);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].wParam, 203);
+}
+
+TEST_F(ListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
+{
+    QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(1));
+    QTest::mouseMove(handle(), QPoint(350, 170));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(350, 170));
+    drainPosted();
+    EXPECT_TRUE(window.withNumber(WM_DROP_VALUE).empty());
+    const auto ends = window.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].lParam, 0);
+}
+
+TEST_F(ListDragTest, TheListTakesNoDrops)
+{
+    key->m_dragSource = true;
+    QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(260, 60));
+    QTest::mouseMove(handle(), QPoint(280, 80)); // the drag starts over the key itself
+    QTest::mouseMove(handle(), rowInWindow(1));
+    QTest::mouseRelease(handle(), Qt::LeftButton, {}, rowInWindow(1));
+    drainPosted();
+    EXPECT_TRUE(window.withNumber(WM_DROP_VALUE).empty());
+    const auto ends = window.withNumber(WM_DRAG_END);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].lParam, 0);
+    // The key heard it leave: the main window unbinds it.
+    const auto feedback = window.withNumber(WM_DRAG_FEEDBACK);
+    ASSERT_FALSE(feedback.empty());
+    EXPECT_EQ(feedback.back().wParam, 1);
+    EXPECT_EQ(feedback.back().lParam, 10);
+}
+
+} // namespace
+} // namespace vexa
