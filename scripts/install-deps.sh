@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev nlohmann-json3-dev
   libx11-dev libxi-dev libevdev-dev libudev-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick xdotool
+  fonts-noto-core fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

@@ -1,0 +1,88 @@
+#include "key_translation.h"
+
+#include "app/key_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+#include <set>
+
+namespace vexa::kbhook {
+namespace {
+
+TEST(KeyTranslation, KeysAndFlags)
+{
+    struct Case {
+        uint32_t inputCode;
+        uint32_t virtualKey;
+        bool extended;
+    };
+    const Case cases[] = {
+        { KEY_A, 65, false }, { KEY_ESC, 27, false }, { KEY_LEFTSHIFT, 160, false }, { KEY_RIGHTSHIFT, 161, false },
+        { KEY_LEFTCTRL, 162, false }, { KEY_RIGHTCTRL, 163, true }, { KEY_RIGHTALT, 165, true },
+        { KEY_KPENTER, 269, true }, { KEY_ENTER, 13, false }, { KEY_KP0, 96, false }, { KEY_KPSLASH, 111, true },
+        { KEY_DELETE, 46, true }, { KEY_UP, 38, true }, { KEY_LEFTMETA, 91, true }, { KEY_COMPOSE, 93, true },
+        { KEY_SYSRQ, 44, true }, { KEY_PAUSE, 19, false }, { KEY_MUHENKAN, 510, false },
+    };
+    for (const Case& c : cases) {
+        const auto key = VirtualKeyOfInputCode(c.inputCode);
+        ASSERT_TRUE(key) << c.inputCode;
+        EXPECT_EQ(key->code, c.virtualKey) << c.inputCode;
+        EXPECT_EQ(key->extended, c.extended) << c.inputCode;
+    }
+    EXPECT_FALSE(VirtualKeyOfInputCode(0));
+    EXPECT_FALSE(VirtualKeyOfInputCode(KEY_POWER));
+    EXPECT_FALSE(VirtualKeyOfInputCode(100000));
+
+    EXPECT_EQ(KeyFlag({ 65, false }, true), 0);
+    EXPECT_EQ(KeyFlag({ 38, true }, true), 1);
+    EXPECT_EQ(KeyFlag({ 65, false }, false), 128);
+    EXPECT_EQ(KeyFlag({ 38, true }, false), 129);
+}
+
+// Every key of the keyboard picture can be recorded: some key of the board reports the virtual
+// key that the key table gives the position's key code.
+TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
+{
+    std::set<uint32_t> reported;
+    for (uint32_t code = 0; code < 256; ++code) {
+        if (const auto key = VirtualKeyOfInputCode(code))
+            reported.insert(key->code);
+    }
+    for (int position = 0; position < 104; ++position) {
+        const uint32_t virtualKey = VirtualKeyOfCode(CodeOfPosition(position));
+        if (virtualKey == 0)
+            continue;
+        EXPECT_TRUE(reported.count(virtualKey)) << "position " << position + 1 << " (" << KeyName(CodeOfPosition(position)) << ")";
+    }
+}
+
+TEST(KeyTranslation, MouseButtons)
+{
+    struct Case {
+        uint32_t button;
+        bool pressed;
+        unsigned message;
+        long lParam;
+    };
+    const Case xCases[] = {
+        { 1, true, 0x201, 0 }, { 1, false, 0x202, 0 }, { 3, true, 0x204, 0 }, { 2, false, 0x208, 0 },
+        { 8, true, 0x20B, 1 }, { 9, false, 0x20C, 2 },
+    };
+    for (const Case& c : xCases) {
+        const auto mouse = MouseMessageOfXButton(c.button, c.pressed);
+        ASSERT_TRUE(mouse) << c.button;
+        EXPECT_EQ(mouse->message, c.message);
+        EXPECT_EQ(mouse->lParam, c.lParam);
+    }
+    for (uint32_t wheel : { 4u, 5u, 6u, 7u, 10u })
+        EXPECT_FALSE(MouseMessageOfXButton(wheel, true));
+
+    EXPECT_EQ(MouseMessageOfInputButton(BTN_RIGHT, true)->message, 0x204u);
+    EXPECT_EQ(MouseMessageOfInputButton(BTN_EXTRA, false)->message, 0x20Cu);
+    EXPECT_EQ(MouseMessageOfInputButton(BTN_EXTRA, false)->lParam, 2);
+    EXPECT_FALSE(MouseMessageOfInputButton(KEY_A, true));
+}
+
+} // namespace
+} // namespace vexa::kbhook

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vexa::test {
+
+/// An Xvfb server of its own for one test, stopped with the object. `name()` is empty when
+/// Xvfb is not installed or did not start within the deadline.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(std::chrono::milliseconds deadline = std::chrono::seconds(20))
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes its display number to the pipe once it accepts clients.
+        pollfd ready { fds[0], POLLIN, 0 };
+        std::string number;
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char c;
+            if (::read(fds[0], &c, 1) != 1)
+                break;
+            if (c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty())
+            m_name = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+/// Runs a command line with `display` as $DISPLAY and waits for it; its exit status.
+inline int runOnDisplay(const std::string& display, const std::string& command)
+{
+    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+} // namespace vexa::test
