@@ -244,8 +244,9 @@ TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
 
 TEST_F(ConfigStoreTest, GarbageFilesLoadAsDefaults)
 {
+    static constexpr char kWithNuls[] = "\0\0[Setting]\0Profile=2\n";
     const std::string garbage[] = {
-        std::string("\0\0[Setting]\0Profile=2\n", 24),
+        std::string(kWithNuls, sizeof(kWithNuls) - 1),
         std::string(200000, 'x'),
         "\xFF\xFE[\0S\0", // a UTF-16 byte-order mark with half a character after it
         "[Setting\nProfile==1=\n[GROUP0]]\nLedSpeed\n=4\nLedStyle=\x80\x81\n",
