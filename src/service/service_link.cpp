@@ -1,0 +1,429 @@
+#include "service/service_link.h"
+
+#include "app/data_folders.h"
+#include "platform/window_message.h"
+#include "platform/window_messages.h"
+#include "service/service_port.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcLink, "vexa.link", QtWarningMsg)
+
+namespace vexa {
+
+namespace {
+
+constexpr std::chrono::milliseconds PASS_PAUSE { 100 };
+constexpr std::chrono::milliseconds CONNECT_RETRY_PAUSE { 1000 };
+constexpr int READ_WAIT_MS = 2000;
+constexpr size_t RECEIVE_CHUNK = 64 * 1024;
+constexpr size_t STATE_FILE_LIMIT = 65536;
+
+/// The data as text for traces: up to the first zero byte.
+QString traceText(const void* data, size_t len)
+{
+    if (!data || len == 0)
+        return {};
+    const auto* bytes = static_cast<const char*>(data);
+    return QString::fromUtf8(bytes, static_cast<qsizetype>(strnlen(bytes, len)));
+}
+
+bool sendAll(int fd, const uint8_t* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace
+
+/// One hand-over of a frame to the window. The window's side runs the handler unless the
+/// receive thread has given the delivery up; both sides decide under `lock`.
+struct CUSBDriver::Delivery {
+    std::mutex lock;
+    std::condition_variable condition;
+    bool running = false; // the handler has started
+    bool done = false; // the handler has returned, or the call was dropped undelivered
+    bool stopRequested = false;
+    bool abandoned = false; // the receive thread no longer waits; the handler must not run
+
+    void finish()
+    {
+        {
+            std::lock_guard guard(lock);
+            done = true;
+        }
+        condition.notify_all();
+    }
+};
+
+CUSBDriver::CUSBDriver()
+{
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+CUSBDriver::~CUSBDriver()
+{
+    Stop();
+    closeSlot(EventSlot);
+    closeSlot(CommandSlot);
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+bool CUSBDriver::Start(QObject* window, const StartOptions& options)
+{
+    if (m_thread.joinable())
+        return true;
+    if (options.startService)
+        options.startService();
+    const std::string path = options.stateFilePath.empty() ? ServiceStateFilePath() : options.stateFilePath;
+    // The service writes its state file once it listens; wait for it at most the start pause.
+    const auto deadline = std::chrono::steady_clock::now() + options.startPause;
+    struct stat info { };
+    while (stat(path.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ReadServicePort(path))
+        return false;
+    m_window = window;
+    {
+        std::lock_guard guard(m_stopLock);
+        m_stop = false;
+    }
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+bool CUSBDriver::ReadServicePort(const std::string& path)
+{
+    if (!path.empty())
+        m_stateFilePath = path;
+    if (m_stateFilePath.empty())
+        return false;
+    const int fd = open(m_stateFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text(STATE_FILE_LIMIT, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    text.resize(got);
+    if (const std::optional<int> port = ParseServicePort(text))
+        m_port = *port;
+    qCDebug(lcLink, "Get Current Port:%d", m_port.load());
+    return true;
+}
+
+int CUSBDriver::Write(uint16_t cmd, const void* data, size_t len)
+{
+    if (len > UINT32_MAX || (len > 0 && !data))
+        return -1;
+    std::vector<uint8_t> frame;
+    {
+        std::lock_guard guard(m_lock);
+        const int fd = m_cmdSocket.load();
+        if (fd < 0)
+            return -1;
+        frame = EncodeFrame(cmd, std::span(static_cast<const uint8_t*>(data), len));
+        {
+            std::lock_guard reply(m_replyLock);
+            m_replyArrived = false;
+        }
+        sendAll(fd, frame.data(), frame.size()); // a lost request is carried by the next full push
+    }
+    {
+        std::unique_lock reply(m_replyLock);
+        m_replyCondition.wait_for(reply, REPLY_WAIT, [this] { return m_replyArrived; });
+    }
+    qCDebug(lcLink, "Write cmd:%X, type:%X, Data Len:%d", cmd, 0, static_cast<int>(len));
+    qCDebug(lcLink).noquote() << QStringLiteral("Write Data:%1 ").arg(traceText(data, len));
+    return 0;
+}
+
+void CUSBDriver::RequestStop()
+{
+    std::shared_ptr<Delivery> delivery;
+    {
+        std::lock_guard guard(m_stopLock);
+        m_stop = true;
+        delivery = m_currentDelivery;
+    }
+    m_stopCondition.notify_all();
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+    }
+    if (delivery) {
+        {
+            std::lock_guard guard(delivery->lock);
+            delivery->stopRequested = true;
+        }
+        delivery->condition.notify_all();
+    }
+}
+
+void CUSBDriver::Stop()
+{
+    RequestStop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool CUSBDriver::stopRequested()
+{
+    std::lock_guard guard(m_stopLock);
+    return m_stop;
+}
+
+bool CUSBDriver::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock guard(m_stopLock);
+    return !m_stopCondition.wait_for(guard, duration, [this] { return m_stop; });
+}
+
+void CUSBDriver::run()
+{
+    while (!stopRequested()) {
+        GetData();
+        if (!pause(PASS_PAUSE))
+            break;
+    }
+}
+
+bool CUSBDriver::probe(Slot slot) const
+{
+    const int fd = slot == EventSlot ? m_eventSocket.load() : m_cmdSocket.load();
+    char byte;
+    const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0)
+        return true;
+    if (got == 0)
+        return false; // the service closed the connection
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void CUSBDriver::closeSlot(Slot slot)
+{
+    if (slot == CommandSlot) {
+        std::lock_guard guard(m_lock); // no request is being sent on it meanwhile
+        const int fd = m_cmdSocket.exchange(-1);
+        if (fd >= 0)
+            close(fd);
+        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA);
+        return;
+    }
+    const int fd = m_eventSocket.exchange(-1);
+    if (fd >= 0)
+        close(fd);
+    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA);
+}
+
+bool CUSBDriver::ConnectSocket(Slot slot)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_port.load()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        qCDebug(lcLink, "connect() error:%d", errno);
+        close(fd);
+        return false;
+    }
+    if (slot == CommandSlot) {
+        std::lock_guard guard(m_lock);
+        m_cmdSocket = fd;
+    } else {
+        m_eventSocket = fd;
+    }
+    const int one = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
+        qCDebug(lcLink, "setsockopt() error:%d", errno);
+        return false;
+    }
+    return true;
+}
+
+void CUSBDriver::GetData()
+{
+    for (Slot slot : { EventSlot, CommandSlot }) {
+        if (socketOf(slot).load() >= 0 && !probe(slot))
+            closeSlot(slot);
+        if (socketOf(slot).load() < 0 && !ConnectSocket(slot)) {
+            // A service started again may listen on another port: look at its state file anew.
+            ReadServicePort({});
+            pause(CONNECT_RETRY_PAUSE);
+            return;
+        }
+    }
+    for (Slot slot : { EventSlot, CommandSlot }) {
+        if (socketOf(slot).load() < 0)
+            return;
+        if (!probe(slot)) {
+            closeSlot(slot);
+            return;
+        }
+    }
+    if (m_subscribePending) {
+        m_subscribePending = false;
+        const std::vector<uint8_t> subscribe = EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
+        sendAll(m_eventSocket.load(), subscribe.data(), subscribe.size());
+    }
+
+    std::array<pollfd, 3> fds {};
+    fds[0] = { m_eventSocket.load(), POLLIN, 0 };
+    fds[1] = { m_cmdSocket.load(), POLLIN, 0 };
+    fds[2] = { m_wakeFd, POLLIN, 0 };
+    const int ready = poll(fds.data(), m_wakeFd >= 0 ? 3 : 2, READ_WAIT_MS);
+    if (ready < 0) {
+        if (errno == EINTR)
+            return;
+        closeSlot(EventSlot);
+        closeSlot(CommandSlot);
+        return;
+    }
+    if (ready == 0 || stopRequested())
+        return;
+    if (fds[0].revents != 0)
+        receiveFrom(EventSlot);
+    if (fds[1].revents != 0 && !stopRequested())
+        receiveFrom(CommandSlot);
+}
+
+void CUSBDriver::receiveFrom(Slot slot)
+{
+    const int fd = socketOf(slot).load();
+    if (fd < 0)
+        return;
+    std::vector<uint8_t> buffer(RECEIVE_CHUNK);
+    const ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (got == 0) {
+        closeSlot(slot); // the service closed it; it is opened again on the next pass
+        return;
+    }
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            closeSlot(slot);
+        return;
+    }
+    {
+        std::lock_guard reply(m_replyLock);
+        m_replyArrived = true;
+    }
+    m_replyCondition.notify_all();
+
+    FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+    input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    FrameReassembler::Frame frame;
+    for (;;) {
+        const FrameReassembler::Status status = input.next(frame);
+        if (status == FrameReassembler::Status::NeedMore)
+            return;
+        if (status != FrameReassembler::Status::Frame) {
+            // The stream cannot be trusted past this header; start over on a new connection.
+            qCDebug(lcLink, "GetData dropped a connection: %s",
+                status == FrameReassembler::Status::TooLong ? "frame too long" : "bad magic");
+            closeSlot(slot);
+            return;
+        }
+        // A frame without data carries nothing to deliver.
+        if (!frame.data.empty())
+            deliver(frame);
+        if (stopRequested())
+            return;
+    }
+}
+
+void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
+{
+    auto data = std::make_shared<std::vector<char>>(frame.data.begin(), frame.data.end());
+    data->push_back('\0');
+    const uint16_t cmd = frame.header.cmd;
+    qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", cmd, frame.header.type)
+            + QString::fromUtf8(data->data()) + QString::asprintf(" Len:%d", static_cast<int>(frame.data.size()));
+
+    QPointer<QObject> window = m_window;
+    if (!window)
+        return;
+    auto delivery = std::make_shared<Delivery>();
+    {
+        std::lock_guard guard(m_stopLock);
+        if (m_stop)
+            return;
+        m_currentDelivery = delivery;
+    }
+    // Marks the delivery done when the queued call is destroyed, also when Qt drops it undelivered
+    // because the window went away.
+    struct Ticket {
+        std::shared_ptr<Delivery> delivery;
+        ~Ticket()
+        {
+            if (delivery)
+                delivery->finish();
+        }
+    };
+    auto ticket = std::make_shared<Ticket>();
+    ticket->delivery = delivery;
+    const bool queued = QMetaObject::invokeMethod(
+        window.data(),
+        [ticket, data, cmd, window] {
+            Delivery& d = *ticket->delivery;
+            {
+                std::lock_guard guard(d.lock);
+                if (d.abandoned)
+                    return;
+                d.running = true;
+            }
+            if (auto* receiver = dynamic_cast<MessageReceiver*>(window.data()))
+                receiver->handleMessage(
+                    { WM_SERVICE_DATA, static_cast<intptr_t>(cmd), reinterpret_cast<intptr_t>(data->data()) });
+            d.finish();
+        },
+        Qt::QueuedConnection);
+    ticket.reset();
+    if (queued) {
+        std::unique_lock guard(delivery->lock);
+        delivery->condition.wait(
+            guard, [&] { return delivery->done || (delivery->stopRequested && !delivery->running); });
+        if (!delivery->done)
+            delivery->abandoned = true;
+    }
+    std::lock_guard guard(m_stopLock);
+    m_currentDelivery.reset();
+}
+
+} // namespace vexa

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "service/frame_reassembler.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+class QObject;
+
+namespace vexa {
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+
+/// The link to the keyboard service: two TCP connections to 127.0.0.1 (events first, then
+/// requests and their replies), a receive thread that keeps both open and hands every received
+/// frame to the window as WM_SERVICE_DATA (wParam the `cmd`, lParam the data followed by one zero
+/// byte, valid while the handler runs), and Write, which sends one request frame from any thread.
+/// Received frames are cut by their header's `len`; a frame longer than MAX_RECEIVED_DATA, or one
+/// with a wrong magic, drops its connection, which is opened again on the next pass.
+/// Traces go to the logging category "vexa.link" (debug, off unless enabled).
+class CUSBDriver {
+public:
+    /// The longest frame data the service may send; its answers are far shorter.
+    static constexpr uint32_t MAX_RECEIVED_DATA = 1024 * 1024;
+    /// How long Write waits for any answer before it returns.
+    static constexpr std::chrono::milliseconds REPLY_WAIT { 300 };
+
+    /// How Start finds and starts the service. The defaults are the program's own.
+    struct StartOptions {
+        std::function<void()> startService; // "net start"; nothing when empty
+        std::chrono::milliseconds startPause { 1000 }; // the longest wait for the state file
+        std::string stateFilePath; // empty: ServiceStateFilePath()
+    };
+
+    CUSBDriver();
+    ~CUSBDriver(); // stops the thread if it still runs and closes both connections
+    CUSBDriver(const CUSBDriver&) = delete;
+    CUSBDriver& operator=(const CUSBDriver&) = delete;
+
+    /// Starts the service, reads the port from the state file and starts the receive thread that
+    /// delivers to `window` (a MessageReceiver on the user-interface thread). False when the state
+    /// file cannot be read: the link then stays idle for the run and every Write returns -1.
+    bool Start(QObject* window, const StartOptions& options);
+
+    /// Reads the port from the state file at `path` (empty: the path given before). False when
+    /// the file cannot be opened; true otherwise, whether or not a port 1..65535 was found (without
+    /// one the port stays as it was).
+    bool ReadServicePort(const std::string& path);
+
+    /// Sends one frame on the request connection, then waits until anything is received or
+    /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
+    int Write(uint16_t cmd, const void* data = nullptr, size_t len = 0);
+    int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
+
+    /// Asks the receive thread to end; returns at once. A delivery still waiting to reach the
+    /// window is abandoned, so the thread never waits for a window that is itself stopping it.
+    void RequestStop();
+    /// RequestStop, then waits for the receive thread to end.
+    void Stop();
+
+    int port() const { return m_port.load(); }
+    bool isRunning() const { return m_thread.joinable(); }
+    /// Whether each connection is open now (for tests and traces).
+    bool eventConnectionOpen() const { return m_eventSocket.load() >= 0; }
+    bool commandConnectionOpen() const { return m_cmdSocket.load() >= 0; }
+
+private:
+    enum Slot { EventSlot, CommandSlot };
+    struct Delivery;
+
+    void run();
+    void GetData();
+    bool ConnectSocket(Slot slot);
+    bool probe(Slot slot) const;
+    void closeSlot(Slot slot);
+    void receiveFrom(Slot slot);
+    void deliver(const FrameReassembler::Frame& frame);
+    /// Sleeps up to `duration`; false when a stop was asked for meanwhile.
+    bool pause(std::chrono::milliseconds duration);
+    bool stopRequested();
+    std::atomic<int>& socketOf(Slot slot) { return slot == EventSlot ? m_eventSocket : m_cmdSocket; }
+
+    std::atomic<int> m_port { 0 };
+    std::atomic<int> m_eventSocket { -1 };
+    std::atomic<int> m_cmdSocket { -1 };
+    bool m_subscribePending = true; // receive thread only
+    std::string m_stateFilePath;
+    QPointer<QObject> m_window;
+    FrameReassembler m_eventInput { MAX_RECEIVED_DATA };
+    FrameReassembler m_cmdInput { MAX_RECEIVED_DATA };
+
+    std::mutex m_lock; // keeps request frames apart; guards opening and closing the request connection
+
+    std::mutex m_replyLock;
+    std::condition_variable m_replyCondition;
+    bool m_replyArrived = false;
+
+    std::mutex m_stopLock;
+    std::condition_variable m_stopCondition;
+    bool m_stop = false;
+    std::shared_ptr<Delivery> m_currentDelivery;
+    int m_wakeFd = -1; // an eventfd that ends the receive thread's wait at once on a stop
+
+    std::thread m_thread;
+};
+
+} // namespace vexa

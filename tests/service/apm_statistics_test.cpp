@@ -1,0 +1,158 @@
+#include "service/apm_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexa {
+namespace {
+
+// Key positions of a few virtual-key codes in the keyboard's position order.
+constexpr int POSITION_OF_A = 59; // virtual key 65
+constexpr int POSITION_OF_B = 79; // virtual key 66
+constexpr int POSITION_OF_ESCAPE = 0; // virtual key 27
+
+using Kind = StatisticsAnswer::Kind;
+
+TEST(ApmStatistics, RequestTexts)
+{
+    EXPECT_EQ(STAT_START_REQUEST, "{\"command\": \"start\"}");
+    EXPECT_EQ(STAT_STOP_REQUEST, "{\"command\": \"stop\"}");
+    EXPECT_EQ(STAT_REALTIME_REQUEST, "{\"command\": \"get_realtime_stat\"}");
+    EXPECT_EQ(STAT_HISTORY_REQUEST, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}");
+}
+
+TEST(ApmStatistics, RealtimeAnswersSetTheValueAndKeepTheHighest)
+{
+    ApmStatistics s;
+    StatisticsAnswer a = ParseStatisticsAnswer("{\"apm\":57}", s);
+    EXPECT_EQ(a.kind, Kind::Realtime);
+    EXPECT_EQ(a.currentApmText, "57");
+    EXPECT_EQ(s.apm, 57);
+    EXPECT_EQ(s.apmMax, 57);
+
+    a = ParseStatisticsAnswer("{\"apm\":40,\"time\":3}", s);
+    EXPECT_EQ(a.currentApmText, "40");
+    EXPECT_EQ(s.apm, 40);
+    EXPECT_EQ(s.apmMax, 57);
+
+    // The label shows the cut text with its blank; the number is still read.
+    a = ParseStatisticsAnswer("{\"apm\": 61}", s);
+    EXPECT_EQ(a.currentApmText, " 61");
+    EXPECT_EQ(s.apm, 61);
+    EXPECT_EQ(s.apmMax, 61);
+
+    // No number: the value stays; no end: the cut text is empty.
+    a = ParseStatisticsAnswer("{\"apm\":none}", s);
+    EXPECT_EQ(a.currentApmText, "none");
+    EXPECT_EQ(s.apm, 61);
+    a = ParseStatisticsAnswer("{\"apm\":12", s);
+    EXPECT_EQ(a.kind, Kind::Realtime);
+    EXPECT_EQ(a.currentApmText, "");
+    EXPECT_EQ(s.apm, 61);
+    a = ParseStatisticsAnswer("{\"apm\":99999999999}", s);
+    EXPECT_EQ(s.apm, 61);
+}
+
+TEST(ApmStatistics, OtherTextIsIgnored)
+{
+    ApmStatistics s;
+    s.apm = 3;
+    EXPECT_EQ(ParseStatisticsAnswer("{\"status\":\"ok\"}", s).kind, Kind::Ignored);
+    EXPECT_EQ(ParseStatisticsAnswer("", s).kind, Kind::Ignored);
+    EXPECT_EQ(s.apm, 3);
+}
+
+TEST(ApmStatistics, HistoryAnswerFillsHistorySpanAndStrikes)
+{
+    ApmStatistics s;
+    const std::string text
+        = "{\"apm_history\":[[0,3,10],[3,3,20],[6,3,30]],\"strikes_of_keys\":[[65,1200],[66,3],[27,7]]}";
+    EXPECT_EQ(ParseStatisticsAnswer(text, s).kind, Kind::History);
+    EXPECT_EQ(s.apmHistory[0], 10);
+    EXPECT_EQ(s.apmHistory[1], 20);
+    EXPECT_EQ(s.apmHistory[2], 30);
+    EXPECT_EQ(s.apmHistory[3], 0);
+    EXPECT_EQ(s.historySpan, 9);
+    EXPECT_EQ(s.strikes[POSITION_OF_A], 1200);
+    EXPECT_EQ(s.strikes[POSITION_OF_B], 3);
+    EXPECT_EQ(s.strikes[POSITION_OF_ESCAPE], 7);
+    EXPECT_EQ(s.maxStrikes, 1200);
+}
+
+TEST(ApmStatistics, HistoryOf700GroupsKeepsTheNewest627OldestFirst)
+{
+    std::string groups;
+    for (int i = 0; i < 700; ++i)
+        groups += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1," + std::to_string(i + 1) + "]";
+    ApmStatistics s;
+    ParseStatisticsAnswer("{\"apm_history\":[" + groups + "]}", s);
+    for (int i = 0; i < APM_HISTORY_SIZE; ++i)
+        ASSERT_EQ(s.apmHistory[static_cast<size_t>(i)], 700 - APM_HISTORY_SIZE + 1 + i) << i;
+    EXPECT_EQ(s.historySpan, 700);
+}
+
+TEST(ApmStatistics, StrikeOfAnUnknownKeyChangesOnlyTheMaximum)
+{
+    ApmStatistics s;
+    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[7,500],[65,2]]}", s);
+    EXPECT_EQ(s.maxStrikes, 500);
+    EXPECT_EQ(s.strikes[POSITION_OF_A], 2);
+    int total = 0;
+    for (int32_t n : s.strikes)
+        total += n;
+    EXPECT_EQ(total, 2);
+    // Virtual key 0 belongs to no key, even though some positions have no virtual-key pair.
+    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[0,9],[65,2]]}", s);
+    total = 0;
+    for (int32_t n : s.strikes)
+        total += n;
+    EXPECT_EQ(total, 2);
+}
+
+TEST(ApmStatistics, ShortOrMissingListsLeaveTheStateAlone)
+{
+    ApmStatistics s;
+    s.apmHistory[0] = 5;
+    s.strikes[POSITION_OF_A] = 4;
+    s.historySpan = 8;
+    // "[[1,2]]" is 7 characters: not longer than 7, so not read.
+    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[1,2]]}", s);
+    EXPECT_EQ(s.maxStrikes, 0);
+    EXPECT_EQ(s.strikes[POSITION_OF_A], 4);
+    ParseStatisticsAnswer("{\"apm_history\":\"none\"}", s);
+    EXPECT_EQ(s.apmHistory[0], 5);
+    EXPECT_EQ(s.historySpan, 8);
+}
+
+TEST(ApmStatistics, AnUnreadableGroupRepeatsThePreviousNumbers)
+{
+    ApmStatistics s;
+    ParseStatisticsAnswer("{\"apm_history\":[[1,1,11],[x],[2,2,,22],[3,3,33]]}", s);
+    EXPECT_EQ(s.apmHistory[0], 11);
+    EXPECT_EQ(s.apmHistory[1], 11); // nothing read: all three kept
+    EXPECT_EQ(s.apmHistory[2], 11); // t and s read, v kept
+    EXPECT_EQ(s.apmHistory[3], 33);
+    EXPECT_EQ(s.historySpan, 6);
+}
+
+TEST(ApmStatistics, HistorySpanWrapsInsteadOfOverflowing)
+{
+    ApmStatistics s;
+    ParseStatisticsAnswer("{\"apm_history\":[[2147483647,1,5]]}", s);
+    EXPECT_LT(s.historySpan, 0); // not drawn
+}
+
+TEST(ApmStatistics, ResetClearsEverything)
+{
+    ApmStatistics s;
+    ParseStatisticsAnswer("{\"apm_history\":[[0,3,10]],\"strikes_of_keys\":[[65,1200]]}", s);
+    s.reset();
+    EXPECT_EQ(s.historySpan, 0);
+    EXPECT_EQ(s.maxStrikes, 0);
+    EXPECT_EQ(s.strikes[POSITION_OF_A], 0);
+    EXPECT_EQ(s.apmHistory[0], 0);
+}
+
+} // namespace
+} // namespace vexa
