@@ -38,6 +38,24 @@ struct Fixture {
                 key.KeyInfo[s] = { static_cast<uint32_t>(1 + s % 5), static_cast<uint32_t>(s * 7 + k) };
             key.MacroName[0] = u'M';
         }
+        // The second configuration differs in every value a save writes, so alternating the two
+        // makes every single write a real change.
+        other = std::make_unique<ConfigData>(*config);
+        ProfileData& changed = other->profiles[0];
+        other->TrayEnabled ^= 1;
+        other->OSDEnabled ^= 1;
+        for (int32_t* value : { &changed.ColorIndex, &changed.LedStyle, &changed.LedDirect, &changed.LedIntensity,
+                 &changed.LedSpeed, &changed.LedAlpha })
+            *value ^= 1;
+        changed.LedColor ^= 1;
+        for (int32_t& color : changed.KeyColor)
+            color ^= 1;
+        for (KeyAssignment& key : changed.keys) {
+            key.ButtonFunc ^= 1;
+            key.KeyNumber ^= 1;
+            key.MacroName[0] = u'N';
+            key.KeyInfo[0].value ^= 1;
+        }
         SaveConfig(path, *config);
         bytes = readAll(path);
     }
@@ -55,7 +73,18 @@ struct Fixture {
     std::string folder;
     std::string path;
     std::unique_ptr<ConfigData> config;
+    std::unique_ptr<ConfigData> other;
     std::string bytes;
+
+    /// The two configurations in turn.
+    const ConfigData& next()
+    {
+        m_flip = !m_flip;
+        return m_flip ? *other : *config;
+    }
+
+private:
+    bool m_flip = false;
 };
 
 Fixture& fixture()
@@ -64,11 +93,13 @@ Fixture& fixture()
     return instance;
 }
 
+// A save whose values are all unchanged writes nothing, so the saves alternate between two
+// configurations: the file is written in full every time, as after a real change.
 void BM_SaveConfig(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveConfig(f.path, *f.config));
+        benchmark::DoNotOptimize(SaveConfig(f.path, f.next()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
@@ -94,10 +125,11 @@ void BM_SaveRewritePerWrite(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         IniFile ini(f.path);
-        const ProfileData& profile = CurrentProfile(*f.config);
-        ini.WriteInt("Setting", "Profile", f.config->Profile);
-        ini.WriteInt("Setting", "TrayEnabled", f.config->TrayEnabled);
-        ini.WriteInt("Setting", "OSDEnabled", f.config->OSDEnabled);
+        const ConfigData& config = f.next();
+        const ProfileData& profile = CurrentProfile(config);
+        ini.WriteInt("Setting", "Profile", config.Profile);
+        ini.WriteInt("Setting", "TrayEnabled", config.TrayEnabled);
+        ini.WriteInt("Setting", "OSDEnabled", config.OSDEnabled);
         WriteLightingValues(ini, "GROUP0", profile);
         WriteKeyColorsAndKeys(ini, "GROUP0", profile);
     }
