@@ -254,32 +254,38 @@ QPainterPath textPath(const QString& s, const QFont& f, const QPointF& centre)
     return path;
 }
 
-// The legends of a key as filled paths (main and shifted), in window coordinates.
-QPainterPath legendPath(const KeyCap& key, const QRectF& top)
+// The legends of a key as filled paths in window coordinates: the main legend and the small
+// shifted one above it.
+struct Legend {
+    QPainterPath main;
+    QPainterPath shifted;
+    bool isEmpty() const { return main.isEmpty() && shifted.isEmpty(); }
+    QPainterPath both() const { return main.united(shifted); }
+};
+
+Legend legendOf(const KeyCap& key, const QRectF& top)
 {
-    QPainterPath all;
+    Legend legend;
     if (isArrow(key.legend)) {
-        all.addPath(arrowPath(key.legend, top.center()));
-        return all;
+        legend.main = arrowPath(key.legend, top.center());
+        return legend;
     }
     const QString main = QString::fromStdString(key.legend);
     const QString shifted = QString::fromStdString(key.shifted);
     if (main.isEmpty())
-        return all;
-    const bool word = main.size() > 2;
+        return legend;
     if (!shifted.isEmpty()) {
         const bool smallMain = main.size() > 1 && !main.at(0).isDigit();
-        all.addPath(textPath(shifted, font(8, QFont::DemiBold), QPointF(top.center().x(), top.top() + 6)));
-        all.addPath(
-            textPath(main, font(smallMain ? 8.5 : 10, QFont::DemiBold), QPointF(top.center().x(), top.top() + 16)));
-        return all;
+        legend.shifted = textPath(shifted, font(8, QFont::DemiBold), QPointF(top.center().x(), top.top() + 6));
+        legend.main
+            = textPath(main, font(smallMain ? 8.5 : 10, QFont::DemiBold), QPointF(top.center().x(), top.top() + 16));
+        return legend;
     }
-    if (word) {
-        all.addPath(textPath(main, font(8.5, QFont::Bold, 0.2), top.center() + QPointF(0, -0.5)));
-        return all;
-    }
-    all.addPath(textPath(main, font(11.5, QFont::DemiBold), top.center() + QPointF(0, -0.5)));
-    return all;
+    if (main.size() > 2)
+        legend.main = textPath(main, font(8.5, QFont::Bold, 0.2), top.center() + QPointF(0, -0.5));
+    else
+        legend.main = textPath(main, font(11.5, QFont::DemiBold), top.center() + QPointF(0, -0.5));
+    return legend;
 }
 
 enum class LegendStyle { Plain, Halo };
@@ -294,17 +300,20 @@ void drawKeyCap(QPainter& p, const KeyCap& key, const QPointF& offset, LegendSty
     roundRect(p, top, 3.5, vertical(top, QColor(0x34, 0x37, 0x40), QColor(0x27, 0x2a, 0x31)), QColor(0x3d, 0x41, 0x4b));
     p.setPen(QPen(withAlpha(Qt::white, 26), 1));
     p.drawLine(QPointF(top.left() + 3, top.top() + 1.5), QPointF(top.right() - 3, top.top() + 1.5));
-    const QPainterPath legend = legendPath(key, top);
+    const Legend legend = legendOf(key, top);
     if (legend.isEmpty())
         return;
     if (style == LegendStyle::Halo) {
         p.setPen(QPen(QColor(0x08, 0x08, 0x0a), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(legend);
+        p.drawPath(legend.main);
+        p.drawPath(legend.shifted);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xec, 0xee, 0xf2));
-    p.drawPath(legend);
+    p.drawPath(legend.main);
+    p.setBrush(style == LegendStyle::Halo ? QColor(0xd0, 0xd3, 0xda) : QColor(0x9a, 0xa0, 0xac));
+    p.drawPath(legend.shifted);
 }
 
 void drawPlate(QPainter& p, bool glow)
@@ -658,15 +667,17 @@ void drawControl(QPainter& p, const Control& c, State s)
 void drawPageTexts(QPainter& p, File page, LightingBackground background)
 {
     const QFont small = font(8.5, QFont::Bold, 1.3);
+    const QColor smallColour(0x6c, 0x71, 0x7c);
     if (page == File::Main) {
-        text(p, QRectF(659, 394, 177, 14), "NEW MACRO NAME", small, kTextOff, Qt::AlignLeft | Qt::AlignVCenter);
-        text(p, QRectF(659, 612, 177, 14), "DELAYS BETWEEN STEPS", small, kTextOff, Qt::AlignLeft | Qt::AlignVCenter);
+        text(p, QRectF(659, 394, 177, 14), "NEW MACRO NAME", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
+        text(
+            p, QRectF(659, 612, 177, 14), "DELAYS BETWEEN STEPS", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
         text(p, QRectF(822, 662, 18, 26), "ms", font(10), kTextDim, Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (page == File::Color) {
-        text(p, QRectF(91, 512, 246, 14), "QUICK PICK", small, kTextOff, Qt::AlignLeft | Qt::AlignVCenter);
+        text(p, QRectF(91, 512, 246, 14), "QUICK PICK", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
         if (background != LightingBackground::Effects)
-            text(p, QRectF(389, 518, 184, 14), "SPECTRUM", small, kTextOff, Qt::AlignLeft | Qt::AlignVCenter);
+            text(p, QRectF(389, 518, 184, 14), "SPECTRUM", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
         if (background == LightingBackground::PerKey)
             text(p, QRectF(647, 704, 189, 36), "Click or drag across keys to select them, then pick a color.",
                 font(9.5), kTextDim, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
@@ -782,7 +793,7 @@ QImage renderKeyShape(const KeyCap& key)
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawRoundedRect(top.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    const QPainterPath legend = legendPath(key, top);
+    const QPainterPath legend = legendOf(key, top).both();
     if (!legend.isEmpty()) {
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(QPen(Qt::black, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

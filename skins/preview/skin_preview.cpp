@@ -50,6 +50,49 @@ void paintKeyColors(QPainter& p, const QString& skins)
     }
 }
 
+vexa::SkinEntry entryOf(const QString& skins, const char* file, const char* section, int key)
+{
+    return vexa::ParseSkinEntry(vexa::ReadSkinValue((skins + "/" + file).toStdString(), section, std::to_string(key)));
+}
+
+// Draws the controls `keys` of a section the way the window shows them at rest: their rectangle of
+// the page's Main picture.
+void placeControls(QPainter& p, const QImage& main, const QString& skins, const char* file, const char* section,
+    std::initializer_list<int> keys)
+{
+    for (int key : keys) {
+        const vexa::SkinEntry e = entryOf(skins, file, section, key);
+        const QRect r(e.left, e.top, e.right - e.left, e.bottom - e.top);
+        if (!r.isEmpty())
+            p.drawImage(r.topLeft(), main.copy(r));
+    }
+}
+
+// A region button: its picture without the pixels of its top left colour.
+void placeRegionButton(QPainter& p, const QString& path, const QPoint& at)
+{
+    QImage img = load(path);
+    if (img.isNull())
+        return;
+    const QRgb key = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == key)
+                img.setPixel(x, y, 0);
+    p.drawImage(at, img);
+}
+
+void placeThumb(QPainter& p, const QImage& thumb, const vexa::SkinEntry& bar, double fraction, bool vertical)
+{
+    if (vertical) {
+        const int travel = bar.bottom - bar.top - thumb.height();
+        p.drawImage(QPoint(bar.left, bar.top + int(travel * (1 - fraction))), thumb);
+    } else {
+        const int travel = bar.right - bar.left - thumb.width();
+        p.drawImage(QPoint(bar.left + int(travel * fraction), (bar.top + bar.bottom - thumb.height()) / 2), thumb);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +129,12 @@ int main(int argc, char** argv)
         load(skins + "/color_bg2.jpg"),
     };
     const char* names[] = { "lighting_effects", "lighting_spectrum", "lighting_custom" };
+    const QImage mainScreen = load(skins + "/"
+        + QString::fromStdString(
+            vexa::IniFile((skins + "/skin_main.ini").toStdString()).ReadString("Screen", "Main", "")));
+    const QImage colorScreen = load(skins + "/" + QString::fromStdString(color.ReadString("Screen", "Main", "")));
+    const QImage dot = load(skins + "/Dot.png");
+    const QImage dot1 = load(skins + "/Dot1.png");
     for (int i = 0; i < 3; ++i) {
         QImage page = backgrounds[i];
         if (page.isNull()) {
@@ -97,8 +146,54 @@ int main(int argc, char** argv)
             p.drawImage(75, 144, overlay);
         else
             paintKeyColors(p, skins);
+        // The controls the lighting page shows: for the static effect, the spectrum cycle and
+        // the per-key colours (the groups each of them hides stay background).
+        placeControls(p, mainScreen, skins, "skin_main.ini", "BUTTONPOS", { 10, 12, 14, 15, 16, 17, 18, 19 });
+        placeControls(
+            p, colorScreen, skins, "skin_color.ini", "BUTTONPOS", { 1, 26, 27, 28, 29, 30, 5, 6, 7, 8, 9, 10, 11 });
+        if (i < 2) {
+            placeControls(p, mainScreen, skins, "skin_main.ini", "BUTTONPOS", { 4, 5 });
+            placeControls(p, colorScreen, skins, "skin_color.ini", "BUTTONPOS", { 3, 31, 32 });
+            placeControls(p, colorScreen, skins, "skin_color.ini", "TEXTPOS", { 2, 3, 4 });
+            placeThumb(p, dot, entryOf(skins, "skin_color.ini", "BUTTONPOS", 3), 0.7, false);
+        }
+        if (i == 1) {
+            placeControls(p, colorScreen, skins, "skin_color.ini", "BUTTONPOS", { 4, 41, 42 });
+            placeControls(p, colorScreen, skins, "skin_color.ini", "TEXTPOS", { 5, 6, 7 });
+            placeThumb(p, dot, entryOf(skins, "skin_color.ini", "BUTTONPOS", 4), 0.4, false);
+        }
+        if (i == 2) {
+            placeControls(p, colorScreen, skins, "skin_color.ini", "BUTTONPOS",
+                { 13, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 33 });
+            placeControls(p, colorScreen, skins, "skin_color.ini", "TEXTPOS", { 9, 10, 11, 12 });
+            // The colour bar the window copies from the spectrum's column at x = 390.
+            p.drawImage(QRect(588, 539, 6, 148), page.copy(390, 539, 1, 148));
+            placeThumb(p, dot1, entryOf(skins, "skin_color.ini", "BUTTONPOS", 24), 0.75, true);
+        }
         p.end();
         ok &= save(page, QString("%1/%2.png").arg(out, names[i]));
+    }
+
+    // The keys page and the statistics page with their region buttons.
+    {
+        QImage page = mainScreen;
+        QPainter p(&page);
+        const vexa::SkinEntry record = entryOf(skins, "skin_macro.ini", "BUTTONPOS", 15);
+        placeRegionButton(p, skins + "/Record.bmp", QPoint(record.left, record.top));
+        p.end();
+        ok &= save(page, out + "/keys_page.png");
+    }
+    {
+        vexa::IniFile advance((skins + "/skin_advance.ini").toStdString());
+        QImage page = load(skins + "/" + QString::fromStdString(advance.ReadString("Screen", "Main", "")));
+        if (!page.isNull()) {
+            QPainter p(&page);
+            placeControls(p, mainScreen, skins, "skin_main.ini", "BUTTONPOS", { 4, 5, 10, 12, 14, 15, 16, 17, 18, 19 });
+            const vexa::SkinEntry start = entryOf(skins, "skin_advance.ini", "BUTTONPOS", 2);
+            placeRegionButton(p, skins + "/APMStart1.bmp", QPoint(start.left, start.top));
+            p.end();
+            ok &= save(page, out + "/statistics_page.png");
+        }
     }
 
     // The smaller pictures, each scaled up twice for a closer look.
