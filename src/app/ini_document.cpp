@@ -180,15 +180,6 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 size_t IniDocument::NameHash::operator()(std::string_view name) const
@@ -495,7 +486,8 @@ bool IniDocument::save(const std::string& path) const
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(folder);
+    // The folder is not flushed: after a power cut the rename itself may be lost, which leaves
+    // the previous complete file, and a save stays about one flushed write.
     return true;
 }
 
