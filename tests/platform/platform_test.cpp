@@ -201,3 +201,32 @@ TEST(DialogSeams, AnInstalledRunnerAnswersModalDialogs)
 
 } // namespace
 } // namespace vexa
+
+namespace vexa {
+namespace {
+
+class ScriptedFiles : public FileDialogs {
+public:
+    QString answer;
+    QString lastFilter;
+    QString openFileName(QWidget*, const QString&, const QString&, const QString& filter) override
+    {
+        lastFilter = filter;
+        return answer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+TEST(DialogSeams, InstalledFileDialogsAnswerForTheToolkit)
+{
+    ScriptedFiles files;
+    files.answer = QStringLiteral("/tmp/profile.prf");
+    EXPECT_EQ(setFileDialogs(&files), nullptr);
+    EXPECT_EQ(fileDialogs().openFileName(nullptr, "Import", "", "*.prf"), QStringLiteral("/tmp/profile.prf"));
+    EXPECT_EQ(files.lastFilter, QStringLiteral("*.prf"));
+    EXPECT_TRUE(fileDialogs().saveFileName(nullptr, "Export", "", "*.prf").isEmpty()); // cancelled
+    EXPECT_EQ(setFileDialogs(nullptr), &files);
+}
+
+} // namespace
+} // namespace vexa
