@@ -1,5 +1,9 @@
 #include "app/ini_file.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "app/ini_document.h"
 #include "app/utf16_text.h"
 
@@ -101,6 +105,58 @@ constexpr std::array<uint8_t, 256> kHexDigits = [] {
     return digits;
 }();
 
+// The byte of every two-digit pair (first digit in the high byte of the index), or 0x100 when
+// either character is not a hexadecimal digit: one look-up per byte.
+const std::array<uint16_t, 65536>& hexPairs()
+{
+    static const std::array<uint16_t, 65536> pairs = [] {
+        std::array<uint16_t, 65536> table {};
+        for (size_t i = 0; i < table.size(); ++i) {
+            const uint8_t high = kHexDigits[i >> 8];
+            const uint8_t low = kHexDigits[i & 0xFF];
+            table[i] = (high | low) > 0xF ? 0x100 : static_cast<uint16_t>((high << 4) | low);
+        }
+        return table;
+    }();
+    return pairs;
+}
+
+#ifdef __SSE2__
+// Decodes whole blocks of 16 digits into 8 bytes each, as many as fit into `count` bytes; returns
+// how many bytes it decoded. Clears `valid` on any character that is not a hexadecimal digit.
+size_t decodeHexBlocks(const unsigned char* digits, size_t count, uint8_t* out, bool& valid, unsigned& sum)
+{
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    const __m128i belowA = _mm_set1_epi8('a' - 1);
+    const __m128i aboveF = _mm_set1_epi8('f' + 1);
+    const __m128i letterOffset = _mm_set1_epi8('a' - '0' - 10);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    __m128i bad = _mm_setzero_si128();
+    __m128i sums = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Digits keep their 0x20 bit; upper-case letters gain it, so both cases compare alike.
+        const __m128i text = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * i)), caseBit);
+        const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(text, belowZero), _mm_cmplt_epi8(text, aboveNine));
+        const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(text, belowA), _mm_cmplt_epi8(text, aboveF));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+        const __m128i nibbles
+            = _mm_sub_epi8(_mm_sub_epi8(text, _mm_set1_epi8('0')), _mm_and_si128(isLetter, letterOffset));
+        // Each 16-bit lane holds the high digit in its low byte and the low digit in its high byte.
+        const __m128i words
+            = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, lowByte), 4), _mm_srli_epi16(nibbles, 8));
+        const __m128i packed = _mm_packus_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), packed);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_unpacklo_epi64(packed, _mm_setzero_si128()), _mm_setzero_si128()));
+    }
+    valid = _mm_movemask_epi8(bad) == 0;
+    sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums));
+    return i;
+}
+#endif
+
 // Decodes struct text (two digits per byte, then the checksum byte) into `out`; false, with
 // `out` untouched, on a wrong length, a character that is not a digit or a wrong checksum.
 bool decodeStruct(std::string_view text, std::span<uint8_t> out)
@@ -109,19 +165,31 @@ bool decodeStruct(std::string_view text, std::span<uint8_t> out)
         return false;
     // Decoded into a scratch buffer first, in one branch-free pass, so that `out` is only
     // written when the whole text is good.
-    std::vector<uint8_t> bytes(out.size() + 1);
+    // A macro or a key's steps (8000 bytes) fit the stack buffer; larger structs take the heap.
+    std::array<uint8_t, 8192> local;
+    std::vector<uint8_t> large;
+    std::span<uint8_t> bytes(local.data(), out.size() + 1);
+    if (out.size() + 1 > local.size()) {
+        large.resize(out.size() + 1);
+        bytes = large;
+    }
     const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
-    uint8_t invalid = 0;
-    uint8_t sum = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint8_t high = kHexDigits[digits[2 * i]];
-        const uint8_t low = kHexDigits[digits[2 * i + 1]];
-        invalid |= high | low;
-        bytes[i] = static_cast<uint8_t>((high << 4) | low);
-        sum = static_cast<uint8_t>(sum + bytes[i]);
+    size_t i = 0;
+    bool valid = true;
+    unsigned sum = 0;
+#ifdef __SSE2__
+    i = decodeHexBlocks(digits, bytes.size(), bytes.data(), valid, sum);
+#endif
+    const std::array<uint16_t, 65536>& pairs = hexPairs();
+    uint16_t invalid = valid ? 0 : 0x100;
+    for (; i < bytes.size(); ++i) {
+        const uint16_t byte = pairs[(digits[2 * i] << 8) | digits[2 * i + 1]];
+        invalid |= byte;
+        bytes[i] = static_cast<uint8_t>(byte);
+        sum += static_cast<uint8_t>(byte);
     }
     // The loop added the checksum byte to the sum as well; take it off again.
-    if ((invalid & 0xF0) != 0 || static_cast<uint8_t>(sum - bytes.back()) != bytes.back())
+    if ((invalid & 0x100) != 0 || static_cast<uint8_t>(sum - bytes.back()) != bytes.back())
         return false;
     std::copy(bytes.begin(), bytes.end() - 1, out.begin());
     return true;

@@ -3,6 +3,9 @@
 #include "app/ini_file.h"
 #include "macros/macro_path.h"
 
+#include <bit>
+#include <cstring>
+
 namespace vexa {
 
 namespace {
@@ -12,39 +15,24 @@ constexpr std::string_view kPathKey = "MacroFilePath";
 constexpr std::string_view kCountKey = "Count";
 constexpr std::string_view kEventsKey = "MacroSetting_0"; // "MacroSetting_%d", only index 0 exists
 
-void putLittleEndian(uint32_t value, uint8_t* out)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t getLittleEndian(const uint8_t* in)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | in[i];
-    return value;
-}
-
 } // namespace
+
+// The file holds the entries' own little-endian image (value, then code), so on this host the
+// block is the array's memory.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(MacroEvents) == MACRO_EVENT_BYTES);
 
 MacroEventBytes EncodeMacroEvents(const MacroEvents& events)
 {
-    MacroEventBytes bytes {};
-    for (size_t i = 0; i < events.size(); ++i) {
-        putLittleEndian(static_cast<uint32_t>(events[i].value), &bytes[8 * i]);
-        putLittleEndian(events[i].code, &bytes[8 * i + 4]);
-    }
+    MacroEventBytes bytes;
+    std::memcpy(bytes.data(), events.data(), bytes.size());
     return bytes;
 }
 
 MacroEvents DecodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
 {
-    MacroEvents events {};
-    for (size_t i = 0; i < events.size(); ++i) {
-        events[i].value = static_cast<int32_t>(getLittleEndian(&bytes[8 * i]));
-        events[i].code = getLittleEndian(&bytes[8 * i + 4]);
-    }
+    MacroEvents events;
+    std::memcpy(events.data(), bytes.data(), bytes.size());
     return events;
 }
 
