@@ -459,6 +459,10 @@ void drawControl(QPainter& p, const Control& c, State s)
             g.setColorAt(1, withAlpha(kAccent, 60));
             p.fillRect(r.adjusted(4, 8, -4, 0), g);
             p.fillRect(QRectF(r.left() + 14, r.bottom() - 3, r.width() - 28, 3), kAccentHot);
+        } else if (s == State::Disabled) {
+            // Dimmed, with a muted bar: the tabs are locked while a macro is being recorded.
+            roundRect(p, r.adjusted(4, 8, -4, 6), 8, withAlpha(Qt::black, 70), QColor());
+            p.fillRect(QRectF(r.left() + 24, r.bottom() - 2, r.width() - 48, 2), QColor(0x2a, 0x2c, 0x33));
         }
         break;
     }
@@ -751,6 +755,17 @@ QImage renderPage(File page, State state, LightingBackground background)
         if (background != LightingBackground::None && c.group == Group::D)
             continue;
         drawControl(p, c, background == LightingBackground::None ? state : State::Disabled);
+    }
+    // With per-key colours the two zone switches are hidden, but their places are still lighting
+    // positions the user selects and the program frames: mark them as zones.
+    if (background == LightingBackground::PerKey) {
+        for (const Control& c : controls()) {
+            if (c.file != File::Main || c.group != Group::E)
+                continue;
+            const QRectF r = toF(c.rect);
+            roundRect(p, r.adjusted(3, 3, -3, -3), 4, QColor(0x11, 0x12, 0x16), QColor(0x2a, 0x2d, 0x35));
+            text(p, r, QString::fromStdString(c.caption) + " ZONE", font(8.5, QFont::Bold, 1.2), kTextDim);
+        }
     }
     p.end();
     return img;

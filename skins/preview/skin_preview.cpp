@@ -32,21 +32,32 @@ bool save(const QImage& img, const QString& path)
     return true;
 }
 
-// Fills each key shape with a colour of a rainbow, the way the per-key lighting paints them.
+// Paints the per-key colours the way the window does: each key's outline (its button shrunk by
+// 2) and its shape in a colour of a rainbow, dimmed to 3/5 unless the key is selected; the two
+// zones get only the outline.
 void paintKeyColors(QPainter& p, const QString& skins)
 {
     const std::string main = (skins + "/skin_main.ini").toStdString();
-    for (int pos = 0; pos < 104; ++pos) {
-        const vexa::SkinEntry e = vexa::ParseSkinEntry(vexa::ReadSkinValue(main, "KEYPOS", std::to_string(pos + 20)));
-        if (e.text.empty())
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int pos = 0; pos < 106; ++pos) {
+        QColor colour = QColor::fromHsv((pos * 37) % 360, 200, 255);
+        if (pos % 5 != 0)
+            colour = QColor(colour.red() * 3 / 5, colour.green() * 3 / 5, colour.blue() * 3 / 5);
+        const vexa::SkinEntry e = pos < 104
+            ? vexa::ParseSkinEntry(vexa::ReadSkinValue(main, "KEYPOS", std::to_string(pos + 20)))
+            : vexa::ParseSkinEntry(vexa::ReadSkinValue(main, "BUTTONPOS", std::to_string(pos - 100)));
+        const int dy = pos < 104 ? -17 : 0, dx = pos < 104 ? 2 : 0;
+        const QRect button(e.left + dx, e.top + dy, e.right - e.left, e.bottom - e.top);
+        p.setPen(QPen(colour, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(button.adjusted(2, 2, -2, -2)), 2, 2);
+        if (pos >= 104 || e.text.empty())
             continue;
         const QImage shape = load(skins + "/Keys/" + QString::fromStdString(e.text) + ".png");
         const vexa::PixelView view { shape.constBits(), shape.width(), shape.height(), int32_t(shape.bytesPerLine()) };
-        const QColor colour = QColor::fromHsv((pos * 37) % 360, 200, 255);
-        const int dx = e.left + 2, dy = e.top - 16;
         for (const auto& batch : vexa::RegionFromKeyImage(view).batches)
             for (const vexa::RegionRect& r : batch)
-                p.fillRect(QRect(r.left + dx, r.top + dy, r.right - r.left, r.bottom - r.top), colour);
+                p.fillRect(QRect(r.left + e.left + 2, r.top + e.top - 16, r.right - r.left, r.bottom - r.top), colour);
     }
 }
 

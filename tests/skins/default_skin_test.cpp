@@ -205,6 +205,40 @@ TEST(DefaultSkin, ControlsCutFromOnePictureDoNotOverlap)
     }
 }
 
+// Every button shows a state: its rectangle of the Over, Down and Disabled pictures differs from
+// the one of the Main picture.
+TEST(DefaultSkin, EveryButtonLooksDifferentInEachState)
+{
+    const struct {
+        const char* file; // the layout file
+        const char* screens; // the file whose [Screen] pictures the buttons are cut from
+        std::vector<int> keys;
+    } pages[] = {
+        { "skin_main.ini", "skin_main.ini", { 4, 5, 10, 12, 14, 15, 16, 17, 18, 19 } },
+        { "skin_macro.ini", "skin_main.ini", { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 17, 20 } },
+        { "skin_advance.ini", "skin_advance.ini", { 1 } },
+        { "skin_color.ini", "skin_color.ini",
+            { 1, 2, 5, 6, 7, 8, 9, 10, 11, 14, 15, 17, 18, 20, 21, 25, 27, 28, 29, 30, 31, 32, 41, 42 } },
+        { "skin_warn.ini", "skin_warn.ini", { 1 } },
+        { "skin_reset.ini", "skin_reset.ini", { 1, 2 } },
+    };
+    for (const auto& page : pages) {
+        const std::string screens = kSkins + page.screens;
+        const QImage main = argb(picture(ReadSkinValue(screens, "Screen", "Main")));
+        const bool dialog = std::string(page.file) == "skin_warn.ini" || std::string(page.file) == "skin_reset.ini";
+        const char* disabledKey = dialog ? "Disable" : "Disabled";
+        for (const char* state : { "Over", "Down", disabledKey }) {
+            const QImage other = argb(picture(ReadSkinValue(screens, "Screen", state)));
+            ASSERT_EQ(other.size(), main.size()) << page.screens << " " << state;
+            for (int key : page.keys) {
+                const SkinEntry e = entry(page.file, "BUTTONPOS", key);
+                const QRect r(e.left, e.top, e.right - e.left, e.bottom - e.top);
+                EXPECT_NE(main.copy(r), other.copy(r)) << page.file << " " << key << " " << state;
+            }
+        }
+    }
+}
+
 TEST(DefaultSkin, OnlyTheMainWindowButtonsLieInTheTitleBar)
 {
     for (const Layout& layout : kLayouts) {
