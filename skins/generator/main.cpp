@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     // Pictures opened by fixed names.
     out.image("Key.png", renderKeyboardOverlay());
     out.image("color_bg2.jpg", renderPage(File::Color, State::Disabled, LightingBackground::PerKey), 100);
-    out.image("color_bg3.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Effects), 95);
+    out.image("color_bg3.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Plain), 95);
     const QSize record(find(File::Macro, 15).rect.w, find(File::Macro, 15).rect.h);
     const QSize apm(find(File::Advance, 2).rect.w, find(File::Advance, 2).rect.h);
     out.image("Record.bmp", renderRegionButton("Record", false, record));

@@ -680,7 +680,7 @@ void drawPageTexts(QPainter& p, File page, LightingBackground background)
     }
     if (page == File::Color) {
         text(p, QRectF(91, 512, 246, 14), "QUICK PICK", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
-        if (background != LightingBackground::Effects)
+        if (background != LightingBackground::Effects && background != LightingBackground::Plain)
             text(p, QRectF(389, 518, 184, 14), "SPECTRUM", small, smallColour, Qt::AlignLeft | Qt::AlignVCenter);
         if (background == LightingBackground::PerKey)
             text(p, QRectF(647, 704, 189, 36), "Click or drag across keys to select them, then pick a color.",
@@ -735,14 +735,15 @@ QImage renderPage(File page, State state, LightingBackground background)
     p.setRenderHint(QPainter::TextAntialiasing);
     drawChrome(p, hintOf(page, background));
     drawPlate(p, page == File::Color && background == LightingBackground::Effects);
-    const bool capsInPicture = page == File::Main || page == File::Advance || background != LightingBackground::Effects;
+    const bool overlaid = background == LightingBackground::Effects || background == LightingBackground::Plain;
+    const bool capsInPicture = page == File::Main || page == File::Advance || !overlaid;
     if (capsInPicture)
         drawKeyboard(p, {}, page == File::Main ? LegendStyle::Plain : LegendStyle::Halo);
     for (const Panel& pn : panelsOf(page))
         panel(p, pn);
     drawPageTexts(p, page, background);
     if (page == File::Color)
-        drawSpectrum(p, background == LightingBackground::Effects);
+        drawSpectrum(p, overlaid);
 
     for (const Control& c : controls()) {
         const bool mine = c.file == page || (page == File::Main && c.file == File::Macro);

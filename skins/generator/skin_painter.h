@@ -17,6 +17,7 @@ enum class State { Normal, Over, Down, Disabled };
 enum class LightingBackground {
     None, // a state picture of the page
     Effects, // the background of the effects: dimmed spectrum, glow under the key caps
+    Plain, // the same without the glow (the effect background shared with lights off)
     PerKey, // the per-key colour background: key caps drawn, full spectrum
 };
 
