@@ -285,6 +285,40 @@ TEST_F(IniFileTest, ReadStructChecksLengthDigitsAndChecksum)
     }
 }
 
+// Long structs are decoded in blocks: a bad character is found wherever it stands, and digits
+// of either case decode alike in every position.
+TEST_F(IniFileTest, ReadStructFindsABadDigitAtEveryPosition)
+{
+    std::array<uint8_t, 37> bytes {};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 53 + 7);
+    {
+        IniFile ini(path());
+        ASSERT_TRUE(ini.WriteStruct("S", "k", bytes));
+    }
+    const std::string good = contents();
+    const size_t start = good.find("k=") + 2;
+    const size_t digits = 2 * bytes.size() + 2;
+
+    std::string lower = good;
+    for (size_t i = start; i < start + digits; ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    setContents(lower);
+    std::array<uint8_t, 37> back {};
+    EXPECT_TRUE(IniFile(path()).ReadStruct("S", "k", back));
+    EXPECT_EQ(back, bytes);
+
+    for (const char bad : { 'g', 'G', '/', ':', '@', '`', ' ', '\x80', '\xFF' }) {
+        for (size_t i = start; i < start + digits; ++i) {
+            std::string text = good;
+            text[i] = bad;
+            setContents(text);
+            std::array<uint8_t, 37> target {};
+            EXPECT_FALSE(IniFile(path()).ReadStruct("S", "k", target)) << "'" << bad << "' at " << i - start;
+        }
+    }
+}
+
 TEST_F(IniFileTest, WriteStructIsUppercaseHexWithChecksum)
 {
     IniFile ini(path());
