@@ -1,0 +1,155 @@
+// vexa-tapdeck-service: the keyboard service the configurator talks to, and the control
+// commands that talk to a running one.
+
+#include "app/data_folders.h"
+#include "control_client.h"
+#include "request_handler.h"
+#include "service_log.h"
+#include "service_options.h"
+#include "service_state_file.h"
+#include "simulated_device.h"
+#include "tapdeck_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vexa;
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+/// Leaves the terminal: the caller's process waits until the service is ready (or has failed)
+/// and exits with 0 or 1; the service runs on in a grandchild without a controlling terminal.
+/// Returns the write end of the pipe through which the service reports that it is ready.
+int detach()
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        ServiceLog::error("cannot create a pipe");
+        std::exit(1);
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ServiceLog::error("cannot fork");
+        std::exit(1);
+    }
+    if (child > 0) {
+        close(ready[1]);
+        char byte = 0;
+        ssize_t got;
+        do
+            got = read(ready[0], &byte, 1);
+        while (got < 0 && errno == EINTR);
+        waitpid(child, nullptr, 0);
+        std::_Exit(got == 1 && byte == '1' ? 0 : 1);
+    }
+    close(ready[0]);
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild < 0)
+        std::_Exit(1);
+    if (grandchild > 0)
+        std::_Exit(0);
+    if (chdir("/") != 0)
+        ServiceLog::warning("cannot change to /");
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    return ready[1];
+}
+
+int serve(const ServiceOptions& options)
+{
+    ServiceLog::setVerbose(options.verbose);
+    const std::string statePath = ServiceStateFilePath();
+    const std::string folder = folderOf(statePath);
+    std::string error;
+    if (!PreparePrivateFolder(folder, error)) {
+        ServiceLog::error(error);
+        return 1;
+    }
+    int lockFd = -1;
+    switch (TakeInstanceLock(folder + "/service.lock", lockFd, error)) {
+    case LockResult::HeldElsewhere:
+        ServiceLog::info("another service of this user is running");
+        return 0;
+    case LockResult::Failed:
+        ServiceLog::error(error);
+        return 1;
+    case LockResult::Taken:
+        break;
+    }
+
+    SimulatedDevice device(TapdeckServer::nowMs() + options.connectDelayMs);
+    RequestHandler handler(device, &TapdeckServer::nowMs);
+    TapdeckServer server(device, handler, TapdeckServer::Limits {});
+    if (!server.listen(options.port, error)) {
+        ServiceLog::error(error);
+        return 1;
+    }
+    const int readyFd = options.foreground ? -1 : detach();
+
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (signalFd < 0) {
+        ServiceLog::error("cannot watch the stop signals");
+        return 1;
+    }
+
+    if (!WriteServiceStateFile(statePath, server.port(), static_cast<int>(getpid()), error)) {
+        ServiceLog::error(error);
+        return 1;
+    }
+    ServiceLog::info(
+        "listening on 127.0.0.1:" + std::to_string(server.port()) + " with the " + device.name() + " keyboard");
+    if (readyFd >= 0) {
+        [[maybe_unused]] ssize_t written = write(readyFd, "1", 1);
+        close(readyFd);
+    }
+
+    const int code = server.run(signalFd);
+    unlink(statePath.c_str());
+    close(signalFd);
+    close(lockFd);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::optional<ServiceOptions> options
+        = ServiceOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "vexa-tapdeck-service: %s\n%s", error.c_str(), ServiceOptions::usage());
+        return 2;
+    }
+    switch (options->action) {
+    case ServiceOptions::Action::Help:
+        std::printf("%s", ServiceOptions::usage());
+        return 0;
+    case ServiceOptions::Action::Serve:
+        return serve(*options);
+    default:
+        return RunControlCommand(*options);
+    }
+}

@@ -1,0 +1,259 @@
+#include "request_handler.h"
+
+#include "app/config_model.h"
+#include "service/service_frame.h"
+
+namespace vexa {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string ok()
+{
+    return "{\"status\":\"ok\"}";
+}
+
+std::string error(std::string_view message)
+{
+    Json answer;
+    answer["status"] = "error";
+    answer["message"] = message;
+    return answer.dump();
+}
+
+std::string_view textOf(std::span<const uint8_t> data)
+{
+    return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+/// The request as a JSON object; a discarded value when the text is no JSON object.
+Json parseObject(std::string_view text)
+{
+    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (!value.is_object())
+        return Json(Json::value_t::discarded);
+    return value;
+}
+
+bool isInteger(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number_integer();
+}
+
+bool isOptionalInteger(const Json& object, const char* key)
+{
+    return !object.contains(key) || isInteger(object, key);
+}
+
+bool isIntegerArray(const Json& value)
+{
+    if (!value.is_array())
+        return false;
+    for (const Json& item : value) {
+        if (!item.is_number_integer())
+            return false;
+    }
+    return true;
+}
+
+/// An integer member within [low, high], or `fallback` when it is absent; nothing when it is
+/// present but not such an integer.
+std::optional<int64_t> integerMember(const Json& object, const char* key, int64_t low, int64_t high, int64_t fallback)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (!found->is_number_integer())
+        return std::nullopt;
+    const int64_t value = found->get<int64_t>();
+    if (found->is_number_unsigned() && found->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        return std::nullopt;
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+RequestHandler::RequestHandler(DeviceBackend& device, std::function<int64_t()> clockMs)
+    : m_device(device)
+    , m_clockMs(std::move(clockMs))
+{
+    m_device.onKeyStruck = [this](uint32_t virtualKey) { keyStruck(virtualKey); };
+}
+
+RequestHandler::~RequestHandler()
+{
+    m_device.onKeyStruck = nullptr;
+}
+
+RequestHandler::Outcome RequestHandler::handle(uint16_t cmd, std::span<const uint8_t> data)
+{
+    switch (cmd) {
+    case CMD_SUBSCRIBE:
+        return { deviceEventText(), true };
+    case CMD_ATTACH:
+        m_attached = true;
+        m_device.setAttached(true);
+        return { ok() };
+    case CMD_DETACH:
+        m_attached = false;
+        m_device.setAttached(false);
+        return { ok() };
+    case KM_IO_CONFIG_FILTER:
+        return { handleKeyFilter(data) };
+    case CMD_STAT:
+        return { handleStatistics(textOf(data)) };
+    case CMD_LIGHT_EFFECT:
+        return { handleEffect(textOf(data)) };
+    case CMD_LIGHT_KEYS:
+        return { handleKeyColors(textOf(data)) };
+    case CMD_CONTROL:
+        return { handleControl(textOf(data)) };
+    default:
+        return { error("unknown command") };
+    }
+}
+
+std::string RequestHandler::deviceEventText() const
+{
+    return m_device.isConnected() ? DEVICE_CONNECTED_EVENT : DEVICE_DISCONNECTED_EVENT;
+}
+
+void RequestHandler::keyStruck(uint32_t virtualKey)
+{
+    m_statistics.recordStrike(virtualKey, m_clockMs());
+}
+
+std::string RequestHandler::handleKeyFilter(std::span<const uint8_t> data)
+{
+    std::string why;
+    std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(data, &why);
+    if (!keys)
+        return error("key-filter payload rejected: " + why);
+    m_macroKeys = std::move(*keys);
+    m_device.applyMacroKeys(m_macroKeys);
+    return "{\"status\":\"ok\",\"macro_keys\":" + std::to_string(m_macroKeys.size()) + "}";
+}
+
+std::string RequestHandler::handleEffect(std::string_view text)
+{
+    Json request = parseObject(text);
+    if (request.is_discarded())
+        return error("effect request is no JSON object");
+    for (const char* key : { "mode", "direction", "speed", "color" }) {
+        if (!isInteger(request, key))
+            return error(std::string("effect request needs an integer \"") + key + "\"");
+    }
+    if (!isOptionalInteger(request, "duration"))
+        return error("\"duration\" is no integer");
+    if (request.contains("custom_keys") && !isIntegerArray(request["custom_keys"]))
+        return error("\"custom_keys\" is no list of integers");
+    m_effect = std::move(request);
+    m_device.applyEffect(std::string(text));
+    return ok();
+}
+
+std::string RequestHandler::handleKeyColors(std::string_view text)
+{
+    Json request = parseObject(text);
+    if (request.is_discarded())
+        return error("per-key request is no JSON object");
+    const auto keys = request.find("keys");
+    const auto colors = request.find("colors");
+    if (keys == request.end() || colors == request.end() || !isIntegerArray(*keys) || !isIntegerArray(*colors))
+        return error("per-key request needs integer lists \"keys\" and \"colors\"");
+    if (keys->size() != colors->size() || keys->size() > static_cast<size_t>(LED_COUNT))
+        return error("\"keys\" and \"colors\" differ in length or are too long");
+    if (!isOptionalInteger(request, "profile_id") || !isOptionalInteger(request, "mode"))
+        return error("\"profile_id\" and \"mode\" must be integers");
+    m_keyColors = std::move(request);
+    m_device.applyKeyColors(std::string(text));
+    return ok();
+}
+
+std::string RequestHandler::handleStatistics(std::string_view text)
+{
+    const Json request = parseObject(text);
+    if (request.is_discarded())
+        return error("statistics request is no JSON object");
+    const auto command = request.find("command");
+    if (command == request.end() || !command->is_string())
+        return error("statistics request needs a \"command\"");
+    const std::string& name = command->get_ref<const std::string&>();
+    const int64_t now = m_clockMs();
+    if (name == "start") {
+        m_statistics.start(now);
+        return ok();
+    }
+    if (name == "stop") {
+        m_statistics.stop(now);
+        return ok();
+    }
+    if (name == "get_realtime_stat")
+        return m_statistics.realtimeAnswer(now);
+    if (name == "get_history_stat") {
+        const std::optional<int64_t> require = integerMember(request, "require_strikes", 0, 1, 1);
+        if (!require)
+            return error("\"require_strikes\" must be 0 or 1");
+        return m_statistics.historyAnswer(now, *require == 1);
+    }
+    return error("unknown statistics command");
+}
+
+Json RequestHandler::status() const
+{
+    Json status;
+    status["device"] = m_device.isConnected() ? "connected" : "disconnected";
+    status["backend"] = m_device.name();
+    status["attached"] = m_attached;
+    status["effect"] = m_effect;
+    status["keys"] = m_keyColors;
+    Json macroKeys = Json::array();
+    for (const MacroKeyRecord& key : m_macroKeys) {
+        Json steps = Json::array();
+        for (const KeyInfoStep& step : key.steps)
+            steps.push_back(Json::array({ step.type, step.value }));
+        Json entry;
+        entry["position"] = key.position;
+        entry["virtual_key"] = key.virtualKey;
+        entry["steps"] = std::move(steps);
+        macroKeys.push_back(std::move(entry));
+    }
+    status["macro_keys"] = std::move(macroKeys);
+    status["macro_plays"] = m_device.macroPlayCount();
+    status["measuring"] = m_statistics.isRunning();
+    return status;
+}
+
+std::string RequestHandler::handleControl(std::string_view text)
+{
+    const Json request = parseObject(text);
+    if (request.is_discarded())
+        return error("control request is no JSON object");
+    const auto control = request.find("control");
+    if (control == request.end() || !control->is_string())
+        return error("control request needs a \"control\"");
+    const std::string& name = control->get_ref<const std::string&>();
+    if (name == "status")
+        return status().dump();
+    if (name == "plug" || name == "unplug") {
+        if (!m_device.simulatePresence(name == "plug"))
+            return error("the " + m_device.name() + " keyboard cannot be plugged by command");
+        return ok();
+    }
+    if (name == "strike") {
+        const std::optional<int64_t> key = integerMember(request, "vk", 1, 255, 0);
+        const std::optional<int64_t> count = integerMember(request, "count", 1, 1000000, 1);
+        if (!key || *key == 0 || !count)
+            return error("strike needs \"vk\" 1..255 and \"count\" 1..1000000");
+        if (!m_device.simulateStrikes(static_cast<uint32_t>(*key), static_cast<uint32_t>(*count)))
+            return error("the keyboard is not connected or takes no simulated strikes");
+        return ok();
+    }
+    return error("unknown control command");
+}
+
+} // namespace vexa

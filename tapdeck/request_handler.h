@@ -1,0 +1,66 @@
+#pragma once
+
+#include "device_backend.h"
+#include "strike_statistics.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace vexa {
+
+/// The service's own command for its control commands (status, plug, unplug, strike): JSON
+/// text such as {"control":"strike","vk":65,"count":3}. The program never sends it.
+constexpr uint16_t CMD_CONTROL = 0x7E01;
+
+constexpr const char* DEVICE_CONNECTED_EVENT = "::KMHID:DEVICE CONNECTED";
+constexpr const char* DEVICE_DISCONNECTED_EVENT = "::KMHID:DEVICE DISCONNECTED";
+
+/// Answers the requests of one service, whatever connection they come on: every request gets
+/// an answer text of at least one byte, to be sent back with the request's `cmd`. Requests that
+/// do not parse or check are answered {"status":"error",...} and change nothing.
+class RequestHandler {
+public:
+    struct Outcome {
+        std::string answer;
+        bool subscribe = false; // the connection gets device events from now on
+    };
+
+    /// `clockMs` gives the steady clock in milliseconds (for the statistics).
+    /// Takes the device's strikes for the statistics while it lives.
+    RequestHandler(DeviceBackend& device, std::function<int64_t()> clockMs);
+    ~RequestHandler();
+    RequestHandler(const RequestHandler&) = delete;
+    RequestHandler& operator=(const RequestHandler&) = delete;
+
+    Outcome handle(uint16_t cmd, std::span<const uint8_t> data);
+
+    /// The event text of the keyboard's present state.
+    std::string deviceEventText() const;
+
+    /// {"device":...,"attached":...,"effect":...,"keys":...,"macro_keys":[...],...}
+    nlohmann::ordered_json status() const;
+
+    /// Counts a strike reported by the keyboard.
+    void keyStruck(uint32_t virtualKey);
+
+private:
+    std::string handleKeyFilter(std::span<const uint8_t> data);
+    std::string handleEffect(std::string_view text);
+    std::string handleKeyColors(std::string_view text);
+    std::string handleStatistics(std::string_view text);
+    std::string handleControl(std::string_view text);
+
+    DeviceBackend& m_device;
+    std::function<int64_t()> m_clockMs;
+    StrikeStatistics m_statistics;
+    bool m_attached = false;
+    nlohmann::ordered_json m_effect; // null until the first accepted request
+    nlohmann::ordered_json m_keyColors;
+    std::vector<MacroKeyRecord> m_macroKeys;
+};
+
+} // namespace vexa

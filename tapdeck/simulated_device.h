@@ -1,0 +1,45 @@
+#pragma once
+
+#include "device_backend.h"
+
+namespace vexa {
+
+/// A virtual keyboard: it appears a moment after the service starts, keeps everything it is
+/// sent, and takes strikes and hot-plug from the control commands. While attached, a strike
+/// of a macro key plays its macro (counted) instead of the key itself.
+class SimulatedDevice : public DeviceBackend {
+public:
+    /// The keyboard connects at `connectAtMs` (steady clock) unless plugged or unplugged first.
+    explicit SimulatedDevice(int64_t connectAtMs);
+
+    // DeviceBackend:
+    std::string name() const override { return "simulated"; }
+    bool isConnected() const override { return m_connected; }
+    void setAttached(bool attached) override { m_attached = attached; }
+    void applyMacroKeys(const std::vector<MacroKeyRecord>& keys) override { m_macroKeys = keys; }
+    void applyEffect(const std::string& request) override { m_effect = request; }
+    void applyKeyColors(const std::string& request) override { m_keyColors = request; }
+    std::optional<int64_t> nextDeadline() const override;
+    void process(int64_t nowMs) override;
+    uint64_t macroPlayCount() const override { return m_macroPlays; }
+    bool simulatePresence(bool connected) override;
+    bool simulateStrikes(uint32_t virtualKey, uint32_t count) override;
+
+    bool isAttached() const { return m_attached; }
+    const std::vector<MacroKeyRecord>& macroKeys() const { return m_macroKeys; }
+    const std::string& effect() const { return m_effect; }
+    const std::string& keyColors() const { return m_keyColors; }
+
+private:
+    void setConnected(bool connected);
+
+    std::optional<int64_t> m_connectAtMs;
+    bool m_connected = false;
+    bool m_attached = false;
+    std::vector<MacroKeyRecord> m_macroKeys;
+    std::string m_effect;
+    std::string m_keyColors;
+    uint64_t m_macroPlays = 0;
+};
+
+} // namespace vexa

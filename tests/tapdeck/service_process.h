@@ -1,0 +1,95 @@
+#pragma once
+
+#include "service/frame_reassembler.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vexa::test {
+
+/// Milliseconds of the steady clock.
+int64_t NowMs();
+
+/// How long a test waits for anything the service should do at once; generous, because the
+/// tests run under sanitizers on a loaded machine.
+constexpr int64_t WAIT_MS = 20000;
+
+/// A private runtime folder, removed with everything in it at the end.
+class TemporaryRuntime {
+public:
+    TemporaryRuntime();
+    ~TemporaryRuntime();
+    const std::string& folder() const { return m_folder; }
+    std::string stateFilePath() const { return m_folder + "/VexaTapdeck/service-state"; }
+
+private:
+    std::string m_folder;
+};
+
+/// A run of vexa-tapdeck-service with the given arguments and XDG_RUNTIME_DIR; standard output
+/// is collected, standard error goes to a file in the runtime folder.
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments);
+
+/// The service run in the foreground as a child of the test.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {});
+    ~ServiceProcess();
+
+    /// Waits until the state file names a port; false when the deadline passes.
+    bool waitUntilReady();
+    int port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
+
+    /// Sends a signal and waits for the exit; the exit code, or -1 when the deadline passes.
+    int stop(int signal);
+
+private:
+    std::string m_runtime;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+/// A client connection with blocking sends and deadline-bound receives.
+class ServiceClient {
+public:
+    ServiceClient() = default;
+    /// Connects to the service; a `receiveBuffer` above 0 fixes the socket's receive buffer
+    /// (the kernel otherwise lets it grow to many megabytes).
+    explicit ServiceClient(int port, int receiveBuffer = 0);
+    ~ServiceClient();
+    ServiceClient(ServiceClient&& other) noexcept;
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool sendBytes(std::span<const uint8_t> bytes);
+    bool sendFrame(uint16_t cmd, std::string_view text);
+    bool sendFrame(uint16_t cmd, std::span<const uint8_t> data);
+
+    /// The next whole frame, or nothing when the deadline passes or the service closes.
+    std::optional<FrameReassembler::Frame> receiveFrame(int64_t waitMs = WAIT_MS);
+    /// Sends a request and returns the answer's text; fails the test when the answer has
+    /// another `cmd` or is empty.
+    std::string request(uint16_t cmd, std::string_view text);
+    std::string request(uint16_t cmd, std::span<const uint8_t> data);
+
+    /// True when the service closes the connection before the deadline (data still arriving
+    /// before the close is read and thrown away).
+    bool waitForClose(int64_t waitMs = WAIT_MS);
+    void close();
+
+private:
+    int m_fd = -1;
+    FrameReassembler m_input { 64 * 1024 * 1024 };
+};
+
+std::string TextOf(const FrameReassembler::Frame& frame);
+
+} // namespace vexa::test

@@ -1,0 +1,114 @@
+#include "strike_statistics.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace vexa {
+namespace {
+
+using Group = StrikeStatistics::HistoryGroup;
+constexpr int64_t T0 = 1'000'000; // an arbitrary steady-clock start
+
+TEST(StrikeStatistics, RealtimeCountsTheLastMinuteOfTheMeasurement)
+{
+    StrikeStatistics statistics;
+    statistics.recordStrike(65, T0); // before any start: not counted
+    statistics.start(T0);
+    EXPECT_EQ(statistics.realtimeAnswer(T0), "{\"apm\":0}");
+    for (int second = 0; second < 90; ++second)
+        statistics.recordStrike(65, T0 + second * 1000 + 500);
+    EXPECT_EQ(statistics.realtimeApm(T0 + 30'000), 31); // seconds 0..30
+    EXPECT_EQ(statistics.realtimeApm(T0 + 89'999), 60); // seconds 30..89
+    EXPECT_EQ(statistics.realtimeApm(T0 + 200'000), 0); // nothing struck in the last minute
+    statistics.stop(T0 + 90'000);
+    EXPECT_EQ(statistics.realtimeApm(T0 + 90'000), 0) << "no measurement runs";
+}
+
+TEST(StrikeStatistics, ShortMeasurementHasOneGroupPerSecond)
+{
+    StrikeStatistics statistics;
+    statistics.start(T0);
+    statistics.recordStrike(65, T0 + 100);
+    statistics.recordStrike(65, T0 + 900);
+    statistics.recordStrike(66, T0 + 2'500);
+    statistics.stop(T0 + 3'200);
+    statistics.recordStrike(66, T0 + 3'300); // after the stop: not counted
+    const std::vector<Group> expected { { 0, 1, 120 }, { 1, 1, 0 }, { 2, 1, 60 }, { 3, 1, 0 } };
+    EXPECT_EQ(statistics.history(T0 + 100'000), expected) << "a stopped measurement keeps its length";
+    EXPECT_EQ(statistics.historyAnswer(T0 + 100'000, true),
+        "{\"apm_history\":[[0,1,120],[1,1,0],[2,1,60],[3,1,0]],\"strikes_of_keys\":[[65,2],[66,1]]}");
+    EXPECT_EQ(statistics.historyAnswer(T0, false),
+        "{\"apm_history\":[[0,1,120],[1,1,0],[2,1,60],[3,1,0]],\"strikes_of_keys\":[]}");
+}
+
+TEST(StrikeStatistics, LongMeasurementIsMergedIntoAtMostAHundredGroups)
+{
+    StrikeStatistics statistics;
+    statistics.start(T0);
+    for (int second = 0; second < 250; ++second)
+        statistics.recordStrike(70, T0 + second * 1000);
+    statistics.stop(T0 + 250'000);
+    const std::vector<Group> groups = statistics.history(T0 + 250'000);
+    ASSERT_EQ(groups.size(), 84u); // 83 groups of 3 seconds and one of 1
+    for (size_t i = 0; i + 1 < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].t, static_cast<int64_t>(3 * i));
+        EXPECT_EQ(groups[i].s, 3);
+        EXPECT_EQ(groups[i].v, 60);
+        EXPECT_EQ(groups[i].t + groups[i].s, groups[i + 1].t) << "groups follow without gaps";
+    }
+    EXPECT_EQ(groups.back().t + groups.back().s, 250) << "t + s of the last group is the measurement's length";
+}
+
+TEST(StrikeStatistics, EmptyMeasurementHasNoHistory)
+{
+    StrikeStatistics statistics;
+    EXPECT_EQ(statistics.historyAnswer(T0, true), "{\"apm_history\":[],\"strikes_of_keys\":[]}");
+    statistics.start(T0);
+    statistics.stop(T0);
+    EXPECT_TRUE(statistics.history(T0).empty());
+}
+
+TEST(StrikeStatistics, RunningMeasurementReportsUpToNow)
+{
+    StrikeStatistics statistics;
+    statistics.start(T0);
+    statistics.recordStrike(65, T0 + 1'500);
+    const std::vector<Group> groups = statistics.history(T0 + 1'700);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1], (Group { 1, 1, 60 }));
+}
+
+TEST(StrikeStatistics, StartForgetsThePreviousMeasurement)
+{
+    StrikeStatistics statistics;
+    statistics.start(T0);
+    statistics.recordStrike(65, T0 + 10);
+    statistics.stop(T0 + 5'000);
+    statistics.start(T0 + 10'000);
+    EXPECT_TRUE(statistics.strikesOfKeys().empty());
+    EXPECT_EQ(statistics.history(T0 + 10'000).size(), 0u);
+}
+
+// The configurator takes each receive of at most 4000 bytes as a whole frame, so the answer must
+// fit in one: a week-long measurement with every key struck very often still does.
+TEST(StrikeStatistics, HistoryAnswerFitsOneReceive)
+{
+    StrikeStatistics statistics;
+    statistics.start(T0);
+    for (uint32_t key = 8; key < 8 + 104; ++key) {
+        for (int i = 0; i < 2000; ++i)
+            statistics.recordStrike(key, T0 + int64_t(i) * 301'000);
+    }
+    const int64_t end = T0 + 7LL * 24 * 3600 * 1000 - 1;
+    statistics.stop(end);
+    const std::string answer = statistics.historyAnswer(end, true);
+    EXPECT_LE(answer.size(), StrikeStatistics::ANSWER_BUDGET);
+    EXPECT_EQ(answer.find(' '), std::string::npos);
+    const nlohmann::json parsed = nlohmann::json::parse(answer);
+    EXPECT_EQ(parsed["strikes_of_keys"].size(), 104u);
+    const nlohmann::json& last = parsed["apm_history"].back();
+    EXPECT_EQ(last[0].get<int64_t>() + last[1].get<int64_t>(), 7 * 24 * 3600);
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,403 @@
+// Drives the real vexa-tapdeck-service over loopback, as the configurator and users do.
+
+#include "request_handler.h"
+#include "service/key_filter_payload.h"
+#include "service_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vexa::test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kEffect
+    = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
+constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
+
+std::vector<uint8_t> largestPayload()
+{
+    std::vector<MacroKeyRecord> keys;
+    for (int position = 0; position < KEY_COUNT; ++position) {
+        MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
+        for (int step = 0; step < KEYINFO_STEPS; ++step)
+            key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
+        keys.push_back(std::move(key));
+    }
+    return EncodeKeyFilterPayload(keys);
+}
+
+class TapdeckService : public ::testing::Test {
+protected:
+    void startService(std::vector<std::string> arguments = { "--connect-delay", "0" })
+    {
+        m_service = std::make_unique<ServiceProcess>(m_runtime.folder(), std::move(arguments));
+        ASSERT_TRUE(m_service->waitUntilReady()) << "the service did not write its state file";
+    }
+
+    ServiceClient connect() { return ServiceClient(m_service->port()); }
+
+    Json status()
+    {
+        const CommandResult result = RunService(m_runtime.folder(), { "status" });
+        EXPECT_EQ(result.exitCode, 0);
+        Json parsed = Json::parse(result.output, nullptr, false);
+        EXPECT_TRUE(parsed.is_object()) << result.output;
+        return parsed;
+    }
+
+    /// The service still answers a fresh connection.
+    void expectServiceAnswers()
+    {
+        ServiceClient other = connect();
+        ASSERT_TRUE(other.isOpen());
+        EXPECT_EQ(other.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    }
+
+    TemporaryRuntime m_runtime;
+    std::unique_ptr<ServiceProcess> m_service;
+};
+
+TEST_F(TapdeckService, StateFileIsPrivateAndNamesPortAndPid)
+{
+    startService();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_runtime.stateFilePath()).parent_path();
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::ifstream file(m_runtime.stateFilePath());
+    const Json state = Json::parse(file, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["service_port"], m_service->port());
+    EXPECT_EQ(state["pid"], m_service->pid());
+}
+
+// The configurator opens the event connection first, subscribes on it, then sends every request
+// on the second connection and waits for an answer to each.
+TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
+{
+    startService();
+    ServiceClient events = connect();
+    ServiceClient commands = connect();
+    ASSERT_TRUE(events.isOpen() && commands.isOpen());
+
+    EXPECT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
+    const std::vector<MacroKeyRecord> keys { { 5, 0x35, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 70000 } } } };
+    EXPECT_EQ(
+        commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":0}");
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
+    EXPECT_NE(commands.request(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}")
+                  .find("\"apm_history\":["),
+        std::string::npos);
+
+    const Json state = status();
+    EXPECT_EQ(state["device"], "connected");
+    EXPECT_EQ(state["attached"], true);
+    EXPECT_EQ(state["effect"], Json::parse(kEffect));
+    EXPECT_EQ(state["keys"], Json::parse(kKeys));
+    EXPECT_EQ(state["macro_keys"], Json::parse(R"([{"position":5,"virtual_key":53,"steps":[[1,65],[5,70000]]}])"));
+
+    EXPECT_EQ(commands.request(CMD_DETACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(status()["attached"], false);
+    EXPECT_FALSE(events.receiveFrame(50)) << "requests on the other connection raise no events";
+}
+
+TEST_F(TapdeckService, SimulatedKeyboardAppearsShortlyAfterStart)
+{
+    startService({ "--connect-delay", "300" });
+    ServiceClient events = connect();
+    ASSERT_TRUE(events.sendFrame(CMD_SUBSCRIBE, std::string_view()));
+    // The current state comes first: disconnected if the keyboard has not appeared yet.
+    std::optional<FrameReassembler::Frame> event = events.receiveFrame();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
+    if (TextOf(*event) == DEVICE_DISCONNECTED_EVENT)
+        event = events.receiveFrame();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(TextOf(*event), DEVICE_CONNECTED_EVENT);
+}
+
+TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
+{
+    startService();
+    ServiceClient first = connect();
+    ServiceClient second = connect();
+    ServiceClient unsubscribed = connect();
+    EXPECT_EQ(first.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(second.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+
+    ASSERT_EQ(RunService(m_runtime.folder(), { "unplug" }).exitCode, 0);
+    for (ServiceClient* client : { &first, &second }) {
+        const auto event = client->receiveFrame();
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
+        EXPECT_EQ(TextOf(*event), DEVICE_DISCONNECTED_EVENT);
+    }
+    EXPECT_EQ(status()["device"], "disconnected");
+    EXPECT_NE(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0)
+        << "an unplugged keyboard takes no strikes";
+
+    ASSERT_EQ(RunService(m_runtime.folder(), { "plug" }).exitCode, 0);
+    const auto event = first.receiveFrame();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(TextOf(*event), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(status()["device"], "connected");
+    // A connection that never subscribed gets no events, only answers.
+    EXPECT_EQ(unsubscribed.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+}
+
+TEST_F(TapdeckService, StrikesFeedTheStatistics)
+{
+    startService();
+    ServiceClient commands = connect();
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "3" }).exitCode, 0);
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "0x42" }).exitCode, 0);
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":4}");
+    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0); // after the stop: not counted
+
+    const Json history
+        = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
+    EXPECT_EQ(history["strikes_of_keys"], Json::parse("[[65,3],[66,1]]"));
+    int64_t strikes = 0;
+    int64_t span = 0;
+    for (const Json& group : history["apm_history"]) {
+        strikes += group[2].get<int64_t>() * group[1].get<int64_t>() / 60;
+        span = group[0].get<int64_t>() + group[1].get<int64_t>();
+    }
+    EXPECT_GT(span, 0) << "the configurator draws the history only when t + s is above 0";
+    EXPECT_EQ(strikes, 4);
+}
+
+TEST_F(TapdeckService, MacroKeysPlayOnlyWhileAttached)
+{
+    startService();
+    ServiceClient commands = connect();
+    const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 } } } };
+    commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
+    EXPECT_EQ(status()["macro_plays"], 0);
+    commands.request(CMD_ATTACH, std::string_view());
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
+    EXPECT_EQ(status()["macro_plays"], 2);
+}
+
+TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
+{
+    startService();
+    ServiceClient client = connect();
+    std::vector<uint8_t> merged;
+    for (const auto& frame : { EncodeFrame(CMD_ATTACH, std::string_view()), EncodeFrame(CMD_LIGHT_EFFECT, kEffect),
+             EncodeFrame(CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
+        merged.insert(merged.end(), frame.begin(), frame.end());
+    ASSERT_TRUE(client.sendBytes(merged));
+    for (uint16_t cmd : { CMD_ATTACH, CMD_LIGHT_EFFECT, CMD_STAT }) {
+        const auto answer = client.receiveFrame();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->header.cmd, cmd);
+    }
+
+    // One frame in single bytes, each its own segment; the answer comes once the last arrives.
+    const std::vector<uint8_t> frame = EncodeFrame(CMD_LIGHT_KEYS, kKeys);
+    for (size_t i = 0; i + 1 < frame.size(); ++i)
+        ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).subspan(i, 1)));
+    EXPECT_FALSE(client.receiveFrame(50));
+    ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).last(1)));
+    const auto answer = client.receiveFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->header.cmd, CMD_LIGHT_KEYS);
+    EXPECT_EQ(TextOf(*answer), "{\"status\":\"ok\"}");
+}
+
+TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
+{
+    startService();
+    ServiceFrameHeader tooLong;
+    tooLong.cmd = KM_IO_CONFIG_FILTER;
+    tooLong.len = MAX_KEY_FILTER_PAYLOAD + 1;
+    std::array<uint8_t, FRAME_HEADER_SIZE> tooLongImage {};
+    EncodeFrameHeader(tooLong, tooLongImage);
+    std::vector<uint8_t> badMagic = EncodeFrame(CMD_ATTACH, std::string_view("x"));
+    badMagic[0] = 0x5E;
+    const std::string http = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        { "wrong magic", badMagic },
+        { "len above the largest payload", { tooLongImage.begin(), tooLongImage.end() } },
+        { "text that is no frame", { http.begin(), http.end() } },
+    };
+    ServiceClient bystander = connect();
+    EXPECT_EQ(bystander.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServiceClient client = connect();
+        // A good frame first: the connection works until the broken one arrives.
+        EXPECT_EQ(client.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        ASSERT_TRUE(client.sendBytes(c.bytes));
+        EXPECT_TRUE(client.waitForClose());
+        EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    }
+}
+
+TEST_F(TapdeckService, ClientVanishingMidFrameLeavesTheOthersServed)
+{
+    startService();
+    const std::vector<uint8_t> frame = EncodeFrame(KM_IO_CONFIG_FILTER, largestPayload());
+    ServiceClient bystander = connect();
+    {
+        ServiceClient leaving = connect();
+        ASSERT_TRUE(leaving.sendBytes(std::span<const uint8_t>(frame).first(frame.size() / 2)));
+    }
+    EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(status()["macro_keys"].size(), 0u) << "half a payload changes nothing";
+}
+
+TEST_F(TapdeckService, LargestPayloadIsTakenAndABrokenOneKeepsIt)
+{
+    startService();
+    ServiceClient commands = connect();
+    const std::vector<uint8_t> payload = largestPayload();
+    ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
+    EXPECT_EQ(commands.request(KM_IO_CONFIG_FILTER, payload), "{\"status\":\"ok\",\"macro_keys\":104}");
+
+    std::vector<uint8_t> broken = EncodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 1, 0x41, { { 7, 1 } } } });
+    const Json answer = Json::parse(commands.request(KM_IO_CONFIG_FILTER, broken));
+    EXPECT_EQ(answer["status"], "error");
+    const Json keys = status()["macro_keys"];
+    ASSERT_EQ(keys.size(), 104u);
+    EXPECT_EQ(keys[103]["steps"].size(), static_cast<size_t>(KEYINFO_STEPS));
+}
+
+TEST_F(TapdeckService, RejectedLightingKeepsThePreviousRequest)
+{
+    startService();
+    ServiceClient commands = connect();
+    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
+    for (const char* text : { "", "{", "[1,2]", "{\"mode\":\"3\",\"direction\":3,\"speed\":3,\"color\":1}" }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, text))["status"], "error");
+    }
+    EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_KEYS, "{\"keys\":[1,2],\"colors\":[3]}"))["status"], "error");
+    EXPECT_EQ(Json::parse(commands.request(0x99, "x"))["status"], "error") << "unknown commands are answered too";
+    const Json state = status();
+    EXPECT_EQ(state["effect"], Json::parse(kEffect));
+    EXPECT_TRUE(state["keys"].is_null());
+}
+
+// A client that sends requests but never reads its answers is dropped once its queue passes the
+// bound; the others are answered all the while.
+TEST_F(TapdeckService, StuckClientIsDroppedWithoutBlockingOthers)
+{
+    startService();
+    ServiceClient commands = connect();
+    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes every status answer about 1 MB
+    ServiceClient stuck(m_service->port(), 64 * 1024);
+    const std::vector<uint8_t> statusFrame = EncodeFrame(CMD_CONTROL, std::string_view("{\"control\":\"status\"}"));
+    bool dropped = false;
+    const int64_t deadline = NowMs() + 6 * WAIT_MS;
+    while (!dropped && NowMs() < deadline) {
+        // Never reads: once the service drops it, a send fails.
+        dropped = !stuck.sendBytes(statusFrame);
+        EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    }
+    EXPECT_TRUE(dropped);
+    expectServiceAnswers();
+}
+
+TEST_F(TapdeckService, SecondStartExitsQuietly)
+{
+    startService();
+    const CommandResult second = RunService(m_runtime.folder(), { "--foreground", "--connect-delay", "0" });
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.output, "");
+    std::ifstream file(m_runtime.stateFilePath());
+    EXPECT_EQ(Json::parse(file, nullptr, false)["pid"], m_service->pid()) << "the first service keeps its state file";
+    expectServiceAnswers();
+}
+
+TEST_F(TapdeckService, StopSignalsCloseClientsAndRemoveTheStateFile)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        startService();
+        ServiceClient client = connect();
+        EXPECT_EQ(client.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+        EXPECT_EQ(m_service->stop(signal), 0);
+        EXPECT_TRUE(client.waitForClose());
+        EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
+    }
+}
+
+TEST_F(TapdeckService, DetachedStartReturnsOnceTheServiceListens)
+{
+    ASSERT_EQ(RunService(m_runtime.folder(), { "--connect-delay", "0" }).exitCode, 0);
+    // No waiting: the state file is there when the starting command returns.
+    std::ifstream file(m_runtime.stateFilePath());
+    const Json state = Json::parse(file, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    ServiceClient client(state["service_port"].get<int>());
+    EXPECT_EQ(client.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    const pid_t pid = state["pid"].get<pid_t>();
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(client.waitForClose());
+    const int64_t deadline = NowMs() + WAIT_MS;
+    while (std::filesystem::exists(m_runtime.stateFilePath()) && NowMs() < deadline)
+        poll(nullptr, 0, 5); // the detached service is no child of ours: watch its file go
+    EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
+}
+
+TEST_F(TapdeckService, ControlCommandsFailWithoutAService)
+{
+    for (const char* command : { "status", "plug", "unplug" }) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunService(m_runtime.folder(), { command }).exitCode, 1);
+    }
+    EXPECT_EQ(RunService(m_runtime.folder(), { "strike", "300" }).exitCode, 2);
+}
+
+// Needs root to make a connection as another user; skipped otherwise.
+TEST_F(TapdeckService, ConnectionOfAnotherUserIsClosed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    startService();
+    const int port = m_service->port();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        ServiceClient stranger(port);
+        if (!stranger.isOpen() || !stranger.sendFrame(CMD_ATTACH, std::string_view()))
+            _exit(4);
+        // Closed without an answer.
+        if (stranger.receiveFrame(WAIT_MS))
+            _exit(1);
+        _exit(stranger.waitForClose(1000) ? 0 : 2);
+    }
+    int result = -1;
+    ASSERT_EQ(waitpid(child, &result, 0), child);
+    ASSERT_TRUE(WIFEXITED(result));
+    EXPECT_EQ(WEXITSTATUS(result), 0) << "the stranger was answered (1), not closed (2) or could not connect (3, 4)";
+    EXPECT_EQ(status()["attached"], false) << "the stranger's request changed nothing";
+    expectServiceAnswers();
+}
+
+} // namespace
+} // namespace vexa::test
