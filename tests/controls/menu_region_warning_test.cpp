@@ -187,6 +187,26 @@ TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
+TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
+{
+    CRgnWnd window(&parent);
+    window.SetImages(
+        save("wn.bmp", Qt::blue), save("wh.bmp", Qt::green), save("wp.bmp", Qt::red), save("wd.bmp", Qt::gray));
+    const auto colour = [&] { return window.grab().toImage().pixelColor(5, 5); };
+    sendMouse(&window, QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_TRUE(window.isPressedInside());
+    EXPECT_EQ(colour(), QColor(Qt::red));
+    sendMouse(&window, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton, Qt::LeftButton); // key colour
+    EXPECT_FALSE(window.isPressedInside());
+    EXPECT_EQ(colour(), QColor(Qt::blue));
+    sendMouse(&window, QEvent::MouseMove, QPoint(6, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(window.isPressedInside());
+    sendMouse(&window, QEvent::MouseButtonRelease, QPoint(6, 5));
+    EXPECT_FALSE(window.isPressedInside());
+    EXPECT_FALSE(window.isCaptured());
+    EXPECT_EQ(colour(), QColor(Qt::blue));
+}
+
 TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
 {
     MessageLog parent;
