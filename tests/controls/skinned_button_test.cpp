@@ -146,6 +146,27 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
     EXPECT_LE(firstColumn, 3); // left aligned
 }
 
+TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
+{
+    for (int align : { 2, 3 }) {
+        CBitmapBtn2 button(&parent);
+        button.setGeometry(0, 0, 30, 120);
+        button.SetStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
+        button.m_textColor = 0xFFFFFF;
+        button.SetText(QStringLiteral("MMMMMM"), 0, align);
+        const QImage shown = button.grab().toImage();
+        QRect ink;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y).red() > 100)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "align " << align;
+        EXPECT_GT(ink.height(), 2 * ink.width()) << "align " << align;
+        EXPECT_NEAR(ink.center().y(), 60, 4) << "align " << align;
+        EXPECT_NEAR(ink.center().x(), 15, 4) << "align " << align;
+    }
+}
+
 TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
 {
     CBitmapBtn plain(&parent);
