@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     /// Attached: the keyboard follows the configuration it was sent (macro keys play).
     /// Detached: it behaves as a plain keyboard.
     virtual void setAttached(bool attached) = 0;
-    virtual void applyMacroKeys(const std::vector<MacroKeyRecord>& keys) = 0;
+    /// A checked key-filter payload. `keys` gives each macro key's position and virtual key,
+    /// without steps; DecodeKeyFilterPayload(payload, ...) gives the steps where needed.
+    virtual void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) = 0;
     /// The effect and per-key colour requests, already checked, as their JSON texts.
     virtual void applyEffect(const std::string& request) = 0;
     virtual void applyKeyColors(const std::string& request) = 0;

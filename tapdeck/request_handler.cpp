@@ -130,11 +130,13 @@ void RequestHandler::keyStruck(uint32_t virtualKey)
 std::string RequestHandler::handleKeyFilter(std::span<const uint8_t> data)
 {
     std::string why;
-    std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(data, &why);
-    if (!keys)
+    // Decoded into scratch records first, so a payload that fails leaves the keys as they were.
+    // The steps are only checked here; they stay in the kept payload until someone needs them.
+    if (!DecodeKeyFilterPayload(data, m_decodedKeys, &why, StepDecoding::CheckOnly))
         return error("key-filter payload rejected: " + why);
-    m_macroKeys = std::move(*keys);
-    m_device.applyMacroKeys(m_macroKeys);
+    std::swap(m_macroKeys, m_decodedKeys);
+    m_keyFilterPayload.assign(data.begin(), data.end());
+    m_device.applyMacroKeys(m_keyFilterPayload, m_macroKeys);
     return "{\"status\":\"ok\",\"macro_keys\":" + std::to_string(m_macroKeys.size()) + "}";
 }
 
@@ -212,7 +214,10 @@ Json RequestHandler::status() const
     status["effect"] = m_effect;
     status["keys"] = m_keyColors;
     Json macroKeys = Json::array();
-    for (const MacroKeyRecord& key : m_macroKeys) {
+    std::vector<MacroKeyRecord> keys;
+    if (!m_keyFilterPayload.empty())
+        DecodeKeyFilterPayload(m_keyFilterPayload, keys, nullptr);
+    for (const MacroKeyRecord& key : keys) {
         Json steps = Json::array();
         for (const KeyInfoStep& step : key.steps)
             steps.push_back(Json::array({ step.type, step.value }));

@@ -60,7 +60,9 @@ private:
     bool m_attached = false;
     nlohmann::ordered_json m_effect; // null until the first accepted request
     nlohmann::ordered_json m_keyColors;
-    std::vector<MacroKeyRecord> m_macroKeys;
+    std::vector<uint8_t> m_keyFilterPayload; // the last accepted payload
+    std::vector<MacroKeyRecord> m_macroKeys; // its keys, without steps
+    std::vector<MacroKeyRecord> m_decodedKeys; // scratch of the last check, reused
 };
 
 } // namespace vexa

@@ -1,7 +1,5 @@
 #include "simulated_device.h"
 
-#include <algorithm>
-
 namespace vexa {
 
 SimulatedDevice::SimulatedDevice(int64_t connectAtMs)
@@ -22,6 +20,15 @@ void SimulatedDevice::process(int64_t nowMs)
     }
 }
 
+void SimulatedDevice::applyMacroKeys(std::span<const uint8_t> /*payload*/, const std::vector<MacroKeyRecord>& keys)
+{
+    m_macroKeys.reset();
+    for (const MacroKeyRecord& key : keys) {
+        if (key.virtualKey != 0)
+            m_macroKeys.set(key.virtualKey);
+    }
+}
+
 bool SimulatedDevice::simulatePresence(bool connected)
 {
     m_connectAtMs.reset();
@@ -33,10 +40,9 @@ bool SimulatedDevice::simulateStrikes(uint32_t virtualKey, uint32_t count)
 {
     if (!m_connected)
         return false;
-    const bool isMacroKey = std::any_of(m_macroKeys.begin(), m_macroKeys.end(),
-        [virtualKey](const MacroKeyRecord& key) { return key.virtualKey == virtualKey; });
+    const bool macroKey = isMacroKey(virtualKey);
     for (uint32_t i = 0; i < count; ++i) {
-        if (m_attached && isMacroKey)
+        if (m_attached && macroKey)
             ++m_macroPlays;
         if (onKeyStruck)
             onKeyStruck(virtualKey);

@@ -2,6 +2,8 @@
 
 #include "device_backend.h"
 
+#include <bitset>
+
 namespace vexa {
 
 /// A virtual keyboard: it appears a moment after the service starts, keeps everything it is
@@ -16,7 +18,7 @@ public:
     std::string name() const override { return "simulated"; }
     bool isConnected() const override { return m_connected; }
     void setAttached(bool attached) override { m_attached = attached; }
-    void applyMacroKeys(const std::vector<MacroKeyRecord>& keys) override { m_macroKeys = keys; }
+    void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) override;
     void applyEffect(const std::string& request) override { m_effect = request; }
     void applyKeyColors(const std::string& request) override { m_keyColors = request; }
     std::optional<int64_t> nextDeadline() const override;
@@ -26,7 +28,7 @@ public:
     bool simulateStrikes(uint32_t virtualKey, uint32_t count) override;
 
     bool isAttached() const { return m_attached; }
-    const std::vector<MacroKeyRecord>& macroKeys() const { return m_macroKeys; }
+    bool isMacroKey(uint32_t virtualKey) const { return virtualKey < m_macroKeys.size() && m_macroKeys[virtualKey]; }
     const std::string& effect() const { return m_effect; }
     const std::string& keyColors() const { return m_keyColors; }
 
@@ -36,7 +38,7 @@ private:
     std::optional<int64_t> m_connectAtMs;
     bool m_connected = false;
     bool m_attached = false;
-    std::vector<MacroKeyRecord> m_macroKeys;
+    std::bitset<65536> m_macroKeys; // by virtual key: the service keeps the steps themselves
     std::string m_effect;
     std::string m_keyColors;
     uint64_t m_macroPlays = 0;

@@ -203,7 +203,7 @@ void TapdeckServer::readFrom(Connection& connection)
         }
         budget -= std::min(budget, static_cast<size_t>(got));
         connection.input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-        FrameReassembler::Frame frame;
+        FrameReassembler::Frame& frame = connection.frame;
         for (;;) {
             const FrameReassembler::Status status = connection.input.next(frame);
             if (status == FrameReassembler::Status::NeedMore)

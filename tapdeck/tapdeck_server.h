@@ -45,6 +45,7 @@ private:
     struct Connection {
         int fd = -1;
         FrameReassembler input;
+        FrameReassembler::Frame frame; // kept, so a large frame's memory is reused
         std::vector<uint8_t> output;
         size_t outputOffset = 0;
         bool subscribed = false;

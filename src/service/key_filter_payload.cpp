@@ -19,11 +19,11 @@ uint32_t get32(const uint8_t* in)
         | (static_cast<uint32_t>(in[3]) << 24);
 }
 
-std::optional<std::vector<MacroKeyRecord>> fail(std::string* error, const char* why)
+bool fail(std::string* error, const char* why)
 {
     if (error)
         *error = why;
-    return std::nullopt;
+    return false;
 }
 
 bool isSectionAEnd(const uint8_t* at)
@@ -70,12 +70,13 @@ std::vector<uint8_t> EncodeKeyFilterPayload(std::span<const MacroKeyRecord> keys
     return out;
 }
 
-std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(std::span<const uint8_t> payload, std::string* error)
+bool DecodeKeyFilterPayload(
+    std::span<const uint8_t> payload, std::vector<MacroKeyRecord>& keys, std::string* error, StepDecoding steps)
 {
     const uint8_t* data = payload.data();
     const size_t size = payload.size();
     size_t at = 0;
-    std::vector<MacroKeyRecord> keys;
+    size_t count = 0;
 
     // Section A. Its end (0, 4, 0) has the bytes of an empty record at position 0, so the
     // remaining length decides: the end is followed by exactly one section B entry per record
@@ -83,37 +84,51 @@ std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(std::span<cons
     for (;;) {
         if (size - at < SECTION_A_END_SIZE)
             return fail(error, "section A is cut short");
-        if (isSectionAEnd(data + at) && size - at - SECTION_A_END_SIZE == (keys.size() + 1) * SECTION_B_ENTRY_SIZE)
+        if (isSectionAEnd(data + at) && size - at - SECTION_A_END_SIZE == (count + 1) * SECTION_B_ENTRY_SIZE)
             break;
         const uint32_t position = get32(data + at);
         const uint32_t bodySize = get32(data + at + 4);
         if (position >= static_cast<uint32_t>(KEY_COUNT))
             return fail(error, "key position out of range");
-        if (!keys.empty() && static_cast<int>(position) <= keys.back().position)
+        if (count > 0 && static_cast<int>(position) <= keys[count - 1].position)
             return fail(error, "key positions do not rise");
         if (bodySize < 4 || bodySize % 4 != 0 || (bodySize - 4) / 4 > static_cast<uint32_t>(KEYINFO_STEPS))
             return fail(error, "bad body size");
         if (size - at - 8 < bodySize)
             return fail(error, "record runs past the payload");
-        MacroKeyRecord key;
+        if (count == keys.size())
+            keys.emplace_back();
+        // Records are filled in place, so a caller that decodes into the same vector again
+        // reuses its memory instead of allocating a megabyte per payload.
+        MacroKeyRecord& key = keys[count++];
         key.position = static_cast<int>(position);
+        key.virtualKey = 0;
         const size_t stepCount = (bodySize - 4) / 4;
-        key.steps.reserve(stepCount);
         const uint8_t* step = data + at + 8;
-        for (size_t i = 0; i < stepCount; ++i, step += 4) {
-            const uint32_t type = step[0];
-            if (type < KEYSTEP_KEY_DOWN || type > KEYSTEP_DELAY)
-                return fail(error, "bad step type");
-            const uint32_t value
-                = (static_cast<uint32_t>(step[1]) << 16) | step[2] | (static_cast<uint32_t>(step[3]) << 8);
-            key.steps.push_back(KeyInfoStep { type, value });
+        // Without branches in the loops: the largest payload has 104,000 steps.
+        bool badType = false;
+        if (steps == StepDecoding::CheckOnly) {
+            key.steps.clear();
+            for (size_t i = 0; i < stepCount; ++i, step += 4)
+                badType |= static_cast<uint32_t>(step[0]) - KEYSTEP_KEY_DOWN > KEYSTEP_DELAY - KEYSTEP_KEY_DOWN;
+        } else {
+            key.steps.resize(stepCount);
+            for (size_t i = 0; i < stepCount; ++i, step += 4) {
+                const uint32_t word = get32(step);
+                const uint32_t type = word & 0xFF;
+                badType |= type - KEYSTEP_KEY_DOWN > KEYSTEP_DELAY - KEYSTEP_KEY_DOWN;
+                key.steps[i].type = type;
+                key.steps[i].value = ((word >> 8) & 0xFF) << 16 | word >> 16;
+            }
         }
+        if (badType)
+            return fail(error, "bad step type");
         if (get32(step) != 0)
             return fail(error, "steps not ended by 0");
         at += 8 + bodySize;
-        keys.push_back(std::move(key));
     }
     at += SECTION_A_END_SIZE;
+    keys.resize(count);
 
     // Section B: the remaining length is already known to match.
     for (MacroKeyRecord& key : keys) {
@@ -128,6 +143,14 @@ std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(std::span<cons
     const uint8_t* end = data + at;
     if (get32(end) != 0 || get32(end + 4) != 0 || get32(end + 8) != 4 || get32(end + 12) != 0)
         return fail(error, "bad end of section B");
+    return true;
+}
+
+std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(std::span<const uint8_t> payload, std::string* error)
+{
+    std::vector<MacroKeyRecord> keys;
+    if (!DecodeKeyFilterPayload(payload, keys, error))
+        return std::nullopt;
     return keys;
 }
 

@@ -33,4 +33,13 @@ std::vector<uint8_t> EncodeKeyFilterPayload(std::span<const MacroKeyRecord> keys
 std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(
     std::span<const uint8_t> payload, std::string* error = nullptr);
 
+enum class StepDecoding { Full, CheckOnly };
+
+/// The same, decoding into `keys` and reusing its memory; on failure `keys` holds a partial
+/// decode and should be thrown away (or kept as scratch for the next call). With
+/// StepDecoding::CheckOnly the steps are checked but not stored (each key's `steps` is empty),
+/// which is several times faster for a large payload.
+bool DecodeKeyFilterPayload(std::span<const uint8_t> payload, std::vector<MacroKeyRecord>& keys, std::string* error,
+    StepDecoding steps = StepDecoding::Full);
+
 } // namespace vexa

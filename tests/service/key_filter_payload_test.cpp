@@ -149,3 +149,35 @@ TEST(KeyFilterPayload, RejectsMoreStepsThanAKeyHolds)
 
 } // namespace
 } // namespace vexa
+
+namespace vexa {
+namespace {
+
+// Checking alone gives the keys without their steps and refuses what a full decode refuses;
+// decoding into the same vector again reuses it without leftovers of the previous payload.
+TEST(KeyFilterPayload, CheckOnlyAndReuse)
+{
+    const std::vector<MacroKeyRecord> keys { { 2, 0x41, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 10 } } },
+        { 7, 0x42, { { KEYSTEP_MOUSE_DOWN, 1 } } } };
+    std::vector<uint8_t> payload = EncodeKeyFilterPayload(keys);
+    std::vector<MacroKeyRecord> out;
+    ASSERT_TRUE(DecodeKeyFilterPayload(payload, out, nullptr, StepDecoding::CheckOnly));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].position, 7);
+    EXPECT_EQ(out[1].virtualKey, 0x42);
+    EXPECT_TRUE(out[0].steps.empty());
+
+    ASSERT_TRUE(DecodeKeyFilterPayload(payload, out, nullptr));
+    EXPECT_EQ(out, keys);
+    const std::vector<MacroKeyRecord> fewer { { 9, 0x43, { { KEYSTEP_KEY_UP, 0x43 } } } };
+    ASSERT_TRUE(DecodeKeyFilterPayload(EncodeKeyFilterPayload(fewer), out, nullptr));
+    EXPECT_EQ(out, fewer);
+
+    payload[12] = 6; // the second step of the first key
+    std::string why;
+    EXPECT_FALSE(DecodeKeyFilterPayload(payload, out, &why, StepDecoding::CheckOnly));
+    EXPECT_EQ(why, "bad step type");
+}
+
+} // namespace
+} // namespace vexa

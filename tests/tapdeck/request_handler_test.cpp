@@ -60,11 +60,11 @@ TEST_F(RequestHandlerTest, PayloadIsAppliedAndABrokenOneChangesNothing)
 {
     const std::vector<MacroKeyRecord> keys { { 3, 0x33, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_KEY_UP, 0x41 } } } };
     EXPECT_EQ(ask(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
-    EXPECT_EQ(m_device.macroKeys(), keys);
+    EXPECT_TRUE(m_device.isMacroKey(0x33));
     std::vector<uint8_t> broken = EncodeKeyFilterPayload(std::vector<MacroKeyRecord> {});
     broken.push_back(0);
     EXPECT_EQ(Json::parse(ask(KM_IO_CONFIG_FILTER, broken))["status"], "error");
-    EXPECT_EQ(m_device.macroKeys(), keys);
+    EXPECT_TRUE(m_device.isMacroKey(0x33));
     EXPECT_EQ(status()["macro_keys"], Json::parse(R"([{"position":3,"virtual_key":51,"steps":[[1,65],[2,65]]}])"));
 }
 
