@@ -24,9 +24,9 @@
 #include <array>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcLink, "vexa.link", QtWarningMsg)
-
 namespace vexa {
+
+Q_LOGGING_CATEGORY(lcLink, "vexa.link", QtWarningMsg)
 
 namespace {
 
@@ -35,6 +35,7 @@ constexpr std::chrono::milliseconds CONNECT_RETRY_PAUSE { 1000 };
 constexpr int READ_WAIT_MS = 2000;
 constexpr size_t RECEIVE_CHUNK = 64 * 1024;
 constexpr size_t STATE_FILE_LIMIT = 65536;
+constexpr size_t MAX_BUFFERED_DURING_DELIVERY = 4 * 1024 * 1024;
 
 /// The data as text for traces: up to the first zero byte.
 QString traceText(const void* data, size_t len)
@@ -71,6 +72,13 @@ struct CUSBDriver::Delivery {
     bool done = false; // the handler has returned, or the call was dropped undelivered
     bool stopRequested = false;
     bool abandoned = false; // the receive thread no longer waits; the handler must not run
+    int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // readable once done
+
+    ~Delivery()
+    {
+        if (doneFd >= 0)
+            close(doneFd);
+    }
 
     void finish()
     {
@@ -79,6 +87,19 @@ struct CUSBDriver::Delivery {
             done = true;
         }
         condition.notify_all();
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
+    }
+
+    void requestStop()
+    {
+        {
+            std::lock_guard guard(lock);
+            stopRequested = true;
+        }
+        condition.notify_all();
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
     }
 };
 
@@ -165,7 +186,7 @@ int CUSBDriver::Write(uint16_t cmd, const void* data, size_t len)
     }
     {
         std::unique_lock reply(m_replyLock);
-        m_replyCondition.wait_for(reply, REPLY_WAIT, [this] { return m_replyArrived; });
+        m_replyCondition.wait_for(reply, m_replyWait, [this] { return m_replyArrived; });
     }
     qCDebug(lcLink, "Write cmd:%X, type:%X, Data Len:%d", cmd, 0, static_cast<int>(len));
     qCDebug(lcLink).noquote() << QStringLiteral("Write Data:%1 ").arg(traceText(data, len));
@@ -185,13 +206,8 @@ void CUSBDriver::RequestStop()
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
     }
-    if (delivery) {
-        {
-            std::lock_guard guard(delivery->lock);
-            delivery->stopRequested = true;
-        }
-        delivery->condition.notify_all();
-    }
+    if (delivery)
+        delivery->requestStop();
 }
 
 void CUSBDriver::Stop()
@@ -199,6 +215,12 @@ void CUSBDriver::Stop()
     RequestStop();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool CUSBDriver::isDelivering()
+{
+    std::lock_guard guard(m_stopLock);
+    return m_currentDelivery != nullptr;
 }
 
 bool CUSBDriver::stopRequested()
@@ -318,53 +340,62 @@ void CUSBDriver::GetData()
     }
     if (ready == 0 || stopRequested())
         return;
-    if (fds[0].revents != 0)
-        receiveFrom(EventSlot);
-    if (fds[1].revents != 0 && !stopRequested())
-        receiveFrom(CommandSlot);
+    // Each readable connection, the event connection first; a connection the service closed is
+    // closed here after the frames it sent before are delivered.
+    const bool eventClosed = fds[0].revents != 0 && readInto(EventSlot) == 0;
+    const bool cmdClosed = fds[1].revents != 0 && readInto(CommandSlot) == 0;
+    drainFrames();
+    if (eventClosed)
+        closeSlot(EventSlot);
+    if (cmdClosed)
+        closeSlot(CommandSlot);
 }
 
-void CUSBDriver::receiveFrom(Slot slot)
+ssize_t CUSBDriver::readInto(Slot slot)
 {
     const int fd = socketOf(slot).load();
     if (fd < 0)
-        return;
-    std::vector<uint8_t> buffer(RECEIVE_CHUNK);
+        return -1;
+    std::array<uint8_t, RECEIVE_CHUNK> buffer;
     const ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (got == 0) {
-        closeSlot(slot); // the service closed it; it is opened again on the next pass
-        return;
-    }
-    if (got < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            closeSlot(slot);
-        return;
-    }
+    if (got <= 0)
+        return got == 0 ? 0 : -1;
     {
         std::lock_guard reply(m_replyLock);
         m_replyArrived = true;
     }
     m_replyCondition.notify_all();
-
     FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
     input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-    FrameReassembler::Frame frame;
-    for (;;) {
-        const FrameReassembler::Status status = input.next(frame);
-        if (status == FrameReassembler::Status::NeedMore)
-            return;
-        if (status != FrameReassembler::Status::Frame) {
-            // The stream cannot be trusted past this header; start over on a new connection.
-            qCDebug(lcLink, "GetData dropped a connection: %s",
-                status == FrameReassembler::Status::TooLong ? "frame too long" : "bad magic");
-            closeSlot(slot);
-            return;
+    return got;
+}
+
+void CUSBDriver::drainFrames()
+{
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (Slot slot : { EventSlot, CommandSlot }) {
+            FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+            FrameReassembler::Frame frame;
+            for (;;) {
+                if (stopRequested())
+                    return;
+                const FrameReassembler::Status status = input.next(frame);
+                if (status == FrameReassembler::Status::NeedMore)
+                    break;
+                if (status != FrameReassembler::Status::Frame) {
+                    // The stream cannot be trusted past this header; start over on a new connection.
+                    qCDebug(lcLink, "GetData dropped a connection: %s",
+                        status == FrameReassembler::Status::TooLong ? "frame too long" : "bad magic");
+                    closeSlot(slot);
+                    break;
+                }
+                progress = true;
+                // A frame without data carries nothing to deliver.
+                if (!frame.data.empty())
+                    deliver(frame);
+            }
         }
-        // A frame without data carries nothing to deliver.
-        if (!frame.data.empty())
-            deliver(frame);
-        if (stopRequested())
-            return;
     }
 }
 
@@ -415,15 +446,58 @@ void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
         },
         Qt::QueuedConnection);
     ticket.reset();
-    if (queued) {
-        std::unique_lock guard(delivery->lock);
-        delivery->condition.wait(
-            guard, [&] { return delivery->done || (delivery->stopRequested && !delivery->running); });
-        if (!delivery->done)
-            delivery->abandoned = true;
-    }
+    if (queued)
+        waitForDelivery(*delivery);
     std::lock_guard guard(m_stopLock);
     m_currentDelivery.reset();
+}
+
+void CUSBDriver::waitForDelivery(Delivery& delivery)
+{
+    size_t buffered = 0; // bytes received meanwhile; past the bound the service is made to wait
+    std::array<bool, 2> ended {}; // a connection the service closed is left to the next pass
+    for (;;) {
+        bool stopping = false;
+        {
+            std::lock_guard guard(delivery.lock);
+            if (delivery.done)
+                return;
+            if (delivery.stopRequested && !delivery.running) {
+                delivery.abandoned = true;
+                return;
+            }
+            stopping = delivery.stopRequested;
+        }
+        std::array<pollfd, 4> fds {};
+        nfds_t count = 0;
+        fds[count++] = { delivery.doneFd, POLLIN, 0 };
+        if (!stopping && m_wakeFd >= 0)
+            fds[count++] = { m_wakeFd, POLLIN, 0 };
+        std::array<Slot, 2> slotAt {};
+        const nfds_t firstSocket = count;
+        for (Slot slot : { EventSlot, CommandSlot }) {
+            const int fd = socketOf(slot).load();
+            if (fd >= 0 && !ended[slot] && buffered < MAX_BUFFERED_DURING_DELIVERY) {
+                slotAt[count - firstSocket] = slot;
+                fds[count++] = { fd, POLLIN, 0 };
+            }
+        }
+        if (poll(fds.data(), count, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents != 0) {
+            uint64_t value = 0;
+            [[maybe_unused]] const ssize_t got = read(delivery.doneFd, &value, sizeof value);
+        }
+        for (nfds_t i = firstSocket; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            const ssize_t got = readInto(slotAt[i - firstSocket]);
+            if (got <= 0)
+                ended[slotAt[i - firstSocket]] = true;
+            else
+                buffered += static_cast<size_t>(got);
+        }
+    }
 }
 
 } // namespace vexa

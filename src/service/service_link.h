@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 #include <QLoggingCategory>
@@ -26,6 +27,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 /// requests and their replies), a receive thread that keeps both open and hands every received
 /// frame to the window as WM_SERVICE_DATA (wParam the `cmd`, lParam the data followed by one zero
 /// byte, valid while the handler runs), and Write, which sends one request frame from any thread.
+/// While a frame is being handled the link goes on receiving, so any answer ends a sender's
+/// wait; the frames received meanwhile are delivered, in order, after the handler returns.
 /// Received frames are cut by their header's `len`; a frame longer than MAX_RECEIVED_DATA, or one
 /// with a wrong magic, drops its connection, which is opened again on the next pass.
 /// Traces go to the logging category "vexa.link" (debug, off unless enabled).
@@ -69,7 +72,12 @@ public:
     /// RequestStop, then waits for the receive thread to end.
     void Stop();
 
+    /// Replaces REPLY_WAIT (tests use a long wait to show that an answer ends it).
+    void setReplyWait(std::chrono::milliseconds wait) { m_replyWait = wait; }
+
     int port() const { return m_port.load(); }
+    /// True while the receive thread waits for the window to take a frame.
+    bool isDelivering();
     bool isRunning() const { return m_thread.joinable(); }
     /// Whether each connection is open now (for tests and traces).
     bool eventConnectionOpen() const { return m_eventSocket.load() >= 0; }
@@ -84,8 +92,15 @@ private:
     bool ConnectSocket(Slot slot);
     bool probe(Slot slot) const;
     void closeSlot(Slot slot);
-    void receiveFrom(Slot slot);
+    /// One receive into the slot's reassembler: the bytes read, 0 when the service closed the
+    /// connection, -1 when nothing could be read.
+    ssize_t readInto(Slot slot);
+    /// Delivers every whole frame received so far, the event connection's first.
+    void drainFrames();
+    /// Hands one frame to the window and waits until its handler returns, receiving meanwhile
+    /// (without delivering) so that a sender's wait ends when its answer comes.
     void deliver(const FrameReassembler::Frame& frame);
+    void waitForDelivery(Delivery& delivery);
     /// Sleeps up to `duration`; false when a stop was asked for meanwhile.
     bool pause(std::chrono::milliseconds duration);
     bool stopRequested();
@@ -105,6 +120,7 @@ private:
     std::mutex m_replyLock;
     std::condition_variable m_replyCondition;
     bool m_replyArrived = false;
+    std::chrono::milliseconds m_replyWait = REPLY_WAIT;
 
     std::mutex m_stopLock;
     std::condition_variable m_stopCondition;

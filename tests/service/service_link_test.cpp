@@ -1,0 +1,335 @@
+#include "service/service_link.h"
+
+#include "fake_service.h"
+#include "platform/window_message.h"
+#include "platform/window_messages.h"
+#include "service/service_frame.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+using test::Bytes;
+using test::FakeService;
+using test::WaitFor;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t EVENTS = 0; // the first connection the link opens
+constexpr size_t COMMANDS = 1;
+
+const Bytes SUBSCRIBE_FRAME
+    = { 0x5D, 0x93, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
+const Bytes ATTACH_FRAME
+    = { 0x5D, 0x93, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
+
+/// The window's side of the link: keeps every WM_SERVICE_DATA it is handed.
+class Window : public QObject, public MessageReceiver {
+public:
+    struct Received {
+        uint16_t cmd;
+        std::string text;
+        bool operator==(const Received&) const = default;
+    };
+
+    intptr_t handleMessage(const WindowMessage& message) override
+    {
+        if (message.number != WM_SERVICE_DATA)
+            return 0;
+        const char* data = reinterpret_cast<const char*>(message.lParam);
+        received.push_back({ static_cast<uint16_t>(message.wParam), std::string(data) });
+        if (onData)
+            onData(received.back());
+        return 1;
+    }
+
+    std::vector<Received> received;
+    std::function<void(const Received&)> onData;
+};
+
+class ServiceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_statePath = m_folder.file("service-state"); }
+
+    CUSBDriver::StartOptions options() const
+    {
+        CUSBDriver::StartOptions o;
+        o.startPause = std::chrono::milliseconds(0);
+        o.stateFilePath = m_statePath;
+        return o;
+    }
+
+    /// Starts the link against the fake service and waits for both connections and the subscription.
+    void startLink()
+    {
+        m_service.writeStateFile(m_statePath);
+        ASSERT_TRUE(m_link.Start(&m_window, options()));
+        ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
+        ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+    }
+
+    test::TempDir m_folder;
+    std::string m_statePath;
+    FakeService m_service;
+    Window m_window;
+    CUSBDriver m_link;
+};
+
+TEST_F(ServiceLinkTest, SubscribesOnTheEventConnectionAndSendsRequestsOnTheCommandConnection)
+{
+    startLink();
+    EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+    EXPECT_EQ(m_link.port(), m_service.port());
+
+    EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
+    const std::string effect = "{\"mode\":3}";
+    EXPECT_EQ(m_link.Write(CMD_LIGHT_EFFECT, effect), 0);
+    const uint8_t payload[] = { 0, 1, 2, 0, 0xFF };
+    EXPECT_EQ(m_link.Write(KM_IO_CONFIG_FILTER, payload, sizeof payload), 0);
+    ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 3; }));
+
+    Bytes effectFrame = { 0x5D, 0x93, 0, 0, 0x12, 0, 0, 0, static_cast<uint8_t>(effect.size()), 0, 0, 0, 0, 0, 0, 0 };
+    effectFrame.insert(effectFrame.end(), effect.begin(), effect.end());
+    const Bytes filterFrame = { 0x5D, 0x93, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0xFF };
+    EXPECT_EQ(m_service.frames(COMMANDS), (std::vector<Bytes> { ATTACH_FRAME, effectFrame, filterFrame }));
+    EXPECT_EQ(m_service.frames(EVENTS).size(), 1u); // nothing else goes out on the event connection
+}
+
+TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndWriteReturnsAtOnce)
+{
+    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1); // not started
+    bool started = false;
+    CUSBDriver::StartOptions o = options();
+    o.startService = [&] { started = true; };
+    EXPECT_FALSE(m_link.Start(&m_window, o));
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(m_link.isRunning());
+    m_link.setReplyWait(std::chrono::minutes(10));
+    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1); // would hang the test if it waited
+    EXPECT_EQ(m_service.connectionCount(), 0u);
+}
+
+TEST_F(ServiceLinkTest, ReadServicePortTakesOnlyTcpPorts)
+{
+    auto writeState = [&](const std::string& text) { test::writeFile(m_statePath, text); };
+    writeState("{\"service_port\": 4242,\"pid\":1}");
+    EXPECT_TRUE(m_link.ReadServicePort(m_statePath));
+    EXPECT_EQ(m_link.port(), 4242);
+    for (const char* bad : { "{\"service_port\":0}", "{\"service_port\":-1}", "{\"service_port\":65536}",
+             "{\"service_port\":4294967377}", "{\"service_port\":junk}", "{}" }) {
+        writeState(bad);
+        EXPECT_TRUE(m_link.ReadServicePort({})) << bad; // the file was read: the path given before
+        EXPECT_EQ(m_link.port(), 4242) << bad; // no port read: the earlier one stays
+    }
+    EXPECT_FALSE(m_link.ReadServicePort(m_folder.file("missing")));
+}
+
+TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)
+{
+    m_service.answerEverything();
+    m_link.setReplyWait(std::chrono::minutes(10)); // only an answer can end the wait in time
+    startLink();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_link.Write(CMD_STAT, "{\"command\": \"start\"}"), 0);
+    EXPECT_EQ(m_service.frames(COMMANDS).size(), 5u); // each sent once
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
+}
+
+TEST_F(ServiceLinkTest, WriteWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
+{
+    startLink();
+    const auto start = Clock::now();
+    EXPECT_EQ(m_link.Write(CMD_DETACH), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+    ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 1; }));
+    EXPECT_EQ(m_service.frames(COMMANDS)[0][4], CMD_DETACH);
+}
+
+TEST_F(ServiceLinkTest, FramesAreCutByTheirLength)
+{
+    startLink();
+    // Two frames in one send are two deliveries.
+    Bytes two = test::FrameBytes(CMD_STAT, "{\"apm\":1}");
+    const Bytes second = test::FrameBytes(CMD_ATTACH, "ok");
+    two.insert(two.end(), second.begin(), second.end());
+    ASSERT_TRUE(m_service.sendBytes(EVENTS, two));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 2; }));
+    EXPECT_EQ(m_window.received[0], (Window::Received { CMD_STAT, "{\"apm\":1}" }));
+    EXPECT_EQ(m_window.received[1], (Window::Received { CMD_ATTACH, "ok" }));
+
+    // A frame split by TCP is delivered once, whole: here one split inside the header and one
+    // inside the data, each behind a frame whose delivery shows that the first part was read.
+    for (size_t cut : { size_t { 5 }, size_t { 20 } }) {
+        const size_t before = m_window.received.size();
+        const std::string text(9000, 'x'); // longer than any single read of the original link
+        const Bytes split = test::FrameBytes(CMD_STAT, text);
+        Bytes first = test::FrameBytes(CMD_SUBSCRIBE, "marker");
+        first.insert(first.end(), split.begin(), split.begin() + static_cast<std::ptrdiff_t>(cut));
+        ASSERT_TRUE(m_service.sendBytes(COMMANDS, first));
+        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
+        ASSERT_TRUE(
+            m_service.sendBytes(COMMANDS, Bytes(split.begin() + static_cast<std::ptrdiff_t>(cut), split.end())));
+        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 2; }));
+        EXPECT_EQ(m_window.received[before + 1], (Window::Received { CMD_STAT, text }));
+    }
+
+    // A frame without data is not delivered; one data byte is, with its zero byte after it.
+    const size_t before = m_window.received.size();
+    ASSERT_TRUE(m_service.sendBytes(EVENTS, test::FrameBytes(CMD_SUBSCRIBE)));
+    ASSERT_TRUE(m_service.sendBytes(EVENTS, test::FrameBytes(CMD_SUBSCRIBE, "A")));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
+    EXPECT_EQ(m_window.received[before], (Window::Received { CMD_SUBSCRIBE, "A" }));
+}
+
+TEST_F(ServiceLinkTest, DataEndsWithAZeroByteAndTheTypeIsNotChecked)
+{
+    startLink();
+    Bytes frame = test::FrameBytes(CMD_STAT, "ab");
+    frame[2] = 7; // another type
+    ASSERT_TRUE(m_service.sendBytes(EVENTS, frame));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    EXPECT_EQ(m_window.received[0].text, "ab");
+}
+
+TEST_F(ServiceLinkTest, BothConnectionsReadableDeliverTheEventConnectionFirst)
+{
+    startLink();
+    // While the first frame is being handled the receive thread waits, so the two frames sent
+    // from inside the handler are both waiting when it reads again.
+    m_window.onData = [&](const Window::Received& data) {
+        if (data.text != "first")
+            return;
+        m_service.sendFrame(COMMANDS, CMD_STAT, "command");
+        m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "event");
+    };
+    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "first"));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 3; }));
+    EXPECT_EQ(m_window.received[1].text, "event");
+    EXPECT_EQ(m_window.received[2].text, "command");
+}
+
+TEST_F(ServiceLinkTest, RequestFromInsideTheHandlerEndsOnItsAnswerWhichIsDeliveredAfterwards)
+{
+    m_service.answerEverything();
+    m_link.setReplyWait(std::chrono::minutes(10)); // only the answer can end the wait in time
+    startLink();
+    size_t seenDuringWrite = 0;
+    int written = -2;
+    m_window.onData = [&](const Window::Received& data) {
+        if (data.text != "go")
+            return;
+        written = m_link.Write(CMD_STAT, "{\"command\": \"get_realtime_stat\"}");
+        seenDuringWrite = m_window.received.size();
+    };
+    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "go"));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 2; }));
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(seenDuringWrite, 1u); // the answer waited for the handler to return
+    EXPECT_EQ(m_window.received[1], (Window::Received { CMD_STAT, "{\"status\":\"ok\"}" }));
+}
+
+TEST_F(ServiceLinkTest, TooLongOrBrokenFrameDropsOnlyItsConnection)
+{
+    startLink();
+    struct Case {
+        const char* name;
+        Bytes header;
+    };
+    Bytes tooLong = test::FrameBytes(CMD_STAT);
+    const uint32_t len = CUSBDriver::MAX_RECEIVED_DATA + 1;
+    for (int i = 0; i < 4; ++i)
+        tooLong[8 + i] = static_cast<uint8_t>(len >> (8 * i));
+    Bytes badMagic = test::FrameBytes(CMD_STAT, "x");
+    badMagic[0] = 0x5E;
+    size_t eventConnection = EVENTS;
+    size_t requests = 0;
+    for (const Case& c : { Case { "len beyond the bound", tooLong }, Case { "wrong magic", badMagic } }) {
+        const size_t before = m_service.connectionCount();
+        ASSERT_TRUE(m_service.sendBytes(eventConnection, c.header)) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return m_service.closedByPeer(eventConnection); })) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() == before + 1; })) << c.name;
+        eventConnection = before;
+        // The request connection stayed: requests still go out on it.
+        EXPECT_FALSE(m_service.closedByPeer(COMMANDS)) << c.name;
+        EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
+        ++requests;
+        EXPECT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == requests; })) << c.name;
+        // The new event connection works and is not subscribed again.
+        ASSERT_TRUE(m_service.sendFrame(eventConnection, CMD_SUBSCRIBE, c.name));
+        ASSERT_TRUE(WaitFor([&] { return !m_window.received.empty() && m_window.received.back().text == c.name; }));
+        EXPECT_TRUE(m_service.frames(eventConnection).empty()) << c.name;
+    }
+    EXPECT_EQ(m_window.received.size(), 2u); // nothing of the broken frames was delivered
+}
+
+TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackWithoutASecondSubscription)
+{
+    startLink();
+    m_service.dropClients();
+    ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() == 4 && m_link.commandConnectionOpen(); }));
+    EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
+    ASSERT_TRUE(WaitFor([&] { return m_service.frames(3).size() == 1; }));
+    EXPECT_EQ(m_service.frames(3)[0], ATTACH_FRAME);
+    ASSERT_TRUE(m_service.sendFrame(2, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"));
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    EXPECT_TRUE(m_service.frames(2).empty());
+}
+
+TEST_F(ServiceLinkTest, ServiceThatStartsLaterIsFoundThroughItsStateFile)
+{
+    // The state file names a port where nothing listens yet.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
+    ASSERT_TRUE(m_link.Start(&m_window, options()));
+    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1);
+    m_service.writeStateFile(m_statePath);
+    ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
+    EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+}
+
+TEST_F(ServiceLinkTest, StopReturnsWhileADeliveryWaitsForTheWindow)
+{
+    startLink();
+    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "never handled"));
+    // This thread runs no events now, so the receive thread stays inside the delivery.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!m_link.isDelivering() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(m_link.isDelivering());
+    const auto start = Clock::now();
+    m_link.Stop();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2100));
+    EXPECT_FALSE(m_link.isRunning());
+    // The abandoned frame never reaches the window, also not later.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_window.received.empty());
+}
+
+TEST_F(ServiceLinkTest, StopEndsTheWaitForData)
+{
+    startLink();
+    const auto start = Clock::now();
+    m_link.Stop();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2100));
+}
+
+} // namespace
+} // namespace vexa
