@@ -1,0 +1,33 @@
+// The keyboard service's request handling: the first byte picks the command, the rest is the
+// request's data. Every request is answered with at least one byte, and every answer but the
+// device event is JSON.
+#include "request_handler.h"
+#include "service/service_frame.h"
+#include "simulated_device.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const uint16_t commands[] = { vexa::CMD_STAT, vexa::CMD_LIGHT_EFFECT, vexa::CMD_LIGHT_KEYS,
+        vexa::CMD_CONTROL, vexa::KM_IO_CONFIG_FILTER, vexa::CMD_ATTACH, vexa::CMD_SUBSCRIBE, 0x99 };
+    const uint16_t cmd = commands[data[0] % std::size(commands)];
+    int64_t now = 1000;
+    vexa::SimulatedDevice device(0);
+    device.process(now);
+    vexa::RequestHandler handler(device, [&now] { return now += 700; });
+    // A measurement runs, so statistics requests have something to report.
+    handler.handle(
+        vexa::CMD_STAT, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("{\"command\":\"start\"}"), 19));
+    device.simulateStrikes(65, 3);
+    const vexa::RequestHandler::Outcome outcome = handler.handle(cmd, std::span<const uint8_t>(data + 1, size - 1));
+    if (outcome.answer.empty())
+        std::abort();
+    if (cmd != vexa::CMD_SUBSCRIBE && !nlohmann::json::accept(outcome.answer))
+        std::abort();
+    if (!nlohmann::json::accept(handler.status().dump()))
+        std::abort();
+    return 0;
+}
