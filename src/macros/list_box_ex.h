@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macros/delay_edit.h"
+#include "macros/event_list.h"
 #include "macros/macro_model.h"
 #include "macros/ole_drop_target.h"
 #include "platform/window_message.h"
@@ -14,9 +15,6 @@
 
 namespace vexa {
 
-constexpr int BMP_EVENT_UP = 136; // up arrow: a release
-constexpr int BMP_EVENT_DOWN = 137; // down arrow: a press
-constexpr int BMP_EVENT_DELAY = 138; // clock: a delay
 constexpr int ID_MACRO_MENU_LIST = 4113;
 constexpr int ID_MACRO_EVENT_LIST = 4114;
 constexpr int ID_MACRO_NAME_LIST = 4115;

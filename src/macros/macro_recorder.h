@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vexa {
+
+class HookCalls;
+class MacroLibrary;
+
+/// What the window does for the recorder: the controls it enables and locks, the record/stop
+/// button's look, what lies under the mouse pointer, and the commands to the keyboard service.
+class RecorderView {
+public:
+    enum class PointerTarget { Other, RecordButton, ModifyButton };
+    enum class RecordLook { Record, Stop };
+
+    virtual ~RecorderView() = default;
+    /// The controls a running mode disables: filter box and button, macro name list and button,
+    /// add, delete, import/export, name box, delay options and box, delete entry, both moves,
+    /// skin_macro 18 to 20, skin_main 10 to 12 and 14 to 19, and the key buttons.
+    virtual void setEditorControlsEnabled(bool /*enabled*/) { }
+    /// A locked event list ignores mouse clicks.
+    virtual void setEventListLocked(bool /*locked*/) { }
+    virtual void setModifyEnabled(bool /*enabled*/) { }
+    virtual void setInsertEnabled(bool /*enabled*/) { }
+    virtual void setRecordLook(RecordLook /*look*/) { }
+    virtual void setRecordEnabled(bool /*enabled*/) { }
+    virtual void focusEventList() { }
+    /// Shows delay option button `type` selected and the other two not.
+    virtual void showDelayOption(int /*type*/) { }
+    virtual void setDelayBoxEnabled(bool /*enabled*/) { }
+    virtual std::string delayBoxText() const { return "0"; }
+    /// The control under the mouse pointer now.
+    virtual PointerTarget controlUnderPointer() const { return PointerTarget::Other; }
+    /// Sends a frame with this command and no data to the keyboard service (CMD_ATTACH, CMD_DETACH).
+    virtual void sendServiceCommand(uint16_t /*command*/) { }
+};
+
+/// Turns the hook library's key and mouse-button reports into entries of the macro open in the
+/// editor, and carries out the editor's commands (record/stop, modify, insert, delete entry,
+/// moves, delay options, in-place delay edits). Entries and event rows change together, and the
+/// macro never grows past its 1000 entries. Runs on the window's thread.
+class MacroRecorder {
+public:
+    enum Mode { Idle = 0, Record = 1, Modify = 2, Insert = 3 };
+    enum class RecordStopResult { Started, Stopped, NoMacro };
+    enum class ModifyResult { Nothing, Started, Ended, OpenDelayEditor };
+    using Clock = std::function<uint32_t()>;
+
+    explicit MacroRecorder(MacroLibrary& library);
+
+    void setView(RecorderView* view) { m_view = view; }
+    /// The hook library's exports; none: recording is silent, modes still switch.
+    void setHooks(HookCalls* hooks) { m_hooks = hooks; }
+    /// Milliseconds since some fixed point, as the system tick count (tests set their own).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    int RecorderMode() const { return m_mode; }
+    int insertionIndex() const { return m_insertionIndex; }
+    bool skipFlag() const { return m_skip; }
+    int DelayOption() const { return m_delayOption; }
+    int delayOptionType() const { return m_delayOptionType; }
+    uint32_t lastEventTime() const { return m_lastEventTime; }
+
+    /// Enters a mode: controls, list lock, button looks, hooks and the service command.
+    void SetRecorderMode(int mode);
+
+    /// WM_HOOK_KEY and WM_HOOK_MOUSE: 1 when the event went to RecordInput, 0 when ignored.
+    intptr_t OnHookKey(intptr_t wParam, intptr_t lParam);
+    intptr_t OnHookMouse(intptr_t wParam, intptr_t lParam);
+    /// Records one key (flag 0/1 pressed, 128/129 released) or mouse button (virtual-key 1, 2, 4,
+    /// 5, 6) in the current mode. Any other flag is ignored.
+    void RecordInput(uint32_t virtualKey, uint32_t flag);
+
+    // The editor's commands; `selectedRow` is the event list's selection (-1 none).
+    RecordStopResult RecordStop();
+    ModifyResult ModifyEntry(int selectedRow);
+    bool InsertEntries(int selectedRow);
+    void DeleteEntry(int selectedRow);
+    bool MoveUp(int selectedRow);
+    bool MoveDown(int selectedRow);
+    void SetDelayOption(int type);
+    /// WM_DELAY_EDITED: the delay of row `row` is now `value` milliseconds.
+    void DelayEdited(intptr_t value, intptr_t row);
+
+    /// AddMacro and DeleteMacro: back to mode 0 with the hooks removed, without re-attaching.
+    void ForceIdle();
+    /// removehook and removemousehook, when available.
+    void RemoveHooks();
+
+private:
+    bool move(int row, int to);
+    uint32_t now() const;
+    int32_t delayToRecord(uint32_t now) const;
+
+    MacroLibrary& m_library;
+    RecorderView* m_view = nullptr;
+    HookCalls* m_hooks = nullptr;
+    Clock m_clock;
+    int m_mode = Idle;
+    int m_insertionIndex = -1;
+    bool m_skip = false;
+    int m_delayOption = 2;
+    int m_delayOptionType = 0;
+    uint32_t m_lastEventTime = 0;
+    intptr_t m_lastWParam = 0;
+    intptr_t m_lastFlag = 0;
+};
+
+} // namespace vexa

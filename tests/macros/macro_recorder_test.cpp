@@ -1,0 +1,524 @@
+// The macro recorder: hook reports turned into entries and rows with each delay option, the
+// editor's commands, and the bounds that keep the entries and the rows in step.
+#include "macro_editor_fakes.h"
+#include "macro_test_folder.h"
+
+#include "app/ini_file.h"
+#include "app/key_codes.h"
+#include "macros/macro_file.h"
+#include "macros/macro_library.h"
+#include "macros/macro_recorder.h"
+#include "platform/window_messages.h"
+#include "service/service_frame.h"
+
+#include <memory>
+
+namespace vexa {
+namespace {
+
+using test::FakeEventListView;
+using test::FakeHooks;
+using test::FakeLibraryView;
+using test::FakeRecorderView;
+using Target = RecorderView::PointerTarget;
+
+constexpr intptr_t VK_A = 0x41;
+constexpr intptr_t VK_B = 0x42;
+constexpr intptr_t VK_C = 0x43;
+constexpr intptr_t VK_D = 0x44;
+constexpr uint32_t kLeftCode = 240;
+
+uint32_t code(intptr_t virtualKey)
+{
+    return CodeOfVirtualKey(static_cast<uint32_t>(virtualKey));
+}
+
+MacroEvent press(intptr_t virtualKey)
+{
+    return { 1, code(virtualKey) };
+}
+
+MacroEvent release(intptr_t virtualKey)
+{
+    return { 0, code(virtualKey) };
+}
+
+MacroEvent delay(int32_t ms)
+{
+    return { ms, MACRO_DELAY_CODE };
+}
+
+class MacroRecorderTest : public test::MacroFolderTest {
+protected:
+    void SetUp() override
+    {
+        MacroFolderTest::SetUp();
+        m_library = std::make_unique<MacroLibrary>(macroFolder());
+        m_library->setView(&libraryView);
+        m_library->eventList().setView(&list);
+        m_recorder = std::make_unique<MacroRecorder>(*m_library);
+        m_recorder->setView(&view);
+        m_recorder->setHooks(&hooks);
+        m_recorder->setClock([this] { return clock; });
+        m_library->setRecorder(m_recorder.get());
+        ASSERT_EQ(m_library->AddMacro("m").status, MacroLibrary::AddStatus::Added);
+        hooks.calls.clear();
+    }
+
+    MacroLibrary& library() { return *m_library; }
+    MacroRecorder& recorder() { return *m_recorder; }
+    const CurrentMacro& macro() const { return m_library->currentMacro(); }
+
+    /// Makes the current macro hold these entries, as a chosen macro does.
+    void loadMacro(const std::vector<MacroEvent>& entries)
+    {
+        CurrentMacro file;
+        for (const MacroEvent& entry : entries)
+            file.appendEvent(entry);
+        ASSERT_TRUE(WriteMacroFile(macroFolder() + "m.ini", file));
+        m_library->ShowMacro();
+    }
+
+    std::vector<MacroEvent> entries() const
+    {
+        return { macro().events.begin(), macro().events.begin() + macro().count };
+    }
+
+    /// The entries in the macro file.
+    std::vector<MacroEvent> savedEntries() const
+    {
+        const IniFile file(macroFolder() + "m.ini");
+        MacroEvents events {};
+        ReadMacroEvents(file, events);
+        return { events.begin(), events.begin() + ReadMacroCount(file) };
+    }
+
+    /// Rows and entries in step: one row per entry, each showing its entry, the window's list alike.
+    void expectInStep() const
+    {
+        ASSERT_EQ(m_library->eventList().size(), macro().count);
+        ASSERT_EQ(list.rows, m_library->eventList().rows());
+        for (int i = 0; i < macro().count; ++i)
+            EXPECT_EQ(list.rows[static_cast<size_t>(i)].text, EventText(macro().events[static_cast<size_t>(i)])) << i;
+        for (int i = macro().count; i < MACRO_EVENTS; ++i)
+            ASSERT_EQ(macro().events[static_cast<size_t>(i)], MacroEvent {}) << i;
+    }
+
+    void key(intptr_t virtualKey, intptr_t flag, uint32_t at)
+    {
+        clock = at;
+        recorder().OnHookKey(virtualKey, flag);
+    }
+    void mouse(intptr_t message, intptr_t lParam, uint32_t at)
+    {
+        clock = at;
+        recorder().OnHookMouse(message, lParam);
+    }
+    /// A left click (press and release) with the pointer over `target`.
+    void click(Target target, uint32_t at)
+    {
+        view.pointer = target;
+        mouse(0x201, 0, at);
+        mouse(0x202, 0, at + 30);
+        view.pointer = Target::Other;
+    }
+
+    FakeLibraryView libraryView;
+    FakeEventListView list;
+    FakeRecorderView view;
+    FakeHooks hooks;
+    uint32_t clock = 5000;
+
+private:
+    std::unique_ptr<MacroLibrary> m_library;
+    std::unique_ptr<MacroRecorder> m_recorder;
+};
+
+TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheService)
+{
+    loadMacro({ press(VK_A), release(VK_A) });
+    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Started);
+
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Record);
+    EXPECT_EQ(hooks.calls,
+        (std::vector<std::string> { "installhook", "installmousehook", "enablehook(1)", "enablemousehook(1)" }));
+    EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH }));
+    EXPECT_FALSE(view.controlsEnabled);
+    EXPECT_TRUE(view.listLocked);
+    EXPECT_FALSE(view.modifyEnabled);
+    EXPECT_FALSE(view.insertEnabled);
+    EXPECT_EQ(view.look, RecorderView::RecordLook::Stop);
+    EXPECT_EQ(view.focusRequests, 1);
+    EXPECT_EQ(libraryView.buttonText, "m");
+    // Recording starts the macro afresh.
+    EXPECT_EQ(macro().count, 0);
+    expectInStep();
+
+    hooks.calls.clear();
+    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Stopped);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(hooks.calls,
+        (std::vector<std::string> { "enablehook(0)", "enablemousehook(0)", "removehook", "removemousehook" }));
+    EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
+    EXPECT_TRUE(view.controlsEnabled);
+    EXPECT_FALSE(view.listLocked);
+    EXPECT_TRUE(view.modifyEnabled);
+    EXPECT_TRUE(view.insertEnabled);
+    EXPECT_TRUE(view.recordEnabled);
+    EXPECT_EQ(view.look, RecorderView::RecordLook::Record);
+    EXPECT_TRUE(savedEntries().empty());
+}
+
+TEST_F(MacroRecorderTest, RecordWithoutACurrentMacroAsksForOne)
+{
+    library().DeleteMacro([] { return true; });
+    view.commands.clear();
+    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::NoMacro);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_TRUE(view.commands.empty());
+}
+
+TEST_F(MacroRecorderTest, RealTimeDelaysAndTheRecordButtonClickLeftOut)
+{
+    recorder().SetDelayOption(0);
+    recorder().RecordStop();
+    key(VK_A, 0, 1000);
+    key(VK_A, 0, 1040); // auto-repeat of the held key
+    key(VK_A, 128, 1150);
+    click(Target::Other, 1400);
+    click(Target::RecordButton, 2000);
+
+    const std::vector<MacroEvent> expected { press(VK_A), delay(150), release(VK_A), delay(250), { 1, kLeftCode },
+        delay(30), { 0, kLeftCode } };
+    EXPECT_EQ(entries(), expected);
+    EXPECT_FALSE(recorder().skipFlag());
+    expectInStep();
+    EXPECT_EQ(list.rows[0].icon, BMP_EVENT_DOWN);
+    EXPECT_EQ(list.rows[1], (EventRow { "150 MS", BMP_EVENT_DELAY }));
+    EXPECT_EQ(list.rows[2].icon, BMP_EVENT_UP);
+    EXPECT_EQ(list.selected, 6);
+
+    recorder().RecordStop();
+    EXPECT_EQ(savedEntries(), expected);
+}
+
+TEST_F(MacroRecorderTest, FixedAndNoDelays)
+{
+    struct Case {
+        int type;
+        std::string box;
+        std::vector<MacroEvent> expected;
+    };
+    const Case cases[] = {
+        { 1, "250",
+            { press(VK_B), delay(250), release(VK_B), delay(250), { 1, kLeftCode }, delay(250), { 0, kLeftCode } } },
+        { 1, "0", { press(VK_B), release(VK_B), { 1, kLeftCode }, { 0, kLeftCode } } },
+        { 2, "250", { press(VK_B), release(VK_B), { 1, kLeftCode }, { 0, kLeftCode } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 1000 + std::stoi(c.box));
+        recorder().SetDelayOption(c.type);
+        EXPECT_EQ(recorder().DelayOption(), 2 - c.type);
+        EXPECT_EQ(view.shownOption, c.type);
+        EXPECT_EQ(view.delayBoxEnabled, c.type == 1);
+        view.delayBox = c.box;
+        recorder().RecordStop();
+        key(VK_B, 1, 100); // flag 1: an extended key, still a press
+        key(VK_B, 129, 170);
+        click(Target::RecordButton, 300); // the click that stops is not recorded
+        click(Target::Other, 900);
+        EXPECT_EQ(entries(), c.expected);
+        expectInStep();
+        recorder().RecordStop();
+        EXPECT_EQ(savedEntries(), c.expected);
+    }
+}
+
+TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
+{
+    recorder().SetDelayOption(2);
+    recorder().RecordStop();
+    for (intptr_t flag : { 2, 64, 127, 130, 255, 256, -1 }) {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(recorder().OnHookKey(VK_C, flag), 0);
+        recorder().RecordInput(static_cast<uint32_t>(VK_C), static_cast<uint32_t>(flag));
+    }
+    EXPECT_EQ(macro().count, 0);
+    expectInStep();
+    // An ignored report does not count as the last one: the same key pressed for real is taken.
+    EXPECT_EQ(recorder().OnHookKey(VK_C, 0), 1);
+    EXPECT_EQ(recorder().OnHookKey(VK_C, 0), 0);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C) }));
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, MouseMessagesMapToButtons)
+{
+    recorder().SetDelayOption(2);
+    recorder().RecordStop();
+    struct Case {
+        intptr_t down, up, lParam;
+        uint32_t code;
+    };
+    const Case cases[] = { { 0x201, 0x202, 0, 240 }, { 0x204, 0x205, 0, 241 }, { 0x207, 0x208, 0, 242 },
+        { 0x20B, 0x20C, 1, 243 }, { 0x20B, 0x20C, 2, 244 } };
+    std::vector<MacroEvent> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(recorder().OnHookMouse(c.down, c.lParam), 1);
+        // The same report again (the stored pair holds the flag, not an extra button's number).
+        if (c.lParam == 0) {
+            EXPECT_EQ(recorder().OnHookMouse(c.down, c.lParam), 0);
+        }
+        EXPECT_EQ(recorder().OnHookMouse(c.up, c.lParam), 1);
+        expected.push_back({ 1, c.code });
+        expected.push_back({ 0, c.code });
+    }
+    // Other messages, and an extra button that does not exist, are ignored.
+    EXPECT_EQ(recorder().OnHookMouse(0x200, 0), 0);
+    EXPECT_EQ(recorder().OnHookMouse(0x20B, 0), 0);
+    EXPECT_EQ(recorder().OnHookMouse(0x20C, 3), 0);
+    EXPECT_EQ(entries(), expected);
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, NothingIsTakenWhileIdle)
+{
+    EXPECT_EQ(recorder().OnHookKey(VK_A, 0), 0);
+    EXPECT_EQ(recorder().OnHookMouse(0x201, 0), 0);
+    EXPECT_EQ(macro().count, 0);
+}
+
+TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
+{
+    loadMacro({ press(VK_A), release(VK_A), press(VK_B) });
+    recorder().SetDelayOption(1);
+    view.delayBox = "20";
+
+    EXPECT_FALSE(recorder().InsertEntries(-1));
+    EXPECT_FALSE(recorder().InsertEntries(3));
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    ASSERT_TRUE(recorder().InsertEntries(0));
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Insert);
+    EXPECT_EQ(view.look, RecorderView::RecordLook::Stop);
+    EXPECT_FALSE(view.modifyEnabled);
+    key(VK_C, 0, 100);
+    key(VK_C, 128, 200);
+    EXPECT_EQ(list.selected, 4);
+    click(Target::RecordButton, 300);
+
+    const std::vector<MacroEvent> expected { press(VK_A), delay(20), press(VK_C), delay(20), release(VK_C),
+        release(VK_A), press(VK_B) };
+    EXPECT_EQ(entries(), expected);
+    expectInStep();
+    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Stopped);
+    EXPECT_EQ(recorder().insertionIndex(), -1);
+    EXPECT_EQ(savedEntries(), expected);
+}
+
+TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
+{
+    loadMacro({ press(VK_A), delay(10), release(VK_A), press(VK_B) });
+
+    EXPECT_EQ(recorder().ModifyEntry(-1), MacroRecorder::ModifyResult::Nothing);
+    EXPECT_EQ(recorder().ModifyEntry(1), MacroRecorder::ModifyResult::OpenDelayEditor);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+
+    ASSERT_EQ(recorder().ModifyEntry(0), MacroRecorder::ModifyResult::Started);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Modify);
+    EXPECT_TRUE(view.modifyEnabled);
+    EXPECT_FALSE(view.recordEnabled);
+    EXPECT_FALSE(view.insertEnabled);
+    key(VK_C, 0, 100);
+    key(VK_C, 128, 150);
+    click(Target::ModifyButton, 200); // the click that ends modify mode
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), delay(10), release(VK_C), press(VK_B) }));
+    EXPECT_EQ(list.rows[2], (EventRow { std::string(KeyName(code(VK_C))), BMP_EVENT_UP }));
+    EXPECT_EQ(list.selected, 0);
+    expectInStep();
+    EXPECT_EQ(recorder().ModifyEntry(0), MacroRecorder::ModifyResult::Ended);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(savedEntries(), entries());
+
+    // A press without its release: only that row changes.
+    ASSERT_EQ(recorder().ModifyEntry(3), MacroRecorder::ModifyResult::Started);
+    key(VK_D, 0, 300);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), delay(10), release(VK_C), press(VK_D) }));
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, DeleteRemovesAPairAndSelectsTheRowAbove)
+{
+    struct Case {
+        std::vector<MacroEvent> before;
+        int row;
+        std::vector<MacroEvent> after;
+        int selected;
+    };
+    const Case cases[] = {
+        // A release at 5 whose press is at 2: both go; row 4 exists afterwards.
+        { { press(VK_A), release(VK_A), press(VK_B), delay(5), press(VK_C), release(VK_B), release(VK_C), press(VK_D) },
+            5, { press(VK_A), release(VK_A), delay(5), press(VK_C), release(VK_C), press(VK_D) }, 4 },
+        // The same, but now the list is too short for row 4.
+        { { press(VK_A), release(VK_A), press(VK_B), delay(5), press(VK_C), release(VK_B) }, 5,
+            { press(VK_A), release(VK_A), delay(5), press(VK_C) }, -1 },
+        // A press deletes its release too; row 0 is selected when the first row went.
+        { { press(VK_A), delay(5), release(VK_A), press(VK_B) }, 0, { delay(5), press(VK_B) }, 0 },
+        // A delay or a lone press goes alone.
+        { { press(VK_A), delay(5), release(VK_A) }, 1, { press(VK_A), release(VK_A) }, 0 },
+        { { press(VK_A), press(VK_B) }, 1, { press(VK_A) }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        loadMacro(c.before);
+        recorder().DeleteEntry(c.row);
+        EXPECT_EQ(entries(), c.after);
+        EXPECT_EQ(list.selected, c.selected);
+        expectInStep();
+        EXPECT_EQ(savedEntries(), c.after);
+    }
+}
+
+TEST_F(MacroRecorderTest, DeleteWithoutASelectionStillSaves)
+{
+    loadMacro({ press(VK_A), release(VK_A) });
+    library().currentMacro().events[1] = release(VK_B); // changed in memory only
+    recorder().DeleteEntry(-1);
+    EXPECT_EQ(savedEntries(), (std::vector<MacroEvent> { press(VK_A), release(VK_B) }));
+}
+
+TEST_F(MacroRecorderTest, MovesStopAtThePartnerAndAtTheEnds)
+{
+    const std::vector<MacroEvent> start { press(VK_A), release(VK_A), delay(7), press(VK_B) };
+    struct Case {
+        bool up;
+        int row;
+        bool moves;
+    };
+    const Case cases[] = {
+        { true, 0, false }, // the first entry
+        { true, 1, false }, // a release right below its press
+        { false, 0, false }, // a press right above its release
+        { false, 3, false }, // the last entry, a press without release
+        { true, 3, true },
+        { false, 2, true },
+        { true, 2, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.up ? "up " : "down ") << c.row);
+        loadMacro(start);
+        const std::string fileBefore = readText(macroFolder() + "m.ini");
+        list.selected = c.row;
+        const bool moved = c.up ? recorder().MoveUp(c.row) : recorder().MoveDown(c.row);
+        EXPECT_EQ(moved, c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(entries(), start);
+            EXPECT_EQ(readText(macroFolder() + "m.ini"), fileBefore);
+            EXPECT_EQ(list.selected, c.row);
+            continue;
+        }
+        const int to = c.up ? c.row - 1 : c.row + 1;
+        std::vector<MacroEvent> expected = start;
+        std::swap(expected[static_cast<size_t>(c.row)], expected[static_cast<size_t>(to)]);
+        EXPECT_EQ(entries(), expected);
+        EXPECT_EQ(list.selected, to);
+        expectInStep();
+        EXPECT_EQ(savedEntries(), expected);
+    }
+}
+
+TEST_F(MacroRecorderTest, InPlaceDelayEditChangesTheEntryAndSaves)
+{
+    loadMacro({ press(VK_A), delay(250), release(VK_A) });
+    // The list box has already shown the new text; the message changes the entry.
+    recorder().DelayEdited(1200, 1);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(1200), release(VK_A) }));
+    EXPECT_EQ(list.rows[1], (EventRow { "1200 MS", BMP_EVENT_DELAY }));
+    expectInStep();
+    EXPECT_EQ(savedEntries(), entries());
+
+    recorder().DelayEdited(0, 1);
+    EXPECT_EQ(savedEntries()[1], delay(0));
+
+    // A key row keeps its entry and shows it again; rows outside the list change nothing.
+    list.rows[0] = { "99 MS", BMP_EVENT_DELAY };
+    recorder().DelayEdited(99, 0);
+    recorder().DelayEdited(5, 3);
+    recorder().DelayEdited(5, -1);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(0), release(VK_A) }));
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
+{
+    recorder().SetDelayOption(1);
+    view.delayBox = "5";
+    recorder().RecordStop();
+    // Each key after the first brings a delay: the macro fills with entries and delays alike.
+    uint32_t time = 100;
+    for (int i = 0; i < 700; ++i) {
+        key(VK_A, i % 2 == 0 ? 0 : 128, time);
+        time += 10;
+        ASSERT_LE(macro().count, MACRO_EVENTS);
+    }
+    EXPECT_EQ(macro().count, MACRO_EVENTS);
+    // The last entry is an event, never a delay whose event found no room.
+    EXPECT_FALSE(macro().events[MACRO_EVENTS - 1].isDelay());
+    expectInStep();
+    const std::vector<MacroEvent> full = entries();
+    key(VK_B, 0, time);
+    EXPECT_EQ(entries(), full);
+    expectInStep();
+    recorder().RecordStop();
+    EXPECT_EQ(savedEntries(), full);
+
+    // Insert mode into the full macro adds nothing either.
+    ASSERT_TRUE(recorder().InsertEntries(0));
+    key(VK_C, 0, time + 50);
+    key(VK_C, 128, time + 60);
+    EXPECT_EQ(entries(), full);
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, InsertNearlyFullTakesTheEventWithoutItsDelay)
+{
+    std::vector<MacroEvent> nearlyFull;
+    for (int i = 0; i < MACRO_EVENTS - 1; ++i)
+        nearlyFull.push_back(i % 2 == 0 ? press(VK_A) : release(VK_A));
+    loadMacro(nearlyFull);
+    recorder().SetDelayOption(1);
+    view.delayBox = "30";
+    ASSERT_TRUE(recorder().InsertEntries(0));
+    key(VK_C, 0, 100);
+    EXPECT_EQ(macro().count, MACRO_EVENTS);
+    EXPECT_EQ(macro().events[1], press(VK_C));
+    expectInStep();
+}
+
+TEST_F(MacroRecorderTest, AThousandKeyEntriesDropFurtherInput)
+{
+    std::vector<MacroEvent> full;
+    for (int i = 0; i < MACRO_EVENTS; ++i)
+        full.push_back(i % 2 == 0 ? press(VK_A) : release(VK_A));
+    loadMacro(full);
+    ASSERT_TRUE(recorder().ModifyEntry(0) == MacroRecorder::ModifyResult::Started);
+    const uint32_t before = recorder().lastEventTime();
+    key(VK_B, 0, 100);
+    EXPECT_EQ(entries(), full);
+    EXPECT_EQ(recorder().lastEventTime(), before);
+}
+
+TEST_F(MacroRecorderTest, AddAndDeleteForceTheRecorderIdleWithoutReattaching)
+{
+    recorder().RecordStop();
+    view.commands.clear();
+    hooks.calls.clear();
+    library().AddMacro("next");
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_FALSE(view.listLocked);
+    EXPECT_EQ(recorder().lastEventTime(), 0u);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
+    EXPECT_TRUE(view.commands.empty());
+}
+
+} // namespace
+} // namespace vexa
