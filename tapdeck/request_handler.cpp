@@ -205,7 +205,7 @@ std::string RequestHandler::handleStatistics(std::string_view text)
     return error("unknown statistics command");
 }
 
-Json RequestHandler::status() const
+std::string RequestHandler::statusText() const
 {
     Json status;
     status["device"] = m_device.isConnected() ? "connected" : "disconnected";
@@ -213,24 +213,35 @@ Json RequestHandler::status() const
     status["attached"] = m_attached;
     status["effect"] = m_effect;
     status["keys"] = m_keyColors;
-    Json macroKeys = Json::array();
+    status["macro_plays"] = m_device.macroPlayCount();
+    status["measuring"] = m_statistics.isRunning();
+    std::string text = status.dump();
+    // The macro keys are written by hand: a full payload has 104,000 steps, and building them
+    // as JSON values would hold up the service's loop for a noticeable time.
     std::vector<MacroKeyRecord> keys;
     if (!m_keyFilterPayload.empty())
         DecodeKeyFilterPayload(m_keyFilterPayload, keys, nullptr);
-    for (const MacroKeyRecord& key : keys) {
-        Json steps = Json::array();
-        for (const KeyInfoStep& step : key.steps)
-            steps.push_back(Json::array({ step.type, step.value }));
-        Json entry;
-        entry["position"] = key.position;
-        entry["virtual_key"] = key.virtualKey;
-        entry["steps"] = std::move(steps);
-        macroKeys.push_back(std::move(entry));
+    text.pop_back(); // the closing brace
+    text += ",\"macro_keys\":[";
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const MacroKeyRecord& key = keys[k];
+        if (k > 0)
+            text += ',';
+        text += "{\"position\":" + std::to_string(key.position) + ",\"virtual_key\":" + std::to_string(key.virtualKey)
+            + ",\"steps\":[";
+        for (size_t i = 0; i < key.steps.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += '[';
+            text += std::to_string(key.steps[i].type);
+            text += ',';
+            text += std::to_string(key.steps[i].value);
+            text += ']';
+        }
+        text += "]}";
     }
-    status["macro_keys"] = std::move(macroKeys);
-    status["macro_plays"] = m_device.macroPlayCount();
-    status["measuring"] = m_statistics.isRunning();
-    return status;
+    text += "]}";
+    return text;
 }
 
 std::string RequestHandler::handleControl(std::string_view text)
@@ -243,7 +254,7 @@ std::string RequestHandler::handleControl(std::string_view text)
         return error("control request needs a \"control\"");
     const std::string& name = control->get_ref<const std::string&>();
     if (name == "status")
-        return status().dump();
+        return statusText();
     if (name == "plug" || name == "unplug") {
         if (!m_device.simulatePresence(name == "plug"))
             return error("the " + m_device.name() + " keyboard cannot be plugged by command");

@@ -41,8 +41,8 @@ public:
     /// The event text of the keyboard's present state.
     std::string deviceEventText() const;
 
-    /// {"device":...,"attached":...,"effect":...,"keys":...,"macro_keys":[...],...}
-    nlohmann::ordered_json status() const;
+    /// {"device":...,"attached":...,"effect":...,"keys":...,...,"macro_keys":[...]}
+    std::string statusText() const;
 
     /// Counts a strike reported by the keyboard.
     void keyStruck(uint32_t virtualKey);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (cmd != vexa::CMD_SUBSCRIBE && !nlohmann::json::accept(outcome.answer))
         std::abort();
-    if (!nlohmann::json::accept(handler.status().dump()))
+    if (!nlohmann::json::accept(handler.statusText()))
         std::abort();
     return 0;
 }
