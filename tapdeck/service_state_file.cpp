@@ -55,8 +55,15 @@ bool PreparePrivateFolder(const std::string& folder, std::string& error)
         // The parent is the user's runtime folder; only a missing one is created (private).
         const std::string parent = path.substr(0, slash);
         struct stat info { };
-        if (stat(parent.c_str(), &info) != 0 && !ensureOwnFolder(parent, error, false))
+        if (stat(parent.c_str(), &info) != 0) {
+            if (!ensureOwnFolder(parent, error, false))
+                return false;
+        } else if (info.st_uid != geteuid() && info.st_uid != 0) {
+            // Someone else's folder (say a /tmp/vexa-<uid> made by another user first) could have
+            // our folder swapped under us.
+            error = parent + " belongs to another user";
             return false;
+        }
     }
     return ensureOwnFolder(path, error, true);
 }

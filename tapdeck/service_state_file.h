@@ -10,8 +10,8 @@ namespace vexa {
 // state file the program reads the port from, and the lock that keeps one service per user.
 
 /// Creates `folder` (and a missing parent) with mode 0700. False with `error` set when it
-/// cannot be created, is not a folder, or belongs to another user (it would then be theirs to
-/// fill); an existing folder of ours is set to 0700.
+/// cannot be created, is not a folder, or it or its parent belongs to another user (other than
+/// root), who could then swap its files; an existing folder of ours is set to 0700.
 bool PreparePrivateFolder(const std::string& folder, std::string& error);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
