@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace vexa {
+
+/// The application: one copy per user session, one window whose life is the program's life.
+class CDTCfgApp {
+public:
+    /// Runs the program and returns its exit code; a second copy returns 0 at once, silently.
+    int InitInstance(int& argc, char** argv);
+
+    /// The folder of the program file, with a trailing "/" (needs the application object).
+    static QString ProgramFolder();
+};
+
+} // namespace vexa

@@ -1,0 +1,788 @@
+#include "app/cdt_cfg_dlg.h"
+
+#include "app/config_model.h"
+#include "app/config_store.h"
+#include "app/data_folders.h"
+#include "app/first_run.h"
+#include "app/ini_file.h"
+#include "app/key_assigner.h"
+#include "app/key_selection.h"
+#include "app/lighting_page.h"
+#include "controls/bitmap_button.h"
+#include "controls/bitmap_button2.h"
+#include "controls/bmp_menu.h"
+#include "controls/png_h_slider_bar.h"
+#include "controls/png_slider_bar.h"
+#include "controls/rgn_button.h"
+#include "controls/warning_dlg.h"
+#include "macros/list_box_ex.h"
+#include "macros/macro_name_menu.h"
+#include "platform/colors.h"
+#include "platform/id_timers.h"
+#include "platform/images.h"
+#include "platform/service_control.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "skin/main_skin.h"
+#include "skin/skin_files.h"
+#include "skin/window_painter.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vexa {
+
+namespace {
+
+constexpr uint32_t WM_LBUTTONDOWN = 0x201;
+constexpr int kTitleBarHeight = 80;
+constexpr const char* kWindowTitle = "Vexa_Driver_Config";
+
+/// The macro library's names: the macro files of the folder, in name order.
+std::vector<std::string> scanMacroNames(const std::string& macroFolder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(macroFolder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".ini")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QPoint unpackPoint(intptr_t lParam)
+{
+    return QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+}
+
+} // namespace
+
+CDTCfgDlg::CDTCfgDlg(Options options)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_options(std::move(options))
+    , m_page(PAGE_KEYS)
+{
+    if (!m_options.programFolder.endsWith(QLatin1Char('/')))
+        m_options.programFolder += QLatin1Char('/');
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_skin = MainSkin::BuildSkin(this, m_options.programFolder);
+    if (!m_skin->windowRegion.isEmpty())
+        setWindowShape(this, m_skin->windowRegion);
+
+    if (m_options.startService)
+        m_serviceControl = std::make_unique<ServiceControl>(m_options.programFolder.toStdString());
+    m_session = std::make_unique<DeviceSession>(m_options.dataFolder, m_serviceControl.get());
+    m_selection = std::make_unique<KeySelection>();
+    m_lighting = std::make_unique<LightingPage>(
+        this, *m_skin, m_session->WorkingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
+    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroNames);
+    m_timers = new IdTimers(this, [this](int id) {
+        if (id == TIMER_COLOR_POLL)
+            m_lighting->ColorPoll();
+    });
+    // A slider move before any pick picks in the middle of the picker, never outside it.
+    m_pickerX = m_skin->colorPicker.center().x();
+
+    connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { RefreshKeyButtons(); });
+    connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
+        [this] { m_lighting->RefreshLightingPage(LightingPage::Caller::Window); });
+    connect(m_session.get(), &DeviceSession::statisticsChanged, this, [this] {
+        if (CBitmapBtn* current = m_skin->button(SkinFile::Advance, 3))
+            current->SetText(QString::fromStdString(m_session->currentApmLabel()), 0, 1);
+        if (CBitmapBtn* highest = m_skin->button(SkinFile::Advance, 4))
+            highest->SetText(QString::fromStdString(m_session->highestApmLabel()), 0, 1);
+        update();
+    });
+    buildCommandTable();
+}
+
+CDTCfgDlg::~CDTCfgDlg()
+{
+    OnDestroy();
+}
+
+ConfigData& CDTCfgDlg::working()
+{
+    return m_session->WorkingConfig();
+}
+
+bool CDTCfgDlg::OnInitDialog()
+{
+    InstallDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
+
+    m_macroNames = scanMacroNames(MacroFolder(m_options.dataFolder));
+    filterMacroNames();
+
+    ConfigData& applied = m_session->AppliedConfig();
+    SetInitialValues(applied);
+    LoadConfig(ConfigFilePath(m_options.dataFolder), applied);
+    working() = applied;
+    ValidateConfig(working());
+    applied = working();
+
+    ShowPage(PAGE_KEYS);
+    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+    RefreshKeyButtons();
+    if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1); osd && osd->m_checked != (working().OSDEnabled != 0)) {
+        osd->m_checked = working().OSDEnabled != 0;
+        osd->update();
+    }
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
+
+    // The service start waits for the service's state file; it runs beside the window so that the
+    // window shows at once. Until the link runs, every request is simply not sent.
+    if (m_options.startService)
+        m_serviceStart = std::thread([this] { m_session->Start(m_options.linkOptions); });
+    return true;
+}
+
+void CDTCfgDlg::waitForServiceStart()
+{
+    if (m_serviceStart.joinable())
+        m_serviceStart.join();
+}
+
+void CDTCfgDlg::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_timers->stop(TIMER_COLOR_POLL);
+    closeMenus();
+    waitForServiceStart();
+    m_session->Shutdown();
+}
+
+void CDTCfgDlg::endDialog(int result)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_result = result;
+    hide();
+    Q_EMIT finished(result);
+}
+
+void CDTCfgDlg::closeMenus()
+{
+    if (m_menu) {
+        delete m_menu.data();
+        m_menuKind = -1;
+    }
+    if (m_macroMenu)
+        delete m_macroMenu.data();
+}
+
+void CDTCfgDlg::clearSelection()
+{
+    m_selection->clear();
+}
+
+void CDTCfgDlg::buildCommandTable()
+{
+    auto main = [this](int key) { return m_skin->control(SkinFile::Main, key); };
+    auto macro = [this](int key) { return m_skin->control(SkinFile::Macro, key); };
+    auto advance = [this](int key) { return m_skin->control(SkinFile::Advance, key); };
+    auto color = [this](int key) { return m_skin->control(SkinFile::Color, key); };
+    auto nothing = [] {};
+
+    m_commands = {
+        { nullptr,
+            [this] {
+                m_session->ApplyProfile(Commit::Yes);
+                endDialog(IDOK);
+            },
+            false },
+        { main(17),
+            [this] {
+                const QUrl url(webSite());
+                if (url.isValid()
+                    && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
+                    if (m_options.openUrl)
+                        m_options.openUrl(url);
+                    else
+                        QDesktopServices::openUrl(url);
+                }
+            },
+            false },
+        { main(18), [this] { showMinimized(); }, false },
+        { main(19), [this] { endDialog(IDCANCEL); }, false },
+        { main(10), [this] { switchPage(PAGE_KEYS); }, false },
+        { main(11), [this] { switchPage(PAGE_ADVANCED); }, false },
+        { main(12), [this] { switchPage(PAGE_LIGHTING); }, false },
+        { main(14), nothing, false }, // profile import: the profile dialogs
+        { main(15), nothing, false }, // profile export: the profile dialogs
+        { main(16), [this] { resetProfile(); }, false },
+        { advance(1),
+            [this] {
+                working().OSDEnabled = working().OSDEnabled ? 0 : 1;
+                if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1)) {
+                    osd->m_checked = working().OSDEnabled != 0;
+                    osd->update();
+                }
+            },
+            false },
+        { advance(2), [this] { toggleStatistics(); }, false },
+        { macro(17), [this] { filterMacroNames(); }, false },
+        { macro(9), [this] { toggleMacroNameMenu(); }, false },
+        // Editing and recording macros, and the library's add and delete: the macro library.
+        { macro(1), nothing, false },
+        { macro(2), nothing, false },
+        { macro(3), nothing, false },
+        { macro(4), nothing, false },
+        { macro(5), nothing, false },
+        { macro(11), nothing, false },
+        { macro(12), nothing, false },
+        { macro(13), nothing, false },
+        { macro(6), nothing, false },
+        { macro(7), nothing, false },
+        { macro(8), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Macro, 8), 20); }, false },
+        { macro(20),
+            [this] {
+                for (KeyAssignment& key : CurrentProfile(working()).keys)
+                    key = KeyAssignment {};
+                RefreshKeyButtons();
+                m_session->PushKeyConfiguration();
+            },
+            false },
+        { macro(15), nothing, false },
+        { color(1), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Color, 1), 0); }, true },
+        { color(2),
+            [this] {
+                if (CurrentProfile(working()).LedStyle == 2)
+                    ShowBitmapMenu(m_skin->control(SkinFile::Color, 2), 10);
+            },
+            true },
+        { color(32), [this] { stepBrightness(+1); }, true },
+        { color(31), [this] { stepBrightness(-1); }, true },
+        { color(42), [this] { stepSpeed(+1); }, true },
+        { color(41), [this] { stepSpeed(-1); }, true },
+        { color(15), [this] { stepNumber(13, -1); }, false },
+        { color(14), [this] { stepNumber(13, +1); }, false },
+        { color(18), [this] { stepNumber(16, -1); }, false },
+        { color(17), [this] { stepNumber(16, +1); }, false },
+        { color(21), [this] { stepNumber(19, -1); }, false },
+        { color(20), [this] { stepNumber(19, +1); }, false },
+        { color(27), [this] { chooseEffect(); }, false },
+        { color(28), [this] { m_session->PushLighting(Commit::Yes); }, true },
+        { color(29), [this] { revertLighting(); }, true },
+        { color(30),
+            [this] {
+                SetLightingDefaults(CurrentProfile(working()));
+                m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+                m_lighting->postPreview();
+            },
+            true },
+        { color(25), [this] { clearSelectedColors(); }, false },
+        { main(4), [this] { toggleExtraPosition(4, KEY_COUNT); }, false },
+        { main(5), [this] { toggleExtraPosition(5, KEY_COUNT + 1); }, false },
+    };
+    for (int i = 0; i < 7; ++i)
+        m_commands.push_back({ color(5 + i), [this, i] { choosePreset(i); }, false });
+}
+
+void CDTCfgDlg::OnCommand(QWidget* control)
+{
+    closeMenus();
+    // The click that ends a drag on a button is not a command. A command from no control never
+    // matches: only a control that ended a drag is suppressed.
+    if (control && control == m_suppressed) {
+        m_suppressed = nullptr;
+        return;
+    }
+    for (const Command& command : m_commands) {
+        if (command.control != control)
+            continue;
+        command.action();
+        if (command.clearsSelection)
+            clearSelection();
+        return;
+    }
+}
+
+void CDTCfgDlg::switchPage(int page)
+{
+    if (m_page == page)
+        return;
+    m_page = page;
+    ShowPage(page);
+}
+
+void CDTCfgDlg::ShowPage(int page)
+{
+    m_timers->stop(TIMER_COLOR_POLL);
+    if (page == PAGE_LIGHTING)
+        m_timers->start(TIMER_COLOR_POLL, COLOR_POLL_MS);
+    m_skin->showPageGroups(page);
+    if (page == PAGE_LIGHTING)
+        m_lighting->showGroups();
+    update();
+}
+
+void CDTCfgDlg::ShowBitmapMenu(QWidget* anchor, int kind)
+{
+    if (!anchor)
+        return;
+    const QPoint bottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (m_menu)
+        delete m_menu.data();
+    m_menuKind = kind;
+    int first = kind;
+    int last = 9;
+    QString normal = QStringLiteral("menu_normal.png");
+    QString over = QStringLiteral("menu_over.png");
+    if (kind == 10) {
+        last = 11;
+        normal = QStringLiteral("menu_normal1.png");
+        over = QStringLiteral("menu_over1.png");
+    } else if (kind == 20) {
+        last = 21;
+        normal = QStringLiteral("macro_normal.png");
+        over = QStringLiteral("macro_over.png");
+    }
+    const QString skins = m_options.programFolder + QStringLiteral("skins/");
+    auto* menu = new CBmpMenu(this);
+    menu->setPictures(skins + normal, skins + over, skins + over, skins + normal);
+    menu->setPosition(bottomLeft);
+    const std::string folder = m_options.programFolder.toStdString();
+    for (int i = first; i <= last; ++i)
+        menu->addItem(QString::fromStdString(GetSkinString(folder, i)), i);
+    menu->createAndShow();
+    m_menu = menu;
+}
+
+void CDTCfgDlg::RefreshKeyButtons()
+{
+    m_keys->RefreshKeyButtons();
+}
+
+void CDTCfgDlg::RefreshAfterProfileChange()
+{
+    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+    RefreshKeyButtons();
+    if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1); osd && osd->m_checked != (working().OSDEnabled != 0)) {
+        osd->m_checked = working().OSDEnabled != 0;
+        osd->update();
+    }
+}
+
+void CDTCfgDlg::stepBrightness(int delta)
+{
+    ProfileData& p = CurrentProfile(working());
+    int position = 255 - p.LedIntensity;
+    if (delta > 0 ? position >= 255 : position <= 0)
+        return;
+    position += delta;
+    if (m_skin->brightnessSlider) {
+        m_skin->brightnessSlider->SetPos(position);
+        m_skin->brightnessSlider->update();
+    }
+    p.LedIntensity = 255 - position;
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::stepSpeed(int delta)
+{
+    ProfileData& p = CurrentProfile(working());
+    int position = 6 - p.LedSpeed;
+    if (delta > 0 ? position >= 5 : position <= 1)
+        return;
+    position += delta;
+    if (m_skin->speedSlider) {
+        m_skin->speedSlider->SetPos(position);
+        m_skin->speedSlider->update();
+    }
+    p.LedSpeed = 6 - position;
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::stepNumber(int editKey, int delta)
+{
+    QLineEdit* box = m_skin->edit(SkinFile::Color, editKey);
+    if (!box)
+        return;
+    int value = box->text().toInt();
+    if (delta < 0 ? value <= 0 : value >= 255)
+        return;
+    value += delta;
+    box->setText(QString::asprintf("%d", value));
+}
+
+void CDTCfgDlg::chooseEffect()
+{
+    const int row = m_skin->effectList ? m_skin->effectList->currentRow() : -1;
+    if (row < 0 || row > 7)
+        return;
+    ProfileData& p = CurrentProfile(working());
+    p.ColorIndex = 7;
+    p.LedAlpha = 7;
+    p.LedStyle = row;
+    m_lighting->showNames();
+    m_lighting->showGroups();
+    m_lighting->postPreview();
+}
+
+bool CDTCfgDlg::askWarning(int kind)
+{
+    CWarningDlg dialog(this, kind, CWarningDlg::loadSkin(m_options.programFolder, kind));
+    return dialog.DoModal() == IDOK;
+}
+
+void CDTCfgDlg::revertLighting()
+{
+    if (!askWarning(5))
+        return;
+    clearSelection();
+    CopyLighting(CurrentProfile(m_session->AppliedConfig()), CurrentProfile(working()));
+    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::resetProfile()
+{
+    if (!askWarning(3))
+        return;
+    ResetProfile(working(), working().Profile);
+    update();
+    m_session->ApplyProfile(Commit::No);
+    RefreshAfterProfileChange();
+}
+
+void CDTCfgDlg::toggleStatistics()
+{
+    m_statisticsRunning = !m_statisticsRunning;
+    const QString skins = m_options.programFolder + QStringLiteral("skins/");
+    const QString prefix = m_statisticsRunning ? QStringLiteral("APMStop") : QStringLiteral("APMStart");
+    if (m_skin->statisticsButton) {
+        const QString one = skins + prefix + QStringLiteral("1.bmp");
+        const QString two = skins + prefix + QStringLiteral("2.bmp");
+        m_skin->statisticsButton->SetImages(one, two, two, one);
+    }
+    if (m_statisticsRunning)
+        m_session->StartStatistics();
+    else
+        m_session->StopStatistics();
+}
+
+void CDTCfgDlg::toggleExtraPosition(int key, int position)
+{
+    CBitmapBtn* button = m_skin->button(SkinFile::Main, key);
+    if (!button)
+        return;
+    CurrentProfile(working()).KeyColor[position] = button->m_checked ? 0 : 1;
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::choosePreset(int index)
+{
+    ProfileData& p = CurrentProfile(working());
+    p.LedColor = PresetColors[index];
+    p.ColorIndex = index;
+    m_lighting->RefreshLightingPage(LightingPage::Caller::ColorPoll);
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::clearSelectedColors()
+{
+    ProfileData& p = CurrentProfile(working());
+    if (p.LedStyle != 9)
+        return;
+    for (int q = 0; q < LED_COUNT; ++q) {
+        if (m_selection->isSelected(q))
+            p.KeyColor[q] = 0;
+    }
+    update(m_skin->keyboardArea);
+    m_lighting->postPreview();
+}
+
+void CDTCfgDlg::filterMacroNames()
+{
+    CListBoxEx* list = m_skin->macroNameList;
+    if (!list)
+        return;
+    const QLineEdit* filterBox = m_skin->edit(SkinFile::Macro, 16);
+    const QString filter = filterBox ? filterBox->text() : QString();
+    auto rows = std::make_shared<std::vector<int>>();
+    list->clear();
+    for (size_t i = 0; i < m_macroNames.size(); ++i) {
+        const QString name = QString::fromStdString(m_macroNames[i]);
+        if (filter.isEmpty() || name.contains(filter)) {
+            list->addRow(name, 0);
+            rows->push_back(static_cast<int>(i));
+        }
+    }
+    // A row carries the library position of its macro, also while the list is filtered.
+    list->setDragNumber(
+        [rows](int row) { return row >= 0 && row < static_cast<int>(rows->size()) ? 200 + (*rows)[row] : -1; });
+}
+
+void CDTCfgDlg::toggleMacroNameMenu()
+{
+    if (m_macroMenu) {
+        delete m_macroMenu.data();
+        return;
+    }
+    QWidget* anchor = m_skin->control(SkinFile::Macro, 9);
+    if (!anchor)
+        return;
+    std::vector<QString> names;
+    for (const std::string& name : m_macroNames)
+        names.push_back(QString::fromStdString(name));
+    const QImage background
+        = loadPicture(m_options.programFolder + QStringLiteral("skins/") + CMacroNameMenu::backgroundFile());
+    m_macroMenu = new CMacroNameMenu(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
+}
+
+QString CDTCfgDlg::webSite() const
+{
+    const std::string key = "WebSite";
+    std::string address = IniFile(ConfigFilePath(m_options.dataFolder)).ReadString("Setting", key, "");
+    if (address.empty())
+        address = IniFile(m_options.programFolder.toStdString() + "config.ini").ReadString("Setting", key, "");
+    return QString::fromStdString(address);
+}
+
+void CDTCfgDlg::onSliderChanged(int position, int id)
+{
+    ProfileData& p = CurrentProfile(working());
+    if (id == ID_BRIGHTNESS_SLIDER) {
+        const int v = std::min(position, 255);
+        if (p.LedIntensity != 255 - v) {
+            p.LedIntensity = 255 - v;
+            m_skin->brightnessSlider->SetPos(v);
+            m_skin->brightnessSlider->update();
+            m_lighting->postPreview();
+        }
+    } else if (id == ID_SPEED_SLIDER) {
+        const int v = std::clamp(position, 1, 5);
+        if (p.LedSpeed != 6 - v) {
+            p.LedSpeed = 6 - v;
+            m_skin->speedSlider->SetPos(v);
+            m_skin->speedSlider->update();
+            m_lighting->postPreview();
+        }
+    } else if (id == CPngSliderBar::kControlId) {
+        p.LedAlpha = std::min(position, 148);
+        if (m_skin->alphaSlider) {
+            m_skin->alphaSlider->SetPos(p.LedAlpha);
+            m_skin->alphaSlider->update();
+        }
+        // Pick the colour at the slider's height in the picker.
+        const intptr_t point = packPoint(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
+        postMessage(this, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        postMessage(this, WM_LBUTTONUP, 0, point);
+        return;
+    }
+    clearSelection();
+}
+
+void CDTCfgDlg::onMenuChosen(int item)
+{
+    const int kind = m_menuKind;
+    closeMenus();
+    ProfileData& p = CurrentProfile(working());
+    if (kind == 0) {
+        if (item != p.LedStyle) {
+            p.LedStyle = item;
+            p.ColorIndex = 0;
+            p.LedAlpha = 0;
+            m_lighting->showNames();
+            m_lighting->showGroups();
+            m_lighting->postPreview();
+        }
+    } else if (kind == 10) {
+        if (p.LedDirect != item + 2) {
+            p.LedDirect = item + 2;
+            if (CBitmapBtn* direction = m_skin->button(SkinFile::Color, 2))
+                direction->SetText(
+                    QString::fromStdString(GetSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
+            m_lighting->postPreview();
+        }
+    }
+    // Kind 20 (macro export and import) belongs to the macro library.
+    m_menuKind = -1;
+}
+
+intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
+{
+    switch (message.number) {
+    case WM_COMMAND:
+        OnCommand(reinterpret_cast<QWidget*>(message.lParam));
+        return 1;
+    case WM_SLIDER_CHANGED:
+        onSliderChanged(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+        return 1;
+    case WM_LIGHT_PREVIEW:
+        m_session->PreviewLighting();
+        return 1;
+    case WM_DRAG_BEGIN:
+        return m_keys->OnDragBegin(message.lParam);
+    case WM_DRAG_FEEDBACK:
+        return m_keys->OnDragFeedback(message.wParam, message.lParam);
+    case WM_DROP_VALUE:
+        return m_keys->OnDropValue(message.wParam, message.lParam);
+    case WM_DRAG_END:
+        m_suppressed = reinterpret_cast<QWidget*>(message.lParam);
+        return 1;
+    case WM_BMPMENU_CHOSEN:
+        onMenuChosen(static_cast<int>((static_cast<uint32_t>(message.wParam) >> 16) & 0xFFFF));
+        return 1;
+    case WM_MACRO_CHOSEN:
+        if (m_macroMenu)
+            delete m_macroMenu.data();
+        return 1;
+    case WM_MOUSEMOVE:
+        // Key buttons forward their moves with the pointer in screen coordinates.
+        OnMouseMove(mapFromGlobal(unpackPoint(message.lParam)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(unpackPoint(message.lParam), (message.wParam & MK_CONTROL) != 0);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(unpackPoint(message.lParam));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CDTCfgDlg::pickColor(QPoint point)
+{
+    if (m_frame.isNull() || !m_frame.rect().contains(point))
+        return;
+    CurrentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(point)));
+}
+
+void CDTCfgDlg::OnLButtonDown(QPoint point, bool control)
+{
+    bool moveWindow = point.y() <= kTitleBarHeight;
+    closeMenus();
+    if (m_page == PAGE_LIGHTING) {
+        const int style = CurrentProfile(working()).LedStyle;
+        if (m_skin->colorPicker.contains(point) && style == 9) {
+            setCursor(Qt::CrossCursor);
+            pickColor(point);
+            m_pickerX = point.x();
+            m_lighting->RefreshLightingPage(LightingPage::Caller::ColorPoll);
+            moveWindow = false;
+            if (m_selection->anySelected())
+                m_lighting->postPreview();
+        } else {
+            if (!control)
+                clearSelection();
+            if (style == 9)
+                m_selection->select(KeySelection::positionAt(*m_skin, point));
+        }
+        if (style == 9) {
+            if (m_skin->keyboardArea.contains(point)) {
+                m_selection->bandActive = true;
+                m_selection->bandStart = point;
+                update();
+                return;
+            }
+            m_selection->bandActive = false;
+            update(m_skin->keyboardArea);
+        }
+    }
+    if (moveWindow && windowHandle())
+        windowHandle()->startSystemMove();
+}
+
+void CDTCfgDlg::OnMouseMove(QPoint point)
+{
+    if (m_page != PAGE_LIGHTING || CurrentProfile(working()).LedStyle != 9)
+        return;
+    if (m_skin->colorPicker.contains(point)) {
+        setCursor(Qt::CrossCursor);
+        return;
+    }
+    unsetCursor();
+    KeySelection& s = *m_selection;
+    if (!s.bandActive || s.bandStart.isNull())
+        return;
+    s.bandCorner = point;
+    if (!m_skin->keyboardArea.contains(point)) {
+        s.bandActive = false;
+        s.selectIntersecting(*m_skin, QRect(s.bandStart, point).normalized());
+    }
+    update();
+}
+
+void CDTCfgDlg::OnLButtonUp(QPoint point)
+{
+    KeySelection& s = *m_selection;
+    if (s.bandActive) {
+        s.bandActive = false;
+        s.selectIntersecting(*m_skin, QRect(s.bandStart, point).normalized());
+        update();
+    }
+    s.bandStart = QPoint();
+    s.bandCorner = QPoint();
+    update(m_skin->keyboardArea);
+}
+
+void CDTCfgDlg::paintEvent(QPaintEvent*)
+{
+    if (m_frame.size() != size())
+        m_frame = QImage(size(), QImage::Format_RGB32);
+    PaintWindow(m_frame, *m_skin, m_page, CurrentProfile(working()), m_selection->flags());
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_frame);
+    const KeySelection& s = *m_selection;
+    if (s.bandActive && !s.bandStart.isNull() && !s.bandCorner.isNull()) {
+        painter.setPen(QPen(fromColorRef(0x0000FF), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(s.bandStart, s.bandCorner).normalized());
+    }
+}
+
+void CDTCfgDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
+}
+
+void CDTCfgDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+}
+
+void CDTCfgDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(event->position().toPoint());
+}
+
+void CDTCfgDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Neither Enter nor Escape ever closes the window.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CDTCfgDlg::closeEvent(QCloseEvent* event)
+{
+    // The system's close request is a command from no control: save, apply, then end.
+    if (!m_ended)
+        OnCommand(nullptr);
+    event->accept();
+}
+
+} // namespace vexa

@@ -1,0 +1,567 @@
+// The main window on the offscreen platform, built from the default skin beside the program,
+// with a data folder of its own and no keyboard service (the link stays idle).
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "app/ini_file.h"
+#include "app/key_assigner.h"
+#include "app/key_selection.h"
+#include "app/lighting_page.h"
+#include "controls/bitmap_button.h"
+#include "controls/bitmap_button2.h"
+#include "controls/bmp_menu.h"
+#include "macros/list_box_ex.h"
+#include "platform/dialog_seams.h"
+#include "platform/id_timers.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "skin/main_skin.h"
+#include "skin/window_painter.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vexa {
+namespace {
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+
+class AnsweringRunner : public DialogRunner {
+public:
+    explicit AnsweringRunner(int answer)
+        : m_answer(answer)
+    {
+    }
+    int run(QDialog&) override
+    {
+        ++asked;
+        return m_answer;
+    }
+    int asked = 0;
+
+private:
+    int m_answer;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dataFolder = temp.folder() + "Orvane Vexa/";
+        QDir().mkpath(QString::fromStdString(dataFolder + "Macros"));
+        for (const char* name : { "alpha", "bravo", "charlie" })
+            test::writeFile(dataFolder + "Macros/" + name + ".ini", "[Macro]\nCount=0\n");
+    }
+    void TearDown() override { setDialogRunner(nullptr); }
+
+    CDTCfgDlg& open()
+    {
+        CDTCfgDlg::Options options;
+        options.programFolder = kProgramFolder;
+        options.dataFolder = dataFolder;
+        options.startService = false;
+        options.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window->OnInitDialog();
+        return *window;
+    }
+
+    ProfileData& profile() { return CurrentProfile(window->session().WorkingConfig()); }
+    QWidget* control(SkinFile file, int key) { return window->skin().control(file, key); }
+    void command(SkinFile file, int key)
+    {
+        QWidget* c = control(file, key);
+        ASSERT_NE(c, nullptr);
+        window->OnCommand(c);
+    }
+    std::string configValue(const char* section, const char* key)
+    {
+        return IniFile(dataFolder + "config.ini").ReadString(section, key, "<missing>");
+    }
+    void showPerKeyLighting()
+    {
+        command(SkinFile::Main, 12);
+        profile().LedStyle = 9;
+        window->lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+    }
+    QPoint centreOf(int position) { return window->skin().positionRect(position).center(); }
+
+    test::TempDir temp;
+    std::string dataFolder;
+    std::unique_ptr<CDTCfgDlg> window;
+    std::vector<QUrl> openedUrls;
+};
+
+bool sameConfiguration(const ConfigData& a, const ConfigData& b)
+{
+    if (a.Profile != b.Profile || a.OSDEnabled != b.OSDEnabled || a.TrayEnabled != b.TrayEnabled)
+        return false;
+    for (int i = 0; i < PROFILE_COUNT; ++i) {
+        const ProfileData& p = a.profiles[i];
+        const ProfileData& q = b.profiles[i];
+        if (p.LedColor != q.LedColor || p.ColorIndex != q.ColorIndex || p.LedStyle != q.LedStyle
+            || p.LedDirect != q.LedDirect || p.LedIntensity != q.LedIntensity || p.LedSpeed != q.LedSpeed
+            || p.LedAlpha != q.LedAlpha || p.KeyColor != q.KeyColor || p.LEDState != q.LEDState)
+            return false;
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            if (p.keys[k].ButtonFunc != q.keys[k].ButtonFunc || p.keys[k].MacroName != q.keys[k].MacroName
+                || p.keys[k].KeyInfo != q.keys[k].KeyInfo)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndValid)
+{
+    std::filesystem::remove_all(dataFolder);
+    CDTCfgDlg& w = open();
+    EXPECT_EQ(test::readFile(dataFolder + "config.ini"), test::readFile(kProgramFolder.toStdString() + "config.ini"));
+    EXPECT_TRUE(std::filesystem::exists(dataFolder + "macrolist.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "Macros"));
+    EXPECT_TRUE(sameConfiguration(w.session().WorkingConfig(), w.session().AppliedConfig()));
+    // Profiles the file does not mention are validated from "never set" to their defaults.
+    for (const ProfileData& p : w.session().WorkingConfig().profiles) {
+        EXPECT_GE(p.LedSpeed, 1);
+        EXPECT_LE(p.LedSpeed, 5);
+        EXPECT_GE(p.LedStyle, 0);
+        EXPECT_LE(p.LedStyle, 9);
+    }
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexa_Driver_Config"));
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_FALSE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+}
+
+TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
+{
+    CDTCfgDlg& w = open();
+    const MainSkin& s = w.skin();
+    EXPECT_EQ(w.size(), s.MainScreen.size());
+    EXPECT_FALSE(s.windowRegion.isEmpty());
+    int keys = 0;
+    for (int p = 0; p < KEY_COUNT; ++p) {
+        if (!s.KeyButtons[p])
+            continue;
+        ++keys;
+        EXPECT_FALSE(s.KeyRegions[p].isEmpty()) << p;
+        EXPECT_TRUE(s.KeyButtons[p]->geometry().intersects(s.KeyRegions[p].boundingRect())) << p;
+    }
+    EXPECT_GT(keys, 100);
+    // Key index 96 neither starts drags nor takes drops; its neighbours do both.
+    ASSERT_NE(s.KeyButtons[96], nullptr);
+    EXPECT_FALSE(s.KeyButtons[96]->m_dragSource);
+    EXPECT_EQ(s.KeyButtons[96]->m_dropMax, 0);
+    EXPECT_TRUE(s.KeyButtons[16]->m_dragSource);
+    EXPECT_EQ(s.KeyButtons[16]->m_dropValue, 16);
+    EXPECT_TRUE(w.skin().control(SkinFile::Main, 11)->isHidden());
+    EXPECT_EQ(s.effectList->count(), 8);
+}
+
+TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
+{
+    open();
+    const std::string before = test::readFile(dataFolder + "config.ini");
+    profile().LedStyle = 5;
+    command(SkinFile::Main, 19);
+    EXPECT_TRUE(window->isEnded());
+    EXPECT_EQ(window->result(), IDCANCEL);
+    EXPECT_EQ(test::readFile(dataFolder + "config.ini"), before);
+
+    open();
+    profile().LedStyle = 5;
+    window->show();
+    window->close(); // the window manager's close request comes from no control
+    EXPECT_TRUE(window->isEnded());
+    EXPECT_EQ(window->result(), IDOK);
+    EXPECT_EQ(configValue("GROUP0", "LedStyle"), "5");
+    EXPECT_EQ(CurrentProfile(window->session().AppliedConfig()).LedStyle, 5);
+}
+
+TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
+{
+    CDTCfgDlg& w = open();
+    command(SkinFile::Main, 12);
+    EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
+    EXPECT_TRUE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+    EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
+    EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
+    EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
+    EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
+    command(SkinFile::Main, 10);
+    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_FALSE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+    EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
+    EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
+}
+
+TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
+{
+    CDTCfgDlg& w = open();
+    QWidget* lightingTab = control(SkinFile::Main, 12);
+    w.handleMessage({ WM_DRAG_END, 0, handleOf(lightingTab) });
+    w.OnCommand(lightingTab);
+    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_EQ(w.suppressedControl(), nullptr);
+    w.OnCommand(lightingTab);
+    EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
+}
+
+TEST_F(MainWindowTest, BrightnessAndSpeedButtonsStopAtTheirLimitsAndClearTheSelection)
+{
+    struct Case {
+        int key;
+        int intensity;
+        int speed;
+        int expectedIntensity;
+        int expectedSpeed;
+    };
+    const Case cases[] = {
+        { 32, 0, 3, 0, 3 }, // brightness + at position 255
+        { 32, 100, 3, 99, 3 },
+        { 31, 255, 3, 255, 3 }, // brightness - at position 0
+        { 31, 100, 3, 101, 3 },
+        { 42, 255, 1, 255, 1 }, // speed + at position 5
+        { 42, 255, 3, 255, 2 },
+        { 41, 255, 5, 255, 5 }, // speed - at position 1
+        { 41, 255, 3, 255, 4 },
+    };
+    open();
+    for (const Case& c : cases) {
+        profile().LedIntensity = c.intensity;
+        profile().LedSpeed = c.speed;
+        window->selection().select(3);
+        command(SkinFile::Color, c.key);
+        EXPECT_EQ(profile().LedIntensity, c.expectedIntensity) << c.key << " " << c.intensity;
+        EXPECT_EQ(profile().LedSpeed, c.expectedSpeed) << c.key << " " << c.speed;
+        EXPECT_FALSE(window->selection().anySelected()) << c.key;
+    }
+}
+
+TEST_F(MainWindowTest, NumberButtonsStepTheColourBoxesWithinZeroTo255)
+{
+    struct Case {
+        int button;
+        int box;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        { 14, 13, "255", "255" },
+        { 14, 13, "5", "6" },
+        { 15, 13, "0", "0" },
+        { 15, 13, "7", "6" },
+        { 17, 16, "254", "255" },
+        { 18, 16, "1", "0" },
+        { 20, 19, "9", "10" },
+        { 21, 19, "10", "9" },
+    };
+    open();
+    for (const Case& c : cases) {
+        QLineEdit* box = window->skin().edit(SkinFile::Color, c.box);
+        ASSERT_NE(box, nullptr);
+        box->setText(QString::fromLatin1(c.before));
+        command(SkinFile::Color, c.button);
+        EXPECT_EQ(box->text().toStdString(), c.after) << c.button << " " << c.before;
+    }
+}
+
+TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDifferently)
+{
+    CDTCfgDlg& w = open();
+    w.skin().effectList->setCurrentRow(3);
+    command(SkinFile::Color, 27);
+    EXPECT_EQ(profile().LedStyle, 3);
+    EXPECT_EQ(profile().ColorIndex, 7);
+    EXPECT_EQ(profile().LedAlpha, 7);
+
+    profile().LedStyle = 0;
+    command(SkinFile::Color, 1);
+    ASSERT_NE(w.bitmapMenu(), nullptr);
+    EXPECT_EQ(w.menuKind(), 0);
+    EXPECT_EQ(w.bitmapMenu()->items().size(), 10u);
+    w.handleMessage({ WM_BMPMENU_CHOSEN, 3 << 16, 0 });
+    EXPECT_EQ(profile().LedStyle, 3);
+    EXPECT_EQ(profile().ColorIndex, 0);
+    EXPECT_EQ(profile().LedAlpha, 0);
+    EXPECT_EQ(w.bitmapMenu(), nullptr);
+    EXPECT_EQ(w.menuKind(), -1);
+
+    // No selection: choosing does nothing.
+    w.skin().effectList->setCurrentRow(-1);
+    command(SkinFile::Color, 27);
+    EXPECT_EQ(profile().LedStyle, 3);
+}
+
+TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNeedsEffect2)
+{
+    CDTCfgDlg& w = open();
+    profile().LedStyle = 1;
+    command(SkinFile::Color, 2);
+    EXPECT_EQ(w.bitmapMenu(), nullptr);
+    profile().LedStyle = 2;
+    command(SkinFile::Color, 2);
+    ASSERT_NE(w.bitmapMenu(), nullptr);
+    EXPECT_EQ(w.menuKind(), 10);
+    QPointer<CBmpMenu> first = w.bitmapMenu();
+    w.ShowBitmapMenu(control(SkinFile::Macro, 8), 20);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(w.menuKind(), 20);
+    EXPECT_EQ(w.bitmapMenu()->items().size(), 2u);
+}
+
+TEST_F(MainWindowTest, SpeedSliderMessageLimitsItsPosition)
+{
+    CDTCfgDlg& w = open();
+    w.handleMessage({ WM_SLIDER_CHANGED, 0, ID_SPEED_SLIDER });
+    EXPECT_EQ(profile().LedSpeed, 5);
+    w.handleMessage({ WM_SLIDER_CHANGED, 9, ID_SPEED_SLIDER });
+    EXPECT_EQ(profile().LedSpeed, 1);
+    w.handleMessage({ WM_SLIDER_CHANGED, 300, ID_BRIGHTNESS_SLIDER });
+    EXPECT_EQ(profile().LedIntensity, 0);
+}
+
+TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
+{
+    CDTCfgDlg& w = open();
+    command(SkinFile::Color, 5 + 4);
+    EXPECT_EQ(profile().LedColor, 0xFF0000u);
+    EXPECT_EQ(profile().ColorIndex, 4);
+    EXPECT_TRUE(w.skin().button(SkinFile::Color, 9)->m_checked);
+    EXPECT_FALSE(w.skin().button(SkinFile::Color, 5)->m_checked);
+    EXPECT_EQ(w.lightingPage().markerX(), 510);
+
+    CBitmapBtn* logo = w.skin().button(SkinFile::Main, 4);
+    logo->m_checked = true; // pressed in
+    command(SkinFile::Main, 4);
+    EXPECT_EQ(profile().KeyColor[104], 0);
+    logo->m_checked = false;
+    command(SkinFile::Main, 4);
+    EXPECT_EQ(profile().KeyColor[104], 1);
+
+    profile().LedStyle = 7;
+    profile().KeyColor[3] = 0x123456;
+    command(SkinFile::Color, 30);
+    EXPECT_EQ(profile().LedStyle, 0);
+    EXPECT_EQ(profile().KeyColor[3], 0);
+
+    command(SkinFile::Main, 17);
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0].scheme(), QStringLiteral("https"));
+}
+
+TEST_F(MainWindowTest, ResetAndRevertAskFirst)
+{
+    open();
+    AnsweringRunner cancel(IDCANCEL);
+    setDialogRunner(&cancel);
+    profile().LedStyle = 4;
+    command(SkinFile::Main, 16);
+    command(SkinFile::Color, 29);
+    EXPECT_EQ(cancel.asked, 2);
+    EXPECT_EQ(profile().LedStyle, 4);
+
+    AnsweringRunner ok(IDOK);
+    setDialogRunner(&ok);
+    command(SkinFile::Color, 29); // revert to what was applied
+    EXPECT_EQ(profile().LedStyle, 0);
+    profile().LedStyle = 4;
+    profile().keys[5].ButtonFunc = BUTTONFUNC_MACRO;
+    command(SkinFile::Main, 16);
+    EXPECT_EQ(ok.asked, 2);
+    EXPECT_EQ(profile().LedStyle, 0);
+    EXPECT_EQ(profile().keys[5].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(configValue("GROUP0", "ButtonFunc6"), "0");
+}
+
+TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
+{
+    CDTCfgDlg& w = open();
+    ASSERT_EQ(w.MacroNames().size(), 3u);
+    w.handleMessage({ WM_DROP_VALUE, 202, 16 });
+    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
+    EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
+    EXPECT_EQ(w.skin().KeyButtons[16]->m_text, QStringLiteral("charlie"));
+    EXPECT_TRUE(w.skin().KeyButtons[16]->m_marked);
+    EXPECT_EQ(CurrentProfile(w.session().AppliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+
+    // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
+    for (const WindowMessage m : { WindowMessage { WM_DROP_VALUE, 16, 20 }, WindowMessage { WM_DROP_VALUE, 203, 20 },
+             WindowMessage { WM_DROP_VALUE, 200, 104 } })
+        w.handleMessage(m);
+    EXPECT_EQ(configValue("GROUP0", "ButtonFunc21"), "0");
+}
+
+TEST_F(MainWindowTest, AFilteredListDragsTheLibraryPositionOfItsMacro)
+{
+    CDTCfgDlg& w = open();
+    w.skin().edit(SkinFile::Macro, 16)->setText(QStringLiteral("char"));
+    command(SkinFile::Macro, 17);
+    ASSERT_EQ(w.skin().macroNameList->count(), 1);
+    EXPECT_EQ(w.skin().macroNameList->dragNumberOf(0), 202);
+}
+
+TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
+{
+    CDTCfgDlg& w = open();
+    w.handleMessage({ WM_DROP_VALUE, 200, 16 });
+    ASSERT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
+    w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 16 }); // over its own key
+    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 16 }); // leaves it
+    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(profile().keys[16].MacroName[0], u'\0');
+    EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "0");
+    EXPECT_TRUE(w.skin().KeyButtons[16]->m_text.isEmpty());
+    EXPECT_EQ(w.keyAssigner().dragSourceKey(), -1);
+
+    // A leave of a key the drag did not start from removes nothing.
+    w.handleMessage({ WM_DROP_VALUE, 201, 20 });
+    w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 20 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
+    EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+}
+
+TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
+{
+    CDTCfgDlg& w = open();
+    w.handleMessage({ WM_DROP_VALUE, 201, 3 });
+    command(SkinFile::Macro, 20);
+    EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(configValue("GROUP0", "ButtonFunc4"), "0");
+    EXPECT_TRUE(w.skin().KeyButtons[3]->m_text.isEmpty());
+}
+
+TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
+{
+    CDTCfgDlg& w = open();
+    showPerKeyLighting();
+    w.OnLButtonDown(centreOf(5), false);
+    w.OnLButtonUp(centreOf(5));
+    EXPECT_TRUE(w.selection().isSelected(5));
+    w.OnLButtonDown(centreOf(40), true);
+    w.OnLButtonUp(centreOf(40));
+    EXPECT_TRUE(w.selection().isSelected(5));
+    EXPECT_TRUE(w.selection().isSelected(40));
+    w.OnLButtonDown(centreOf(41), false);
+    w.OnLButtonUp(centreOf(41));
+    EXPECT_FALSE(w.selection().isSelected(5));
+    EXPECT_TRUE(w.selection().isSelected(41));
+    const QPoint outside(w.width() - 3, w.height() - 3);
+    ASSERT_EQ(KeySelection::positionAt(w.skin(), outside), -1);
+    w.OnLButtonDown(outside, false);
+    EXPECT_FALSE(w.selection().anySelected());
+}
+
+TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatItTouches)
+{
+    CDTCfgDlg& w = open();
+    showPerKeyLighting();
+    const QRect area = w.skin().keyboardArea;
+    const QRect first = w.skin().positionRect(0);
+    const QPoint start(first.left() + 1, first.top() + 1);
+    ASSERT_TRUE(area.contains(start));
+    w.OnLButtonDown(start, false);
+    EXPECT_TRUE(w.selection().bandActive);
+    const QPoint inside(w.skin().positionRect(2).center());
+    w.OnMouseMove(inside);
+    EXPECT_TRUE(w.selection().bandActive);
+    const QPoint out(inside.x(), area.top() - 5);
+    w.OnMouseMove(out);
+    EXPECT_FALSE(w.selection().bandActive);
+    EXPECT_TRUE(w.selection().isSelected(0));
+    EXPECT_TRUE(w.selection().isSelected(2));
+    EXPECT_FALSE(w.selection().isSelected(60));
+
+    // A preset colour goes to the selected positions.
+    command(SkinFile::Color, 5 + 2);
+    EXPECT_EQ(profile().KeyColor[2], static_cast<int32_t>(PresetColors[2]));
+    EXPECT_EQ(profile().KeyColor[60], 0);
+    command(SkinFile::Color, 25);
+    EXPECT_EQ(profile().KeyColor[2], 0);
+    EXPECT_TRUE(w.selection().isSelected(2));
+}
+
+TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
+{
+    CDTCfgDlg& w = open();
+    command(SkinFile::Main, 12);
+    struct Case {
+        int style;
+        bool a, b, c, d, e, f;
+    };
+    const Case cases[] = {
+        { 0, false, true, false, false, true, true },
+        { 1, false, false, true, false, true, true },
+        { 2, true, true, true, false, true, true },
+        { 8, false, false, false, false, true, false },
+        { 9, false, false, false, true, false, true },
+    };
+    for (const Case& c : cases) {
+        profile().LedStyle = c.style;
+        w.lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+        EXPECT_EQ(!control(SkinFile::Color, 2)->isHidden(), c.a) << c.style;
+        EXPECT_EQ(!control(SkinFile::Color, 3)->isHidden(), c.b) << c.style;
+        EXPECT_EQ(!control(SkinFile::Color, 4)->isHidden(), c.c) << c.style;
+        EXPECT_EQ(!control(SkinFile::Color, 13)->isHidden(), c.d) << c.style;
+        EXPECT_EQ(!control(SkinFile::Main, 4)->isHidden(), c.e) << c.style;
+        EXPECT_EQ(!control(SkinFile::Color, 5)->isHidden(), c.f) << c.style;
+    }
+    // Group E hidden on the lighting page stays hidden on the keys page.
+    command(SkinFile::Main, 10);
+    EXPECT_TRUE(control(SkinFile::Main, 4)->isHidden());
+}
+
+TEST(PositionPaintColorTest, DimsUnselectedColoursAndGreysSelectedEmptyOnes)
+{
+    EXPECT_EQ(PositionPaintColor(0x336699, false), 0x1E3D5Bu);
+    EXPECT_EQ(PositionPaintColor(0x336699, true), 0x336699u);
+    EXPECT_EQ(PositionPaintColor(1, true), 0x808080u);
+    EXPECT_EQ(PositionPaintColor(0, true), 0x808080u);
+    EXPECT_EQ(PositionPaintColor(1, false), 1u);
+}
+
+TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
+{
+    CDTCfgDlg& w = open();
+    showPerKeyLighting();
+    profile().KeyColor[30] = 0x336699;
+    profile().KeyColor[31] = 0x336699;
+    w.selection().select(31);
+    const QImage shot = w.grab().toImage();
+    // A point well inside each key shape: the middle of its widest run.
+    auto pointIn = [](const QRegion& region) {
+        QRect widest;
+        for (const QRect& r : region) {
+            if (r.width() > widest.width())
+                widest = r;
+        }
+        return widest.center();
+    };
+    const QPoint unselected = pointIn(w.skin().KeyRegions[30]);
+    const QPoint selected = pointIn(w.skin().KeyRegions[31]);
+    ASSERT_TRUE(w.skin().KeyRegions[30].contains(unselected));
+    EXPECT_EQ(QColor(shot.pixel(unselected)), QColor(0x5B, 0x3D, 0x1E));
+    EXPECT_EQ(QColor(shot.pixel(selected)), QColor(0x99, 0x66, 0x33));
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
+{
+    CDTCfgDlg& w = open();
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_FALSE(w.isEnded());
+    EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace
+} // namespace vexa
