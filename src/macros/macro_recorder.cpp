@@ -120,6 +120,12 @@ void MacroRecorder::SetRecorderMode(int mode)
         m_hooks->enableMouseHook(1);
     }
     m_lastEventTime = 0;
+    // The click that ended the last mode may have lost its release: the hooks go before it
+    // arrives. Its skip and its press as the last report would drop the first left release and
+    // the first left press of this mode, so a mode starts without either.
+    m_skip = false;
+    m_lastWParam = 0;
+    m_lastFlag = 0;
     if (m_view)
         m_view->sendServiceCommand(CMD_DETACH);
 }

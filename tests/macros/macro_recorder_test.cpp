@@ -202,6 +202,24 @@ TEST_F(MacroRecorderTest, RealTimeDelaysAndTheRecordButtonClickLeftOut)
     EXPECT_EQ(savedEntries(), expected);
 }
 
+TEST_F(MacroRecorderTest, AStopClickWhoseReleaseCameTooLateDropsNothingNextTime)
+{
+    recorder().SetDelayOption(0); // real time
+    recorder().RecordStop();
+    view.pointer = Target::RecordButton;
+    mouse(0x201, 0, 100); // the press on the stop button; its release arrives after the stop
+    view.pointer = Target::Other;
+    EXPECT_TRUE(recorder().skipFlag());
+    recorder().RecordStop();
+    EXPECT_EQ(recorder().OnHookMouse(0x202, 0), 0);
+
+    recorder().RecordStop();
+    EXPECT_FALSE(recorder().skipFlag());
+    click(Target::Other, 500);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { { 1, kLeftCode }, delay(30), { 0, kLeftCode } }));
+    expectInStep();
+}
+
 TEST_F(MacroRecorderTest, FixedAndNoDelays)
 {
     struct Case {
@@ -236,7 +254,7 @@ TEST_F(MacroRecorderTest, FixedAndNoDelays)
 
 TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
 {
-    recorder().SetDelayOption(2);
+    recorder().SetDelayOption(2); // no delays
     recorder().RecordStop();
     for (intptr_t flag : { 2, 64, 127, 130, 255, 256, -1 }) {
         SCOPED_TRACE(flag);
@@ -254,7 +272,7 @@ TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
 
 TEST_F(MacroRecorderTest, MouseMessagesMapToButtons)
 {
-    recorder().SetDelayOption(2);
+    recorder().SetDelayOption(2); // no delays
     recorder().RecordStop();
     struct Case {
         intptr_t down, up, lParam;
