@@ -1,0 +1,207 @@
+// The macro area on the default skin's controls (offscreen): what the library and the recorder
+// report reaches the name list, the event list, the name button and the boxes.
+#include "macro_test_folder.h"
+
+#include "controls/bitmap_button2.h"
+#include "controls/rgn_button.h"
+#include "macros/list_box_ex.h"
+#include "macros/macro_editor.h"
+#include "macros/macro_file.h"
+#include "platform/dialog_seams.h"
+#include "platform/window_messages.h"
+#include "service/service_frame.h"
+#include "skin/main_skin.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+
+/// The file dialogs, answered with a fixed path.
+class AnsweredFiles : public FileDialogs {
+public:
+    QString answer;
+    QString proposed;
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        proposed = folder;
+        return answer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        proposed = folder;
+        return answer;
+    }
+};
+
+class MacroEditorTest : public test::MacroFolderTest {
+protected:
+    void SetUp() override
+    {
+        MacroFolderTest::SetUp();
+        m_window = std::make_unique<QWidget>();
+        m_skin = MainSkin::BuildSkin(m_window.get(), kProgramFolder);
+        MacroEditor::Callbacks callbacks;
+        callbacks.sendServiceCommand = [this](uint16_t command) { commands.push_back(command); };
+        callbacks.startKeyUpload = [this] { ++uploads; };
+        callbacks.askWarning = [this](int kind) {
+            warnings.push_back(kind);
+            return confirm;
+        };
+        callbacks.showMessage = [this](const QString& text) { messages.push_back(text); };
+        callbacks.keysPageShown = [this] { return keysPage; };
+        m_editor = std::make_unique<MacroEditor>(
+            *m_skin, m_window.get(), macroFolder(), kProgramFolder, nullptr, nullptr, callbacks);
+        m_previousFiles = setFileDialogs(&files);
+    }
+    void TearDown() override { setFileDialogs(m_previousFiles); }
+
+    MacroEditor& editor() { return *m_editor; }
+    MainSkin& skin() { return *m_skin; }
+    CListBoxEx& names() { return *m_skin->macroNameList; }
+    CListBoxEx& events() { return *m_skin->macroEventList; }
+    QLineEdit& edit(int key) { return *m_skin->edit(SkinFile::Macro, key); }
+
+    QStringList rows(const CListBoxEx& list) const
+    {
+        QStringList texts;
+        for (int row = 0; row < list.count(); ++row)
+            texts << list.rowText(row);
+        return texts;
+    }
+
+    void writeMacro(const std::string& name, const std::vector<MacroEvent>& entries)
+    {
+        CurrentMacro macro;
+        for (const MacroEvent& entry : entries)
+            macro.appendEvent(entry);
+        ASSERT_TRUE(WriteMacroFile(macroFolder() + name + ".ini", macro));
+    }
+
+    std::vector<uint16_t> commands;
+    int uploads = 0;
+    std::vector<int> warnings;
+    bool confirm = true;
+    QStringList messages;
+    bool keysPage = true;
+    AnsweredFiles files;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<MainSkin> m_skin;
+    std::unique_ptr<MacroEditor> m_editor;
+    FileDialogs* m_previousFiles = nullptr;
+};
+
+TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
+{
+    writeMacro("abc", { { 1, 240 }, { 15, MACRO_DELAY_CODE }, { 0, 240 } });
+    writeMacro("xyz", {});
+    editor().library().ScanMacroFolder();
+    edit(16).setText(QStringLiteral("b"));
+    editor().onFilter();
+    EXPECT_EQ(rows(names()), QStringList { QStringLiteral("abc") });
+    // The filtered row drags its own macro's number.
+    EXPECT_EQ(names().dragNumberOf(0), 200 + editor().library().macroOfRow(0));
+
+    keysPage = false;
+    editor().handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+    EXPECT_TRUE(editor().library().currentMacro().name.empty());
+    keysPage = true;
+    EXPECT_EQ(editor().handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST }), 0);
+    EXPECT_EQ(editor().library().currentMacro().name, "abc");
+    EXPECT_EQ(edit(10).text(), QStringLiteral("abc"));
+    const QString left = QString::fromStdString(EventText({ 1, 240 }));
+    EXPECT_EQ(rows(events()), (QStringList { left, QStringLiteral("15 MS"), left }));
+    EXPECT_EQ(events().count(), 3);
+    EXPECT_EQ(events().rowData(1), BMP_EVENT_DELAY);
+    EXPECT_EQ(events().currentRow(), 2);
+
+    edit(10).setText(QStringLiteral("abc"));
+    editor().onAdd();
+    EXPECT_EQ(editor().library().currentMacro().name, "abc(1)");
+    EXPECT_TRUE(fs::exists(macroFolder() + "abc(1).ini"));
+    EXPECT_EQ(edit(16).text(), QString());
+    EXPECT_EQ(names().count(), 3);
+    EXPECT_EQ(events().count(), 0);
+}
+
+TEST_F(MacroEditorTest, RefusedNamesAndAnEmptyNameBoxShowAMessage)
+{
+    edit(10).setText(QString());
+    editor().onAdd();
+    edit(10).setText(QStringLiteral("a/b"));
+    editor().onAdd();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].toStdString(), kEnterMacroNameText);
+    EXPECT_EQ(messages[1].toStdString(), kUnusableMacroNameText);
+    EXPECT_TRUE(fs::is_empty(macroFolder()));
+
+    editor().onDelete();
+    EXPECT_EQ(warnings, std::vector<int> { 1 });
+    editor().onRecordStop();
+    EXPECT_EQ(warnings, (std::vector<int> { 1, 2 }));
+}
+
+TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
+{
+    edit(10).setText(QStringLiteral("rec"));
+    editor().onAdd();
+    editor().onDelayOption(2);
+    editor().onRecordStop();
+    EXPECT_EQ(commands, std::vector<uint16_t> { CMD_DETACH });
+    EXPECT_TRUE(events().isLocked());
+    EXPECT_FALSE(names().isEnabled());
+    EXPECT_FALSE(edit(10).isEnabled());
+    EXPECT_FALSE(skin().KeyButtons[0]->isEnabled());
+    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
+    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
+
+    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 0 }), 1);
+    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 128 }), 1);
+    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 77 }), 0);
+    EXPECT_EQ(events().count(), 2);
+    EXPECT_EQ(events().rowData(0), BMP_EVENT_DOWN);
+    EXPECT_EQ(events().rowData(1), BMP_EVENT_UP);
+
+    editor().onRecordStop();
+    EXPECT_EQ(commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
+    EXPECT_FALSE(events().isLocked());
+    EXPECT_TRUE(names().isEnabled());
+    EXPECT_TRUE(skin().KeyButtons[0]->isEnabled());
+    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Normal).endsWith(QStringLiteral("skins/Record.bmp")));
+
+    // Delete entry works on the list's selection: the press takes its release with it.
+    events().setCurrentRow(0);
+    editor().onDeleteEntry();
+    EXPECT_EQ(events().count(), 0);
+    EXPECT_EQ(editor().library().currentMacro().count, 0);
+}
+
+TEST_F(MacroEditorTest, ExportAndImportGoThroughTheFileDialogs)
+{
+    writeMacro("abc", { { 1, 240 }, { 0, 240 } });
+    editor().library().ScanMacroFolder();
+    editor().library().ChooseByMenu(0);
+    const std::string exported = (root() / "out").string();
+    files.answer = QString::fromStdString(exported);
+    editor().onMacroFileMenu(0);
+    EXPECT_TRUE(files.proposed.endsWith(QStringLiteral("/abc.mac")));
+    ASSERT_TRUE(fs::exists(exported + ".mac"));
+
+    files.answer = QString::fromStdString(exported + ".mac");
+    editor().onMacroFileMenu(1);
+    EXPECT_TRUE(fs::exists(macroFolder() + "out.ini"));
+    EXPECT_EQ(names().count(), 2);
+}
+
+} // namespace
+} // namespace vexa
