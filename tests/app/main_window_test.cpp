@@ -553,6 +553,27 @@ TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
     EXPECT_EQ(QColor(shot.pixel(selected)), QColor(0x99, 0x66, 0x33));
 }
 
+TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
+{
+    CDTCfgDlg& w = open();
+    command(SkinFile::Main, 12);
+    w.skin().edit(SkinFile::Color, 13)->setText(QStringLiteral("300"));
+    w.skin().edit(SkinFile::Color, 16)->setText(QStringLiteral("0"));
+    w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("16"));
+    w.lightingPage().ColorPoll();
+    EXPECT_EQ(profile().LedColor, 0x1000FFu);
+    EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->m_text, QStringLiteral("00FF0010"));
+    EXPECT_EQ(w.skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("255"));
+    // The same colour again changes nothing; a preset colour typed in marks its button.
+    w.lightingPage().ColorPoll();
+    EXPECT_EQ(profile().LedColor, 0x1000FFu);
+    w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("0"));
+    w.lightingPage().ColorPoll();
+    EXPECT_EQ(profile().LedColor, 0x0000FFu);
+    EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->m_checked);
+    EXPECT_EQ(w.lightingPage().markerX(), 389);
+}
+
 TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
 {
     CDTCfgDlg& w = open();
