@@ -200,7 +200,7 @@ void DeviceSession::PreviewLighting()
 
 void DeviceSession::StartStatistics()
 {
-    m_highestApmLabel = "0";
+    m_highestApmLabel = std::string(1, '0');
     m_statistics.reset();
     m_timers->start(STATISTICS_TIMER, STATISTICS_PERIOD_MS);
     Q_EMIT statisticsChanged();
@@ -210,7 +210,7 @@ void DeviceSession::StartStatistics()
 void DeviceSession::StopStatistics()
 {
     m_timers->stop(STATISTICS_TIMER);
-    m_currentApmLabel = "0";
+    m_currentApmLabel = std::string(1, '0');
     Q_EMIT statisticsChanged();
     m_link.Write(CMD_STAT, STAT_STOP_REQUEST);
     pauseMs(1000);

@@ -130,9 +130,14 @@ protected:
     /// on either connection has been handled by then.
     void roundTrip()
     {
+        // Asked again now and then: a request made while a connection is being re-opened is lost.
         const int before = m_statisticsChanges;
-        m_session->RequestRealtime();
-        ASSERT_TRUE(WaitFor([&] { return m_statisticsChanges > before; }));
+        bool answered = false;
+        for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+            m_session->RequestRealtime();
+            answered = WaitFor([&] { return m_statisticsChanges > before; }, 3000);
+        }
+        ASSERT_TRUE(answered);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
     }
