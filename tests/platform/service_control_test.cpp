@@ -1,0 +1,151 @@
+#include "platform/service_control.h"
+
+#include "app/data_folders.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+/// Starts `program` (a copy of sleep under some name) as a child that lives until signalled.
+pid_t startSleeper(const std::string& program)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+/// True when the child ended by SIGTERM within the deadline.
+bool endedBySigterm(pid_t pid)
+{
+    int status = 0;
+    pid_t done = 0;
+    waitUntil([&] { return (done = waitpid(pid, &status, WNOHANG)) == pid; });
+    return done == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+}
+
+class ServiceControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_RUNTIME_DIR", m_root.file("runtime").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_root.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_root.file("data").c_str(), 1);
+        std::filesystem::create_directories(m_root.file("runtime/VexaTapdeck"));
+        std::filesystem::create_directories(m_root.file("program"));
+        std::filesystem::create_directories(m_root.file("other"));
+    }
+
+    std::string copyOfSleep(const std::string& path)
+    {
+        std::filesystem::copy_file("/bin/sleep", path);
+        return path;
+    }
+
+    void writeState(pid_t pid)
+    {
+        test::writeFile(ServiceStateFilePath(), "{\"service_port\":1234,\"pid\":" + std::to_string(pid) + "}\n");
+    }
+
+    test::TempDir m_root;
+};
+
+TEST(ServiceControlText, PidInStateText)
+{
+    struct Case {
+        const char* text;
+        int pid;
+    };
+    const Case cases[] = {
+        { "{\"service_port\":1234,\"pid\":4321}", 4321 },
+        { "{\"pid\": 77,\"service_port\":1}", 77 },
+        { "{\"service_port\":1234}", 0 },
+        { "{\"pid\":-5}", 0 },
+        { "{\"pid\":12x}", 0 },
+        { "{\"pid\":99999999999}", 0 },
+        { "{\"pid\":}", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServiceControl::pidInStateText(c.text), c.pid) << c.text;
+}
+
+TEST_F(ServiceControlTest, StopSignalsTheRecordedServiceOnly)
+{
+    if (ServiceControl::hasUserUnit())
+        GTEST_SKIP() << "a unit of the service is installed on this machine";
+    const pid_t service = startSleeper(copyOfSleep(m_root.file("program/vexa-tapdeck-service")));
+    const pid_t stranger = startSleeper(copyOfSleep(m_root.file("other/sleeper")));
+    ASSERT_TRUE(waitUntil([&] { return ServiceControl::runsServiceExecutable(service); }));
+    EXPECT_FALSE(ServiceControl::runsServiceExecutable(getpid()));
+
+    // A state file naming another program's process signals nothing.
+    writeState(stranger);
+    ServiceControl control(m_root.file("program"));
+    control.stop();
+    EXPECT_EQ(waitpid(stranger, nullptr, WNOHANG), 0); // still running
+    kill(stranger, SIGKILL);
+    waitpid(stranger, nullptr, 0);
+
+    writeState(service);
+    control.stop();
+    EXPECT_TRUE(endedBySigterm(service));
+}
+
+TEST_F(ServiceControlTest, StartRunsTheBundledServiceWithoutWaitingForIt)
+{
+    if (ServiceControl::hasUserUnit())
+        GTEST_SKIP() << "a unit of the service is installed on this machine";
+    // A stand-in service that says it started, then waits until the test lets it end.
+    const std::string gate = m_root.file("gate");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const std::string started = m_root.file("started");
+    test::writeFile(m_root.file("program/vexa-tapdeck-service"),
+        "#!/bin/sh\necho yes > '" + started + "'\nread line < '" + gate + "'\n");
+    std::filesystem::permissions(m_root.file("program/vexa-tapdeck-service"), std::filesystem::perms::owner_all);
+
+    ServiceControl(m_root.file("program") + "/").start(); // returns although the service still runs
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(started); }));
+    const int fd = open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "go\n", 3), 3);
+    close(fd);
+}
+
+TEST_F(ServiceControlTest, UserUnitIsFoundInTheUserUnitFolders)
+{
+    if (ServiceControl::hasUserUnit())
+        GTEST_SKIP() << "a unit of the service is installed on this machine";
+    std::filesystem::create_directories(m_root.file("config/systemd/user"));
+    test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"), "[Service]\n");
+    EXPECT_TRUE(ServiceControl::hasUserUnit());
+}
+
+} // namespace
+} // namespace vexa
