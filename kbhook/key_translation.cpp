@@ -70,6 +70,26 @@ constexpr std::array<Entry, kTableSize> makeTable()
 
 constexpr std::array<Entry, kTableSize> kTable = makeTable();
 
+// Virtual keys above 255 are the keyboard's own values (269 keypad Enter, 500, 510).
+constexpr size_t kVirtualKeyLimit = 512;
+
+// The reverse table keeps the first row of each virtual key. The generic Shift, Ctrl and Alt
+// keys (16, 17, 18), which a macro may carry, play as their left-hand keys.
+constexpr std::array<uint16_t, kVirtualKeyLimit> makeReverseTable()
+{
+    std::array<uint16_t, kVirtualKeyLimit> table {};
+    for (const Row& row : kRows) {
+        if (table[row.virtualKey] == 0)
+            table[row.virtualKey] = row.inputCode;
+    }
+    table[16] = KEY_LEFTSHIFT;
+    table[17] = KEY_LEFTCTRL;
+    table[18] = KEY_LEFTALT;
+    return table;
+}
+
+constexpr std::array<uint16_t, kVirtualKeyLimit> kReverseTable = makeReverseTable();
+
 constexpr MouseMessage button(unsigned int down, bool pressed, long lParam = 0)
 {
     return { pressed ? down : down + 1, lParam };
@@ -82,6 +102,31 @@ std::optional<VirtualKey> VirtualKeyOfInputCode(uint32_t inputCode)
     if (inputCode >= kTable.size() || kTable[inputCode].virtualKey == 0)
         return std::nullopt;
     return VirtualKey { kTable[inputCode].virtualKey, kTable[inputCode].extended };
+}
+
+std::optional<uint32_t> InputCodeOfVirtualKey(uint32_t virtualKey)
+{
+    if (virtualKey >= kReverseTable.size() || kReverseTable[virtualKey] == 0)
+        return std::nullopt;
+    return kReverseTable[virtualKey];
+}
+
+std::optional<uint32_t> InputButtonOfVirtualKey(uint32_t virtualKey)
+{
+    switch (virtualKey) {
+    case 1:
+        return BTN_LEFT;
+    case 2:
+        return BTN_RIGHT;
+    case 4:
+        return BTN_MIDDLE;
+    case 5:
+        return BTN_SIDE;
+    case 6:
+        return BTN_EXTRA;
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<MouseMessage> MouseMessageOfXButton(uint32_t xButton, bool pressed)

@@ -15,6 +15,14 @@ struct VirtualKey {
 /// the board does not have. The keypad reports its own codes whatever the Num Lock state.
 std::optional<VirtualKey> VirtualKeyOfInputCode(uint32_t inputCode);
 
+/// The Linux input key code that plays a virtual key (the reverse of VirtualKeyOfInputCode);
+/// nothing for virtual keys the board does not have.
+std::optional<uint32_t> InputCodeOfVirtualKey(uint32_t virtualKey);
+
+/// The Linux input button code of a mouse-button virtual key (1 left, 2 right, 4 middle, 5 and
+/// 6 the side buttons); nothing for others.
+std::optional<uint32_t> InputButtonOfVirtualKey(uint32_t virtualKey);
+
 /// The WM_HOOK_KEY flag: 0/1 for a press, 128/129 for a release (bit 0: extended key).
 constexpr long KeyFlag(const VirtualKey& key, bool pressed)
 {
