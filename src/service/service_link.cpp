@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,17 +47,31 @@ QString traceText(const void* data, size_t len)
     return QString::fromUtf8(bytes, static_cast<qsizetype>(strnlen(bytes, len)));
 }
 
-bool sendAll(int fd, const uint8_t* bytes, size_t size)
+/// Sends header and data as one stream of bytes without copying them into one buffer.
+bool sendAll(int fd, std::span<const uint8_t> header, std::span<const uint8_t> data = {})
 {
-    while (size > 0) {
-        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+    iovec parts[2] = { { const_cast<uint8_t*>(header.data()), header.size() },
+        { const_cast<uint8_t*>(data.data()), data.size() } };
+    size_t first = 0;
+    while (first < 2) {
+        msghdr message {};
+        message.msg_iov = parts + first;
+        message.msg_iovlen = 2 - first;
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        bytes += sent;
-        size -= static_cast<size_t>(sent);
+        size_t left = static_cast<size_t>(sent);
+        while (first < 2 && left >= parts[first].iov_len) {
+            left -= parts[first].iov_len;
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
     }
     return true;
 }
@@ -171,18 +186,22 @@ int CUSBDriver::Write(uint16_t cmd, const void* data, size_t len)
 {
     if (len > UINT32_MAX || (len > 0 && !data))
         return -1;
-    std::vector<uint8_t> frame;
+    std::array<uint8_t, FRAME_HEADER_SIZE> header {};
+    ServiceFrameHeader fields;
+    fields.cmd = cmd;
+    fields.len = static_cast<uint32_t>(len);
+    EncodeFrameHeader(fields, header);
     {
         std::lock_guard guard(m_lock);
         const int fd = m_cmdSocket.load();
         if (fd < 0)
             return -1;
-        frame = EncodeFrame(cmd, std::span(static_cast<const uint8_t*>(data), len));
         {
             std::lock_guard reply(m_replyLock);
             m_replyArrived = false;
         }
-        sendAll(fd, frame.data(), frame.size()); // a lost request is carried by the next full push
+        // One frame, sent whole; a lost request is carried by the next full push.
+        sendAll(fd, header, std::span(static_cast<const uint8_t*>(data), len));
     }
     {
         std::unique_lock reply(m_replyLock);
@@ -323,7 +342,7 @@ void CUSBDriver::GetData()
     if (m_subscribePending) {
         m_subscribePending = false;
         const std::vector<uint8_t> subscribe = EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
-        sendAll(m_eventSocket.load(), subscribe.data(), subscribe.size());
+        sendAll(m_eventSocket.load(), subscribe);
     }
 
     std::array<pollfd, 3> fds {};

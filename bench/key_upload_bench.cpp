@@ -1,0 +1,239 @@
+// A key upload of the largest configuration (104 macro keys of 1000 steps: compile, payload,
+// config.ini, one KM_IO_CONFIG_FILTER frame) to the running keyboard service, against the floor
+// of its unavoidable work: reading the 104 macro files, writing config.ini once and sending
+// 418,956 bytes over loopback to a reader that answers at once.
+#include "app/config_store.h"
+#include "app/key_codes.h"
+#include "app/utf16_text.h"
+#include "macros/macro_file.h"
+#include "service/device_session.h"
+#include "service/service_frame.h"
+#include "support/ratio_report.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace vexa;
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// A loopback reader that takes whole frames and answers each with one byte.
+class Sink {
+public:
+    Sink()
+    {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        listen(listener, 1);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connect(m_client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int one = 1;
+        setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        m_server = accept(listener, nullptr, nullptr);
+        close(listener);
+        m_thread = std::thread([this] {
+            std::vector<uint8_t> buffer(256 * 1024);
+            uint64_t total = 0;
+            for (;;) {
+                const ssize_t got = recv(m_server, buffer.data(), buffer.size(), 0);
+                if (got <= 0)
+                    return;
+                total += static_cast<uint64_t>(got);
+                if (total % m_frameSize == 0) {
+                    const char ack = 1;
+                    send(m_server, &ack, 1, MSG_NOSIGNAL);
+                }
+            }
+        });
+    }
+    ~Sink()
+    {
+        shutdown(m_client, SHUT_RDWR);
+        m_thread.join();
+        close(m_client);
+        close(m_server);
+    }
+    /// Sends one frame of `frameSize` bytes and waits for the answer.
+    void roundTrip(const std::vector<uint8_t>& frame)
+    {
+        size_t at = 0;
+        while (at < frame.size()) {
+            const ssize_t sent = send(m_client, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            at += static_cast<size_t>(sent);
+        }
+        char ack;
+        recv(m_client, &ack, 1, 0);
+    }
+    uint64_t m_frameSize = 16 + MAX_KEY_FILTER_PAYLOAD;
+
+private:
+    int m_client = -1;
+    int m_server = -1;
+    std::thread m_thread;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        std::filesystem::create_directories(folder + "data/Macros");
+        std::filesystem::create_directories(folder + "runtime");
+        dataFolder = folder + "data/";
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            CurrentMacro macro;
+            macro.name = "macro" + std::to_string(k);
+            for (int s = 0; s < MACRO_EVENTS; ++s) {
+                macro.events[static_cast<size_t>(s)] = s % 3 == 2
+                    ? MacroEvent { 10 + s, MACRO_DELAY_CODE }
+                    : MacroEvent { s % 3 == 0 ? 1 : 0, CodeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
+            }
+            macro.count = MACRO_EVENTS;
+            WriteMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
+            macroFiles.push_back(dataFolder + "Macros/" + macro.name + ".ini");
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string folder;
+    std::string dataFolder;
+    std::vector<std::string> macroFiles;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+/// The real service, started once with the fixture's runtime folder.
+class Service {
+public:
+    Service()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture().folder + "runtime"));
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(VEXA_TAPDECK_SERVICE, { "--foreground" });
+        m_process.waitForStarted(30000);
+        statePath = fixture().folder + "runtime/VexaTapdeck/service-state";
+        waitFor([&] { return readWhole(statePath).find("\"service_port\":") != std::string::npos; });
+    }
+    ~Service()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(30000);
+    }
+    std::string statePath;
+
+private:
+    QProcess m_process;
+};
+
+void BM_KeyUploadLargest(benchmark::State& state)
+{
+    Service service;
+    DeviceSession session(fixture().dataFolder, nullptr);
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        KeyAssignment& key = CurrentProfile(session.WorkingConfig()).keys[static_cast<size_t>(k)];
+        key.ButtonFunc = BUTTONFUNC_MACRO;
+        CopyToField("macro" + std::to_string(k), key.MacroName);
+    }
+    CUSBDriver::StartOptions options;
+    options.startPause = std::chrono::milliseconds(0);
+    options.stateFilePath = service.statePath;
+    if (!session.Start(options) || !waitFor([&] { return session.settingsPushed(); })) {
+        state.SkipWithError("the keyboard service did not take the first push");
+        return;
+    }
+    for (auto _ : state) {
+        session.PushKeyConfiguration();
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // the answers are handled between uploads
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (16 + MAX_KEY_FILTER_PAYLOAD));
+    session.Shutdown();
+}
+BENCHMARK(BM_KeyUploadLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_KeyUploadFloor(benchmark::State& state)
+{
+    // config.ini as the upload writes it.
+    const std::string configText = readWhole(ConfigFilePath(fixture().dataFolder));
+    const std::string configCopy = fixture().folder + "floor-config.ini";
+    std::vector<uint8_t> frame(16 + MAX_KEY_FILTER_PAYLOAD, 0);
+    Sink sink;
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        for (const std::string& path : fixture().macroFiles) {
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            while (read(fd, buffer.data(), buffer.size()) > 0) { }
+            close(fd);
+        }
+        const int out = open(configCopy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        benchmark::DoNotOptimize(write(out, configText.data(), configText.size()));
+        close(out);
+        sink.roundTrip(frame);
+    }
+}
+BENCHMARK(BM_KeyUploadFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return vexa::bench::runAndPrintRatios(argc, argv,
+        { { "key upload, 104 x 1000 steps, to the service", "BM_KeyUploadLargest/min_time:2.000/real_time",
+            "BM_KeyUploadFloor/min_time:2.000/real_time", 2.0 } });
+}
