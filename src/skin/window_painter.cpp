@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vexa {
 
 namespace {
@@ -15,20 +17,48 @@ const QRect kColorBarSource(kColorBarColumn, 539, 1, 148);
 const QRect kColorBarTarget(588, 539, 6, 148);
 const QRect kKeyboardOverlay(75, 144, 777, 207);
 
-void drawLightingPositions(
-    QPainter& painter, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
+/// The 2-pixel outline of a position, centred on the rectangle's edge like a 2-pixel pen. Its
+/// corners are square, which at a corner of 2 x 2 pixels looks the same, and it is filled rather
+/// than stroked so that a repaint of all 106 positions stays cheap.
+void drawOutline(QPainter& painter, const QRect& rect, const QColor& color)
 {
-    painter.setBrush(Qt::NoBrush);
+    const int left = rect.left() - 1;
+    const int top = rect.top() - 1;
+    const int width = rect.width() + 2;
+    const int height = rect.height() + 2;
+    painter.fillRect(left, top, width, 2, color);
+    painter.fillRect(left, top + height - 2, width, 2, color);
+    painter.fillRect(left, top + 2, 2, height - 4, color);
+    painter.fillRect(left + width - 2, top + 2, 2, height - 4, color);
+}
+
+QColor positionColor(const ProfileData& profile, const PositionFlags& selection, int q)
+{
+    return fromColorRef(PositionPaintColor(profile.KeyColor[q], selection[q]));
+}
+
+void drawOutlines(QPainter& painter, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
+{
     for (int q = 0; q < LED_COUNT; ++q) {
         const QRect rect = skin.positionRect(q).adjusted(2, 2, -2, -2);
-        const QColor color = fromColorRef(PositionPaintColor(profile.KeyColor[q], selection[q]));
-        if (!rect.isEmpty()) {
-            painter.setPen(QPen(color, 2));
-            painter.drawRoundedRect(rect, 1, 1);
-        }
-        if (q < KEY_COUNT) {
-            for (const QRect& part : skin.KeyRegions[q])
-                painter.fillRect(part, color);
+        if (!rect.isEmpty())
+            drawOutline(painter, rect, positionColor(profile, selection, q));
+    }
+}
+
+/// Fills each key shape with its colour straight into the frame's rows: the shapes are ready run
+/// rectangles, so this is only a few thousand short fills.
+void fillKeyShapes(QImage& frame, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
+{
+    const QRect bounds = frame.rect();
+    for (int q = 0; q < KEY_COUNT; ++q) {
+        const QRgb pixel = positionColor(profile, selection, q).rgb();
+        for (const QRect& part : skin.KeyRegions[q]) {
+            const QRect r = part & bounds;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+                std::fill(row + r.left(), row + r.left() + r.width(), pixel);
+            }
         }
     }
 }
@@ -69,7 +99,9 @@ void PaintWindow(
     if (style == 9) {
         painter.fillRect(skin.colorSwatch, fromColorRef(profile.LedColor));
         painter.drawImage(kColorBarTarget, frame.copy(kColorBarSource));
-        drawLightingPositions(painter, skin, profile, selection);
+        drawOutlines(painter, skin, profile, selection);
+        painter.end();
+        fillKeyShapes(frame, skin, profile, selection);
         return;
     }
     if (style == 8)

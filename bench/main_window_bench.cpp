@@ -1,0 +1,155 @@
+// The main window: the start from nothing to a shown window against a bare window that loads the
+// same pictures, and a repaint of the per-key lighting page with every position coloured and
+// selected against painting its background alone.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "platform/images.h"
+#include "service/device_session.h"
+#include "skin/main_skin.h"
+#include "skin/window_painter.h"
+#include "support/ratio_report.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace vexa;
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+
+std::unique_ptr<CDTCfgDlg> makeWindow(const QTemporaryDir& data)
+{
+    CDTCfgDlg::Options options;
+    options.programFolder = kProgramFolder;
+    options.dataFolder = data.path().toStdString() + "/";
+    options.startService = false;
+    return std::make_unique<CDTCfgDlg>(std::move(options));
+}
+
+void BM_StartWindow(benchmark::State& state)
+{
+    QTemporaryDir data;
+    for (auto _ : state) {
+        auto window = makeWindow(data);
+        window->OnInitDialog();
+        window->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The floor: a bare window that decodes every picture of the skin and shows the main one.
+class PictureWindow : public QWidget {
+public:
+    PictureWindow()
+    {
+        QDirIterator it(kProgramFolder + QStringLiteral("skins"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            m_pictures.push_back(loadPicture(it.next()));
+        m_main = loadPicture(kProgramFolder + QStringLiteral("skins/main.bmp"));
+        setFixedSize(m_main.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_main); }
+
+private:
+    std::vector<QImage> m_pictures;
+    QImage m_main;
+};
+
+void BM_StartFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto window = std::make_unique<PictureWindow>();
+        window->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+struct LightingFixture {
+    QTemporaryDir data;
+    std::unique_ptr<CDTCfgDlg> window = makeWindow(data);
+    QImage frame;
+    PositionFlags selected {};
+    ProfileData profile {};
+
+    LightingFixture()
+    {
+        window->OnInitDialog();
+        frame = QImage(window->size(), QImage::Format_RGB32);
+        profile = CurrentProfile(window->session().WorkingConfig());
+        profile.LedStyle = 9;
+        for (int q = 0; q < LED_COUNT; ++q) {
+            profile.KeyColor[q] = 0x102030 + q * 0x010203;
+            selected[q] = true;
+        }
+    }
+};
+
+LightingFixture& lighting()
+{
+    static LightingFixture fixture;
+    return fixture;
+}
+
+void BM_RepaintLighting(benchmark::State& state)
+{
+    LightingFixture& f = lighting();
+    for (auto _ : state)
+        PaintWindow(f.frame, f.window->skin(), PAGE_LIGHTING, f.profile, f.selected);
+}
+BENCHMARK(BM_RepaintLighting)->Unit(benchmark::kMicrosecond);
+
+// The floor: the per-key background alone.
+void BM_RepaintFloor(benchmark::State& state)
+{
+    LightingFixture& f = lighting();
+    for (auto _ : state) {
+        QPainter painter(&f.frame);
+        painter.drawImage(f.frame.rect(), f.window->skin().perKeyBackground);
+    }
+}
+BENCHMARK(BM_RepaintFloor)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    QApplication app(argc, argv);
+    const int result = vexa::bench::runAndPrintRatios(argc, argv,
+        {
+            { "start to window shown / bare window with the same pictures", "BM_StartWindow/iterations:8",
+                "BM_StartFloor/iterations:8", 1.2 },
+            { "lighting page, 106 positions coloured and selected / background alone", "BM_RepaintLighting",
+                "BM_RepaintFloor", 3.0 },
+        });
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+    return result;
+}
