@@ -3,17 +3,19 @@
 
 #include "app/data_folders.h"
 #include "control_client.h"
+#include "device_backend_factory.h"
 #include "request_handler.h"
 #include "service_log.h"
 #include "service_options.h"
 #include "service_state_file.h"
-#include "simulated_device.h"
 #include "tapdeck_server.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,7 +95,11 @@ int serve(const ServiceOptions& options)
         break;
     }
 
-    SimulatedDevice device(TapdeckServer::nowMs() + options.connectDelayMs);
+    std::string warning;
+    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, TapdeckServer::nowMs(), warning);
+    if (!warning.empty())
+        ServiceLog::warning(warning);
+    DeviceBackend& device = *backend;
     RequestHandler handler(device, &TapdeckServer::nowMs);
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {
@@ -143,13 +149,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexa-tapdeck-service: %s\n%s", error.c_str(), ServiceOptions::usage());
         return 2;
     }
-    switch (options->action) {
+    ServiceOptions chosen = *options;
+    if (chosen.action == ServiceOptions::Action::Serve) {
+        const std::string configPath = ServiceOptions::configFilePath();
+        std::ifstream file(configPath);
+        if (!configPath.empty() && file) {
+            std::ostringstream text;
+            text << file.rdbuf();
+            std::string warnings;
+            chosen.applyConfigFile(text.str(), warnings);
+            if (!warnings.empty())
+                ServiceLog::warning(configPath + ": " + warnings);
+        }
+    }
+    switch (chosen.action) {
     case ServiceOptions::Action::Help:
         std::printf("%s", ServiceOptions::usage());
         return 0;
     case ServiceOptions::Action::Serve:
-        return serve(*options);
+        return serve(chosen);
     default:
-        return RunControlCommand(*options);
+        return RunControlCommand(chosen);
     }
 }

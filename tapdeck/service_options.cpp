@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 namespace vexa {
 
@@ -24,8 +25,8 @@ std::optional<long> number(const std::string& text, long low, long high)
 
 const char* ServiceOptions::usage()
 {
-    return "usage: vexa-tapdeck-service [--foreground] [--port N] [--verbose] [--backend simulated]\n"
-           "                            [--connect-delay MS]\n"
+    return "usage: vexa-tapdeck-service [--foreground] [--port N] [--verbose] [--backend simulated|linux]\n"
+           "                            [--device PATH] [--connect-delay MS]\n"
            "       vexa-tapdeck-service status | plug | unplug | strike VK [COUNT]\n";
 }
 
@@ -86,11 +87,22 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
             const std::string* text = value(argument);
             if (!text)
                 return std::nullopt;
-            if (*text != "simulated") {
-                error = "unknown backend " + *text + " (available: simulated)";
+            if (*text != "simulated" && *text != "linux") {
+                error = "unknown backend " + *text + " (available: simulated, linux)";
                 return std::nullopt;
             }
             options.backend = *text;
+            options.backendGiven = true;
+        } else if (argument == "--device") {
+            const std::string* text = value(argument);
+            if (!text)
+                return std::nullopt;
+            if (text->empty()) {
+                error = "--device needs a path";
+                return std::nullopt;
+            }
+            options.device = *text;
+            options.deviceGiven = true;
         } else if (argument == "--connect-delay") {
             const std::string* text = value(argument);
             if (!text)
@@ -106,7 +118,70 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
             return std::nullopt;
         }
     }
+    // A chosen keyboard only makes sense for the linux backend.
+    if (options.deviceGiven && !options.backendGiven)
+        options.backend = "linux";
     return options;
+}
+
+std::string ServiceOptions::configFilePath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/vexa-tapdeck/service.conf";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config/vexa-tapdeck/service.conf";
+    return {};
+}
+
+void ServiceOptions::applyConfigFile(const std::string& text, std::string& warnings)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto trim = [](std::string value) {
+        const size_t first = value.find_first_not_of(" \t\r");
+        const size_t last = value.find_last_not_of(" \t\r");
+        return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    };
+    auto warn = [&](const std::string& why) {
+        warnings += (warnings.empty() ? "" : "; ") + std::string("line ") + std::to_string(number) + ": " + why;
+    };
+    bool deviceFromFile = false;
+    bool backendFromFile = false;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = trim(line.substr(0, line.find('#')));
+        if (line.empty())
+            continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            warn("not key=value");
+            continue;
+        }
+        const std::string key = trim(line.substr(0, equals));
+        const std::string value = trim(line.substr(equals + 1));
+        if (key == "backend") {
+            if (value != "simulated" && value != "linux")
+                warn("unknown backend " + value);
+            else if (!backendGiven && !deviceGiven) {
+                backend = value;
+                backendFromFile = true;
+            }
+        } else if (key == "device") {
+            if (value.empty())
+                warn("device needs a path");
+            else if (!deviceGiven) {
+                device = value;
+                deviceFromFile = true;
+            }
+        } else {
+            warn("unknown key " + key);
+        }
+    }
+    if (deviceFromFile && !backendGiven && !backendFromFile && !deviceGiven)
+        backend = "linux";
 }
 
 } // namespace vexa

@@ -29,10 +29,12 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& argument
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0)
+        if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0)
             environment.emplace_back(*entry);
     }
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    // The service's own config file is looked for here, never in the user's folder.
+    environment.push_back("XDG_CONFIG_HOME=" + runtime);
     std::vector<char*> argv { const_cast<char*>(VEXA_TAPDECK_SERVICE) };
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));

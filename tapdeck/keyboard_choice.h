@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+/// One event device as the Linux input backend found it.
+struct InputDeviceInfo {
+    std::string devnode; // /dev/input/eventN
+    std::string name;
+    bool readable = true; // false when opening it was refused
+    bool fullKeyboard = false;
+};
+
+/// The name prefix of the service's own virtual devices, which are never chosen.
+inline constexpr const char* OWN_DEVICE_PREFIX = "Vexa Tapdeck ";
+
+/// The keyboard to use: the readable device at `wanted` when one is named (with its links
+/// already resolved), otherwise the readable full keyboard with the lowest event number that is
+/// not one of the service's own devices. Nothing when none fits.
+std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted);
+
+/// Whether a device with these keys is a whole keyboard (letters, digits, Enter, Space, Escape,
+/// Shift) rather than a power button or a media remote.
+bool IsFullKeyboard(const std::function<bool(uint32_t code)>& hasKey);
+
+} // namespace vexa

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "device_backend.h"
+#include "key_event_router.h"
+#include "keyboard_choice.h"
+#include "macro_player.h"
+
+#include <memory>
+
+struct libevdev;
+struct udev;
+struct udev_monitor;
+
+namespace vexa {
+
+/// Where the Linux input backend looks; tests point these elsewhere.
+struct LinuxInputPaths {
+    std::string inputFolder = "/dev/input";
+    std::string uinput = "/dev/uinput";
+};
+
+/// A real keyboard through evdev. It follows hot-plug (udev, and a rescan every few seconds
+/// while no keyboard is there), counts strikes, and while attached with macro keys it grabs the
+/// keyboard and re-emits its input through the sink, except that macro keys play their macros.
+class LinuxInputDevice : public DeviceBackend {
+public:
+    /// Starts the backend on `sink` (already open); `wantedDevice` names the keyboard (empty:
+    /// the first full keyboard). Nothing, with `error` saying what is missing, when the
+    /// keyboards cannot be read.
+    static std::unique_ptr<LinuxInputDevice> create(std::unique_ptr<InputSink> sink, const std::string& wantedDevice,
+        const LinuxInputPaths& paths, int64_t nowMs, std::string& error);
+    ~LinuxInputDevice() override;
+
+    // DeviceBackend:
+    std::string name() const override { return "linux"; }
+    bool isConnected() const override { return m_keyboard != nullptr; }
+    void setAttached(bool attached) override;
+    void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) override;
+    // The lighting protocol of an arbitrary keyboard is unknown: the requests are only kept.
+    void applyEffect(const std::string& request) override { m_effect = request; }
+    void applyKeyColors(const std::string& request) override { m_keyColors = request; }
+    std::vector<int> pollFds() const override { return { m_epollFd }; }
+    std::optional<int64_t> nextDeadline() const override;
+    void process(int64_t nowMs) override;
+    uint64_t macroPlayCount() const override { return m_router.macroPlays(); }
+
+    bool isGrabbed() const { return m_router.isHolding(); }
+    const std::string& keyboardPath() const { return m_keyboardPath; }
+
+private:
+    LinuxInputDevice(std::unique_ptr<InputSink> sink, std::string wantedDevice, LinuxInputPaths paths);
+
+    /// Looks for the keyboard; false with `error` when the wanted one, or every keyboard,
+    /// cannot be opened for lack of permission.
+    bool scan(int64_t nowMs, std::string* error);
+    void openKeyboard(const std::string& path);
+    void closeKeyboard();
+    void readKeyboard(int64_t nowMs);
+    void readMonitor();
+    void updateGrab();
+
+    std::unique_ptr<InputSink> m_sink;
+    MacroPlayer m_player;
+    KeyEventRouter m_router;
+    std::string m_wanted;
+    LinuxInputPaths m_paths;
+    int m_epollFd = -1;
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+    int m_keyboardFd = -1;
+    libevdev* m_keyboard = nullptr;
+    std::string m_keyboardPath;
+    bool m_attached = false;
+    bool m_rescan = false;
+    int64_t m_nextScanMs = 0;
+    std::string m_effect;
+    std::string m_keyColors;
+};
+
+} // namespace vexa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "input_sink.h"
+#include "service/key_filter_payload.h"
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace vexa {
+
+/// Plays the macros of macro keys into an InputSink without ever waiting: a delay step only
+/// sets the time of the next step, and the service's loop calls process() when it is due.
+/// Macros of different keys play side by side; a key whose macro still plays does not start
+/// a second copy. Time comes from the caller (steady clock, milliseconds).
+class MacroPlayer {
+public:
+    explicit MacroPlayer(InputSink& sink);
+
+    /// Takes the macro keys of a checked payload (keys without a virtual key are left out);
+    /// stops whatever plays.
+    void setMacroKeys(const std::vector<MacroKeyRecord>& keys);
+    bool isMacroKey(uint32_t virtualKey) const { return m_macros.contains(virtualKey); }
+    bool hasMacroKeys() const { return !m_macros.empty(); }
+
+    /// The key of `virtualKey` was pressed at `nowMs`: its macro starts and plays the steps
+    /// that are due at once. False when it is no macro key or its macro still plays.
+    bool start(uint32_t virtualKey, int64_t nowMs);
+    /// Plays every step due at `nowMs`.
+    void process(int64_t nowMs);
+    /// When the next step is due; nothing while no macro plays.
+    std::optional<int64_t> nextDeadline() const;
+    bool isPlaying(uint32_t virtualKey) const;
+    size_t playingCount() const { return m_plays.size(); }
+
+    /// Stops every macro and releases the keys and buttons they hold down, so that nothing
+    /// stays pressed on the virtual devices.
+    void stopAll();
+
+private:
+    struct Play {
+        uint32_t virtualKey = 0;
+        const std::vector<KeyInfoStep>* steps = nullptr;
+        size_t next = 0;
+        int64_t dueMs = 0;
+    };
+
+    /// Plays the steps of `play` due at `nowMs`; true when the macro has ended.
+    bool advance(Play& play, int64_t nowMs);
+
+    InputSink& m_sink;
+    std::unordered_map<uint32_t, std::vector<KeyInfoStep>> m_macros;
+    std::vector<Play> m_plays;
+    std::bitset<1024> m_keysDown; // by input code, pressed by a macro and not yet released
+};
+
+} // namespace vexa

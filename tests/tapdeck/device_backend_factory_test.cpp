@@ -1,0 +1,72 @@
+#include "device_backend_factory.h"
+#include "tapdeck/service_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+class DeviceBackendFactory : public ::testing::Test {
+protected:
+    ServiceOptions linuxOptions() const
+    {
+        ServiceOptions options;
+        options.backend = "linux";
+        options.inputFolder = runtime.folder() + "/input";
+        options.uinputPath = runtime.folder() + "/uinput";
+        return options;
+    }
+
+    test::TemporaryRuntime runtime;
+};
+
+TEST_F(DeviceBackendFactory, SimulatedUnlessAskedOtherwise)
+{
+    std::string warning;
+    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(ServiceOptions {}, 0, warning);
+    EXPECT_EQ(backend->name(), "simulated");
+    EXPECT_TRUE(warning.empty());
+}
+
+TEST_F(DeviceBackendFactory, MissingUinputFallsBackToSimulatedAndSaysWhy)
+{
+    std::string warning;
+    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(linuxOptions(), 0, warning);
+    EXPECT_EQ(backend->name(), "simulated");
+    EXPECT_NE(warning.find(runtime.folder() + "/uinput is missing"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("modprobe uinput"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("Using the simulated keyboard"), std::string::npos) << warning;
+}
+
+TEST_F(DeviceBackendFactory, UinputThatIsNoUinputFallsBack)
+{
+    const ServiceOptions options = linuxOptions();
+    const int fd = open(options.uinputPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string warning;
+    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
+    EXPECT_EQ(backend->name(), "simulated");
+    EXPECT_NE(warning.find("cannot create a virtual device"), std::string::npos) << warning;
+}
+
+TEST_F(DeviceBackendFactory, UinputWithoutPermissionNamesTheUdevRule)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file, so a refused /dev/uinput cannot be shown";
+    const ServiceOptions options = linuxOptions();
+    const int fd = open(options.uinputPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0400);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string warning;
+    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
+    EXPECT_EQ(backend->name(), "simulated");
+    EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
+    EXPECT_NE(warning.find("udev rule"), std::string::npos) << warning;
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,160 @@
+#include "macro_player.h"
+#include "tapdeck/recording_sink.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+namespace vexa {
+namespace {
+
+using test::RecordingSink;
+using test::WrittenEvent;
+
+MacroKeyRecord macroKey(uint16_t virtualKey, std::vector<KeyInfoStep> steps, int position = 0)
+{
+    return { position, virtualKey, std::move(steps) };
+}
+
+WrittenEvent key(uint16_t code, int value, int64_t atMs)
+{
+    return { WrittenEvent::Keyboard, EV_KEY, code, value, atMs };
+}
+
+WrittenEvent button(uint16_t code, int value, int64_t atMs)
+{
+    return { WrittenEvent::Pointer, EV_KEY, code, value, atMs };
+}
+
+class MacroPlayerTest : public ::testing::Test {
+protected:
+    /// Advances the clock to `ms`, calling process() at every deadline on the way, as the
+    /// service's loop does.
+    void runUntil(int64_t ms)
+    {
+        while (const std::optional<int64_t> due = player.nextDeadline()) {
+            if (*due > ms)
+                break;
+            sink.nowMs = std::max(sink.nowMs, *due);
+            player.process(sink.nowMs);
+        }
+        sink.nowMs = ms;
+        player.process(ms);
+    }
+
+    void startAt(int64_t ms, uint32_t virtualKey, bool expected = true)
+    {
+        sink.nowMs = ms;
+        EXPECT_EQ(player.start(virtualKey, ms), expected) << "virtual key " << virtualKey << " at " << ms;
+    }
+
+    RecordingSink sink;
+    MacroPlayer player { sink };
+};
+
+TEST_F(MacroPlayerTest, StepsPlayAtTheirTimesWithoutWaiting)
+{
+    player.setMacroKeys({ macroKey('A',
+        { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 50 }, { KEYSTEP_KEY_UP, 'B' }, { KEYSTEP_MOUSE_DOWN, 1 },
+            { KEYSTEP_DELAY, 0 }, { KEYSTEP_MOUSE_UP, 1 }, { KEYSTEP_DELAY, 20 }, { KEYSTEP_KEY_DOWN, 16 },
+            { KEYSTEP_KEY_UP, 16 } }) });
+
+    startAt(1000, 'A');
+    // Only what is due at once was written; the rest waits for the loop.
+    EXPECT_EQ(sink.events, std::vector<WrittenEvent> { key(KEY_B, 1, 1000) });
+    EXPECT_EQ(player.nextDeadline(), 1050);
+    player.process(1049);
+    EXPECT_EQ(sink.events.size(), 1u);
+
+    runUntil(1100);
+    const std::vector<WrittenEvent> expected { key(KEY_B, 1, 1000), key(KEY_B, 0, 1050), button(BTN_LEFT, 1, 1050),
+        button(BTN_LEFT, 0, 1050), key(KEY_LEFTSHIFT, 1, 1070), key(KEY_LEFTSHIFT, 0, 1070) };
+    EXPECT_EQ(sink.events, expected);
+    EXPECT_FALSE(player.isPlaying('A'));
+    EXPECT_EQ(player.nextDeadline(), std::nullopt);
+}
+
+TEST_F(MacroPlayerTest, LateWakeUpDoesNotStretchTheMacro)
+{
+    player.setMacroKeys({ macroKey(
+        'A', { { KEYSTEP_DELAY, 50 }, { KEYSTEP_KEY_DOWN, 'C' }, { KEYSTEP_DELAY, 50 }, { KEYSTEP_KEY_UP, 'C' } }) });
+    startAt(0, 'A');
+    // The loop wakes 30 ms late; the next delay still counts from when the step was due.
+    sink.nowMs = 80;
+    player.process(80);
+    EXPECT_EQ(player.nextDeadline(), 100);
+    runUntil(100);
+    EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_C, 1, 80), key(KEY_C, 0, 100) }));
+}
+
+TEST_F(MacroPlayerTest, KeyPressedAgainWhilePlayingDoesNotStartASecondCopy)
+{
+    player.setMacroKeys(
+        { macroKey('A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 100 }, { KEYSTEP_KEY_UP, 'B' } }) });
+    startAt(0, 'A');
+    startAt(10, 'A', false);
+    startAt(99, 'A', false);
+    runUntil(100);
+    EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_B, 1, 0), key(KEY_B, 0, 100) }));
+    // Once it has ended, the key plays it again.
+    startAt(150, 'A');
+    EXPECT_EQ(sink.events.back(), key(KEY_B, 1, 150));
+}
+
+TEST_F(MacroPlayerTest, MacrosOfDifferentKeysPlaySideBySide)
+{
+    player.setMacroKeys(
+        { macroKey('A', { { KEYSTEP_KEY_DOWN, 'X' }, { KEYSTEP_DELAY, 1000 }, { KEYSTEP_KEY_UP, 'X' } }),
+            macroKey('B', { { KEYSTEP_KEY_DOWN, 'Y' }, { KEYSTEP_DELAY, 10 }, { KEYSTEP_KEY_UP, 'Y' } }, 1) });
+    startAt(0, 'A');
+    startAt(5, 'B');
+    EXPECT_EQ(player.playingCount(), 2u);
+    EXPECT_EQ(player.nextDeadline(), 15);
+    runUntil(1000);
+    const std::vector<WrittenEvent> expected { key(KEY_X, 1, 0), key(KEY_Y, 1, 5), key(KEY_Y, 0, 15),
+        key(KEY_X, 0, 1000) };
+    EXPECT_EQ(sink.events, expected);
+}
+
+TEST_F(MacroPlayerTest, StopReleasesWhatTheMacrosHoldDown)
+{
+    player.setMacroKeys({ macroKey('A',
+        { { KEYSTEP_KEY_DOWN, 160 }, { KEYSTEP_MOUSE_DOWN, 2 }, { KEYSTEP_KEY_DOWN, 'Q' }, { KEYSTEP_KEY_UP, 'Q' },
+            { KEYSTEP_DELAY, 5000 }, { KEYSTEP_KEY_UP, 160 } }) });
+    startAt(0, 'A');
+    sink.events.clear();
+    player.stopAll();
+    EXPECT_FALSE(player.isPlaying('A'));
+    EXPECT_EQ(player.nextDeadline(), std::nullopt);
+    EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_LEFTSHIFT, 0, 0), button(BTN_RIGHT, 0, 0) }));
+}
+
+TEST_F(MacroPlayerTest, NewKeysStopTheOldMacrosAndLeaveOutKeysWithoutVirtualKey)
+{
+    player.setMacroKeys(
+        { macroKey('A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 100 }, { KEYSTEP_KEY_UP, 'B' } }) });
+    startAt(0, 'A');
+    player.setMacroKeys({ macroKey(0, { { KEYSTEP_KEY_DOWN, 'Z' } }), macroKey('C', {}, 1) });
+    EXPECT_EQ(sink.events.back(), key(KEY_B, 0, 0)); // released when the old macro stopped
+    EXPECT_FALSE(player.isMacroKey('A'));
+    EXPECT_FALSE(player.isMacroKey(0));
+    EXPECT_TRUE(player.isMacroKey('C'));
+    // A macro without steps plays (and ends) at once.
+    const size_t before = sink.events.size();
+    startAt(10, 'C');
+    EXPECT_FALSE(player.isPlaying('C'));
+    EXPECT_EQ(sink.events.size(), before);
+    EXPECT_FALSE(player.start('A', 10));
+}
+
+TEST_F(MacroPlayerTest, StepsWithoutAnInputCodeAreSkipped)
+{
+    // 0xFF and 3 (cancel) have no key; type 9 is no step type; button 7 is no mouse button.
+    player.setMacroKeys({ macroKey('A',
+        { { KEYSTEP_KEY_DOWN, 0xFF }, { KEYSTEP_MOUSE_DOWN, 7 }, { 9, 'B' }, { KEYSTEP_KEY_DOWN, 3 },
+            { KEYSTEP_KEY_DOWN, 269 }, { KEYSTEP_KEY_UP, 269 } }) });
+    startAt(0, 'A');
+    EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_KPENTER, 1, 0), key(KEY_KPENTER, 0, 0) }));
+}
+
+} // namespace
+} // namespace vexa
