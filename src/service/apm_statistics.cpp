@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vexa {
 
@@ -141,20 +142,19 @@ StatisticsAnswer ParseStatisticsAnswer(std::string_view text, ApmStatistics& sta
     }
     if (historyText.size() > 7) {
         std::array<int32_t, 3> group {}; // t, s, v
-        size_t stored = 0;
-        auto& history = statistics.apmHistory;
+        std::vector<int32_t> values;
         forEachGroup(historyText, [&](std::string_view text) {
             readGroup(text, group);
-            if (stored < history.size()) {
-                history[stored++] = group[2];
-            } else {
-                std::move(history.begin() + 1, history.end(), history.begin());
-                history.back() = group[2];
-            }
+            values.push_back(group[2]);
             // Wraps like the 32-bit sum it is rather than overflowing.
             statistics.historySpan
                 = static_cast<int32_t>(static_cast<uint32_t>(group[0]) + static_cast<uint32_t>(group[1]));
         });
+        // The first 627 values fill the window from its start; with more, the newest 627 stay,
+        // oldest first (places this answer does not reach keep their values).
+        auto& history = statistics.apmHistory;
+        const size_t keep = std::min(values.size(), history.size());
+        std::copy(values.end() - static_cast<std::ptrdiff_t>(keep), values.end(), history.begin());
     }
     return answer;
 }
