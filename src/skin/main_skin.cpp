@@ -1,5 +1,6 @@
 #include "skin/main_skin.h"
 
+#include "app/ini_file.h"
 #include "controls/bitmap_button.h"
 #include "controls/bitmap_button2.h"
 #include "controls/png_h_slider_bar.h"
@@ -48,15 +49,43 @@ public:
 
     QString skinPath(const QString& name) const { return m_programFolder + QStringLiteral("skins/") + name; }
 
-    void open(const char* layoutFile) { m_file = skinPath(QString::fromLatin1(layoutFile)).toStdString(); }
+    ~Builder() { close(); }
+
+    /// Opens a layout file; it is read once and every entry is looked up in memory.
+    void open(const char* layoutFile)
+    {
+        close();
+        m_ini = std::make_unique<IniFile>(skinPath(QString::fromLatin1(layoutFile)).toStdString());
+        m_ini->beginBatch();
+    }
+
+    void close()
+    {
+        if (m_ini)
+            m_ini->endBatch();
+        m_ini.reset();
+        if (m_strings)
+            m_strings->endBatch();
+        m_strings.reset();
+    }
 
     std::string value(const char* section, int key) const
     {
-        return ReadSkinValue(m_file, section, std::to_string(key));
+        return m_ini->ReadString(section, std::to_string(key), "");
     }
     SkinEntry entry(const char* section, int key) const { return ParseSkinEntry(value(section, key)); }
     SkinEntry button(int key) const { return entry("BUTTONPOS", key); }
-    QString screenName(const char* key) const { return QString::fromStdString(ReadSkinValue(m_file, "Screen", key)); }
+    QString screenName(const char* key) const { return QString::fromStdString(m_ini->ReadString("Screen", key, "")); }
+
+    /// Display string `index` of skin_main.ini, from one reading of the file.
+    QString skinString(int index)
+    {
+        if (!m_strings) {
+            m_strings = std::make_unique<IniFile>(skinPath(QStringLiteral("skin_main.ini")).toStdString());
+            m_strings->beginBatch();
+        }
+        return QString::fromStdString(m_strings->ReadString("KYE_STRING", std::to_string(index), ""));
+    }
 
     /// Loads the four push-button pictures of the open layout file.
     void loadScreenPictures()
@@ -126,7 +155,8 @@ public:
 
     QWidget* m_window;
     QString m_programFolder;
-    std::string m_file;
+    std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<IniFile> m_strings;
     ScreenPictures m_screen;
 };
 
@@ -157,7 +187,7 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
     skin->keyboardOverlay = loadPicture(b.skinPath(QStringLiteral("Key.png")));
     skin->perKeyBackground = loadPicture(b.skinPath(QStringLiteral("color_bg2.jpg")));
     skin->effectBackground = loadPicture(b.skinPath(QStringLiteral("color_bg3.jpg")));
-    skin->MainScreen = loadPicture(b.skinPath(b.screenName("Main")));
+    skin->MainScreen = b.m_screen.main;
     window->move(0, 0);
     window->setFixedSize(skin->MainScreen.size());
 
@@ -243,7 +273,7 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
     // skin_advance: the statistics page.
     b.open("skin_advance.ini");
     b.loadScreenPictures();
-    skin->advanceScreen = loadPicture(b.skinPath(b.screenName("Main")));
+    skin->advanceScreen = b.m_screen.main;
     skin->add(SkinFile::Advance, 1, b.standardButton(b.button(1)));
     skin->statisticsButton = b.regionButton(b.button(2), "APMStart1.bmp", "APMStart2.bmp");
     skin->add(SkinFile::Advance, 2, skin->statisticsButton);
@@ -264,8 +294,8 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
     // skin_color: the lighting page.
     b.open("skin_color.ini");
     b.loadScreenPictures();
-    skin->lightingScreen = loadPicture(b.skinPath(b.screenName("Main")));
-    skin->lightingBackground = loadPicture(b.skinPath(b.screenName("Disabled")));
+    skin->lightingScreen = b.m_screen.main;
+    skin->lightingBackground = b.m_screen.disabled;
     for (int key : { 1, 2 }) {
         const SkinEntry e = b.button(key);
         auto* button = b.standardButton(e);
@@ -313,9 +343,8 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, 33, hex);
     }
     skin->effectList = b.list(b.button(26), ID_EFFECT_LIST);
-    const std::string folder = programFolder.toStdString();
     for (int j = 0; j < 8; ++j)
-        skin->effectList->addRow(QString::fromStdString(GetSkinString(folder, 30 + j)), 0);
+        skin->effectList->addRow(b.skinString(30 + j), 0);
     skin->add(SkinFile::Color, 26, skin->effectList);
     for (int key : { 27, 28, 29, 30 })
         skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
