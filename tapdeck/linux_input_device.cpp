@@ -87,8 +87,7 @@ LinuxInputDevice::LinuxInputDevice(std::unique_ptr<InputSink> sink, std::string 
 std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<InputSink> sink,
     const std::string& wantedDevice, const LinuxInputPaths& paths, int64_t nowMs, std::string& error)
 {
-    std::unique_ptr<LinuxInputDevice> device(
-        new LinuxInputDevice(std::move(sink), wantedDevice.empty() ? "" : resolved(wantedDevice), paths));
+    std::unique_ptr<LinuxInputDevice> device(new LinuxInputDevice(std::move(sink), wantedDevice, paths));
     device->m_epollFd = epoll_create1(EPOLL_CLOEXEC);
     if (device->m_epollFd < 0) {
         error = std::string("cannot create an epoll descriptor: ") + std::strerror(errno);
@@ -129,7 +128,9 @@ bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
         return true;
     std::vector<int> refusals;
     const std::vector<InputDeviceInfo> devices = listInputDevices(m_paths.inputFolder, &refusals);
-    const std::optional<size_t> chosen = ChooseKeyboard(devices, m_wanted);
+    // A link such as /dev/input/by-id/... may name another event node after a replug.
+    const std::string wanted = m_wanted.empty() ? "" : resolved(m_wanted);
+    const std::optional<size_t> chosen = ChooseKeyboard(devices, wanted);
     if (chosen) {
         openKeyboard(devices[*chosen].devnode);
         return true;
@@ -138,9 +139,9 @@ bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
         return true;
     // Only a refusal is an error: a keyboard that is not there yet may be plugged in later.
     for (const InputDeviceInfo& device : devices) {
-        const bool concerned = m_wanted.empty() || device.devnode == m_wanted;
+        const bool concerned = wanted.empty() || device.devnode == wanted;
         if (!device.readable && concerned) {
-            *error = "no permission to read " + (m_wanted.empty() ? m_paths.inputFolder + "/event*" : m_wanted)
+            *error = "no permission to read " + (wanted.empty() ? m_paths.inputFolder + "/event*" : wanted)
                 + permissionHelp();
             return false;
         }
