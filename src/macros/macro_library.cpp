@@ -59,8 +59,10 @@ MacroLibrary::MacroLibrary(std::string macroFolder)
 
 MacroNameCheck MacroLibrary::CheckName(std::string_view name) const
 {
+    // A key keeps the name of its macro in a 50-unit field: a longer name would be cut there and
+    // the key would never find its file again.
     if (MacroPath(m_macroFolder, name))
-        return MacroNameCheck::Usable;
+        return Utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
     const size_t fileName = name.size() + kMacroExtension.size();
     if (!name.empty() && (fileName > NAME_MAX || m_macroFolder.size() + fileName >= PATH_MAX))
         return MacroNameCheck::TooLong;
@@ -291,11 +293,15 @@ bool MacroLibrary::ExportMacro(const std::string& path)
 MacroLibrary::ImportResult MacroLibrary::ImportMacro(const std::string& path)
 {
     const std::string title = freeName(fs::path(path).stem().string());
-    const auto target = MacroPath(m_macroFolder, title);
-    if (!target) {
-        const bool tooLong = CheckName(title) == MacroNameCheck::TooLong;
-        return { tooLong ? ImportStatus::NameTooLong : ImportStatus::UnusableName, title };
+    switch (CheckName(title)) {
+    case MacroNameCheck::Usable:
+        break;
+    case MacroNameCheck::Unusable:
+        return { ImportStatus::UnusableName, title };
+    case MacroNameCheck::TooLong:
+        return { ImportStatus::NameTooLong, title };
     }
+    const auto target = MacroPath(m_macroFolder, title);
     std::error_code error;
     const bool copied = fs::copy_file(path, *target, fs::copy_options::none, error) && !error;
     ScanMacroFolder();

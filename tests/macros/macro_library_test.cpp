@@ -260,6 +260,8 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
         { "back\\slash", MacroLibrary::AddStatus::UnusableName },
         { "tab\there", MacroLibrary::AddStatus::UnusableName },
         { std::string(300, 'n'), MacroLibrary::AddStatus::NameTooLong },
+        { std::string(50, 'n'), MacroLibrary::AddStatus::NameTooLong }, // a key could not hold the name
+        { std::string(48, 'n') + "\xF0\x9F\x94\xA5", MacroLibrary::AddStatus::NameTooLong }, // 50 UTF-16 units
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +275,7 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
     }
     EXPECT_FALSE(fs::exists(root() / "escape.ini"));
     EXPECT_TRUE(hooks.calls.empty());
+    EXPECT_EQ(library().AddMacro(std::string(49, 'n')).status, MacroLibrary::AddStatus::Added);
 }
 
 TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
