@@ -26,14 +26,15 @@ std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices
     std::optional<size_t> chosen;
     for (size_t i = 0; i < devices.size(); ++i) {
         const InputDeviceInfo& device = devices[i];
-        if (!device.readable)
+        // The service's own output is never its input: what it writes would come back to it.
+        if (!device.readable || device.name.rfind(OWN_DEVICE_PREFIX, 0) == 0)
             continue;
         if (!wanted.empty()) {
             if (device.devnode == wanted)
                 return i;
             continue;
         }
-        if (!device.fullKeyboard || device.name.rfind(OWN_DEVICE_PREFIX, 0) == 0)
+        if (!device.fullKeyboard)
             continue;
         if (!chosen || eventNumber(device.devnode) < eventNumber(devices[*chosen].devnode))
             chosen = i;

@@ -20,8 +20,8 @@ struct InputDeviceInfo {
 inline constexpr const char* OWN_DEVICE_PREFIX = "Vexa Tapdeck ";
 
 /// The keyboard to use: the readable device at `wanted` when one is named (with its links
-/// already resolved), otherwise the readable full keyboard with the lowest event number that is
-/// not one of the service's own devices. Nothing when none fits.
+/// already resolved), otherwise the readable full keyboard with the lowest event number. The
+/// service's own devices are never chosen, not even by name. Nothing when none fits.
 std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted);
 
 /// Whether a device with these keys is a whole keyboard (letters, digits, Enter, Space, Escape,

@@ -31,6 +31,7 @@ TEST(KeyboardChoice, PicksTheRightDevice)
         { "a named device is taken even when it is no full keyboard", DEVICES, "/dev/input/event4", 5 },
         { "a named device that is missing: nothing", DEVICES, "/dev/input/event9", std::nullopt },
         { "a named device that cannot be read: nothing", DEVICES, "/dev/input/event1", std::nullopt },
+        { "the service's own output, even named: nothing", DEVICES, "/dev/input/event2", std::nullopt },
         { "only our own output and a mouse: nothing", { DEVICES[2], DEVICES[5] }, "", std::nullopt },
         { "empty enumeration", {}, "", std::nullopt },
         { "event numbers compare as numbers", { DEVICES[0], { "/dev/input/event9", "K", true, true } }, "", 1 },
