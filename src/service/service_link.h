@@ -63,7 +63,8 @@ public:
 
     /// Sends one frame on the request connection, then waits until anything is received or
     /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
-    int Write(uint16_t cmd, const void* data = nullptr, size_t len = 0);
+    int Write(uint16_t cmd, const void* data, size_t len);
+    int Write(uint16_t cmd) { return Write(cmd, nullptr, 0); }
     int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
 
     /// Asks the receive thread to end; returns at once. A delivery still waiting to reach the

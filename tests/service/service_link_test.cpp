@@ -7,12 +7,15 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -142,7 +145,8 @@ TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)
     startLink();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(m_link.Write(CMD_STAT, "{\"command\": \"start\"}"), 0);
-    EXPECT_EQ(m_service.frames(COMMANDS).size(), 5u); // each sent once
+    // Each sent once, whole.
+    EXPECT_EQ(m_service.texts(COMMANDS, CMD_STAT), std::vector<std::string>(5, "{\"command\": \"start\"}"));
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
 }
 
@@ -329,6 +333,55 @@ TEST_F(ServiceLinkTest, StopEndsTheWaitForData)
     const auto start = Clock::now();
     m_link.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2100));
+}
+
+} // namespace
+} // namespace vexa
+
+namespace vexa {
+namespace {
+
+std::mutex g_traceLock;
+std::vector<std::string> g_traces;
+
+void keepTrace(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && std::string_view(context.category) == "vexa.link") {
+        std::lock_guard guard(g_traceLock);
+        g_traces.push_back(text.toStdString());
+    }
+}
+
+bool traced(const std::string& text)
+{
+    std::lock_guard guard(g_traceLock);
+    return std::find(g_traces.begin(), g_traces.end(), text) != g_traces.end();
+}
+
+TEST_F(ServiceLinkTest, TracesAreOffByDefaultAndKeepTheirFormats)
+{
+    EXPECT_FALSE(lcLink().isDebugEnabled());
+    const QtMessageHandler previous = qInstallMessageHandler(keepTrace);
+    QLoggingCategory::setFilterRules("vexa.link.debug=true");
+    m_service.answerEverything();
+    startLink();
+    EXPECT_TRUE(traced("Get Current Port:" + std::to_string(m_service.port())));
+    m_link.Write(CMD_STAT, "{\"command\": \"stop\"}");
+    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    EXPECT_TRUE(traced("Write cmd:6, type:0, Data Len:19"));
+    EXPECT_TRUE(traced("Write Data:{\"command\": \"stop\"} "));
+    EXPECT_TRUE(traced("GetData cmd:6, type:0, Data:{\"status\":\"ok\"} Len:15"));
+    m_link.Write(CMD_ATTACH);
+    EXPECT_TRUE(traced("Write cmd:1, type:0, Data Len:0"));
+    EXPECT_TRUE(traced("Write Data: "));
+    // A link whose service does not listen says why it cannot connect.
+    test::writeFile(m_statePath, "{\"service_port\":1}"); // nothing listens on port 1
+    CUSBDriver idle;
+    ASSERT_TRUE(idle.Start(&m_window, options()));
+    ASSERT_TRUE(WaitFor([&] { return traced("connect() error:111"); }));
+    idle.Stop();
+    QLoggingCategory::setFilterRules("vexa.link.debug=false");
+    qInstallMessageHandler(previous);
 }
 
 } // namespace
