@@ -1041,4 +1041,38 @@ QImage renderVerticalThumb()
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage renderAppIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 64 x 64 grid and scaled, so every size has the same proportions.
+    p.scale(size / 64.0, size / 64.0);
+    const QRectF cell(3, 4, 58, 57);
+    roundRect(
+        p, cell, 12, vertical(cell, QColor(0x2a, 0x2c, 0x33), QColor(0x09, 0x0a, 0x0c)), QColor(0x06, 0x06, 0x08), 1.5);
+    const QRectF top(9, 7, 46, 44);
+    roundRect(
+        p, top, 9, vertical(top, QColor(0x3a, 0x3d, 0x47), QColor(0x22, 0x25, 0x2b)), QColor(0x45, 0x49, 0x54), 1.2);
+    // The glow of the key's light along the bottom edge.
+    QLinearGradient glow(QPointF(0, 50), QPointF(0, 60));
+    glow.setColorAt(0, withAlpha(kAccentHot, 0));
+    glow.setColorAt(1, withAlpha(kAccentHot, 170));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawRoundedRect(QRectF(8, 50, 48, 9), 4, 4);
+    QPainterPath v;
+    v.moveTo(20, 17);
+    v.lineTo(32, 42);
+    v.lineTo(44, 17);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kAccentDeep, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(v.translated(0, 1));
+    p.setPen(QPen(kAccent, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(v);
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace vexa::skin

@@ -58,4 +58,8 @@ QImage renderRegionButton(const QString& kind, bool hot, QSize size);
 QImage renderHorizontalThumb();
 QImage renderVerticalThumb();
 
+/// The program's icon, `size` pixels square: a raised key cap carrying the red "V", on a
+/// transparent background. Drawn with paths only, so it does not depend on installed fonts.
+QImage renderAppIcon(int size);
+
 } // namespace vexa::skin
