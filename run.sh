@@ -28,7 +28,9 @@ if [ -n "$program" ]; then
   shot=$PWD/screenshots/vexa-config.png
   Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp > /tmp/vexa-xvfb.$$ 2>/dev/null &
   xvfb=$!
-  trap 'kill $prog $xvfb 2>/dev/null || true; rm -f /tmp/vexa-xvfb.$$' EXIT
+  prog=
+  # The program ends first (it stops the keyboard service it started), then the virtual display.
+  trap 'if [ -n "$prog" ]; then kill $prog 2>/dev/null; wait $prog 2>/dev/null; fi; kill $xvfb 2>/dev/null || true; rm -f /tmp/vexa-xvfb.$$' EXIT
   wait_for 10 test -s /tmp/vexa-xvfb.$$
   export DISPLAY=":$(head -n 1 /tmp/vexa-xvfb.$$)"
   "$program" &
