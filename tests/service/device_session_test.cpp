@@ -48,11 +48,16 @@ public:
     int stops = 0;
 };
 
+// Written out byte by byte, independently of the link's own frame codec.
 Bytes frameOf(uint16_t cmd, const std::string& text)
 {
-    Bytes bytes = { 0x5D, 0x93, 0, 0, static_cast<uint8_t>(cmd), 0, 0, 0, static_cast<uint8_t>(text.size()),
-        static_cast<uint8_t>(text.size() >> 8), 0, 0, 0, 0, 0, 0 };
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes(16 + text.size(), 0);
+    bytes[0] = 0x5D;
+    bytes[1] = 0x93;
+    bytes[4] = static_cast<uint8_t>(cmd);
+    bytes[8] = static_cast<uint8_t>(text.size());
+    bytes[9] = static_cast<uint8_t>(text.size() >> 8);
+    std::copy(text.begin(), text.end(), bytes.begin() + 16);
     return bytes;
 }
 
