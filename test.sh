@@ -4,6 +4,7 @@
 # then the benchmarks, which print their ratios.
 set -euo pipefail
 cd "$(dirname "$0")"
+started=$SECONDS
 scripts/install-deps.sh
 
 jobs=$(nproc)
@@ -15,6 +16,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WE
 cmake --build build/release -j "$jobs"
 echo "== tests"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+echo "== package (.deb: build, unpack, check its files, start the unpacked program)"
+packaging/check-package.sh build/release
 
 echo "== build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON \
@@ -47,4 +50,4 @@ if [ -d build/release/benchmarks ]; then
     "$bench" --benchmark_min_time=0.2
   done
 fi
-echo "All tests passed."
+echo "All tests passed in $((SECONDS - started)) s."
