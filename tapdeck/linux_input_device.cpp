@@ -64,7 +64,7 @@ std::vector<InputDeviceInfo> listInputDevices(const std::string& folder, std::ve
 
 std::string permissionHelp()
 {
-    return "; install the udev rule of the vexa-tapdeck package (it gives the logged-in user access to the "
+    return "; install the udev rule 70-vexa-tapdeck.rules of the vexa-config package (it gives the logged-in user access to the "
            "keyboards and /dev/uinput) or add the user to the group that owns them, log in again and restart "
            "the service";
 }
