@@ -67,6 +67,20 @@ private:
     std::string m_name;
 };
 
+/// Whether input can be typed on a virtual display here: Xvfb to show it and xdotool to type.
+inline bool canTypeOnVirtualDisplay()
+{
+    return std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") == 0;
+}
+
+/// Points this process's X clients, the hook library's X11 source among them, at `display`.
+inline void captureInputFrom(const VirtualDisplay& display)
+{
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("VEXA_HOOK_SOURCE", "x11", 1);
+}
+
 /// Runs a command line with `display` as $DISPLAY and waits for it; its exit status.
 inline int runOnDisplay(const std::string& display, const std::string& command)
 {
