@@ -110,6 +110,16 @@ intptr_t DeviceSession::handleMessage(const WindowMessage& message)
 void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
 {
     const std::string_view text = data ? std::string_view(data, std::strlen(data)) : std::string_view {};
+    if (const uint32_t connection = m_link.eventConnectionCount(); connection != m_eventConnection) {
+        // The first frame of a new event connection: the service may have started anew with a
+        // keyboard that holds none of our settings, so its next CONNECTED event pushes them again.
+        m_eventConnection = connection;
+        const bool wasConnected = m_deviceConnected;
+        m_deviceConnected = false;
+        m_settingsPushed = false;
+        if (wasConnected)
+            Q_EMIT presenceChanged(false);
+    }
     switch (cmd) {
     case CMD_SUBSCRIBE:
         if (characterCount(text) <= 2) {

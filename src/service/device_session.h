@@ -106,6 +106,7 @@ private:
     bool m_deviceConnected = false;
     bool m_settingsPushed = false;
     bool m_shutDown = false;
+    uint32_t m_eventConnection = 0; // the link's event connection the presence flags belong to
 
     ApmStatistics m_statistics;
     std::string m_currentApmLabel;

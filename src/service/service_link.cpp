@@ -310,6 +310,9 @@ bool CUSBDriver::ConnectSocket(Slot slot)
         m_cmdSocket = fd;
     } else {
         m_eventSocket = fd;
+        // A service that restarted knows no subscription: ask again on every new event connection.
+        m_subscribePending = true;
+        ++m_eventConnections;
     }
     const int one = 1;
     if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {

@@ -29,6 +29,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 /// byte, valid while the handler runs), and Write, which sends one request frame from any thread.
 /// While a frame is being handled the link goes on receiving, so any answer ends a sender's
 /// wait; the frames received meanwhile are delivered, in order, after the handler returns.
+/// Every new event connection is subscribed, so that a service started anew sends its device events.
 /// Received frames are cut by their header's `len`; a frame longer than MAX_RECEIVED_DATA, or one
 /// with a wrong magic, drops its connection, which is opened again on the next pass.
 /// Traces go to the logging category "vexa.link" (debug, off unless enabled).
@@ -83,6 +84,9 @@ public:
     /// Whether each connection is open now (for tests and traces).
     bool eventConnectionOpen() const { return m_eventSocket.load() >= 0; }
     bool commandConnectionOpen() const { return m_cmdSocket.load() >= 0; }
+    /// How many times the event connection has been opened; a new one may lead to a service
+    /// that started anew and knows nothing of what was sent before.
+    uint32_t eventConnectionCount() const { return m_eventConnections.load(); }
 
 private:
     enum Slot { EventSlot, CommandSlot };
@@ -111,6 +115,7 @@ private:
     std::atomic<int> m_eventSocket { -1 };
     std::atomic<int> m_cmdSocket { -1 };
     bool m_subscribePending = true; // receive thread only
+    std::atomic<uint32_t> m_eventConnections { 0 };
     std::string m_stateFilePath;
     QPointer<QObject> m_window;
     FrameReassembler m_eventInput { MAX_RECEIVED_DATA };

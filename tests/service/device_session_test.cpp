@@ -169,6 +169,29 @@ TEST_F(DeviceSessionTest, DisconnectionLeadsToASecondPush)
     EXPECT_EQ(m_presence, (std::vector<bool> { true, false, true }));
 }
 
+// A service started anew holds none of the settings and sends no DISCONNECTED event first: its
+// CONNECTED event on the new event connection leads to a whole push again.
+TEST_F(DeviceSessionTest, AServiceStartedAnewGetsEverythingAgainAfterItsConnectedEvent)
+{
+    start();
+    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
+    sendAndSettle(COMMANDS, CMD_ATTACH, "ok");
+    ASSERT_TRUE(m_session->settingsPushed());
+    m_service.dropClients();
+    constexpr size_t NEW_EVENTS = 2;
+    constexpr size_t NEW_COMMANDS = 3;
+    ASSERT_TRUE(WaitFor([&] {
+        return m_service.connectionCount() >= 4 && m_session->link().commandConnectionOpen()
+            && !m_service.frames(NEW_EVENTS).empty();
+    }));
+    sendAndSettle(NEW_EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
+    ASSERT_EQ(m_service.frames(NEW_COMMANDS), std::vector<Bytes> { ATTACH_FRAME });
+    sendAndSettle(NEW_COMMANDS, CMD_ATTACH, "ok");
+    ASSERT_EQ(m_service.frames(NEW_COMMANDS).size(), 4u);
+    EXPECT_EQ(m_service.frames(NEW_COMMANDS)[3], EMPTY_FILTER_FRAME);
+    EXPECT_EQ(m_presence, (std::vector<bool> { true, false, true }));
+}
+
 TEST_F(DeviceSessionTest, ShortEventTextsAlwaysAttachAndOtherTextsAreIgnored)
 {
     start();

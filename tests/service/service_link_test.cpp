@@ -269,15 +269,17 @@ TEST_F(ServiceLinkTest, TooLongOrBrokenFrameDropsOnlyItsConnection)
         EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
         ++requests;
         EXPECT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == requests; })) << c.name;
-        // The new event connection works and is not subscribed again.
+        // The new event connection is subscribed again and works.
+        ASSERT_TRUE(WaitFor([&] { return !m_service.frames(eventConnection).empty(); })) << c.name;
+        EXPECT_EQ(m_service.frames(eventConnection), std::vector<Bytes> { SUBSCRIBE_FRAME }) << c.name;
         ASSERT_TRUE(m_service.sendFrame(eventConnection, CMD_SUBSCRIBE, c.name));
         ASSERT_TRUE(WaitFor([&] { return !m_window.received.empty() && m_window.received.back().text == c.name; }));
-        EXPECT_TRUE(m_service.frames(eventConnection).empty()) << c.name;
     }
     EXPECT_EQ(m_window.received.size(), 2u); // nothing of the broken frames was delivered
 }
 
-TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackWithoutASecondSubscription)
+// A service started anew knows no subscription; without a new one it would send no device events.
+TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackAndTheNewEventConnectionIsSubscribed)
 {
     startLink();
     m_service.dropClients();
@@ -285,9 +287,11 @@ TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackWithoutASe
     EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
     ASSERT_TRUE(WaitFor([&] { return m_service.frames(3).size() == 1; }));
     EXPECT_EQ(m_service.frames(3)[0], ATTACH_FRAME);
+    ASSERT_TRUE(WaitFor([&] { return !m_service.frames(2).empty(); }));
+    EXPECT_EQ(m_service.frames(2), std::vector<Bytes> { SUBSCRIBE_FRAME });
+    EXPECT_EQ(m_link.eventConnectionCount(), 2u);
     ASSERT_TRUE(m_service.sendFrame(2, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"));
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
-    EXPECT_TRUE(m_service.frames(2).empty());
 }
 
 TEST_F(ServiceLinkTest, ServiceThatStartsLaterIsFoundThroughItsStateFile)
