@@ -8,6 +8,8 @@
 #include "app/key_assigner.h"
 #include "app/key_selection.h"
 #include "app/lighting_page.h"
+#include "app/profile_transfer.h"
+#include "app/statistics_page.h"
 #include "controls/bitmap_button.h"
 #include "controls/bitmap_button2.h"
 #include "controls/bmp_menu.h"
@@ -16,8 +18,11 @@
 #include "controls/rgn_button.h"
 #include "controls/warning_dlg.h"
 #include "macros/list_box_ex.h"
+#include "macros/macro_editor.h"
 #include "macros/macro_name_menu.h"
 #include "platform/colors.h"
+#include "platform/dialog_seams.h"
+#include "platform/hook_library.h"
 #include "platform/id_timers.h"
 #include "platform/images.h"
 #include "platform/service_control.h"
@@ -31,12 +36,13 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 
 namespace vexa {
 
@@ -45,19 +51,6 @@ namespace {
 constexpr uint32_t WM_LBUTTONDOWN = 0x201;
 constexpr int kTitleBarHeight = 80;
 constexpr const char* kWindowTitle = "Vexa_Driver_Config";
-
-/// The macro library's names: the macro files of the folder, in name order.
-std::vector<std::string> scanMacroNames(const std::string& macroFolder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(macroFolder, error)) {
-        if (entry.is_regular_file(error) && entry.path().extension() == ".ini")
-            names.push_back(entry.path().stem().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 QPoint unpackPoint(intptr_t lParam)
 {
@@ -85,7 +78,16 @@ CDTCfgDlg::CDTCfgDlg(Options options)
     m_selection = std::make_unique<KeySelection>();
     m_lighting = std::make_unique<LightingPage>(
         this, *m_skin, m_session->WorkingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
-    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroNames);
+    m_hooks = std::make_unique<HookLibrary>(this);
+    MacroEditor::Callbacks macroCallbacks;
+    macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().Write(command); };
+    macroCallbacks.startKeyUpload = [this] { m_session->PushKeyConfiguration(); };
+    macroCallbacks.askWarning = [this](int kind) { return askWarning(kind); };
+    macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
+    macroCallbacks.keysPageShown = [this] { return m_page == PAGE_KEYS; };
+    m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
+        m_options.programFolder, m_hooks.get(), &m_session->AppliedConfig(), std::move(macroCallbacks));
+    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
     m_timers = new IdTimers(this, [this](int id) {
         if (id == TIMER_COLOR_POLL)
             m_lighting->ColorPoll();
@@ -96,13 +98,8 @@ CDTCfgDlg::CDTCfgDlg(Options options)
     connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { RefreshKeyButtons(); });
     connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
         [this] { m_lighting->RefreshLightingPage(LightingPage::Caller::Window); });
-    connect(m_session.get(), &DeviceSession::statisticsChanged, this, [this] {
-        if (CBitmapBtn* current = m_skin->button(SkinFile::Advance, 3))
-            current->SetText(QString::fromStdString(m_session->currentApmLabel()), 0, 1);
-        if (CBitmapBtn* highest = m_skin->button(SkinFile::Advance, 4))
-            highest->SetText(QString::fromStdString(m_session->highestApmLabel()), 0, 1);
-        update();
-    });
+    m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
+    m_profiles = std::make_unique<ProfileTransfer>(this, working(), [this] { RefreshAfterProfileChange(); });
     buildCommandTable();
 }
 
@@ -120,8 +117,9 @@ bool CDTCfgDlg::OnInitDialog()
 {
     InstallDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
 
-    m_macroNames = scanMacroNames(MacroFolder(m_options.dataFolder));
-    filterMacroNames();
+    m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::LibraryPath(m_options.programFolder.toStdString())
+                                                    : m_options.hookLibraryPath);
+    m_macroEditor->library().ScanMacroFolder();
 
     ConfigData& applied = m_session->AppliedConfig();
     SetInitialValues(applied);
@@ -133,10 +131,8 @@ bool CDTCfgDlg::OnInitDialog()
     ShowPage(PAGE_KEYS);
     m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
     RefreshKeyButtons();
-    if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1); osd && osd->m_checked != (working().OSDEnabled != 0)) {
-        osd->m_checked = working().OSDEnabled != 0;
-        osd->update();
-    }
+    m_statistics->syncOsdSwitch();
+    m_statistics->showTabIfRequested(m_options.dataFolder);
     setWindowTitle(QString::fromLatin1(kWindowTitle));
 
     // The service start waits for the service's state file; it runs beside the window so that the
@@ -144,6 +140,11 @@ bool CDTCfgDlg::OnInitDialog()
     if (m_options.startService)
         m_serviceStart = std::thread([this] { m_session->Start(m_options.linkOptions); });
     return true;
+}
+
+const std::vector<std::string>& CDTCfgDlg::MacroNames() const
+{
+    return m_macroEditor->library().MacroNames();
 }
 
 void CDTCfgDlg::waitForServiceStart()
@@ -194,7 +195,6 @@ void CDTCfgDlg::buildCommandTable()
     auto macro = [this](int key) { return m_skin->control(SkinFile::Macro, key); };
     auto advance = [this](int key) { return m_skin->control(SkinFile::Advance, key); };
     auto color = [this](int key) { return m_skin->control(SkinFile::Color, key); };
-    auto nothing = [] {};
 
     m_commands = {
         { nullptr,
@@ -220,32 +220,23 @@ void CDTCfgDlg::buildCommandTable()
         { main(10), [this] { switchPage(PAGE_KEYS); }, false },
         { main(11), [this] { switchPage(PAGE_ADVANCED); }, false },
         { main(12), [this] { switchPage(PAGE_LIGHTING); }, false },
-        { main(14), nothing, false }, // profile import: the profile dialogs
-        { main(15), nothing, false }, // profile export: the profile dialogs
+        { main(14), [this] { m_profiles->ImportProfile(); }, false },
+        { main(15), [this] { m_profiles->ExportProfile(); }, false },
         { main(16), [this] { resetProfile(); }, false },
-        { advance(1),
-            [this] {
-                working().OSDEnabled = working().OSDEnabled ? 0 : 1;
-                if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1)) {
-                    osd->m_checked = working().OSDEnabled != 0;
-                    osd->update();
-                }
-            },
-            false },
-        { advance(2), [this] { toggleStatistics(); }, false },
-        { macro(17), [this] { filterMacroNames(); }, false },
+        { advance(1), [this] { m_statistics->toggleOsd(); }, false },
+        { advance(2), [this] { m_statistics->toggle(); }, false },
+        { macro(17), [this] { m_macroEditor->onFilter(); }, false },
         { macro(9), [this] { toggleMacroNameMenu(); }, false },
-        // Editing and recording macros, and the library's add and delete: the macro library.
-        { macro(1), nothing, false },
-        { macro(2), nothing, false },
-        { macro(3), nothing, false },
-        { macro(4), nothing, false },
-        { macro(5), nothing, false },
-        { macro(11), nothing, false },
-        { macro(12), nothing, false },
-        { macro(13), nothing, false },
-        { macro(6), nothing, false },
-        { macro(7), nothing, false },
+        { macro(1), [this] { m_macroEditor->onModify(); }, false },
+        { macro(2), [this] { m_macroEditor->onDeleteEntry(); }, false },
+        { macro(3), [this] { m_macroEditor->onMoveDown(); }, false },
+        { macro(4), [this] { m_macroEditor->onMoveUp(); }, false },
+        { macro(5), [this] { m_macroEditor->onInsert(); }, false },
+        { macro(11), [this] { m_macroEditor->onDelayOption(0); }, false },
+        { macro(12), [this] { m_macroEditor->onDelayOption(1); }, false },
+        { macro(13), [this] { m_macroEditor->onDelayOption(2); }, false },
+        { macro(6), [this] { m_macroEditor->onAdd(); }, false },
+        { macro(7), [this] { m_macroEditor->onDelete(); }, false },
         { macro(8), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Macro, 8), 20); }, false },
         { macro(20),
             [this] {
@@ -255,7 +246,7 @@ void CDTCfgDlg::buildCommandTable()
                 m_session->PushKeyConfiguration();
             },
             false },
-        { macro(15), nothing, false },
+        { macro(15), [this] { m_macroEditor->onRecordStop(); }, false },
         { color(1), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Color, 1), 0); }, true },
         { color(2),
             [this] {
@@ -364,16 +355,15 @@ void CDTCfgDlg::ShowBitmapMenu(QWidget* anchor, int kind)
 void CDTCfgDlg::RefreshKeyButtons()
 {
     m_keys->RefreshKeyButtons();
+    // Whenever the keys come from the configuration, recording starts over with real time.
+    m_macroEditor->recorder().SetDelayOption(0);
 }
 
 void CDTCfgDlg::RefreshAfterProfileChange()
 {
     m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
     RefreshKeyButtons();
-    if (CBitmapBtn* osd = m_skin->button(SkinFile::Advance, 1); osd && osd->m_checked != (working().OSDEnabled != 0)) {
-        osd->m_checked = working().OSDEnabled != 0;
-        osd->update();
-    }
+    m_statistics->syncOsdSwitch();
 }
 
 void CDTCfgDlg::stepBrightness(int delta)
@@ -458,22 +448,6 @@ void CDTCfgDlg::resetProfile()
     RefreshAfterProfileChange();
 }
 
-void CDTCfgDlg::toggleStatistics()
-{
-    m_statisticsRunning = !m_statisticsRunning;
-    const QString skins = m_options.programFolder + QStringLiteral("skins/");
-    const QString prefix = m_statisticsRunning ? QStringLiteral("APMStop") : QStringLiteral("APMStart");
-    if (m_skin->statisticsButton) {
-        const QString one = skins + prefix + QStringLiteral("1.bmp");
-        const QString two = skins + prefix + QStringLiteral("2.bmp");
-        m_skin->statisticsButton->SetImages(one, two, two, one);
-    }
-    if (m_statisticsRunning)
-        m_session->StartStatistics();
-    else
-        m_session->StopStatistics();
-}
-
 void CDTCfgDlg::toggleExtraPosition(int key, int position)
 {
     CBitmapBtn* button = m_skin->button(SkinFile::Main, key);
@@ -505,27 +479,6 @@ void CDTCfgDlg::clearSelectedColors()
     m_lighting->postPreview();
 }
 
-void CDTCfgDlg::filterMacroNames()
-{
-    CListBoxEx* list = m_skin->macroNameList;
-    if (!list)
-        return;
-    const QLineEdit* filterBox = m_skin->edit(SkinFile::Macro, 16);
-    const QString filter = filterBox ? filterBox->text() : QString();
-    auto rows = std::make_shared<std::vector<int>>();
-    list->clear();
-    for (size_t i = 0; i < m_macroNames.size(); ++i) {
-        const QString name = QString::fromStdString(m_macroNames[i]);
-        if (filter.isEmpty() || name.contains(filter)) {
-            list->addRow(name, 0);
-            rows->push_back(static_cast<int>(i));
-        }
-    }
-    // A row carries the library position of its macro, also while the list is filtered.
-    list->setDragNumber(
-        [rows](int row) { return row >= 0 && row < static_cast<int>(rows->size()) ? 200 + (*rows)[row] : -1; });
-}
-
 void CDTCfgDlg::toggleMacroNameMenu()
 {
     if (m_macroMenu) {
@@ -535,12 +488,25 @@ void CDTCfgDlg::toggleMacroNameMenu()
     QWidget* anchor = m_skin->control(SkinFile::Macro, 9);
     if (!anchor)
         return;
+    // Opening stops any recording and rescans the folder, so the menu lists the files as they are.
+    if (!m_macroEditor->library().PrepareNameMenu()) {
+        askWarning(1);
+        return;
+    }
     std::vector<QString> names;
-    for (const std::string& name : m_macroNames)
+    for (const std::string& name : MacroNames())
         names.push_back(QString::fromStdString(name));
     const QImage background
         = loadPicture(m_options.programFolder + QStringLiteral("skins/") + CMacroNameMenu::backgroundFile());
     m_macroMenu = new CMacroNameMenu(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
+    activateWindow();
+    setFocus();
+}
+
+void CDTCfgDlg::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    runModalDialog(box);
 }
 
 QString CDTCfgDlg::webSite() const
@@ -608,13 +574,16 @@ void CDTCfgDlg::onMenuChosen(int item)
                     QString::fromStdString(GetSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
             m_lighting->postPreview();
         }
+    } else if (kind == 20) {
+        m_macroEditor->onMacroFileMenu(item);
     }
-    // Kind 20 (macro export and import) belongs to the macro library.
     m_menuKind = -1;
 }
 
 intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
 {
+    if (const std::optional<intptr_t> result = m_macroEditor->handleMessage(message))
+        return *result;
     switch (message.number) {
     case WM_COMMAND:
         OnCommand(reinterpret_cast<QWidget*>(message.lParam));
@@ -640,6 +609,7 @@ intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
     case WM_MACRO_CHOSEN:
         if (m_macroMenu)
             delete m_macroMenu.data();
+        m_macroEditor->library().ChooseByMenu(static_cast<int>(message.wParam));
         return 1;
     case WM_MOUSEMOVE:
         // Key buttons forward their moves with the pointer in screen coordinates.
@@ -736,6 +706,8 @@ void CDTCfgDlg::paintEvent(QPaintEvent*)
     if (m_frame.size() != size())
         m_frame = QImage(size(), QImage::Format_RGB32);
     PaintWindow(m_frame, *m_skin, m_page, CurrentProfile(working()), m_selection->flags());
+    if (m_page == PAGE_ADVANCED)
+        m_statistics->paint(m_frame);
     QPainter painter(this);
     painter.drawImage(0, 0, m_frame);
     const KeySelection& s = *m_selection;

@@ -20,12 +20,16 @@
 namespace vexa {
 
 class DeviceSession;
+class HookLibrary;
 class IdTimers;
 class KeyAssigner;
 class KeySelection;
 class LightingPage;
+class MacroEditor;
 class MainSkin;
+class ProfileTransfer;
 class ServiceControl;
+class StatisticsPage;
 struct ConfigData;
 
 /// The program's one window: built from the skin at construction, it shows the three pages,
@@ -44,6 +48,7 @@ public:
         bool startService = true; // false: the link stays idle (tests without a service)
         CUSBDriver::StartOptions linkOptions; // how the link finds the service (tests)
         std::function<void(const QUrl&)> openUrl; // empty: the desktop's browser
+        std::string hookLibraryPath; // empty: the hook library beside the program
     };
 
     /// Builds the interface from the skin and shapes the window (window creation).
@@ -76,11 +81,15 @@ public:
     DeviceSession& session() { return *m_session; }
     KeySelection& selection() { return *m_selection; }
     LightingPage& lightingPage() { return *m_lighting; }
+    StatisticsPage& statisticsPage() { return *m_statistics; }
     KeyAssigner& keyAssigner() { return *m_keys; }
     IdTimers& timers() { return *m_timers; }
     CBmpMenu* bitmapMenu() const { return m_menu; }
     int menuKind() const { return m_menuKind; }
-    std::vector<std::string>& MacroNames() { return m_macroNames; }
+    MacroEditor& macroEditor() { return *m_macroEditor; }
+    HookLibrary& hookLibrary() { return *m_hooks; }
+    CMacroNameMenu* macroNameMenu() const { return m_macroMenu; }
+    const std::vector<std::string>& MacroNames() const;
     QWidget* suppressedControl() const { return m_suppressed; }
     const QString& programFolder() const { return m_options.programFolder; }
     const std::string& dataFolder() const { return m_options.dataFolder; }
@@ -121,12 +130,11 @@ private:
     void chooseEffect();
     void revertLighting();
     void resetProfile();
-    void toggleStatistics();
     void toggleExtraPosition(int key, int position);
     void choosePreset(int index);
     void clearSelectedColors();
-    void filterMacroNames();
     void toggleMacroNameMenu();
+    void showMessage(const QString& text);
     void onSliderChanged(int position, int id);
     void onMenuChosen(int item);
     void pickColor(QPoint point);
@@ -140,17 +148,19 @@ private:
     std::unique_ptr<DeviceSession> m_session;
     std::unique_ptr<KeySelection> m_selection;
     std::unique_ptr<LightingPage> m_lighting;
+    std::unique_ptr<StatisticsPage> m_statistics;
+    std::unique_ptr<ProfileTransfer> m_profiles;
+    std::unique_ptr<HookLibrary> m_hooks;
+    std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;
     IdTimers* m_timers = nullptr;
     std::vector<Command> m_commands;
-    std::vector<std::string> m_macroNames;
     QImage m_frame;
     int m_page = 0;
     QPointer<QWidget> m_suppressed;
     QPointer<CBmpMenu> m_menu;
     int m_menuKind = -1;
     QPointer<CMacroNameMenu> m_macroMenu;
-    bool m_statisticsRunning = false;
     int m_pickerX = 0;
     bool m_ended = false;
     int m_result = 0;

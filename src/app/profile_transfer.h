@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vexa {
+
+struct ConfigData;
+
+/// The profile export and import of the main window: the file dialogs (through the file-dialog
+/// seam) around WriteProfileFile and ReadProfileFile on the current profile of WorkingConfig.
+class ProfileTransfer {
+public:
+    static constexpr const char* kExtension = "prf";
+
+    /// `working` is WorkingConfig; `refresh` brings the window in line after an import.
+    ProfileTransfer(QWidget* window, ConfigData& working, std::function<void()> refresh);
+
+    /// Asks for a file on the desktop and writes the current profile into its [GROUP] section;
+    /// nothing when cancelled. A failed write is not reported.
+    void ExportProfile();
+    /// Asks for an existing file on the desktop and reads its [GROUP] section into the current
+    /// profile, then refreshes the window. Nothing is validated, pushed or saved; nothing happens
+    /// when cancelled or when the chosen file does not exist.
+    void ImportProfile();
+
+    /// The dialogs' filter text and their initial path (the desktop with the name "*.prf").
+    static QString filter();
+    static QString initialPath();
+
+private:
+    QWidget* m_window;
+    ConfigData& m_working;
+    std::function<void()> m_refresh;
+};
+
+} // namespace vexa

@@ -1,0 +1,383 @@
+// The advanced page: the statistics button, the APM labels, the graph and the heat map, the OSD
+// switch and the setting that shows the page's tab; with answers handed to the session directly,
+// with the real keyboard service's answers after injected strikes, and on a virtual display.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "app/ini_file.h"
+#include "app/key_codes.h"
+#include "app/statistics_page.h"
+#include "controls/bitmap_button.h"
+#include "controls/rgn_button.h"
+#include "platform/colors.h"
+#include "service/device_session.h"
+#include "service/statistics_drawing.h"
+#include "skin/main_skin.h"
+#include "support/temp_dir.h"
+#include "support/virtual_display.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace vexa {
+namespace {
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+constexpr QRgb kGrey = 0xFF404040;
+
+int positionOfVirtualKey(uint32_t virtualKey)
+{
+    return PositionOfCode(CodeOfVirtualKey(virtualKey));
+}
+
+/// A history answer with `count` groups of one second each, group i holding value(i), and the
+/// given strike groups.
+template <typename Value> std::string historyAnswer(int count, Value value, const std::string& strikes)
+{
+    std::string groups;
+    for (int i = 0; i < count; ++i)
+        groups += (i ? "," : "") + ("[" + std::to_string(i) + ",1," + std::to_string(value(i)) + "]");
+    return "{\"apm_history\":[" + groups + "],\"strikes_of_keys\":[" + strikes + "]}";
+}
+
+class StatisticsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dataFolder = temp.folder() + "Orvane Vexa/";
+        QDir().mkpath(QString::fromStdString(dataFolder + "Macros"));
+    }
+
+    CDTCfgDlg& open(bool startService = false)
+    {
+        CDTCfgDlg::Options options;
+        options.programFolder = kProgramFolder;
+        options.dataFolder = dataFolder;
+        options.startService = startService;
+        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window->OnInitDialog();
+        return *window;
+    }
+    /// config.ini installed as on a first start, with [Setting] ShowStatistics set to `value`.
+    void installConfigWith(const char* value)
+    {
+        std::filesystem::copy_file(kProgramFolder.toStdString() + "config.ini", dataFolder + "config.ini");
+        IniFile(dataFolder + "config.ini").WriteString("Setting", "ShowStatistics", value);
+    }
+    void command(SkinFile file, int key)
+    {
+        QWidget* control = window->skin().control(file, key);
+        ASSERT_NE(control, nullptr);
+        window->OnCommand(control);
+    }
+    QString label(int key) { return window->skin().button(SkinFile::Advance, key)->m_text; }
+    DeviceSession& session() { return window->session(); }
+    /// The page's drawing alone, on a grey frame of the window's size.
+    QImage drawing()
+    {
+        QImage frame(window->size(), QImage::Format_RGB32);
+        frame.fill(kGrey);
+        window->statisticsPage().paint(frame);
+        return frame;
+    }
+    /// A point of the key shape of position p (shapes may be rings: the first part's centre).
+    QPoint insideKey(int p)
+    {
+        const QRegion& shape = window->skin().KeyRegions[static_cast<size_t>(p)];
+        EXPECT_FALSE(shape.isEmpty()) << p;
+        return shape.isEmpty() ? QPoint() : shape.begin()->center();
+    }
+    /// Whether the graph's red line crosses column x within a pixel of row y.
+    static bool graphNear(const QImage& image, int x, int y)
+    {
+        for (int row = y - 2; row <= y + 1; ++row) {
+            if (image.rect().contains(x, row) && image.pixel(x, row) == fromColorRef(0x0000FF).rgb())
+                return true;
+        }
+        return false;
+    }
+
+    test::TempDir temp;
+    std::string dataFolder;
+    std::unique_ptr<CDTCfgDlg> window;
+};
+
+TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
+{
+    struct Case {
+        const char* value; // nullptr: the key is absent
+        bool shown;
+    };
+    const Case cases[] = { { nullptr, false }, { "0", false }, { "1", true } };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dataFolder + "config.ini");
+        if (c.value)
+            installConfigWith(c.value);
+        open();
+        EXPECT_EQ(!window->skin().control(SkinFile::Main, 11)->isHidden(), c.shown) << (c.value ? c.value : "absent");
+        if (c.shown) {
+            command(SkinFile::Main, 11);
+            EXPECT_EQ(window->currentPage(), PAGE_ADVANCED);
+            EXPECT_FALSE(window->skin().control(SkinFile::Advance, 2)->isHidden());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
+{
+    open();
+    CRgnButton* button = window->skin().statisticsButton;
+    ASSERT_NE(button, nullptr);
+    session().OnStatistics("{\"apm\":12}");
+    ASSERT_EQ(label(4), QStringLiteral("12"));
+
+    command(SkinFile::Advance, 2);
+    EXPECT_TRUE(window->statisticsPage().isRunning());
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Normal).endsWith(QStringLiteral("skins/APMStop1.bmp")));
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
+    EXPECT_TRUE(session().statisticsRunning()); // timer 10004
+    EXPECT_EQ(label(4), QStringLiteral("0")); // a new measurement starts from 0
+
+    command(SkinFile::Advance, 2);
+    EXPECT_FALSE(window->statisticsPage().isRunning());
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Normal).endsWith(QStringLiteral("skins/APMStart1.bmp")));
+    EXPECT_TRUE(button->pictureFile(CRgnButton::Hover).endsWith(QStringLiteral("skins/APMStart2.bmp")));
+    EXPECT_FALSE(session().statisticsRunning());
+    EXPECT_EQ(label(3), QStringLiteral("0"));
+}
+
+TEST_F(StatisticsPageTest, LabelsShowTheCutTextAndKeepTheHighest)
+{
+    open();
+    session().OnStatistics("{\"apm\":57}");
+    EXPECT_EQ(label(3), QStringLiteral("57"));
+    EXPECT_EQ(label(4), QStringLiteral("57"));
+    session().OnStatistics("{\"apm\":40,\"x\":1}");
+    EXPECT_EQ(label(3), QStringLiteral("40"));
+    EXPECT_EQ(label(4), QStringLiteral("57"));
+    session().OnStatistics("{\"apm\": 61}");
+    EXPECT_EQ(label(3), QStringLiteral(" 61")); // the cut text itself, blank included
+    EXPECT_EQ(label(4), QStringLiteral("61"));
+}
+
+TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
+{
+    open();
+    const int a = positionOfVirtualKey(65);
+    const int b = positionOfVirtualKey(66);
+    const int c = positionOfVirtualKey(67);
+    const int d = positionOfVirtualKey(68);
+    const int untouched = positionOfVirtualKey(90);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(untouched, 0);
+
+    // Nothing is drawn before a history arrives.
+    EXPECT_EQ(drawing(), [&] {
+        QImage grey(window->size(), QImage::Format_RGB32);
+        grey.fill(kGrey);
+        return grey;
+    }());
+
+    session().OnStatistics(historyAnswer(
+        40, [](int) { return 150; }, "[65,95],[66,5],[67,100],[68,85]"));
+    ASSERT_GT(session().statistics().historySpan, 0);
+    const QRect chart = window->skin().statisticsChart;
+    ASSERT_FALSE(chart.isEmpty());
+    const int lineY = chart.top() + chart.height() - chart.height() * 150 / 300;
+
+    // OSD off: the graph only.
+    session().WorkingConfig().OSDEnabled = 0;
+    QImage image = drawing();
+    EXPECT_TRUE(graphNear(image, chart.left() + 20, lineY));
+    EXPECT_EQ(image.pixel(insideKey(a)), kGrey);
+
+    // OSD on: every key in the colour of its count, with L = 10.
+    session().WorkingConfig().OSDEnabled = 1;
+    image = drawing();
+    EXPECT_TRUE(graphNear(image, chart.left() + 20, lineY));
+    EXPECT_EQ(image.pixel(insideKey(a)), fromColorRef(0x0000FF).rgb()); // 95: 9 L or more
+    EXPECT_EQ(image.pixel(insideKey(b)), fromColorRef(0xFF0000).rgb()); // 5: below L
+    EXPECT_EQ(image.pixel(insideKey(c)), fromColorRef(0x0000FF).rgb()); // 100
+    EXPECT_EQ(image.pixel(insideKey(d)), fromColorRef(0x3300FF).rgb()); // 85: below 9 L
+    EXPECT_EQ(image.pixel(insideKey(untouched)), fromColorRef(0xFF0000).rgb());
+    // The outline lies on the key rectangle shrunk by 2.
+    const QRect key = window->skin().positionRect(d).adjusted(2, 2, -2, -2);
+    EXPECT_EQ(image.pixel(key.left(), key.center().y()), fromColorRef(0x3300FF).rgb());
+
+    // L = 0 (at most 9 strikes): every key is red.
+    session().StartStatistics();
+    session().OnStatistics(historyAnswer(
+        3, [](int) { return 10; }, "[65,9],[66,1]"));
+    image = drawing();
+    for (int p : { a, b, untouched })
+        EXPECT_EQ(image.pixel(insideKey(p)), fromColorRef(0x0000FF).rgb()) << p;
+
+    // The OSD switch flips the setting and its pressed state.
+    CBitmapBtn* osd = window->skin().button(SkinFile::Advance, 1);
+    command(SkinFile::Advance, 1);
+    EXPECT_EQ(session().WorkingConfig().OSDEnabled, 0);
+    EXPECT_FALSE(osd->m_checked);
+    EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
+    command(SkinFile::Advance, 1);
+    EXPECT_EQ(session().WorkingConfig().OSDEnabled, 1);
+    EXPECT_TRUE(osd->m_checked);
+
+    // A history whose span is 0 draws nothing at all.
+    session().StartStatistics();
+    session().OnStatistics("{\"apm_history\":[[0,0,150],[0,0,150]],\"strikes_of_keys\":[[65,50]]}");
+    EXPECT_EQ(session().statistics().historySpan, 0);
+    EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
+    session().StopStatistics();
+}
+
+TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
+{
+    open();
+    session().WorkingConfig().OSDEnabled = 0;
+    // 700 groups: the first 73 are 0, the newest 627 reach the top.
+    session().OnStatistics(historyAnswer(
+        700, [](int i) { return i < 73 ? 0 : 300; }, "[65,1]"));
+    const ApmStatistics& s = session().statistics();
+    EXPECT_EQ(s.apmHistory.front(), 300);
+    EXPECT_EQ(s.apmHistory.back(), 300);
+    const QRect chart = window->skin().statisticsChart;
+    const QImage image = drawing();
+    EXPECT_TRUE(graphNear(image, chart.left() + 1, chart.top()));
+    EXPECT_FALSE(graphNear(image, chart.left() + 1, chart.top() + chart.height()));
+    // Points lie 2 pixels apart and stop before the chart's right edge.
+    const size_t points
+        = ApmGraphPoints({ chart.left(), chart.top(), chart.left() + chart.width(), chart.top() + chart.height() }, s)
+              .size();
+    EXPECT_EQ(points, static_cast<size_t>(std::min(APM_HISTORY_SIZE, (chart.width() + 1) / 2)));
+}
+
+QString serviceExecutable()
+{
+    return kProgramFolder + QStringLiteral("vexa-tapdeck-service");
+}
+
+TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
+{
+    open(true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().settingsPushed(); }, 60000));
+    session().WorkingConfig().OSDEnabled = 1;
+    command(SkinFile::Main, 11);
+
+    command(SkinFile::Advance, 2);
+    ASSERT_TRUE(session().statisticsRunning());
+    ASSERT_EQ(QProcess::execute(
+                  serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("65"), QStringLiteral("30") }),
+        0);
+    ASSERT_EQ(
+        QProcess::execute(serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("66"), QStringLiteral("2") }),
+        0);
+    // Timer 10004 asks every 3 seconds; the labels follow the service's answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(3) == QStringLiteral("32"); }, 30000)) << label(3).toStdString();
+    EXPECT_EQ(label(4), QStringLiteral("32"));
+
+    command(SkinFile::Advance, 2);
+    EXPECT_EQ(label(3), QStringLiteral("0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().statistics().historySpan > 0; }, 30000));
+    const ApmStatistics& s = session().statistics();
+    const int a = positionOfVirtualKey(65);
+    const int b = positionOfVirtualKey(66);
+    EXPECT_EQ(s.strikes[static_cast<size_t>(a)], 30);
+    EXPECT_EQ(s.strikes[static_cast<size_t>(b)], 2);
+    EXPECT_EQ(s.maxStrikes, 30);
+    EXPECT_GE(s.apmHistory[0], 32); // all strikes fell into the measurement's first seconds
+    EXPECT_EQ(label(4), QStringLiteral("32"));
+
+    // The window itself draws the measurement on the advanced page.
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.pixel(insideKey(a)), fromColorRef(0x0000FF).rgb()); // 30 of 30, L = 3
+    EXPECT_EQ(shot.pixel(insideKey(b)), fromColorRef(0xFF0000).rgb()); // 2: below L
+
+    window.reset(); // detaches and stops the service
+}
+
+// The screenshot: this test binary runs itself on a virtual display with the real window system,
+// where the child shows the advanced page with a measurement and photographs it from the server.
+
+constexpr const char* kShotEnvironment = "VEXA_STATISTICS_SHOT";
+
+TEST_F(StatisticsPageTest, ScreenshotChild)
+{
+    const QByteArray out = qgetenv(kShotEnvironment);
+    if (out.isEmpty())
+        GTEST_SKIP() << "run by ScreenshotOnAVirtualDisplay";
+    installConfigWith("1");
+    open();
+    session().WorkingConfig().OSDEnabled = 1;
+    command(SkinFile::Main, 11);
+    session().OnStatistics(historyAnswer(
+        300, [](int) { return 150; }, "[65,100],[66,5]"));
+    window->move(0, 0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
+    window->repaint();
+    QImage shot;
+    // The server shows the window once its first paint has gone through; poll for it.
+    const int a = positionOfVirtualKey(65);
+    const QPoint probe = insideKey(a);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = window->screen()->grabWindow(window->winId()).toImage();
+            return !shot.isNull() && shot.rect().contains(probe) && shot.pixel(probe) == fromColorRef(0x0000FF).rgb();
+        },
+        20000));
+    ASSERT_TRUE(shot.save(QString::fromUtf8(out), "PNG"));
+}
+
+TEST_F(StatisticsPageTest, ScreenshotOnAVirtualDisplay)
+{
+    if (!qgetenv(kShotEnvironment).isEmpty())
+        GTEST_SKIP() << "the child itself";
+    test::VirtualDisplay display;
+    if (display.name().empty())
+        GTEST_SKIP() << "Xvfb is not available";
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/statistics_page.png");
+    QFile::remove(path);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.name()));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QString::fromLatin1(kShotEnvironment), path);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=StatisticsPageTest.ScreenshotChild") });
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("[       OK ] StatisticsPageTest.ScreenshotChild")))
+        << output.toStdString();
+
+    // The photograph shows the page's measurement: its keys in their heat colours and the graph.
+    const QImage shot(path);
+    ASSERT_FALSE(shot.isNull());
+    open(); // the same skin gives the same places
+    EXPECT_EQ(shot.size(), window->size());
+    EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(65))), fromColorRef(0x0000FF).rgb());
+    EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(66))), fromColorRef(0xFF0000).rgb());
+    EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(90))), fromColorRef(0xFF0000).rgb());
+    const QRect chart = window->skin().statisticsChart;
+    EXPECT_TRUE(graphNear(shot, chart.left() + 40, chart.top() + chart.height() - chart.height() / 2));
+}
+
+} // namespace
+} // namespace vexa
