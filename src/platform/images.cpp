@@ -26,6 +26,12 @@ QImage loadPicture(const QString& path)
         return {};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // A skin picture fills at most a window: a file that claims more pixels is damaged or a bomb,
+    // and decoding it could take gigabytes.
+    const QSize size = reader.size();
+    if (size.isValid() && int64_t { size.width() } * size.height() > MAX_PICTURE_PIXELS)
+        return {};
+    reader.setAllocationLimit(static_cast<int>(MAX_PICTURE_PIXELS * 4 / (1024 * 1024)));
     QImage image = reader.read();
     if (image.isNull())
         return {};

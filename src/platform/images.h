@@ -2,6 +2,8 @@
 
 #include "skin/region_rules.h"
 
+#include <cstdint>
+
 #include <QImage>
 #include <QRegion>
 #include <QSize>
@@ -11,8 +13,11 @@ class QWidget;
 
 namespace vexa {
 
-/// Loads a picture file (PNG, JPEG, BMP, GIF). A missing, empty or undecodable file gives the
-/// empty image, so a control made from it still exists and draws nothing.
+/// The most pixels a picture may have (4096 x 4096); a file that claims more loads as no picture.
+constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
+
+/// Loads a picture file (PNG, JPEG, BMP, GIF). A missing, empty, undecodable or too large file
+/// gives the empty image, so a control made from it still exists and draws nothing.
 QImage loadPicture(const QString& path);
 
 /// Makes `target` the picture of the file and returns its size; (0, 0) and an empty target when

@@ -37,6 +37,9 @@ constexpr int READ_WAIT_MS = 2000;
 constexpr size_t RECEIVE_CHUNK = 64 * 1024;
 constexpr size_t STATE_FILE_LIMIT = 65536;
 constexpr size_t MAX_BUFFERED_DURING_DELIVERY = 4 * 1024 * 1024;
+// A service that takes no bytes for this long reads nothing: the send gives up instead of
+// holding the sender (and every sender behind it) for good.
+constexpr timeval SEND_TIMEOUT { 1, 0 };
 
 /// The data as text for traces: up to the first zero byte.
 QString traceText(const void* data, size_t len)
@@ -201,7 +204,13 @@ int CUSBDriver::Write(uint16_t cmd, const void* data, size_t len)
             m_replyArrived = false;
         }
         // One frame, sent whole; a lost request is carried by the next full push.
-        sendAll(fd, header, std::span(static_cast<const uint8_t*>(data), len));
+        if (!sendAll(fd, header, std::span(static_cast<const uint8_t*>(data), len))) {
+            // Part of the frame may be out: the stream is broken. The receive thread sees the
+            // connection end and opens a new one; until then sends fail at once.
+            qCDebug(lcLink, "Write gave up: the service takes no more bytes");
+            shutdown(fd, SHUT_RDWR);
+            return 0;
+        }
     }
     {
         std::unique_lock reply(m_replyLock);
@@ -314,6 +323,7 @@ bool CUSBDriver::ConnectSocket(Slot slot)
         m_subscribePending = true;
         ++m_eventConnections;
     }
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &SEND_TIMEOUT, sizeof SEND_TIMEOUT);
     const int one = 1;
     if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
         qCDebug(lcLink, "setsockopt() error:%d", errno);
@@ -328,10 +338,14 @@ void CUSBDriver::GetData()
         if (socketOf(slot).load() >= 0 && !probe(slot))
             closeSlot(slot);
         if (socketOf(slot).load() < 0 && !ConnectSocket(slot)) {
-            // A service started again may listen on another port: look at its state file anew.
+            // A service started again may listen on another port: look at its state file anew,
+            // and try a new port at once.
+            const int tried = m_port.load();
             ReadServicePort({});
-            pause(CONNECT_RETRY_PAUSE);
-            return;
+            if (m_port.load() == tried || !ConnectSocket(slot)) {
+                pause(CONNECT_RETRY_PAUSE);
+                return;
+            }
         }
     }
     for (Slot slot : { EventSlot, CommandSlot }) {

@@ -1,0 +1,257 @@
+// Damaged files everywhere the program reads: config.ini, macro files, profile files, skin layout
+// files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
+// used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "app/config_store.h"
+#include "app/profile_file.h"
+#include "faults/fault_support.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "service/lighting_requests.h"
+#include "skin/main_skin.h"
+#include "support/temp_dir.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string garbage(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string truncated(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.size() / 2);
+}
+
+uint32_t crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian(uint32_t value)
+{
+    return { static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+        static_cast<char>(value) };
+}
+
+/// A PNG whose header claims 100000 x 100000 pixels, with no picture data behind it.
+std::string hugeDimensionsPng()
+{
+    const std::string ihdr = "IHDR" + bigEndian(100000) + bigEndian(100000) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + ihdr + bigEndian(crc32(ihdr));
+}
+
+/// A small PNG that decodes into tens of megabytes: 6000 x 6000 zero pixels.
+std::string pngBomb()
+{
+    QImage image(6000, 6000, QImage::Format_Grayscale8);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 9);
+    return bytes.toStdString();
+}
+
+/// A program folder of its own: the program's files with the skin copied, to be damaged.
+class FaultBadFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_programFolder = m_temp.folder() + "program/";
+        m_dataFolder = m_temp.folder() + "Orvane Vexa/";
+        fs::create_directories(m_programFolder);
+        fs::copy(VEXA_PROGRAM_DIR "skins", m_programFolder + "skins", fs::copy_options::recursive);
+        for (const char* name : { "config.ini", "macrolist.ini" })
+            fs::copy_file(std::string(VEXA_PROGRAM_DIR) + name, m_programFolder + name);
+        fs::create_directories(m_dataFolder + "Macros");
+    }
+
+    std::unique_ptr<CDTCfgDlg> openWindow()
+    {
+        CDTCfgDlg::Options options;
+        options.programFolder = QString::fromStdString(m_programFolder);
+        options.dataFolder = m_dataFolder;
+        options.startService = false;
+        auto window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window->OnInitDialog();
+        window->show();
+        return window;
+    }
+
+    /// Shows every page, paints, and makes the usual changes: a window that survives this is usable.
+    void useWindow(CDTCfgDlg& window)
+    {
+        for (const int page : { PAGE_LIGHTING, PAGE_ADVANCED, PAGE_KEYS }) {
+            window.ShowPage(page);
+            window.grab();
+        }
+        window.OnCommand(window.skin().control(SkinFile::Color, 5 + 2));
+        if (!window.MacroNames().empty())
+            window.handleMessage({ WM_DROP_VALUE, 200, 30 });
+        window.session().ApplyProfile(Commit::No);
+        QTest::qWait(0);
+    }
+
+    std::vector<fs::path> skinFiles(const std::vector<std::string>& extensions) const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_programFolder + "skins")) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file()
+                && std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+                files.push_back(entry.path());
+        }
+        return files;
+    }
+
+    test::TempDir m_temp;
+    std::string m_programFolder;
+    std::string m_dataFolder;
+};
+
+TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
+{
+    // What the window holds when config.ini has nothing to give: every value its default.
+    ConfigData defaults;
+    SetInitialValues(defaults);
+    LoadConfig(m_temp.file("missing.ini"), defaults);
+    ValidateConfig(defaults);
+    const std::string original = test::readFile(std::string(VEXA_PROGRAM_DIR) + "config.ini");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool givesDefaults;
+    };
+    const Case cases[] = {
+        { "garbage", garbage(200000, 1), true },
+        { "garbage in sections",
+            "[Setting]\nProfile=zz\n[GROUP0]\nLedStyle=\xff\xfe\nKeyInfo1=0A0B\n" + garbage(500, 2), true },
+        { "empty", "", true },
+        { "truncated", truncated(original), false },
+        { "only a BOM", "\xff\xfe", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(m_dataFolder + "config.ini", c.bytes);
+        auto window = openWindow();
+        const ConfigData& working = window->session().WorkingConfig();
+        if (c.givesDefaults) {
+            EXPECT_EQ(working.Profile, defaults.Profile);
+            EXPECT_EQ(working.OSDEnabled, defaults.OSDEnabled);
+            const ProfileData& got = CurrentProfile(working);
+            const ProfileData& want = CurrentProfile(defaults);
+            EXPECT_EQ(got.LedStyle, want.LedStyle);
+            EXPECT_EQ(got.LedIntensity, want.LedIntensity);
+            EXPECT_EQ(got.LedSpeed, want.LedSpeed);
+            EXPECT_EQ(got.ColorIndex, want.ColorIndex);
+            for (size_t k = 0; k < KEY_COUNT; ++k)
+                EXPECT_NE(got.keys[k].ButtonFunc, BUTTONFUNC_MACRO) << "key " << k;
+        }
+        // Whatever was read lies in range: validating it again changes nothing.
+        ConfigData validated = working;
+        ValidateConfig(validated);
+        EXPECT_EQ(CurrentProfile(validated).LedStyle, CurrentProfile(working).LedStyle);
+        EXPECT_EQ(CurrentProfile(validated).LedSpeed, CurrentProfile(working).LedSpeed);
+        useWindow(*window);
+    }
+}
+
+TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
+{
+    const std::string macro
+        = "[Macro]\nCount=3\nMacroSetting_0=1,65,0\nMacroSetting_1=5,100,0\nMacroSetting_2=2,65,0\n";
+    test::writeFile(m_dataFolder + "Macros/a_garbage.ini", garbage(100000, 3));
+    test::writeFile(m_dataFolder + "Macros/b_truncated.ini", truncated(macro));
+    test::writeFile(m_dataFolder + "Macros/c_huge_count.ini", "[Macro]\nCount=2147483647\nMacroSetting_0=1,65,0\n");
+    test::writeFile(m_dataFolder + "Macros/d_negative.ini", "[Macro]\nCount=-5\nMacroSetting_-1=9,-1,-1\n");
+    auto window = openWindow();
+    ASSERT_EQ(window->MacroNames().size(), 4u);
+    for (int m = 0; m < 4; ++m)
+        window->handleMessage({ WM_DROP_VALUE, 200 + m, 40 + m });
+    useWindow(*window);
+
+    // Profile files: a damaged one leaves what it cannot read as it was.
+    const std::string good = m_temp.file("good.prf");
+    ASSERT_TRUE(WriteProfileFile(good, CurrentProfile(window->session().WorkingConfig())));
+    for (const std::string& bytes : { garbage(300000, 4), truncated(test::readFile(good)), std::string() }) {
+        const std::string path = m_temp.file("bad.prf");
+        test::writeFile(path, bytes);
+        ProfileData profile = CurrentProfile(window->session().WorkingConfig());
+        ReadProfileFile(path, profile);
+        // The requests made from whatever was read are well-formed.
+        EXPECT_EQ(LightingEffectRequest(LightingSettingsOf(profile), Commit::No).front(), '{');
+    }
+}
+
+TEST_F(FaultBadFiles, DamagedSkinFilesAndPicturesBuildAUsableWindowWithBoundedMemory)
+{
+    const std::vector<fs::path> pictures = skinFiles({ ".bmp", ".png", ".jpg", ".gif" });
+    const std::vector<fs::path> layouts = skinFiles({ ".ini" });
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_FALSE(layouts.empty());
+    std::map<fs::path, std::string> originals;
+    for (const auto& path : pictures)
+        originals[path] = test::readFile(path.string());
+    for (const auto& path : layouts)
+        originals[path] = test::readFile(path.string());
+
+    const std::string bomb = pngBomb();
+    ASSERT_LT(bomb.size(), 200000u);
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path&)> picture;
+        std::function<std::string(const fs::path&)> layout;
+    };
+    const auto same = [&](const fs::path& path) { return originals[path]; };
+    const Case cases[] = {
+        { "truncated pictures", [&](const fs::path& p) { return truncated(originals[p]); }, same },
+        { "garbage pictures", [&](const fs::path& p) { return garbage(originals[p].size() / 4 + 10, 5); }, same },
+        { "huge dimensions", [](const fs::path&) { return hugeDimensionsPng(); }, same },
+        { "PNG bombs", [&](const fs::path&) { return bomb; }, same },
+        { "garbage layouts", same, [](const fs::path&) { return garbage(20000, 6); } },
+        { "truncated layouts", same, [&](const fs::path& p) { return truncated(originals[p]); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& path : pictures)
+            test::writeFile(path.string(), c.picture(path));
+        for (const auto& path : layouts)
+            test::writeFile(path.string(), c.layout(path));
+        const int64_t before = test::ResidentKb();
+        {
+            auto window = openWindow();
+            useWindow(*window);
+            // Every picture decoded at its claimed size would take gigabytes.
+            if (!test::kAddressSanitized) {
+                EXPECT_LT(test::ResidentKb() - before, 1024 * 1024);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vexa

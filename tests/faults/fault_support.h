@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace vexa::test {
+
+/// The long fault runs take a reduced count by default (what ./test.sh runs) and their full count
+/// when VEXA_FAULT_FULL=1 is set.
+inline int FaultCount(int reduced, int full)
+{
+    const char* value = std::getenv("VEXA_FAULT_FULL");
+    return value && std::string(value) == "1" ? full : reduced;
+}
+
+/// Whether this build runs under a sanitizer, which makes everything several times slower.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+/// Whether AddressSanitizer keeps freed memory in quarantine, which makes the resident size
+/// follow the allocations made rather than the memory held.
+constexpr bool kAddressSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+/// This process's resident memory in KiB, from /proc.
+inline int64_t ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+/// Threads of this process now.
+inline int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+inline int64_t ElapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+/// Runs this thread's event loop until `condition` holds; false at the deadline. Unlike a wait
+/// that sleeps between looks, the loop wakes for every event, so a stream of frames handed over
+/// one at a time flows as fast as in the program.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+} // namespace vexa::test

@@ -1,0 +1,86 @@
+// A burst of lighting previews from the window: one sending thread whatever the number, bounded
+// memory, and the last preview the keyboard gets is the last one asked for.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "faults/fault_support.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "service/fake_service.h"
+#include "service/lighting_requests.h"
+#include "service/service_frame.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vexa {
+namespace {
+
+constexpr int PREVIEWS = 10000;
+constexpr size_t COMMANDS = 1;
+
+TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLastOneWins)
+{
+    test::TempDir temp;
+    const std::string dataFolder = temp.folder() + "Orvane Vexa/";
+    std::filesystem::create_directories(dataFolder);
+    test::FakeService service;
+    service.answerEverything();
+    const std::string statePath = temp.file("service-state");
+    service.writeStateFile(statePath);
+
+    CDTCfgDlg::Options options;
+    options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+    options.dataFolder = dataFolder;
+    options.startService = false;
+    CDTCfgDlg window(std::move(options));
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    CUSBDriver::StartOptions link;
+    link.startPause = std::chrono::milliseconds(0);
+    link.stateFilePath = statePath;
+    ASSERT_TRUE(window.session().Start(link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().link().commandConnectionOpen(); }, 30000));
+
+    const int threadsBefore = test::ThreadCount();
+    const int64_t residentBefore = test::ResidentKb();
+    int mostThreads = threadsBefore;
+    int64_t mostResident = residentBefore;
+    ProfileData& profile = CurrentProfile(window.session().WorkingConfig());
+    for (int i = 0; i < PREVIEWS; ++i) {
+        // What a drag over the brightness slider and the preset buttons does, fast.
+        profile.LedIntensity = i % 256;
+        profile.ColorIndex = i % 7;
+        profile.LedSpeed = 1 + i % 5;
+        window.handleMessage({ WM_LIGHT_PREVIEW, 1, 0 });
+        if (i % 500 == 0) {
+            QCoreApplication::processEvents();
+            mostThreads = std::max(mostThreads, test::ThreadCount());
+            mostResident = std::max(mostResident, test::ResidentKb());
+        }
+    }
+    const std::string lastEffect = LightingEffectRequest(LightingSettingsOf(profile), Commit::No);
+    const std::string lastKeys = LightingKeysRequest(LightingSettingsOf(profile));
+    ASSERT_TRUE(window.session().previewWorker().waitIdle(std::chrono::seconds(60)));
+
+    EXPECT_EQ(window.session().previewWorker().threadsStarted(), 1);
+    EXPECT_LE(mostThreads, threadsBefore + 1);
+    if (!test::kAddressSanitized) {
+        EXPECT_LT(mostResident - residentBefore, 32 * 1024);
+    }
+    const std::vector<std::string> effects = service.texts(COMMANDS, CMD_LIGHT_EFFECT);
+    const std::vector<std::string> keys = service.texts(COMMANDS, CMD_LIGHT_KEYS);
+    ASSERT_FALSE(effects.empty());
+    EXPECT_EQ(effects.back(), lastEffect);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), lastKeys);
+    // Waiting previews give way to newer ones; the keyboard is not sent ten thousand of them.
+    EXPECT_LT(effects.size(), static_cast<size_t>(PREVIEWS / 10));
+}
+
+} // namespace
+} // namespace vexa

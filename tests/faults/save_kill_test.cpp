@@ -1,0 +1,123 @@
+// The program killed (SIGKILL) at random moments while it saves config.ini: each time the file is
+// the old or the new complete file, every KeyInfo value reading back with its checksum.
+#include "app/config_model.h"
+#include "app/ini_file.h"
+#include "app/utf16_text.h"
+#include "faults/fault_support.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <poll.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+/// Kills: 20 in ./test.sh, 200 with VEXA_FAULT_FULL=1.
+const int KILLS = test::FaultCount(20, 200);
+
+/// Starts the program saving generation after generation from `first`; its pid and the read
+/// end of its standard output.
+pid_t startVictim(const std::string& dataFolder, const std::string& home, int first, int& output)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        const std::string from = std::to_string(first);
+        ::execl(VEXA_SAVE_VICTIM, VEXA_SAVE_VICTIM, dataFolder.c_str(), from.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    output = pipeFds[0];
+    return pid;
+}
+
+/// Reads the victim's lines until `enough` says so or the deadline passes; the last generation
+/// it reported saved (0 for none).
+int readSaved(int fd, std::string& pending, int lastSaved, const std::function<bool(int)>& enough, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!enough(lastSaved)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd readable { fd, POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(got));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.rfind("saved ", 0) == 0)
+                lastSaved = std::stoi(line.substr(6));
+        }
+    }
+    return lastSaved;
+}
+
+TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
+{
+    test::TempDir temp;
+    const std::string dataFolder = temp.folder() + "Orvane Vexa/";
+    std::filesystem::create_directories(dataFolder + "Macros");
+    for (int m = 0; m < 3; ++m)
+        test::writeFile(dataFolder + "Macros/m" + std::to_string(m) + ".ini", "[Setting]\r\nCount=0\r\n");
+    const std::string configPath = dataFolder + "config.ini";
+
+    std::random_device seedSource;
+    const unsigned seed = seedSource();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMs(0, 250);
+    int nextGeneration = 1;
+    for (int round = 0; round < KILLS; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        int output = -1;
+        const pid_t victim = startVictim(dataFolder, temp.folder(), nextGeneration, output);
+        ASSERT_GT(victim, 0);
+        std::string pending;
+        int saved = readSaved(
+            output, pending, 0, [](int last) { return last > 0; }, 60000);
+        // The random moment: somewhere in the saves that follow the first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ::kill(victim, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(victim, &status, 0), victim);
+        saved = readSaved(
+            output, pending, saved, [](int) { return false; }, 0);
+        ::close(output);
+        ASSERT_GT(saved, 0) << "the program never finished a save";
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        // Complete: every key's entries are there and every KeyInfo reads back with its checksum.
+        IniFile ini(configPath);
+        const int profile = ini.ReadInt("Setting", "Profile", 0);
+        const std::string section = "GROUP" + std::to_string(profile);
+        for (int number = 1; number <= KEY_COUNT; ++number) {
+            std::array<uint8_t, KEYINFO_BYTES> steps {};
+            ASSERT_TRUE(ini.ReadStruct(section, "KeyInfo" + std::to_string(number), steps)) << "key " << number;
+            ASSERT_NE(ini.ReadInt(section, "ButtonFunc" + std::to_string(number), -1), -1) << "key " << number;
+        }
+        // At least as new as the last save that returned (the next one may be in as well).
+        const int key = saved % KEY_COUNT;
+        EXPECT_EQ(ini.ReadInt(section, "ButtonFunc" + std::to_string(key + 1), -1), BUTTONFUNC_MACRO);
+        EXPECT_EQ(ini.ReadString(section, "MacroName" + std::to_string(key + 1), ""), "m" + std::to_string(saved % 3));
+        nextGeneration = saved + 1;
+    }
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,32 @@
+// The program's window on the offscreen platform, dropping macros on keys (each drop saves
+// config.ini) until it is killed. Its folders are its arguments: data folder. It writes "saved N"
+// on standard output after each save of generation N has returned.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "platform/window_messages.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    vexa::CDTCfgDlg::Options options;
+    options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+    options.dataFolder = argv[1];
+    options.startService = false;
+    vexa::CDTCfgDlg window(std::move(options));
+    if (!window.OnInitDialog())
+        return 3;
+    const int first = argc > 2 ? std::stoi(argv[2]) : 1;
+    for (int generation = first;; ++generation) {
+        window.handleMessage({ vexa::WM_DROP_VALUE, 200 + generation % 3, generation % vexa::KEY_COUNT });
+        std::printf("saved %d\n", generation);
+        std::fflush(stdout);
+    }
+}

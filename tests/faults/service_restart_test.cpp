@@ -1,0 +1,128 @@
+// The keyboard service killed and started again many times while the user keeps changing the
+// lighting and the keys in the window: the window never hangs, both connections come back within
+// about a second and a half of the new service listening, and the new service's keyboard gets the
+// whole state again after its CONNECTED event.
+#include "app/cdt_cfg_dlg.h"
+#include "faults/fault_support.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "skin/main_skin.h"
+#include "support/temp_dir.h"
+#include "tapdeck/service_process.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+namespace vexa {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// How often the service is killed: 5 in ./test.sh, 50 with VEXA_FAULT_FULL=1.
+const int RESTARTS = test::FaultCount(5, 50);
+
+/// The reconnection bound; sanitizer builds get more room for their slower start of each pass.
+constexpr int64_t RECONNECT_BOUND_MS = test::kSanitized ? 3000 : 1500;
+
+/// A user action must return long before this; anything near it is a hang.
+constexpr int64_t HANG_MS = 5000;
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileTheUserWorks)
+{
+    test::TemporaryRuntime runtime;
+    // The window's own service control and the state file path both follow this folder.
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.folder()));
+    test::TempDir temp;
+    const std::string dataFolder = temp.folder() + "Orvane Vexa/";
+    std::filesystem::create_directories(dataFolder + "Macros");
+    for (const char* name : { "alpha", "bravo", "charlie" })
+        test::writeFile(dataFolder + "Macros/" + name + ".ini", "[Macro]\nCount=0\n");
+
+    auto service = std::make_unique<test::ServiceProcess>(runtime.folder());
+    ASSERT_TRUE(service->waitUntilReady());
+
+    CDTCfgDlg::Options options;
+    options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+    options.dataFolder = dataFolder;
+    options.startService = false; // this test starts and kills the service itself
+    CDTCfgDlg window(std::move(options));
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    CUSBDriver::StartOptions link;
+    link.startPause = std::chrono::milliseconds(0);
+    link.stateFilePath = runtime.stateFilePath();
+    ASSERT_TRUE(window.session().Start(link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().settingsPushed(); }, 60000));
+
+    std::set<int> macroKeys;
+    std::string status;
+    // True when the service's status holds every part within the deadline.
+    auto serviceShows = [&](const std::vector<std::string>& parts, size_t macroKeyCount) {
+        return QTest::qWaitFor(
+            [&] {
+                status = test::RunService(runtime.folder(), { "status" }).output;
+                for (const std::string& part : parts) {
+                    if (status.find(part) == std::string::npos)
+                        return false;
+                }
+                return occurrences(status, "{\"position\":") == macroKeyCount;
+            },
+            30000);
+    };
+
+    for (int round = 1; round <= RESTARTS; ++round) {
+        SCOPED_TRACE("restart " + std::to_string(round));
+        const uint32_t connectionsBefore = window.session().link().eventConnectionCount();
+        ASSERT_EQ(service->stop(SIGKILL), 128 + SIGKILL);
+        std::filesystem::remove(runtime.stateFilePath());
+
+        // The user goes on while the service is away: a preset colour and a macro dropped on a key.
+        const int preset = round % 7;
+        const int key = 16 + (round * 7) % 60;
+        Clock::time_point started = Clock::now();
+        window.OnCommand(window.skin().control(SkinFile::Color, 5 + preset));
+        window.handleMessage({ WM_DROP_VALUE, 200 + round % 3, key });
+        macroKeys.insert(key);
+        EXPECT_LT(test::ElapsedMs(started), HANG_MS);
+
+        service = std::make_unique<test::ServiceProcess>(runtime.folder());
+        ASSERT_TRUE(service->waitUntilReady());
+        started = Clock::now();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                CUSBDriver& l = window.session().link();
+                return l.eventConnectionCount() > connectionsBefore && l.eventConnectionOpen()
+                    && l.commandConnectionOpen();
+            },
+            30000));
+        EXPECT_LE(test::ElapsedMs(started), RECONNECT_BOUND_MS);
+
+        // The new keyboard gets everything: attached, the previewed colour (effect 0 at
+        // brightness 255 with the preset's number) and every macro key assigned so far.
+        const std::string color = "\"color\":" + std::to_string(255 + 256 * preset);
+        EXPECT_TRUE(serviceShows({ "\"attached\":true", color }, macroKeys.size())) << status;
+        EXPECT_TRUE(window.session().deviceConnected());
+
+        // And the user works on with the service back.
+        started = Clock::now();
+        window.OnCommand(window.skin().control(SkinFile::Color, 5 + (preset + 1) % 7));
+        EXPECT_LT(test::ElapsedMs(started), HANG_MS);
+        window.OnCommand(window.skin().control(SkinFile::Color, 5 + preset));
+    }
+}
+
+} // namespace
+} // namespace vexa
