@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build (warnings are errors), then a clang build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time,
-# then the benchmarks, which print their ratios.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a clang build under ThreadSanitizer for the
+# tests of everything that runs threads, then each fuzz target for a bounded time, then the
+# benchmarks, which print one table of ratios (bench/run.sh).
+# The fault tests run their long cases in a reduced form; VEXA_FAULT_FULL=1 runs the full counts.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$SECONDS
@@ -27,6 +29,21 @@ echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+echo "== build (clang, ThreadSanitizer: the tests of everything that runs threads)"
+# The link, the lighting previews, the device session, the hook library, the keyboard service
+# and the whole-program fault tests. Qt itself is not instrumented: tests/tsan.supp names the
+# few reports that lie wholly inside Qt or the system libraries.
+tsan_targets="service_link_test device_session_test real_service_test service_window_test kbhook_test
+  hook_library_test tapdeck_service_test tapdeck_linux_test fault_test"
+tsan_tests='^(ServiceLinkTest|DeviceSessionTest|RealServiceTest|ServiceWindowTest|HookLibrary|KeyTranslation|TapdeckService|MacroPlayerTest|LinuxBackend|Fault)'
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_WERROR=ON \
+  -DVEXA_SANITIZE_THREAD=ON -DVEXA_BENCH=OFF >/dev/null
+# shellcheck disable=SC2086
+cmake --build build/tsan -j "$jobs" --target $tsan_targets
+echo "== tests under ThreadSanitizer"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R "$tsan_tests"
+
 echo "== fuzz targets (${fuzz_seconds}s each)"
 if [ -d build/sanitize/fuzzers ]; then
   for fuzzer in build/sanitize/fuzzers/*; do
@@ -42,12 +59,6 @@ if [ -d build/sanitize/fuzzers ]; then
   done
 fi
 
-echo "== benchmarks"
-if [ -d build/release/benchmarks ]; then
-  for bench in build/release/benchmarks/*; do
-    [ -x "$bench" ] || continue
-    echo "-- $(basename "$bench")"
-    "$bench" --benchmark_min_time=0.2
-  done
-fi
+echo "== benchmarks (one table: each figure against its floor from the same run)"
+bench/run.sh build/release
 echo "All tests passed in $((SECONDS - started)) s."
