@@ -369,30 +369,31 @@ void CDTCfgDlg::RefreshAfterProfileChange()
 void CDTCfgDlg::stepBrightness(int delta)
 {
     ProfileData& p = CurrentProfile(working());
-    int position = 255 - p.LedIntensity;
+    // 64 bits: an imported profile may hold any 32-bit value.
+    int64_t position = 255 - int64_t { p.LedIntensity };
     if (delta > 0 ? position >= 255 : position <= 0)
         return;
     position += delta;
     if (m_skin->brightnessSlider) {
-        m_skin->brightnessSlider->SetPos(position);
+        m_skin->brightnessSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 0, 255)));
         m_skin->brightnessSlider->update();
     }
-    p.LedIntensity = 255 - position;
+    p.LedIntensity = static_cast<int32_t>(255 - position);
     m_lighting->postPreview();
 }
 
 void CDTCfgDlg::stepSpeed(int delta)
 {
     ProfileData& p = CurrentProfile(working());
-    int position = 6 - p.LedSpeed;
+    int64_t position = 6 - int64_t { p.LedSpeed };
     if (delta > 0 ? position >= 5 : position <= 1)
         return;
     position += delta;
     if (m_skin->speedSlider) {
-        m_skin->speedSlider->SetPos(position);
+        m_skin->speedSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 1, 5)));
         m_skin->speedSlider->update();
     }
-    p.LedSpeed = 6 - position;
+    p.LedSpeed = static_cast<int32_t>(6 - position);
     m_lighting->postPreview();
 }
 

@@ -13,6 +13,9 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vexa {
 
 namespace {
@@ -45,9 +48,10 @@ void setChecked(CBitmapBtn* button, bool checked)
 }
 
 /// A slider value outside the range shows as the range's minimum.
-int inRangeOrMin(int value, int min, int max)
+/// Takes 64 bits: the stored values come from files and may be any 32-bit number.
+int inRangeOrMin(int64_t value, int min, int max)
 {
-    return value < min || value > max ? min : value;
+    return value < min || value > max ? min : static_cast<int>(value);
 }
 
 } // namespace
@@ -133,11 +137,11 @@ void LightingPage::RefreshLightingPage(Caller caller)
         // The sliders show the inverse of the stored values: brightness 255 - LedIntensity and
         // speed 6 - LedSpeed, as their commands store them.
         if (m_skin.brightnessSlider) {
-            m_skin.brightnessSlider->SetPos(inRangeOrMin(255 - p.LedIntensity, 0, 255));
+            m_skin.brightnessSlider->SetPos(inRangeOrMin(255 - int64_t { p.LedIntensity }, 0, 255));
             m_skin.brightnessSlider->update();
         }
         if (m_skin.speedSlider) {
-            m_skin.speedSlider->SetPos(inRangeOrMin(6 - p.LedSpeed, 1, 5));
+            m_skin.speedSlider->SetPos(inRangeOrMin(6 - int64_t { p.LedSpeed }, 1, 5));
             m_skin.speedSlider->update();
         }
         if (m_skin.alphaSlider) {
@@ -155,8 +159,10 @@ void LightingPage::showNames()
     const std::string& folder = m_programFolder;
     if (CBitmapBtn* effect = m_skin.button(SkinFile::Color, 1))
         effect->SetText(QString::fromStdString(GetSkinString(folder, p.LedStyle)), 0, 1);
+    // The direction's text number; a LedDirect near the 32-bit limit names no text rather than overflowing.
+    const auto directionText = static_cast<int32_t>(std::min<int64_t>(int64_t { p.LedDirect } + 8, INT32_MAX));
     if (CBitmapBtn* direction = m_skin.button(SkinFile::Color, 2))
-        direction->SetText(QString::fromStdString(GetSkinString(folder, p.LedDirect + 8)), 0, 1);
+        direction->SetText(QString::fromStdString(GetSkinString(folder, directionText)), 0, 1);
 }
 
 void LightingPage::showGroups()

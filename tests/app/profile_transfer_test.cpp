@@ -252,7 +252,7 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
                        "ButtonFunc6=300\nKeyNumber6=-9\nKeyInfo6=ZZZZ\n";
     text += "App=" + std::string(200, 'x') + "\xE2\x82\xAC\n";
     text += "MacroName7=" + std::string(60, 'y') + "\n";
-    text += std::string("\x01\xFF\xFE garbage without equals\n[GROUP\n=\n", 38);
+    text += "\x01\xFF\xFE garbage without equals\n[GROUP\n=\n";
     test::writeFile(path, text);
 
     auto window = open("one");
@@ -274,6 +274,12 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     paintEveryPage(*window);
     window->OnCommand(window->skin().control(SkinFile::Main, 12));
     window->lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+    ASSERT_FALSE(window->grab().toImage().isNull());
+    // The brightness and speed steps start from the stored values, whatever they are.
+    for (int button : { 32, 31, 42, 41 })
+        command(*window, SkinFile::Color, button);
+    EXPECT_EQ(p.LedIntensity, -2147483647); // one step down from the lowest value: 255 - (position - 1)
+    EXPECT_EQ(p.LedSpeed, -2147483647);
     ASSERT_FALSE(window->grab().toImage().isNull());
 
     // The next key upload keeps key 5 a macro key whose macro is missing: no steps.

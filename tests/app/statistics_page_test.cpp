@@ -357,6 +357,14 @@ TEST_F(StatisticsPageTest, ScreenshotOnAVirtualDisplay)
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.name()));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QString::fromLatin1(kShotEnvironment), path);
+    // With the real window system Qt loads the desktop bus library, which keeps an allocation to
+    // the end of the process; the leak checker of sanitizer builds is told about that one library.
+    const std::string suppressions = temp.file("lsan.supp");
+    test::writeFile(suppressions, "leak:libdbus-1.so\n");
+    QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    lsan += (lsan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("suppressions=")
+        + QString::fromStdString(suppressions);
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
