@@ -13,7 +13,7 @@ class MainSkin;
 /// loses its macro. Each change is pushed to the keyboard and saved at once.
 class KeyAssigner {
 public:
-    /// `macroNames`: the macro library in folder order, which the dragged numbers point into.
+    /// `macroNames`: the macro library in name order, which the dragged numbers point into.
     KeyAssigner(MainSkin& skin, DeviceSession& session, const std::vector<std::string>& macroNames);
 
     /// The key buttons' captions and macro marks from the current profile.

@@ -121,6 +121,8 @@ bool MacroLibrary::ScanMacroFolder()
     }
     if (error)
         complete = false;
+    // The folder's own order is arbitrary on Linux file systems: the user sees the names sorted.
+    std::sort(m_names.begin(), m_names.end());
 
     if (!current.empty()) {
         const auto found = std::find(m_names.begin(), m_names.end(), current);

@@ -44,7 +44,7 @@ public:
     virtual void startKeyUpload() { }
 };
 
-/// The macros the user owns: one file per macro in the macro folder, the names in folder order,
+/// The macros the user owns: one file per macro in the macro folder, the names in name order,
 /// the macro open in the editor with its event rows, and the commands that choose, add, delete,
 /// filter, save, export and import macros. The window forwards its controls' commands here and
 /// shows what the view is told; all of it runs on the window's thread.

@@ -88,27 +88,18 @@ private:
 const MacroEvent kPressA { 1, CodeOfVirtualKey(0x41) };
 const MacroEvent kReleaseA { 0, CodeOfVirtualKey(0x41) };
 
-TEST_F(MacroLibraryTest, ScanListsEveryIniFileInFolderOrderWithoutIni)
+TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
 {
-    writeMacro("first");
     writeMacro("x.ini");
+    writeMacro("first");
     writeMacro("mid.inixy");
     writeText(macroFolder() + "notes.txt", "not a macro");
     fs::create_directory(macroFolder() + "folder.ini");
 
     EXPECT_TRUE(library().ScanMacroFolder());
 
-    // Folder order is the order the folder listing gives; "x.ini.ini" is listed as x.
-    std::vector<std::string> expected;
-    for (const auto& entry : fs::directory_iterator(macroFolder())) {
-        const std::string file = entry.path().filename().string();
-        if (file == "first.ini")
-            expected.push_back("first");
-        else if (file == "x.ini.ini")
-            expected.push_back("x");
-        else if (file == "mid.inixy.ini")
-            expected.push_back("midxy");
-    }
+    // Sorted whatever order the folder listing gives; "x.ini.ini" is listed as x.
+    const std::vector<std::string> expected { "first", "midxy", "x" };
     EXPECT_EQ(library().MacroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
     EXPECT_EQ(view.filterText, "");
