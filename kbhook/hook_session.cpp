@@ -1,6 +1,8 @@
 #include "hook_session.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <fcntl.h>
 #include <poll.h>
 #include <string_view>
@@ -85,10 +87,15 @@ void HookSession::startThreadLocked()
         return;
     m_stopWrite = fds[1];
     const int stopRead = fds[0];
-    m_thread = std::thread([this, stopRead] {
-        run(stopRead);
+    // Input typed right after the install is reported: the install returns once the source
+    // listens (or has failed), within a bound that a hung display server cannot stretch.
+    std::promise<void> listening;
+    std::future<void> listens = listening.get_future();
+    m_thread = std::thread([this, stopRead, listening = std::move(listening)]() mutable {
+        run(stopRead, listening);
         ::close(stopRead);
     });
+    listens.wait_for(std::chrono::seconds(2));
 }
 
 void HookSession::stopThread()
@@ -110,9 +117,10 @@ void HookSession::stopThread()
     ::close(stopWrite);
 }
 
-void HookSession::run(int stopFd)
+void HookSession::run(int stopFd, std::promise<void>& listening)
 {
     const std::unique_ptr<CaptureSource> source = openSource();
+    listening.set_value();
     if (!source)
         return; // nothing readable: recording stays silent
     const EventSink sink = [this](const HookEvent& event) { deliver(event); };
