@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -61,6 +62,11 @@ void trackPointer()
 
 QPoint pointerPosition()
 {
+    // An X server tells where the pointer is now, also outside the program's windows (a click on
+    // another window while recording is not a click on the record button the pointer last
+    // crossed). Elsewhere only the program's own mouse events tell.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QCursor::pos();
     if (auto* f = filter(); f && f->last)
         return *f->last;
     return QCursor::pos();

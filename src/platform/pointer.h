@@ -12,7 +12,8 @@ namespace vexa {
 /// do nothing). Needs a QApplication.
 void trackPointer();
 
-/// The pointer's last known position in global coordinates.
+/// The pointer's position in global coordinates: asked of the X server on X11, else the last
+/// position the program's own mouse events showed.
 QPoint pointerPosition();
 
 /// The widget under a global point, looked up through the visible top-level windows (windows that
