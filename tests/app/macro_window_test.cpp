@@ -1,0 +1,193 @@
+// The macro controls of the main window on the offscreen platform: each command and message
+// reaches the macro library and recorder, and what they change shows in the window.
+#include "app/cdt_cfg_dlg.h"
+#include "app/config_model.h"
+#include "app/ini_file.h"
+#include "controls/bmp_menu.h"
+#include "macros/list_box_ex.h"
+#include "macros/macro_editor.h"
+#include "macros/macro_file.h"
+#include "platform/dialog_seams.h"
+#include "platform/window_messages.h"
+#include "service/device_session.h"
+#include "skin/main_skin.h"
+#include "support/temp_dir.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vexa {
+namespace {
+
+/// Answers every dialog with OK and remembers the texts of the message boxes.
+class CountingRunner : public DialogRunner {
+public:
+    int run(QDialog& dialog) override
+    {
+        ++asked;
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            messages.push_back(box->text());
+        return IDOK;
+    }
+    int asked = 0;
+    std::vector<QString> messages;
+};
+
+class ChosenFile : public FileDialogs {
+public:
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString path;
+};
+
+class MacroWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dataFolder = temp.folder() + "Orvane Vexa/";
+        std::filesystem::create_directories(dataFolder + "Macros");
+        previousRunner = setDialogRunner(&runner);
+        previousFiles = setFileDialogs(&files);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setDialogRunner(previousRunner);
+        setFileDialogs(previousFiles);
+    }
+
+    CDTCfgDlg& open()
+    {
+        CDTCfgDlg::Options options;
+        options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+        options.dataFolder = dataFolder;
+        options.startService = false;
+        // No hook library: the test posts the hook messages itself.
+        options.hookLibraryPath = temp.folder() + "missing/libKBHook.so";
+        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window->OnInitDialog();
+        return *window;
+    }
+    void writeMacro(const std::string& name) { test::writeFile(macroFile(name), "[Macro]\r\nCount=0\r\n"); }
+    std::string macroFile(const std::string& name) const { return dataFolder + "Macros/" + name + ".ini"; }
+    void command(int key) { window->OnCommand(window->skin().control(SkinFile::Macro, key)); }
+    MacroLibrary& library() { return window->macroEditor().library(); }
+    MacroRecorder& recorder() { return window->macroEditor().recorder(); }
+
+    test::TempDir temp;
+    std::string dataFolder;
+    CountingRunner runner;
+    ChosenFile files;
+    DialogRunner* previousRunner = nullptr;
+    FileDialogs* previousFiles = nullptr;
+    std::unique_ptr<CDTCfgDlg> window;
+};
+
+TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeysCanTake)
+{
+    for (const char* name : { "zulu", "alpha", "mike" })
+        writeMacro(name);
+    CDTCfgDlg& w = open();
+    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "alpha", "mike", "zulu" }));
+    ASSERT_EQ(w.skin().macroNameList->count(), 3);
+    EXPECT_EQ(w.skin().macroNameList->item(0)->text(), QStringLiteral("alpha"));
+
+    w.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("bravo"));
+    command(6);
+    EXPECT_TRUE(std::filesystem::exists(macroFile("bravo")));
+    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "alpha", "bravo", "mike", "zulu" }));
+    // The key buttons drag positions of the library the window shows.
+    w.handleMessage({ WM_DROP_VALUE, 201, 5 });
+    EXPECT_EQ(IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName6", ""), "bravo");
+
+    // A name that cannot be a file name is refused with a message; nothing is written.
+    w.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("../escape"));
+    command(6);
+    ASSERT_EQ(runner.messages.size(), 1u);
+    EXPECT_FALSE(runner.messages[0].isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dataFolder + "escape.ini"));
+    EXPECT_EQ(w.MacroNames().size(), 4u);
+}
+
+TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros)
+{
+    CDTCfgDlg& w = open();
+    command(9);
+    EXPECT_EQ(w.macroNameMenu(), nullptr);
+    EXPECT_EQ(runner.asked, 1); // warning 1: no macros
+
+    writeMacro("late"); // written while the program runs: the menu rescans
+    command(9);
+    ASSERT_NE(w.macroNameMenu(), nullptr);
+    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "late" }));
+    w.handleMessage({ WM_MACRO_CHOSEN, 0, 0 });
+    EXPECT_EQ(w.macroNameMenu(), nullptr);
+    EXPECT_EQ(library().currentIndex(), 0);
+    EXPECT_EQ(w.skin().edit(SkinFile::Macro, 10)->text(), QStringLiteral("late"));
+
+    // A name row is chosen only while the keys page shows.
+    writeMacro("other");
+    library().ScanMacroFolder();
+    w.OnCommand(w.skin().control(SkinFile::Main, 12));
+    w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
+    EXPECT_EQ(library().currentMacro().name, "late");
+    w.OnCommand(w.skin().control(SkinFile::Main, 10));
+    w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
+    EXPECT_EQ(library().currentMacro().name, "other");
+}
+
+TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
+{
+    writeMacro("demo");
+    CDTCfgDlg& w = open();
+    w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+    command(13); // no delays
+    EXPECT_EQ(recorder().delayOptionType(), 2);
+    command(15);
+    ASSERT_EQ(recorder().RecorderMode(), MacroRecorder::Record);
+    EXPECT_FALSE(w.skin().control(SkinFile::Macro, 6)->isEnabled()); // the rest of the page is locked
+
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 0 }), 1);
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 0 }), 0); // the same pair again: once
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 128 }), 1);
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'B', 7 }), 0); // not a key flag
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x204, 0 }), 1);
+    EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x205, 0 }), 1);
+    command(15);
+    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_TRUE(w.skin().control(SkinFile::Macro, 6)->isEnabled());
+
+    EXPECT_EQ(ReadMacroCount(IniFile(macroFile("demo"))), 4);
+    EXPECT_EQ(w.skin().macroEventList->count(), 4);
+
+    // Clearing the keys refreshes the key buttons, which sets the delay choice back to real time.
+    command(20);
+    EXPECT_EQ(recorder().delayOptionType(), 0);
+}
+
+TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy)
+{
+    writeMacro("demo");
+    CDTCfgDlg& w = open();
+    w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+
+    files.path = QString::fromStdString(temp.folder() + "shared.mac");
+    command(8);
+    ASSERT_NE(w.bitmapMenu(), nullptr);
+    EXPECT_EQ(w.menuKind(), 20);
+    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
+    EXPECT_EQ(w.menuKind(), -1);
+    ASSERT_TRUE(std::filesystem::exists(temp.folder() + "shared.mac"));
+
+    command(8);
+    w.handleMessage({ WM_BMPMENU_CHOSEN, 1 << 16, 0 });
+    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "demo", "shared" }));
+}
+
+} // namespace
+} // namespace vexa
