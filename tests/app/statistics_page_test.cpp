@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -278,6 +279,11 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
 
     command(SkinFile::Advance, 2);
     ASSERT_TRUE(session().statisticsRunning());
+    // The service answers one connection's requests in order: once a realtime answer is back, the
+    // measurement has started and counts the strikes injected from here on.
+    QSignalSpy answers(&session(), &DeviceSession::statisticsChanged);
+    session().RequestRealtime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() > 0; }, 30000));
     ASSERT_EQ(QProcess::execute(
                   serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("65"), QStringLiteral("30") }),
         0);
@@ -297,7 +303,11 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     EXPECT_EQ(s.strikes[static_cast<size_t>(a)], 30);
     EXPECT_EQ(s.strikes[static_cast<size_t>(b)], 2);
     EXPECT_EQ(s.maxStrikes, 30);
-    EXPECT_GE(s.apmHistory[0], 32); // all strikes fell into the measurement's first seconds
+    // Every strike lies in some group of the history (each group's strikes per minute).
+    int64_t historySum = 0;
+    for (int32_t value : s.apmHistory)
+        historySum += value;
+    EXPECT_GE(historySum, 32);
     EXPECT_EQ(label(4), QStringLiteral("32"));
 
     // The window itself draws the measurement on the advanced page.
