@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
@@ -12,7 +12,10 @@ namespace vexa::kbhook {
 
 namespace {
 
-size_t slot(HookKind kind) { return static_cast<size_t>(kind); }
+size_t slot(HookKind kind)
+{
+    return static_cast<size_t>(kind);
+}
 
 // X11 raw events on an X session; evdev devices on Wayland, where X only sees its own clients.
 // VEXA_HOOK_SOURCE=x11 or evdev chooses one.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 #include <initializer_list>
 
@@ -140,6 +141,13 @@ public:
         list->setNotifyWindow(m_window);
         list->setRightClickReport(true);
         list->setSelectionStyle(true);
+        // The skin draws dark panels around the lists: a light native scroll bar would stand out.
+        list->verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: #141418; width: 12px; margin: 0; }"
+            "QScrollBar::handle:vertical { background: #3c3c46; min-height: 24px; border-radius: 4px; margin: 2px; }"
+            "QScrollBar::handle:vertical:hover { background: #5a5a66; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
         return list;
     }
 

@@ -142,7 +142,8 @@ TEST_F(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServic
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QString status = serviceStatus(environment);
-            return status.contains(QStringLiteral("\"attached\":true")) && status.contains(QStringLiteral("\"effect\":{"));
+            return status.contains(QStringLiteral("\"attached\":true"))
+                && status.contains(QStringLiteral("\"effect\":{"));
         },
         60000));
 
@@ -215,7 +216,8 @@ TEST_F(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServic
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("[2,65]"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("[1,66]"))) << status.toStdString();
-    EXPECT_EQ(IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName" + std::to_string(key + 1), ""), "demo");
+    EXPECT_EQ(
+        IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName" + std::to_string(key + 1), ""), "demo");
 }
 
 } // namespace
