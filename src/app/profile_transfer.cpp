@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace vexa {
@@ -49,7 +50,21 @@ void ProfileTransfer::ExportProfile()
     const QString chosen = fileDialogs().saveFileName(m_window, QString(), initialPath(), filter());
     if (chosen.isEmpty())
         return;
-    WriteProfileFile(QFile::encodeName(withDefaultExtension(chosen)).toStdString(), CurrentProfile(m_working));
+    const QString path = withDefaultExtension(chosen);
+    // The dialog asked about the name it was given; a file under the name with the extension
+    // added has not been asked about yet.
+    if (path != chosen && QFileInfo::exists(path) && !confirmReplace(path))
+        return;
+    WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working));
+}
+
+bool ProfileTransfer::confirmReplace(const QString& path) const
+{
+    QMessageBox question(QMessageBox::Warning, QString(),
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No, m_window);
+    question.setDefaultButton(QMessageBox::No);
+    return runModalDialog(question) == QMessageBox::Yes;
 }
 
 void ProfileTransfer::ImportProfile()

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,10 +54,31 @@ public:
     int saved = 0;
 };
 
+class AnsweringRunner : public DialogRunner {
+public:
+    explicit AnsweringRunner(int answer)
+        : m_answer(answer)
+    {
+    }
+    int run(QDialog&) override
+    {
+        ++asked;
+        return m_answer;
+    }
+    int asked = 0;
+
+private:
+    int m_answer;
+};
+
 class ProfileTransferTest : public ::testing::Test {
 protected:
     void SetUp() override { setFileDialogs(&dialogs); }
-    void TearDown() override { setFileDialogs(nullptr); }
+    void TearDown() override
+    {
+        setFileDialogs(nullptr);
+        setDialogRunner(nullptr);
+    }
 
     /// A window on its own data folder ("installation" name), without a keyboard service.
     std::unique_ptr<CDTCfgDlg> open(const std::string& installation)
@@ -209,6 +231,38 @@ TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOt
     EXPECT_EQ(file.ReadInt("GROUP", "WinKey", -1), 1);
 }
 
+TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheFile)
+{
+    const std::string path = temp.file("old.prf");
+    const std::string before = "[GROUP]\r\nLedStyle=2\r\n";
+    test::writeFile(path, before);
+    auto window = open("one");
+    fillProfile(profile(*window));
+    dialogs.answer = QString::fromStdString(temp.file("old")); // the dialog asked about "old", not "old.prf"
+
+    AnsweringRunner no(QMessageBox::No);
+    setDialogRunner(&no);
+    command(*window, SkinFile::Main, 15);
+    EXPECT_EQ(no.asked, 1);
+    EXPECT_EQ(test::readFile(path), before);
+
+    AnsweringRunner yes(QMessageBox::Yes);
+    setDialogRunner(&yes);
+    command(*window, SkinFile::Main, 15);
+    setDialogRunner(nullptr);
+    EXPECT_EQ(yes.asked, 1);
+    EXPECT_EQ(IniFile(path).ReadInt("GROUP", "LedStyle", -1), 9);
+
+    // A new file is written without a question.
+    AnsweringRunner never(QMessageBox::No);
+    setDialogRunner(&never);
+    dialogs.answer = QString::fromStdString(temp.file("new"));
+    command(*window, SkinFile::Main, 15);
+    setDialogRunner(nullptr);
+    EXPECT_EQ(never.asked, 0);
+    EXPECT_EQ(IniFile(temp.file("new.prf")).ReadInt("GROUP", "LedStyle", -1), 9);
+}
+
 TEST_F(ProfileTransferTest, AForeignIniFileImportsTheDefaults)
 {
     const std::string path = temp.file("other.ini");
@@ -291,6 +345,22 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     IniFile config(window->dataFolder() + "config.ini");
     EXPECT_EQ(config.ReadString(section, "MacroName5", ""), "Nowhere");
     EXPECT_EQ(config.ReadInt(section, "ButtonFunc5", -1), BUTTONFUNC_MACRO);
+}
+
+TEST_F(ProfileTransferTest, TheDialogsStartOnTheDesktopOrInTheHomeFolderWithoutOne)
+{
+    // Only this test's own home: the desktop folder comes from $HOME when no user-dirs file names it.
+    const QByteArray home = qgetenv("HOME");
+    const QString fakeHome = QString::fromStdString(temp.folder() + "home");
+    QDir().mkpath(fakeHome);
+    qputenv("HOME", fakeHome.toUtf8());
+    const QString withoutDesktop = ProfileTransfer::initialPath();
+    QDir().mkpath(fakeHome + QStringLiteral("/Desktop"));
+    const QString withDesktop = ProfileTransfer::initialPath();
+    qputenv("HOME", home);
+
+    EXPECT_EQ(withoutDesktop, fakeHome + QStringLiteral("/*.prf"));
+    EXPECT_EQ(withDesktop, fakeHome + QStringLiteral("/Desktop/*.prf"));
 }
 
 } // namespace
