@@ -4,24 +4,9 @@
 #include "app/profile_file.h"
 #include "platform/dialog_seams.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QStandardPaths>
 
 namespace vexa {
-
-namespace {
-
-/// The path with ".prf" added when the name has no extension of its own.
-QString withDefaultExtension(const QString& path)
-{
-    if (!QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QLatin1Char('.') + QLatin1String(ProfileTransfer::kExtension);
-}
-
-} // namespace
 
 ProfileTransfer::ProfileTransfer(QWidget* window, ConfigData& working, std::function<void()> refresh)
     : m_window(window)
@@ -37,12 +22,7 @@ QString ProfileTransfer::filter()
 
 QString ProfileTransfer::initialPath()
 {
-    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // Many Linux homes have no desktop folder; the dialog then starts in the home folder rather
-    // than creating one there.
-    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
-        desktop = QDir::homePath();
-    return desktop + QStringLiteral("/*.prf");
+    return desktopFolder() + QStringLiteral("/*.prf");
 }
 
 void ProfileTransfer::ExportProfile()
@@ -50,21 +30,10 @@ void ProfileTransfer::ExportProfile()
     const QString chosen = fileDialogs().saveFileName(m_window, QString(), initialPath(), filter());
     if (chosen.isEmpty())
         return;
-    const QString path = withDefaultExtension(chosen);
-    // The dialog asked about the name it was given; a file under the name with the extension
-    // added has not been asked about yet.
-    if (path != chosen && QFileInfo::exists(path) && !confirmReplace(path))
+    const QString path = completedSavePath(m_window, chosen, QLatin1String(kExtension));
+    if (path.isEmpty())
         return;
     WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working));
-}
-
-bool ProfileTransfer::confirmReplace(const QString& path) const
-{
-    QMessageBox question(QMessageBox::Warning, QString(),
-        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
-        QMessageBox::Yes | QMessageBox::No, m_window);
-    question.setDefaultButton(QMessageBox::No);
-    return runModalDialog(question) == QMessageBox::Yes;
 }
 
 void ProfileTransfer::ImportProfile()
@@ -74,7 +43,7 @@ void ProfileTransfer::ImportProfile()
         return;
     // The name may have been typed without its extension.
     if (!QFileInfo(chosen).isFile())
-        chosen = withDefaultExtension(chosen);
+        chosen = withDefaultExtension(chosen, QLatin1String(kExtension));
     if (!QFileInfo(chosen).isFile())
         return;
     ReadProfileFile(QFile::encodeName(chosen).toStdString(), CurrentProfile(m_working));

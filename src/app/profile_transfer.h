@@ -32,9 +32,6 @@ public:
     static QString initialPath();
 
 private:
-    /// The overwrite question for a file the dialog did not ask about.
-    bool confirmReplace(const QString& path) const;
-
     QWidget* m_window;
     ConfigData& m_working;
     std::function<void()> m_refresh;

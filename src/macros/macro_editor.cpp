@@ -9,9 +9,7 @@
 #include "platform/window_messages.h"
 #include "skin/main_skin.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QStandardPaths>
 
 namespace vexa {
 
@@ -28,11 +26,6 @@ QString Text(const std::string& text)
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString DesktopFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 void enable(QWidget* control, bool enabled)
@@ -195,18 +188,19 @@ void MacroEditor::onMacroFileMenu(int item)
         const std::string proposed = m_library.ExportFileName();
         if (proposed.empty())
             return;
-        QString path = fileDialogs().saveFileName(
-            m_window, QString(), DesktopFolder() + QLatin1Char('/') + Text(proposed), kMacroFileFilter);
+        const QString chosen = fileDialogs().saveFileName(
+            m_window, QString(), desktopFolder() + QLatin1Char('/') + Text(proposed), kMacroFileFilter);
+        if (chosen.isEmpty())
+            return;
+        const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".mac");
         m_library.ExportMacro(path.toStdString());
         return;
     }
     if (item != 1)
         return;
-    const QString path = fileDialogs().openFileName(m_window, QString(), DesktopFolder(), kMacroFileFilter);
+    const QString path = fileDialogs().openFileName(m_window, QString(), desktopFolder(), kMacroFileFilter);
     if (path.isEmpty())
         return;
     const MacroLibrary::ImportResult result = m_library.ImportMacro(path.toStdString());

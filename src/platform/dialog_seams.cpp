@@ -1,7 +1,11 @@
 #include "platform/dialog_seams.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 
 namespace vexa {
 
@@ -53,6 +57,33 @@ FileDialogs* setFileDialogs(FileDialogs* dialogs)
     FileDialogs* previous = g_fileDialogs == &g_toolkitDialogs ? nullptr : g_fileDialogs;
     g_fileDialogs = dialogs ? dialogs : &g_toolkitDialogs;
     return previous;
+}
+
+QString desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
+        return QDir::homePath();
+    return desktop;
+}
+
+QString withDefaultExtension(const QString& path, const QString& extension)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+QString completedSavePath(QWidget* parent, const QString& chosen, const QString& extension)
+{
+    const QString path = withDefaultExtension(chosen, extension);
+    if (path == chosen || !QFileInfo::exists(path))
+        return path;
+    QMessageBox question(QMessageBox::Warning, QString(),
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No, parent);
+    question.setDefaultButton(QMessageBox::No);
+    return runModalDialog(question) == QMessageBox::Yes ? path : QString();
 }
 
 } // namespace vexa

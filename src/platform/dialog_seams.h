@@ -39,4 +39,17 @@ FileDialogs& fileDialogs();
 /// Installs file dialogs (null: the toolkit's own); returns the ones installed before.
 FileDialogs* setFileDialogs(FileDialogs* dialogs);
 
+/// The folder the file dialogs open in: the desktop, or the home folder where there is none
+/// (many Linux homes have no desktop folder; none is created).
+QString desktopFolder();
+
+/// `path` with "." + `extension` added when its name has no extension of its own.
+QString withDefaultExtension(const QString& path, const QString& extension);
+
+/// The file to write for the answer `chosen` of a save dialog: `chosen` with the default
+/// extension added. The dialog asked about replacing only the name it returned, so a file that
+/// already exists under the completed name is replaced only after a question of our own; empty
+/// when the user declines.
+QString completedSavePath(QWidget* parent, const QString& chosen, const QString& extension);
+
 } // namespace vexa

@@ -24,7 +24,7 @@
 namespace vexa {
 namespace {
 
-/// Answers every dialog with OK and remembers the texts of the message boxes.
+/// Answers every dialog with `answer` and remembers the texts of the message boxes.
 class CountingRunner : public DialogRunner {
 public:
     int run(QDialog& dialog) override
@@ -32,8 +32,9 @@ public:
         ++asked;
         if (auto* box = qobject_cast<QMessageBox*>(&dialog))
             messages.push_back(box->text());
-        return IDOK;
+        return answer;
     }
+    int answer = IDOK;
     int asked = 0;
     std::vector<QString> messages;
 };
@@ -187,6 +188,21 @@ TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy
     command(8);
     w.handleMessage({ WM_BMPMENU_CHOSEN, 1 << 16, 0 });
     EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "demo", "shared" }));
+
+    // A name typed without ".mac" is completed; the file under the completed name was never
+    // offered to the dialog's own replace question, so the program asks before replacing it.
+    test::writeFile(temp.folder() + "shared.mac", "keep");
+    files.path = QString::fromStdString(temp.folder() + "shared");
+    runner.answer = QMessageBox::No;
+    command(8);
+    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
+    EXPECT_EQ(runner.asked, 1);
+    EXPECT_EQ(test::readFile(temp.folder() + "shared.mac"), "keep");
+    runner.answer = QMessageBox::Yes;
+    command(8);
+    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
+    EXPECT_EQ(runner.asked, 2);
+    EXPECT_NE(test::readFile(temp.folder() + "shared.mac"), "keep");
 }
 
 } // namespace
