@@ -79,6 +79,11 @@ bool sendAll(int fd, std::span<const uint8_t> header, std::span<const uint8_t> d
     return true;
 }
 
+/// Qt's event queue orders a queued call after everything its sender wrote, but with a lock of
+/// its own that ThreadSanitizer cannot see (Qt is not instrumented). The sender holds this lock
+/// while it queues the call and the call takes it first, which makes that order visible.
+std::mutex handOverLock;
+
 } // namespace
 
 /// One hand-over of a frame to the window. The window's side runs the handler unless the
@@ -465,9 +470,13 @@ void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
     };
     auto ticket = std::make_shared<Ticket>();
     ticket->delivery = delivery;
+    std::unique_lock handOver(handOverLock);
     const bool queued = QMetaObject::invokeMethod(
         window.data(),
         [ticket, data, cmd, window] {
+            {
+                std::lock_guard ordered(handOverLock);
+            }
             Delivery& d = *ticket->delivery;
             {
                 std::lock_guard guard(d.lock);
@@ -481,6 +490,7 @@ void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
             d.finish();
         },
         Qt::QueuedConnection);
+    handOver.unlock();
     ticket.reset();
     if (queued)
         waitForDelivery(*delivery);

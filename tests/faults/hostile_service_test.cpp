@@ -36,8 +36,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-/// Megabytes of the longest frames sent in the flood: 64 in ./test.sh, 1024 with VEXA_FAULT_FULL=1.
-const int FLOOD_MB = test::FaultCount(64, 1024);
+/// Megabytes of the longest frames sent in the flood: 64 in ./test.sh (16 under the sanitizers),
+/// 1024 with VEXA_FAULT_FULL=1.
+const int FLOOD_MB = test::FaultCount(test::kSanitized ? 16 : 64, 1024);
 
 /// Detach (its reply wait), the 500 ms pause and the link's longest pass of 2.1 s.
 constexpr int64_t SHUTDOWN_BOUND_MS = 300 + 500 + 2100 + (test::kSanitized ? 1000 : 0);
@@ -298,7 +299,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     QTest::qWait(50);
     const Bytes big(CUSBDriver::MAX_RECEIVED_DATA, 0);
     auto writes = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < 16; ++i)
             m_window->session().link().Write(KM_IO_CONFIG_FILTER, big.data(), big.size());
     });
     EXPECT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready)

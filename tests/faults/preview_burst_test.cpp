@@ -68,7 +68,9 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     ASSERT_TRUE(window.session().previewWorker().waitIdle(std::chrono::seconds(60)));
 
     EXPECT_EQ(window.session().previewWorker().threadsStarted(), 1);
-    EXPECT_LE(mostThreads, threadsBefore + 1);
+    // One sending thread; the rest of the slack is for threads of Qt and the sanitizers that may
+    // come and go meanwhile. A thread per preview would show hundreds here.
+    EXPECT_LE(mostThreads, threadsBefore + 4);
     if (!test::kAddressSanitized) {
         EXPECT_LT(mostResident - residentBefore, 32 * 1024);
     }

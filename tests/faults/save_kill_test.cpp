@@ -18,8 +18,9 @@
 namespace vexa {
 namespace {
 
-/// Kills: 20 in ./test.sh, 200 with VEXA_FAULT_FULL=1.
-const int KILLS = test::FaultCount(20, 200);
+/// Kills: 20 in ./test.sh (6 under the sanitizers, where each start of the program takes seconds),
+/// 200 with VEXA_FAULT_FULL=1.
+const int KILLS = test::FaultCount(test::kSanitized ? 6 : 20, 200);
 
 /// Starts the program saving generation after generation from `first`; its pid and the read
 /// end of its standard output.

@@ -196,7 +196,7 @@ TEST_F(RealServiceTest, StatisticsOfStrikesComeBackPerKey)
     EXPECT_EQ(m_session->statistics().strikes[79], 4); // the key of virtual key 66
 }
 
-TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackWithoutASecondSubscription)
+TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackAndTheNewServiceGetsTheSettings)
 {
     ASSERT_TRUE(m_service.start());
     startSession();
@@ -210,17 +210,18 @@ TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackWithoutASecondSubscr
             && m_service.stateText().find("\"service_port\":" + std::to_string(m_session->link().port()))
             != std::string::npos;
     }));
-    roundTrip();
-    // The new event connection is not subscribed: the keyboard leaving is not reported.
-    m_service.control({ "unplug" });
-    roundTrip();
+    // The new event connection is subscribed: the new keyboard's CONNECTED event brings the
+    // settings to it, and its leaving is reported.
+    std::string status;
+    ASSERT_TRUE(WaitFor([&] {
+        status = m_service.control({ "status" });
+        return status.find("\"attached\":true") != std::string::npos
+            && status.find("\"effect\":{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,")
+            != std::string::npos;
+    })) << status;
     EXPECT_TRUE(m_session->deviceConnected());
-    // Requests still reach the new service.
-    m_session->ApplyProfile(Commit::No);
-    const std::string status = m_service.control({ "status" });
-    EXPECT_NE(status.find("\"effect\":{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,"),
-        std::string::npos)
-        << status;
+    m_service.control({ "unplug" });
+    EXPECT_TRUE(WaitFor([&] { return !m_session->deviceConnected(); }));
 }
 
 } // namespace
