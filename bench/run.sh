@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 min_time=${VEXA_BENCH_MIN_TIME:-0.2}
 starts=${VEXA_BENCH_STARTS:-5}
+# The window benchmarks draw off screen; only the whole program's start below uses a display.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WERROR=ON -DVEXA_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
