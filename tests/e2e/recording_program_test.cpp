@@ -110,6 +110,14 @@ protected:
         return shown ? corner : std::nullopt;
     }
 
+    /// Saves the screen beside the test binary, so that a failure can be seen.
+    std::string saveScreen(const std::string& name)
+    {
+        const std::string file = std::filesystem::current_path().string() + "/" + name + ".png";
+        test::runOnDisplay(display.name(), "import -window root '" + file + "'");
+        return "screen saved to " + file;
+    }
+
     void moveTo(QPoint windowPoint)
     {
         const QPoint p = *window + windowPoint;
@@ -159,7 +167,7 @@ TEST_F(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServic
         const QString field = expected ? QStringLiteral("\"attached\":true") : QStringLiteral("\"attached\":false");
         return QTest::qWaitFor([&] { return serviceStatus(environment).contains(field); }, 30000);
     };
-    ASSERT_TRUE(attached(false));
+    ASSERT_TRUE(attached(false)) << saveScreen("recording_not_started");
     xdotool(display.name(), "key --delay 60 a b");
     // A click outside the window (the hooks see the whole desktop).
     const QPoint outside = window->x() > 20 ? QPoint(5, 5) : QPoint(1275, 895);

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -34,6 +36,40 @@ TEST(Messages, PostIsQueuedAndSendIsImmediate)
     EXPECT_EQ(log.messages[1].number, WM_LIST_CLICK);
     EXPECT_EQ(log.messages[1].wParam, 3);
     EXPECT_EQ(log.messages[1].lParam, 4115);
+}
+
+TEST(Messages, APostedMessageIsHandledBeforeTheInputThatFollowsIt)
+{
+    constexpr uint32_t kPressed = 0x201, kKeyDown = 0x100; // how the widget notes its own input
+    // A widget that notes when its own press arrives next to the posted messages.
+    class PressedWidget : public QWidget {
+    public:
+        explicit PressedWidget(MessageLog& log)
+            : m_log(log)
+        {
+        }
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override { m_log.messages.push_back({ kPressed, 0, 0 }); }
+        void keyPressEvent(QKeyEvent*) override { m_log.messages.push_back({ kKeyDown, 0, 0 }); }
+
+    private:
+        MessageLog& m_log;
+    };
+    MessageLog log;
+    PressedWidget widget(log);
+    widget.resize(50, 50);
+    for (const bool key : { false, true }) {
+        log.messages.clear();
+        postMessage(&log, WM_LIST_CLICK, 1, 4115);
+        if (key)
+            QTest::keyPress(&widget, Qt::Key_A);
+        else
+            QTest::mousePress(&widget, Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_EQ(log.messages.size(), 2u);
+        EXPECT_EQ(log.messages[0].number, WM_LIST_CLICK);
+        EXPECT_EQ(log.messages[1].number, key ? kKeyDown : kPressed);
+    }
 }
 
 TEST(Messages, NothingReachesAMissingOrDestroyedReceiver)
