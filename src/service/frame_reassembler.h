@@ -34,6 +34,9 @@ public:
     /// True when bytes of an unfinished frame are waiting.
     bool hasPartialFrame() const { return m_buffer.size() > m_offset; }
 
+    /// Bytes received and not yet taken as frames.
+    size_t pendingBytes() const { return m_buffer.size() - m_offset; }
+
     uint32_t maxDataLength() const { return m_maxDataLength; }
 
 private:

@@ -442,7 +442,9 @@ void CUSBDriver::drainFrames()
 
 void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
 {
-    auto data = std::make_shared<std::vector<char>>(frame.data.begin(), frame.data.end());
+    auto data = std::make_shared<std::vector<char>>();
+    data->reserve(frame.data.size() + 1);
+    data->assign(frame.data.begin(), frame.data.end());
     data->push_back('\0');
     const uint16_t cmd = frame.header.cmd;
     qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", cmd, frame.header.type)
@@ -500,7 +502,6 @@ void CUSBDriver::deliver(const FrameReassembler::Frame& frame)
 
 void CUSBDriver::waitForDelivery(Delivery& delivery)
 {
-    size_t buffered = 0; // bytes received meanwhile; past the bound the service is made to wait
     std::array<bool, 2> ended {}; // a connection the service closed is left to the next pass
     for (;;) {
         bool stopping = false;
@@ -523,7 +524,11 @@ void CUSBDriver::waitForDelivery(Delivery& delivery)
         const nfds_t firstSocket = count;
         for (Slot slot : { EventSlot, CommandSlot }) {
             const int fd = socketOf(slot).load();
-            if (fd >= 0 && !ended[slot] && buffered < MAX_BUFFERED_DURING_DELIVERY) {
+            // Past the bound of bytes waiting to be delivered the service is made to wait; the
+            // bound counts everything not yet delivered, so a service that sends faster than the
+            // window takes frames cannot grow the buffer from one delivery to the next.
+            const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+            if (fd >= 0 && !ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY) {
                 slotAt[count - firstSocket] = slot;
                 fds[count++] = { fd, POLLIN, 0 };
             }
@@ -537,11 +542,8 @@ void CUSBDriver::waitForDelivery(Delivery& delivery)
         for (nfds_t i = firstSocket; i < count; ++i) {
             if (fds[i].revents == 0)
                 continue;
-            const ssize_t got = readInto(slotAt[i - firstSocket]);
-            if (got <= 0)
+            if (readInto(slotAt[i - firstSocket]) <= 0)
                 ended[slotAt[i - firstSocket]] = true;
-            else
-                buffered += static_cast<size_t>(got);
         }
     }
 }

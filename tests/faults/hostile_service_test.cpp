@@ -289,7 +289,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     EXPECT_TRUE(test::WaitUntil([&] { return m_window->session().currentApmLabel() == "7"; }, 120000));
     // AddressSanitizer's quarantine keeps freed blocks, so only the other builds measure this.
     if (!test::kAddressSanitized) {
-        EXPECT_LT(m_peakKb - before, 160 * 1024) << "resident KiB before " << before << ", peak " << m_peakKb;
+        EXPECT_LT(m_peakKb - before, 64 * 1024) << "resident KiB before " << before << ", peak " << m_peakKb;
     }
     EXPECT_LT(m_longestGapMs, test::kSanitized ? 4000 : 1000);
 

@@ -100,7 +100,9 @@ TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
         saved = readSaved(
             output, pending, saved, [](int) { return false; }, 0);
         ::close(output);
-        ASSERT_GT(saved, 0) << "the program never finished a save";
+        ASSERT_GT(saved, 0) << "the program never finished a save; it "
+                            << (WIFSIGNALED(status) ? "died of signal " + std::to_string(WTERMSIG(status))
+                                                    : "exited with " + std::to_string(WEXITSTATUS(status)));
         ASSERT_TRUE(WIFSIGNALED(status));
 
         // Complete: every key's entries are there and every KeyInfo reads back with its checksum.
