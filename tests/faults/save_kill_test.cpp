@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <random>
@@ -26,18 +28,31 @@ const int KILLS = test::FaultCount(test::kSanitized ? 6 : 20, 200);
 /// end of its standard output.
 pid_t startVictim(const std::string& dataFolder, const std::string& home, int first, int& output)
 {
+    // Everything the child needs is made before the fork: between fork and exec the child of a
+    // threaded process may only make async-signal-safe calls.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("XDG_CONFIG_HOME=" + home);
+    environment.push_back("XDG_RUNTIME_DIR=" + home);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = VEXA_SAVE_VICTIM;
+    std::string folder = dataFolder;
+    std::string from = std::to_string(first);
+    char* argv[] = { program.data(), folder.data(), from.data(), nullptr };
+
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        const std::string from = std::to_string(first);
-        ::execl(VEXA_SAVE_VICTIM, VEXA_SAVE_VICTIM, dataFolder.c_str(), from.c_str(), static_cast<char*>(nullptr));
+        ::dup2(pipeFds[1], STDOUT_FILENO); // dup2 clears close-on-exec on the copy
+        ::execve(argv[0], argv, envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
