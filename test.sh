@@ -34,8 +34,8 @@ tsan_started=$SECONDS
 # The link, the lighting previews, the device session, the hook library, the keyboard service
 # and the whole-program fault tests (without address-space randomisation, which ThreadSanitizer
 # cannot always map around on newer kernels). Qt itself is not instrumented: its own allocations
-# are not taken as accesses (ignore_noninstrumented_modules), and tests/tsan.supp names the few
-# reports that lie wholly inside Qt or the system libraries.
+# are not taken as accesses (ignore_noninstrumented_modules); tests/tsan.supp is the place for a
+# report that lies wholly inside Qt or the system libraries (none is needed now).
 # (The tests that start the service through QProcess are left out: QProcess starts children with
 # clone(), which this ThreadSanitizer cannot follow; the fault tests start it with fork.)
 tsan_targets="service_link_test device_session_test kbhook_test hook_library_test tapdeck_service_test
