@@ -11,6 +11,7 @@
 #include "platform/window_messages.h"
 #include "service/device_session.h"
 #include "skin/main_skin.h"
+#include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
 #include <QDialog>
@@ -23,21 +24,6 @@
 
 namespace vexa {
 namespace {
-
-/// Answers every dialog with `answer` and remembers the texts of the message boxes.
-class CountingRunner : public DialogRunner {
-public:
-    int run(QDialog& dialog) override
-    {
-        ++asked;
-        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-            messages.push_back(box->text());
-        return answer;
-    }
-    int answer = IDOK;
-    int asked = 0;
-    std::vector<QString> messages;
-};
 
 class ChosenFile : public FileDialogs {
 public:
@@ -82,7 +68,7 @@ protected:
 
     test::TempDir temp;
     std::string dataFolder;
-    CountingRunner runner;
+    test::AnsweringRunner runner { IDOK };
     ChosenFile files;
     DialogRunner* previousRunner = nullptr;
     FileDialogs* previousFiles = nullptr;

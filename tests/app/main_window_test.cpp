@@ -16,6 +16,7 @@
 #include "service/device_session.h"
 #include "skin/main_skin.h"
 #include "skin/window_painter.h"
+#include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -31,22 +32,7 @@ namespace {
 
 const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
 
-class AnsweringRunner : public DialogRunner {
-public:
-    explicit AnsweringRunner(int answer)
-        : m_answer(answer)
-    {
-    }
-    int run(QDialog&) override
-    {
-        ++asked;
-        return m_answer;
-    }
-    int asked = 0;
-
-private:
-    int m_answer;
-};
+using test::AnsweringRunner;
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "service/device_session.h"
 #include "service/lighting_requests.h"
 #include "skin/main_skin.h"
+#include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -54,22 +55,7 @@ public:
     int saved = 0;
 };
 
-class AnsweringRunner : public DialogRunner {
-public:
-    explicit AnsweringRunner(int answer)
-        : m_answer(answer)
-    {
-    }
-    int run(QDialog&) override
-    {
-        ++asked;
-        return m_answer;
-    }
-    int asked = 0;
-
-private:
-    int m_answer;
-};
+using test::AnsweringRunner;
 
 class ProfileTransferTest : public ::testing::Test {
 protected:
