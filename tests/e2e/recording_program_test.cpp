@@ -118,6 +118,15 @@ protected:
         return "screen saved to " + file;
     }
 
+    /// Whether the program still runs, and what it wrote, for a failure message.
+    std::string programState()
+    {
+        std::string state = program.state() == QProcess::NotRunning
+            ? "the program ended with exit code " + std::to_string(program.exitCode())
+            : "the program runs";
+        return state + ", its output: " + program.readAll().right(2000).toStdString();
+    }
+
     void moveTo(QPoint windowPoint)
     {
         const QPoint p = *window + windowPoint;
@@ -141,10 +150,12 @@ protected:
 TEST_F(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceOnAKey)
 {
     program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QString::fromStdString(kProgramFolder + "vexa-config"), {});
     ASSERT_TRUE(program.waitForStarted(30000));
     window = waitForWindow();
-    ASSERT_TRUE(window.has_value()) << "the window never showed";
+    ASSERT_TRUE(window.has_value()) << "the window never showed; " << programState() << "; "
+                                    << saveScreen("window_not_shown");
     // The program's link runs once the service holds the lighting it pushes after connecting, and
     // the keyboard is attached to the service.
     ASSERT_TRUE(QTest::qWaitFor(
