@@ -21,34 +21,30 @@ inline int FaultCount(int reduced, int full)
     return value && std::string(value) == "1" ? full : reduced;
 }
 
-/// Whether this build runs under a sanitizer, which makes everything several times slower.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    true;
+#if defined(__has_feature)
+#define VEXA_FAULT_HAS_FEATURE(name) __has_feature(name)
 #else
-    false;
-#endif
-#else
-    false;
+#define VEXA_FAULT_HAS_FEATURE(name) 0
 #endif
 
 /// Whether AddressSanitizer keeps freed memory in quarantine, which makes the resident size
 /// follow the allocations made rather than the memory held.
 constexpr bool kAddressSanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || VEXA_FAULT_HAS_FEATURE(address_sanitizer)
     true;
 #else
     false;
 #endif
+
+constexpr bool kThreadSanitized =
+#if defined(__SANITIZE_THREAD__) || VEXA_FAULT_HAS_FEATURE(thread_sanitizer)
+    true;
 #else
     false;
 #endif
+
+/// Whether this build runs under a sanitizer, which makes everything several times slower.
+constexpr bool kSanitized = kAddressSanitized || kThreadSanitized;
 
 /// This process's resident memory in KiB, from /proc.
 inline int64_t ResidentKb()
