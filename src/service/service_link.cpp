@@ -505,15 +505,25 @@ void CUSBDriver::waitForDelivery(Delivery& delivery)
     std::array<bool, 2> ended {}; // a connection the service closed is left to the next pass
     for (;;) {
         bool stopping = false;
+        bool done = false;
         {
             std::lock_guard guard(delivery.lock);
-            if (delivery.done)
-                return;
-            if (delivery.stopRequested && !delivery.running) {
+            done = delivery.done;
+            if (delivery.stopRequested && !delivery.running && !done) {
                 delivery.abandoned = true;
                 return;
             }
             stopping = delivery.stopRequested;
+        }
+        if (done) {
+            // Frames the service sent while the handler ran may still wait in the connections:
+            // taking them now lets the event connection go first among everything that arrived.
+            for (Slot slot : { EventSlot, CommandSlot }) {
+                const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+                while (!ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY && readInto(slot) > 0)
+                    continue;
+            }
+            return;
         }
         std::array<pollfd, 4> fds {};
         nfds_t count = 0;
