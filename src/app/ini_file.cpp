@@ -137,9 +137,11 @@ size_t decodeHexBlocks(const unsigned char* digits, size_t count, uint8_t* out, 
     __m128i sums = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        // Digits keep their 0x20 bit; upper-case letters gain it, so both cases compare alike.
-        const __m128i text = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * i)), caseBit);
-        const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(text, belowZero), _mm_cmplt_epi8(text, aboveNine));
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * i));
+        // Digits are compared as they stand: setting the 0x20 bit would turn bytes 0x10 to 0x19
+        // into digits too. Letters are compared with it set, so both cases compare alike.
+        const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(raw, belowZero), _mm_cmplt_epi8(raw, aboveNine));
+        const __m128i text = _mm_or_si128(raw, caseBit);
         const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(text, belowA), _mm_cmplt_epi8(text, aboveF));
         bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
         const __m128i nibbles

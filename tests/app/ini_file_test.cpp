@@ -319,6 +319,60 @@ TEST_F(IniFileTest, ReadStructFindsABadDigitAtEveryPosition)
     }
 }
 
+// Whole blocks of digits and the digits after the last block are decoded apart: both take every
+// hexadecimal digit and nothing else, whatever the byte (0x10 to 0x19 differ from the digits only
+// in the 0x20 bit).
+TEST_F(IniFileTest, ReadStructTakesExactlyTheHexDigitsInBlocksAndAfterThem)
+{
+    // 37 bytes and the checksum: 32 bytes are decoded in blocks, the last 6 after them. Every
+    // digit stands both in a block and after the last one.
+    constexpr std::array<uint8_t, 8> kPattern { 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF };
+    std::array<uint8_t, 37> bytes {};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = kPattern[(i + 3) % kPattern.size()];
+    {
+        IniFile ini(path());
+        ASSERT_TRUE(ini.WriteStruct("S", "k", bytes));
+    }
+    const std::string good = contents();
+    const size_t start = good.find("k=") + 2;
+    std::string lower = good;
+    for (size_t i = start; i < start + 2 * bytes.size() + 2; ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    for (const std::string& text : { good, lower }) {
+        setContents(text);
+        std::array<uint8_t, 37> back {};
+        EXPECT_TRUE(IniFile(path()).ReadStruct("S", "k", back)) << text;
+        EXPECT_EQ(back, bytes) << text;
+    }
+
+    struct Place {
+        size_t digit;
+        const char* what;
+    };
+    const Place places[] = {
+        { 0, "first digit of the first block" },
+        { 1, "second digit of the first block" },
+        { 30, "inside a block" },
+        { 63, "last digit of the last block" },
+        { 64, "first digit after the blocks" },
+        { 71, "after the blocks" },
+        { 75, "last digit of the checksum" },
+    };
+    for (int value = 0; value < 256; ++value) {
+        const char bad = static_cast<char>(value);
+        if (std::isxdigit(static_cast<unsigned char>(bad)))
+            continue;
+        for (const Place& place : places) {
+            std::string text = good;
+            text[start + place.digit] = bad;
+            setContents(text);
+            std::array<uint8_t, 37> target {};
+            EXPECT_FALSE(IniFile(path()).ReadStruct("S", "k", target)) << "byte " << value << " as the " << place.what;
+        }
+    }
+}
+
 TEST_F(IniFileTest, WriteStructIsUppercaseHexWithChecksum)
 {
     IniFile ini(path());
