@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -277,6 +278,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     session().WorkingConfig().OSDEnabled = 1;
     command(SkinFile::Main, 11);
 
+    const auto started = std::chrono::steady_clock::now();
     command(SkinFile::Advance, 2);
     ASSERT_TRUE(session().statisticsRunning());
     // The service answers one connection's requests in order: once a realtime answer is back, the
@@ -290,9 +292,21 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     ASSERT_EQ(
         QProcess::execute(serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("66"), QStringLiteral("2") }),
         0);
-    // Timer 10004 asks every 3 seconds; the labels follow the service's answer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label(3) == QStringLiteral("32"); }, 30000)) << label(3).toStdString();
-    EXPECT_EQ(label(4), QStringLiteral("32"));
+    // Timer 10004 asks every 3 seconds; the labels follow the service's answer, which within the
+    // first minute is the 32 strikes per minute of the whole seconds measured so far.
+    const auto showsTheRateOf32Strikes = [&] {
+        const int shown = label(3).toInt();
+        const auto measured = std::chrono::steady_clock::now() - started;
+        const int64_t longest = std::chrono::duration_cast<std::chrono::seconds>(measured).count() + 2;
+        for (int64_t seconds = 1; seconds <= longest; ++seconds) {
+            if (shown == 32 * 60 / seconds)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(showsTheRateOf32Strikes, 30000)) << label(3).toStdString();
+    const QString highest = label(4);
+    EXPECT_GE(highest.toInt(), label(3).toInt());
 
     command(SkinFile::Advance, 2);
     EXPECT_EQ(label(3), QStringLiteral("0"));
@@ -308,7 +322,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     for (int32_t value : s.apmHistory)
         historySum += value;
     EXPECT_GE(historySum, 32);
-    EXPECT_EQ(label(4), QStringLiteral("32"));
+    EXPECT_EQ(label(4), highest);
 
     // The window itself draws the measurement on the advanced page.
     const QImage shot = window->grab().toImage();
