@@ -64,6 +64,8 @@ public:
 
     /// Sends one frame on the request connection, then waits until anything is received or
     /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
+    /// The send itself ends within one second from the call, the wait for another sender
+    /// included; a frame the service has not taken by then is given up and its connection shut.
     int Write(uint16_t cmd, const void* data, size_t len);
     int Write(uint16_t cmd) { return Write(cmd, nullptr, 0); }
     int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
@@ -121,7 +123,9 @@ private:
     FrameReassembler m_eventInput { MAX_RECEIVED_DATA };
     FrameReassembler m_cmdInput { MAX_RECEIVED_DATA };
 
-    std::mutex m_lock; // keeps request frames apart; guards opening and closing the request connection
+    // Keeps request frames apart; guards opening and closing the request connection. Timed, so
+    // that a sender waits for another one only within its own send bound.
+    std::timed_mutex m_lock;
 
     std::mutex m_replyLock;
     std::condition_variable m_replyCondition;

@@ -150,6 +150,34 @@ TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
 }
 
+// A service that stops reading holds a sender for the send bound at most, counted from the start
+// of the send however many bytes went out before the service stopped taking them.
+TEST_F(ServiceLinkTest, SendToAServiceThatReadsNothingEndsWithinItsBound)
+{
+    // A listener that never accepts: the kernel completes the connections and nobody reads.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
+    ASSERT_TRUE(m_link.Start(&m_window, options()));
+    ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+
+    // Far more than the socket buffers of both ends hold.
+    const std::vector<uint8_t> payload(32 * 1024 * 1024, 0x55);
+    const auto start = Clock::now();
+    EXPECT_EQ(m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size()), 0);
+    // The bound is one second; the margin is for a loaded machine, not a speed target.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1800));
+    m_link.Stop();
+    close(listener);
+}
+
 TEST_F(ServiceLinkTest, WriteWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
 {
     startLink();
