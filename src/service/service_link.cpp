@@ -312,13 +312,13 @@ void CUSBDriver::closeSlot(Slot slot)
         const int fd = m_cmdSocket.exchange(-1);
         if (fd >= 0)
             close(fd);
-        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA);
+        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
         return;
     }
     const int fd = m_eventSocket.exchange(-1);
     if (fd >= 0)
         close(fd);
-    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA);
+    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
 }
 
 bool CUSBDriver::ConnectSocket(Slot slot)
@@ -436,16 +436,9 @@ void CUSBDriver::drainFrames()
             for (;;) {
                 if (stopRequested())
                     return;
-                const FrameReassembler::Status status = input.next(frame);
-                if (status == FrameReassembler::Status::NeedMore)
+                // Tolerant reading knows no broken frame: only "more bytes" ends the loop.
+                if (input.next(frame) != FrameReassembler::Status::Frame)
                     break;
-                if (status != FrameReassembler::Status::Frame) {
-                    // The stream cannot be trusted past this header; start over on a new connection.
-                    qCDebug(lcLink, "GetData dropped a connection: %s",
-                        status == FrameReassembler::Status::TooLong ? "frame too long" : "bad magic");
-                    closeSlot(slot);
-                    break;
-                }
                 progress = true;
                 // A frame without data carries nothing to deliver.
                 if (!frame.data.empty())
