@@ -327,7 +327,8 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
 {
     startService();
     ServiceClient commands = connect();
-    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes the status answer about 700 KB
+    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes the status answer about 800 KB
+    ServiceClient bystander = connect();
     struct Case {
         const char* name;
         uint16_t cmd;
@@ -340,9 +341,14 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A small receive buffer: most of the answer is still queued in the service at the close.
-        ServiceClient client(m_service->port(), 64 * 1024);
+        ServiceClient client(m_service->port(), 4096);
         ASSERT_TRUE(client.sendFrame(c.cmd, c.request));
         client.finishSending();
+        // The service's one loop sees the close at the latest in the round that answers a request
+        // sent after it; a second request is answered in a later round. Only then does the
+        // client start to read, so the service holds most of the answer when it takes the close.
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
         const std::optional<std::vector<uint8_t>> received = client.receiveUntilClosed();
         ASSERT_TRUE(received) << "the service did not close the connection in order";
         FrameReassembler input(64 * 1024 * 1024);
