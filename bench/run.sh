@@ -77,7 +77,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   for run in $(seq 0 "$starts"); do
     begin=$(date +%s%N)
     DISPLAY=$display XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb \
-      "$build/bin/vexa-config" >/dev/null 2>&1 &
+      "$build/bin/vexa-config" >/dev/null 2>"$results/vexa-config-start-$run.err" &
     pid=$!
     shown=""
     for _ in $(seq 6000); do
@@ -92,7 +92,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -z "$shown" ]; then
-      echo "the program's window did not show" >&2
+      echo "the program's window did not show; its output:" >&2
+      tail -n 30 "$results/vexa-config-start-$run.err" >&2
       exit 1
     fi
     [ "$run" -eq 0 ] && continue
