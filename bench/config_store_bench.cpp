@@ -1,5 +1,6 @@
 // Saving and loading a full configuration (104 macro keys of 1000 steps, about 1.7 MB of
-// config.ini) against the floor of writing or reading and decoding the same bytes once.
+// config.ini) against the floor of writing the same bytes once, or of reading them once and
+// decoding the same struct values.
 #include "app/config_store.h"
 #include "app/ini_file.h"
 #include "app/profile_group.h"
@@ -13,7 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -148,24 +153,38 @@ void BM_LoadConfig(benchmark::State& state)
 }
 BENCHMARK(BM_LoadConfig)->Unit(benchmark::kMillisecond);
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
-// The floor of a load: read the file once and decode its hex digits once.
+// The floor of a load: one read of the file, then the same decode of the struct values the load
+// decodes (the steps of every key), found where the file has them.
 void BM_LoadFloor(benchmark::State& state)
 {
     Fixture& f = fixture();
-    std::vector<uint8_t> decoded(f.bytes.size() / 2);
+    std::vector<std::pair<size_t, size_t>> values; // offset and length of each KeyInfo value's text
+    for (int number = 1; number <= KEY_COUNT; ++number) {
+        const std::string line = "\nKeyInfo" + std::to_string(number) + "=";
+        const size_t at = f.bytes.find(line);
+        const size_t end = f.bytes.find_first_of("\r\n", at + line.size());
+        if (at == std::string::npos || end == std::string::npos) {
+            state.SkipWithError(("the file holds no steps of key " + std::to_string(number)).c_str());
+            return;
+        }
+        values.emplace_back(at + line.size(), end - at - line.size());
+    }
+    auto config = std::make_unique<ConfigData>();
+    std::string text(f.bytes.size(), '\0');
     for (auto _ : state) {
-        const std::string text = Fixture::readAll(f.path);
-        size_t out = 0;
-        for (size_t i = 0; i + 1 < text.size(); i += 2)
-            decoded[out++] = static_cast<uint8_t>(hexValue(text[i]) << 4 | hexValue(text[i + 1]));
-        benchmark::DoNotOptimize(decoded.data());
+        const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info { };
+        ::fstat(fd, &info);
+        text.resize(static_cast<size_t>(info.st_size));
+        benchmark::DoNotOptimize(::read(fd, text.data(), text.size()));
+        ::close(fd);
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            const auto [offset, length] = values[static_cast<size_t>(k)];
+            KeyInfoSteps& steps = config->profiles[0].keys[k].KeyInfo;
+            benchmark::DoNotOptimize(DecodeStructText(std::string_view(text).substr(offset, length),
+                std::span(reinterpret_cast<uint8_t*>(steps.data()), KEYINFO_BYTES)));
+        }
+        benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);
     }
 }
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond);

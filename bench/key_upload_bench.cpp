@@ -1,7 +1,8 @@
 // A key upload of the largest configuration (104 macro keys of 1000 steps: compile, payload,
 // config.ini, one KM_IO_CONFIG_FILTER frame) to the running keyboard service, against the floor
-// of its unavoidable work: reading the 104 macro files, writing config.ini once and sending
-// 418,956 bytes over loopback to a reader that answers at once.
+// of its unavoidable work: reading the 104 macro files, reading config.ini and writing it once
+// as durably as a save does, and sending 418,956 bytes over loopback to a reader that answers
+// at once. Every timed upload differs from the one before, so each one saves.
 #include "app/config_store.h"
 #include "app/key_codes.h"
 #include "app/utf16_text.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -127,8 +129,9 @@ struct Fixture {
             CurrentMacro macro;
             macro.name = "macro" + std::to_string(k);
             for (int s = 0; s < MACRO_EVENTS; ++s) {
+                // The delays differ from macro to macro, so that keys trading macros change steps.
                 macro.events[static_cast<size_t>(s)] = s % 3 == 2
-                    ? MacroEvent { 10 + s, MACRO_DELAY_CODE }
+                    ? MacroEvent { 10 + s + k, MACRO_DELAY_CODE }
                     : MacroEvent { s % 3 == 0 ? 1 : 0, CodeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
             }
             macro.count = MACRO_EVENTS;
@@ -195,7 +198,11 @@ void BM_KeyUploadLargest(benchmark::State& state)
         state.SkipWithError("the keyboard service did not take the first push");
         return;
     }
+    KeyAssignment* keys = CurrentProfile(session.WorkingConfig()).keys.data();
     for (auto _ : state) {
+        // The first two keys trade their macros: the steps sent and config.ini change, as after
+        // a user's change (an unchanged upload saves nothing).
+        std::swap(keys[0].MacroName, keys[1].MacroName);
         session.PushKeyConfiguration();
         state.PauseTiming();
         QCoreApplication::processEvents(); // the answers are handled between uploads
@@ -208,21 +215,32 @@ BENCHMARK(BM_KeyUploadLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 void BM_KeyUploadFloor(benchmark::State& state)
 {
-    // config.ini as the upload writes it.
-    const std::string configText = readWhole(ConfigFilePath(fixture().dataFolder));
-    const std::string configCopy = fixture().folder + "floor-config.ini";
+    // config.ini as the uploads left it.
+    const std::string configPath = ConfigFilePath(fixture().dataFolder);
+    const std::string configText = readWhole(configPath);
+    if (configText.empty()) {
+        state.SkipWithError("no config.ini: the upload benchmark runs first");
+        return;
+    }
+    const std::string floorCopy = fixture().folder + "floor-config.ini";
+    const std::string floorTemp = floorCopy + ".tmp";
     std::vector<uint8_t> frame(16 + MAX_KEY_FILTER_PAYLOAD, 0);
     Sink sink;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::max<size_t>(64 * 1024, configText.size()));
     for (auto _ : state) {
         for (const std::string& path : fixture().macroFiles) {
             const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
             while (read(fd, buffer.data(), buffer.size()) > 0) { }
             close(fd);
         }
-        const int out = open(configCopy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int in = open(configPath.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(read(in, buffer.data(), buffer.size()));
+        close(in);
+        const int out = open(floorTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         benchmark::DoNotOptimize(write(out, configText.data(), configText.size()));
+        fsync(out);
         close(out);
+        std::rename(floorTemp.c_str(), floorCopy.c_str());
         sink.roundTrip(frame);
     }
 }

@@ -1,5 +1,5 @@
 // The main window: the start from nothing to a shown window against a bare window that loads the
-// same pictures, and a repaint of the per-key lighting page with every position coloured and
+// same pictures once each, and a repaint of the per-key lighting page with every position coloured and
 // selected against painting its background alone.
 #include "app/cdt_cfg_dlg.h"
 #include "app/config_model.h"
@@ -12,15 +12,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -53,15 +59,58 @@ void BM_StartWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// The floor: a bare window that decodes every picture of the skin and shows the main one.
+// The picture files the main window opens as it starts, once each, found by watching the skin
+// folder while a window starts outside the timing.
+QStringList picturesOfTheWindow()
+{
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0)
+        return {};
+    std::map<int, QString> folders;
+    const QString skins = kProgramFolder + QStringLiteral("skins");
+    QDirIterator it(skins, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    for (QString folder = skins;; folder = it.next()) {
+        folders[inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_OPEN)] = folder;
+        if (!it.hasNext())
+            break;
+    }
+    {
+        QTemporaryDir data;
+        auto window = makeWindow(data);
+        window->OnInitDialog();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    std::set<QString> pictures;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got = 0;
+    while ((got = read(watcher, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || (event->mask & IN_ISDIR))
+                continue;
+            const QString name = QFile::decodeName(event->name);
+            const QString suffix = QFileInfo(name).suffix().toLower();
+            if (suffix == u"png" || suffix == u"bmp" || suffix == u"jpg" || suffix == u"jpeg" || suffix == u"gif")
+                pictures.insert(folders[event->wd] + QLatin1Char('/') + name);
+        }
+    }
+    close(watcher);
+    return QStringList(pictures.begin(), pictures.end());
+}
+
+// The floor: a bare window that decodes exactly the pictures the main window loads, once each,
+// and shows the main one.
 class PictureWindow : public QWidget {
 public:
-    PictureWindow()
+    explicit PictureWindow(const QStringList& files)
     {
-        QDirIterator it(kProgramFolder + QStringLiteral("skins"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            m_pictures.push_back(loadPicture(it.next()));
-        m_main = loadPicture(kProgramFolder + QStringLiteral("skins/main.bmp"));
+        for (const QString& file : files) {
+            m_pictures.push_back(loadPicture(file));
+            if (file.endsWith(QStringLiteral("/skins/main.bmp")))
+                m_main = m_pictures.back();
+        }
         setFixedSize(m_main.size());
     }
 
@@ -75,14 +124,20 @@ private:
 
 void BM_StartFloor(benchmark::State& state)
 {
+    const QStringList files = picturesOfTheWindow();
+    if (!files.contains(kProgramFolder + QStringLiteral("skins/main.bmp"))) {
+        state.SkipWithError("the pictures the window opens could not be watched");
+        return;
+    }
     for (auto _ : state) {
-        auto window = std::make_unique<PictureWindow>();
+        auto window = std::make_unique<PictureWindow>(files);
         window->show();
         QCoreApplication::processEvents();
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
     }
+    state.counters["pictures"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 

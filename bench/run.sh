@@ -6,7 +6,9 @@
 #   bench/run.sh [build-folder]        default build/release
 #   VEXA_BENCH_MIN_TIME=1 bench/run.sh  longer runs, steadier figures (default 0.2 s each)
 #
-# Each benchmark's own output is kept in <build-folder>/bench-results/.
+# Each benchmark's own output is kept in <build-folder>/bench-results/ (<name>.txt, <name>.err). A benchmark that fails,
+# or a ratio line that cannot be read, fails the run. Figures over their target do not: the
+# timings are advisory on shared machines; the table ends with how many there are and which.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -30,13 +32,25 @@ for bench in "$build"/benchmarks/*; do
   [ -x "$bench" ] || continue
   name=$(basename "$bench")
   echo "running $name" >&2
-  if ! "$bench" --benchmark_min_time="$min_time" >"$results/$name.txt" 2>&1; then
+  if ! "$bench" --benchmark_min_time="$min_time" >"$results/$name.txt" 2>"$results/$name.err"; then
     echo "$name failed; its output:" >&2
-    tail -n 40 "$results/$name.txt" >&2
+    tail -n 30 "$results/$name.txt" "$results/$name.err" >&2
     exit 1
   fi
-  sed -n '/^ratio  *measured/,$p' "$results/$name.txt" | tail -n +2 |
+  if ! grep -q '^ratio  *measured' "$results/$name.txt"; then
+    echo "$name printed no ratios; its output is in $results/$name.txt" >&2
+    exit 1
+  fi
+  # The lines under the ratio header (standard output only), less the peak memory note.
+  section=$(sed -n '/^ratio  *measured/,$p' "$results/$name.txt" | tail -n +2 | grep -v -e '^peak memory:' -e '^ *$' || true)
+  lines=$(printf '%s' "$section" | grep -c '' || true)
+  before=$(wc -l <"$rows")
+  printf '%s\n' "$section" |
     sed -nE 's/^(.*[^ ]) +([0-9.]+)ms +([0-9.]+)ms +([0-9.]+)x +(-|[0-9.]+x)( +(.*))?$/'"$name"'|\1|\2|\3|\4|\5|\7/p' >>"$rows"
+  if [ $(($(wc -l <"$rows") - before)) -ne "$lines" ]; then
+    echo "$name: a ratio line could not be read; its output is in $results/$name.txt" >&2
+    exit 1
+  fi
 done
 
 # The whole program: started on its own virtual display into a fresh user folder, timed until its
@@ -63,7 +77,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   for run in $(seq 0 "$starts"); do
     begin=$(date +%s%N)
     DISPLAY=$display XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb \
-      "$build/bin/vexa-config" >/dev/null 2>&1 &
+      "$build/bin/vexa-config" >/dev/null 2>"$results/vexa-config-start-$run.err" &
     pid=$!
     shown=""
     for _ in $(seq 6000); do
@@ -78,7 +92,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -z "$shown" ]; then
-      echo "the program's window did not show" >&2
+      echo "the program's window did not show; its output:" >&2
+      tail -n 30 "$results/vexa-config-start-$run.err" >&2
       exit 1
     fi
     [ "$run" -eq 0 ] && continue
@@ -92,9 +107,13 @@ fi
 echo
 printf '%-20s %-58s %12s %12s %8s %8s  %s\n' benchmark figure measured "floor/base" ratio target verdict
 printf '%s\n' "$(printf '%.0s-' $(seq 138))"
+over_list=()
 while IFS='|' read -r name label measured floor ratio target verdict; do
   [ "$target" = "-" ] && verdict="(information)"
-  [ "$verdict" = "OVER TARGET" ] && over=$((over + 1))
+  if [ "$verdict" = "OVER TARGET" ]; then
+    over=$((over + 1))
+    over_list+=("$name: $label (${ratio}x, target $target)")
+  fi
   printf '%-20s %-58s %10sms %10sms %7sx %8s  %s\n' "$name" "$label" "$measured" "$floor" "$ratio" "$target" "$verdict"
 done <"$rows"
 if [ -n "$startup_ms" ]; then
@@ -105,6 +124,8 @@ if [ -n "$startup_ms" ]; then
 else
   echo "vexa-config start-up and peak memory: not measured (needs Xvfb and xdotool)"
 fi
-if [ "$over" -gt 0 ]; then
-  echo "$over figure(s) over their target"
-fi
+echo
+echo "$over of $(wc -l <"$rows") ratios over their target (advisory: timings on shared machines are noisy)"
+for row in "${over_list[@]}"; do
+  echo "  $row"
+done

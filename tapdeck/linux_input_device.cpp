@@ -1,5 +1,6 @@
 #include "linux_input_device.h"
 
+#include "evdev_keyboards.h"
 #include "service_log.h"
 
 #include <array>
@@ -7,9 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <libevdev/libevdev.h>
 #include <libudev.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -28,40 +26,6 @@ std::string resolved(const std::string& path)
     return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-/// The event devices of `folder`, each opened once to read its name and keys.
-std::vector<InputDeviceInfo> listInputDevices(const std::string& folder, std::vector<int>* refusals)
-{
-    std::vector<InputDeviceInfo> devices;
-    DIR* directory = opendir(folder.c_str());
-    if (!directory)
-        return devices;
-    while (const dirent* entry = readdir(directory)) {
-        if (std::strncmp(entry->d_name, "event", 5) != 0)
-            continue;
-        InputDeviceInfo info;
-        info.devnode = folder + "/" + entry->d_name;
-        const int fd = open(info.devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            info.readable = false;
-            if (refusals)
-                refusals->push_back(errno);
-            devices.push_back(info);
-            continue;
-        }
-        libevdev* dev = nullptr;
-        if (libevdev_new_from_fd(fd, &dev) == 0) {
-            info.name = libevdev_get_name(dev) ? libevdev_get_name(dev) : "";
-            info.fullKeyboard
-                = IsFullKeyboard([dev](uint32_t code) { return libevdev_has_event_code(dev, EV_KEY, code) != 0; });
-            libevdev_free(dev);
-        }
-        close(fd);
-        devices.push_back(info);
-    }
-    closedir(directory);
-    return devices;
-}
-
 std::string permissionHelp()
 {
     return "; install the udev rule 70-vexa-tapdeck.rules of the vexa-config package (it gives the logged-in user access to the "
@@ -71,12 +35,13 @@ std::string permissionHelp()
 
 } // namespace
 
-LinuxInputDevice::LinuxInputDevice(std::unique_ptr<InputSink> sink, std::string wantedDevice, LinuxInputPaths paths)
+LinuxInputDevice::LinuxInputDevice(
+    std::unique_ptr<InputSink> sink, std::unique_ptr<KeyboardSource> keyboards, std::string wantedDevice)
     : m_sink(std::move(sink))
     , m_player(*m_sink)
     , m_router(*m_sink, m_player)
+    , m_keyboards(std::move(keyboards))
     , m_wanted(std::move(wantedDevice))
-    , m_paths(std::move(paths))
 {
     m_router.onKeyStruck = [this](uint32_t virtualKey) {
         if (onKeyStruck)
@@ -87,7 +52,13 @@ LinuxInputDevice::LinuxInputDevice(std::unique_ptr<InputSink> sink, std::string 
 std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<InputSink> sink,
     const std::string& wantedDevice, const LinuxInputPaths& paths, int64_t nowMs, std::string& error)
 {
-    std::unique_ptr<LinuxInputDevice> device(new LinuxInputDevice(std::move(sink), wantedDevice, paths));
+    return create(std::move(sink), std::make_unique<EvdevKeyboards>(paths.inputFolder), wantedDevice, nowMs, error);
+}
+
+std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<InputSink> sink,
+    std::unique_ptr<KeyboardSource> keyboards, const std::string& wantedDevice, int64_t nowMs, std::string& error)
+{
+    std::unique_ptr<LinuxInputDevice> device(new LinuxInputDevice(std::move(sink), std::move(keyboards), wantedDevice));
     device->m_epollFd = epoll_create1(EPOLL_CLOEXEC);
     if (device->m_epollFd < 0) {
         error = std::string("cannot create an epoll descriptor: ") + std::strerror(errno);
@@ -126,8 +97,7 @@ bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
     m_nextScanMs = nowMs + RESCAN_MS;
     if (m_keyboard)
         return true;
-    std::vector<int> refusals;
-    const std::vector<InputDeviceInfo> devices = listInputDevices(m_paths.inputFolder, &refusals);
+    const std::vector<InputDeviceInfo> devices = m_keyboards->list();
     // A link such as /dev/input/by-id/... may name another event node after a replug.
     const std::string wanted = m_wanted.empty() ? "" : resolved(m_wanted);
     const std::optional<size_t> chosen = ChooseKeyboard(devices, wanted);
@@ -141,8 +111,7 @@ bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
     for (const InputDeviceInfo& device : devices) {
         const bool concerned = wanted.empty() || device.devnode == wanted;
         if (!device.readable && concerned) {
-            *error = "no permission to read " + (wanted.empty() ? m_paths.inputFolder + "/event*" : wanted)
-                + permissionHelp();
+            *error = "no permission to read " + (wanted.empty() ? m_keyboards->location() : wanted) + permissionHelp();
             return false;
         }
     }
@@ -151,23 +120,15 @@ bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
 
 void LinuxInputDevice::openKeyboard(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    m_keyboard = m_keyboards->open(path);
+    if (!m_keyboard)
         return;
-    libevdev* keyboard = nullptr;
-    if (libevdev_new_from_fd(fd, &keyboard) != 0) {
-        close(fd);
-        return;
-    }
-    m_keyboardFd = fd;
-    m_keyboard = keyboard;
     m_keyboardPath = path;
     epoll_event event {};
     event.events = EPOLLIN;
-    event.data.fd = fd;
-    epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
-    ServiceLog::info(
-        "using the keyboard " + path + " (" + (libevdev_get_name(keyboard) ? libevdev_get_name(keyboard) : "") + ")");
+    event.data.fd = m_keyboard->fd();
+    epoll_ctl(m_epollFd, EPOLL_CTL_ADD, event.data.fd, &event);
+    ServiceLog::info("using the keyboard " + path + " (" + m_keyboard->name() + ")");
     updateGrab();
     if (onConnectionChanged)
         onConnectionChanged(true);
@@ -179,13 +140,10 @@ void LinuxInputDevice::closeKeyboard()
         return;
     if (m_router.isHolding()) {
         m_router.setHolding(false);
-        libevdev_grab(m_keyboard, LIBEVDEV_UNGRAB);
+        m_keyboard->setGrabbed(false);
     }
-    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, m_keyboardFd, nullptr);
-    libevdev_free(m_keyboard);
-    close(m_keyboardFd);
-    m_keyboard = nullptr;
-    m_keyboardFd = -1;
+    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, m_keyboard->fd(), nullptr);
+    m_keyboard.reset();
     m_keyboardPath.clear();
 }
 
@@ -212,10 +170,10 @@ void LinuxInputDevice::updateGrab()
         return;
     if (!wanted) {
         m_router.setHolding(false);
-        libevdev_grab(m_keyboard, LIBEVDEV_UNGRAB);
+        m_keyboard->setGrabbed(false);
         return;
     }
-    const int result = libevdev_grab(m_keyboard, LIBEVDEV_GRAB);
+    const int result = m_keyboard->setGrabbed(true);
     if (result != 0) {
         ServiceLog::warning("cannot take the keyboard for its macro keys: " + std::string(std::strerror(-result)));
         return;
@@ -236,7 +194,7 @@ void LinuxInputDevice::process(int64_t nowMs)
     std::array<epoll_event, 4> events;
     const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), 0);
     for (int i = 0; i < count; ++i) {
-        if (m_keyboard && events[i].data.fd == m_keyboardFd)
+        if (m_keyboard && events[i].data.fd == m_keyboard->fd())
             readKeyboard(nowMs);
         else if (m_monitor && events[i].data.fd == udev_monitor_get_fd(m_monitor))
             readMonitor();
@@ -259,31 +217,22 @@ void LinuxInputDevice::readMonitor()
 
 void LinuxInputDevice::readKeyboard(int64_t nowMs)
 {
-    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
     for (;;) {
         input_event event {};
-        const int status = libevdev_next_event(m_keyboard, flags, &event);
-        if (status == -EAGAIN) {
-            if (flags == LIBEVDEV_READ_FLAG_SYNC) {
-                flags = LIBEVDEV_READ_FLAG_NORMAL;
-                continue;
-            }
+        switch (m_keyboard->next(event)) {
+        case InputKeyboard::Read::Empty:
             return;
-        }
-        if (status < 0) {
-            // ENODEV: the keyboard was unplugged; any other failure counts the same.
+        case InputKeyboard::Read::Gone:
             ServiceLog::info("the keyboard " + m_keyboardPath + " went away");
             closeKeyboard();
             m_rescan = true;
             if (onConnectionChanged)
                 onConnectionChanged(false);
             return;
+        case InputKeyboard::Read::Event:
+            m_router.route(event.type, event.code, event.value, nowMs);
+            break;
         }
-        if (status == LIBEVDEV_READ_STATUS_SYNC)
-            flags = LIBEVDEV_READ_FLAG_SYNC; // events were dropped: catch up with the device's state
-        if (event.type == EV_SYN && event.code == SYN_DROPPED)
-            continue;
-        m_router.route(event.type, event.code, event.value, nowMs);
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "device_backend.h"
+#include "input_keyboard.h"
 #include "key_event_router.h"
 #include "keyboard_choice.h"
 #include "macro_player.h"
 
 #include <memory>
 
-struct libevdev;
 struct udev;
 struct udev_monitor;
 
@@ -29,6 +29,9 @@ public:
     /// keyboards cannot be read.
     static std::unique_ptr<LinuxInputDevice> create(std::unique_ptr<InputSink> sink, const std::string& wantedDevice,
         const LinuxInputPaths& paths, int64_t nowMs, std::string& error);
+    /// The same with the keyboards taken from `keyboards` instead of the input folder.
+    static std::unique_ptr<LinuxInputDevice> create(std::unique_ptr<InputSink> sink,
+        std::unique_ptr<KeyboardSource> keyboards, const std::string& wantedDevice, int64_t nowMs, std::string& error);
     ~LinuxInputDevice() override;
 
     // DeviceBackend:
@@ -48,7 +51,8 @@ public:
     const std::string& keyboardPath() const { return m_keyboardPath; }
 
 private:
-    LinuxInputDevice(std::unique_ptr<InputSink> sink, std::string wantedDevice, LinuxInputPaths paths);
+    LinuxInputDevice(
+        std::unique_ptr<InputSink> sink, std::unique_ptr<KeyboardSource> keyboards, std::string wantedDevice);
 
     /// Looks for the keyboard; false with `error` when the wanted one, or every keyboard,
     /// cannot be opened for lack of permission.
@@ -62,13 +66,12 @@ private:
     std::unique_ptr<InputSink> m_sink;
     MacroPlayer m_player;
     KeyEventRouter m_router;
+    std::unique_ptr<KeyboardSource> m_keyboards;
     std::string m_wanted;
-    LinuxInputPaths m_paths;
     int m_epollFd = -1;
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
-    int m_keyboardFd = -1;
-    libevdev* m_keyboard = nullptr;
+    std::unique_ptr<InputKeyboard> m_keyboard;
     std::string m_keyboardPath;
     bool m_attached = false;
     bool m_rescan = false;

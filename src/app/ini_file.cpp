@@ -224,6 +224,11 @@ auto withValue(
 
 } // namespace
 
+bool DecodeStructText(std::string_view text, std::span<uint8_t> out)
+{
+    return decodeStruct(text, out);
+}
+
 IniFile::IniFile(std::string path)
     : m_path(std::move(path))
 {

@@ -100,4 +100,7 @@ private:
     bool m_closed = false;
 };
 
+/// Decodes struct text as ReadStruct does; false, with `out` untouched, when it does not fit.
+bool DecodeStructText(std::string_view text, std::span<uint8_t> out);
+
 } // namespace vexa

@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged_child.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,6 @@ std::vector<std::string> folderEntries(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-bool isRoot()
-{
-    return ::geteuid() == 0;
 }
 
 // Test names from the cases' descriptions, so that a failing case names itself.
@@ -769,51 +765,52 @@ TEST_F(IniFileTest, FifoInPlaceOfTheFileIsLeftAlone)
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// As root these run in a child process of an unprivileged user: root writes any file.
 TEST_F(IniFileTest, WriteToReadOnlyFileFails)
 {
-    if (isRoot())
-        GTEST_SKIP() << "root writes read-only files";
-    setContents("[S]\r\na=1\r\n");
-    ::chmod(path().c_str(), 0444);
-    IniFile ini(path());
-    EXPECT_FALSE(ini.WriteInt("S", "a", 2));
-    ini.beginBatch();
-    ASSERT_TRUE(ini.WriteInt("S", "a", 2));
-    EXPECT_FALSE(ini.endBatch());
-    EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
-    EXPECT_EQ(folderEntries(m_dir.folder()), std::vector<std::string> { "test.ini" });
+    test::RunUnprivileged({ m_dir.folder() }, [this] {
+        setContents("[S]\r\na=1\r\n");
+        ::chmod(path().c_str(), 0444);
+        IniFile ini(path());
+        EXPECT_FALSE(ini.WriteInt("S", "a", 2));
+        ini.beginBatch();
+        ASSERT_TRUE(ini.WriteInt("S", "a", 2));
+        EXPECT_FALSE(ini.endBatch());
+        EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
+        EXPECT_EQ(folderEntries(m_dir.folder()), std::vector<std::string> { "test.ini" });
+    });
 }
 
 TEST_F(IniFileTest, WriteIntoReadOnlyFolderFails)
 {
-    if (isRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
-    const std::string folder = m_dir.file("locked");
-    std::filesystem::create_directory(folder);
-    writeFile(folder + "/test.ini", "[S]\r\na=1\r\n");
-    ::chmod(folder.c_str(), 0555);
-    IniFile ini(folder + "/test.ini");
-    EXPECT_FALSE(ini.WriteInt("S", "a", 2));
-    EXPECT_FALSE(ini.WriteInt("S", "b", 2));
-    EXPECT_EQ(readFile(folder + "/test.ini"), "[S]\r\na=1\r\n");
-    ::chmod(folder.c_str(), 0755);
+    test::RunUnprivileged({ m_dir.folder() }, [this] {
+        const std::string folder = m_dir.file("locked");
+        std::filesystem::create_directory(folder);
+        writeFile(folder + "/test.ini", "[S]\r\na=1\r\n");
+        ::chmod(folder.c_str(), 0555);
+        IniFile ini(folder + "/test.ini");
+        EXPECT_FALSE(ini.WriteInt("S", "a", 2));
+        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        EXPECT_EQ(readFile(folder + "/test.ini"), "[S]\r\na=1\r\n");
+        ::chmod(folder.c_str(), 0755);
+    });
 }
 
 // A file that exists but cannot be read must not be replaced by one holding only the new key.
 TEST_F(IniFileTest, WriteToUnreadableFileFailsWithoutLosingIt)
 {
-    if (isRoot())
-        GTEST_SKIP() << "root reads every file";
-    setContents("[S]\r\na=1\r\n");
-    ::chmod(path().c_str(), 0200);
-    IniFile ini(path());
-    EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
-    EXPECT_FALSE(ini.WriteInt("S", "b", 2));
-    ini.beginBatch();
-    EXPECT_FALSE(ini.WriteInt("S", "b", 2));
-    EXPECT_FALSE(ini.endBatch());
-    ::chmod(path().c_str(), 0600);
-    EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
+    test::RunUnprivileged({ m_dir.folder() }, [this] {
+        setContents("[S]\r\na=1\r\n");
+        ::chmod(path().c_str(), 0200);
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
+        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        ini.beginBatch();
+        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        EXPECT_FALSE(ini.endBatch());
+        ::chmod(path().c_str(), 0600);
+        EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
+    });
 }
 
 TEST_F(IniFileTest, WriteKeepsThePermissionsOfTheFile)

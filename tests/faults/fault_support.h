@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,18 @@
 namespace vexa::test {
 
 /// The long fault runs take a reduced count by default (what ./test.sh runs) and their full count
-/// when VEXA_FAULT_FULL=1 is set.
-inline int FaultCount(int reduced, int full)
+/// when VEXA_FAULT_FULL=1 is set. The test's output says which of the two runs, so that a
+/// passing reduced run is not taken for a full one.
+inline int FaultCount(const char* what, int reduced, int full)
 {
     const char* value = std::getenv("VEXA_FAULT_FULL");
-    return value && std::string(value) == "1" ? full : reduced;
+    const bool isFull = value && std::string(value) == "1";
+    if (isFull)
+        std::printf("[ count    ] %d %s: the full count\n", full, what);
+    else
+        std::printf("[ count    ] %d %s: reduced (VEXA_FAULT_FULL=1 runs %d)\n", reduced, what, full);
+    std::fflush(stdout);
+    return isFull ? full : reduced;
 }
 
 #if defined(__has_feature)

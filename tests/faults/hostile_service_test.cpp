@@ -36,10 +36,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-/// Megabytes of the longest frames sent in the flood: 64 in ./test.sh (16 under the sanitizers),
-/// 1024 with VEXA_FAULT_FULL=1.
-const int FLOOD_MB = test::FaultCount(test::kSanitized ? 16 : 64, 1024);
-
 /// Detach (its reply wait), the 500 ms pause and the link's longest pass of 2.1 s.
 constexpr int64_t SHUTDOWN_BOUND_MS = 300 + 500 + 2100 + (test::kSanitized ? 1000 : 0);
 
@@ -300,7 +296,9 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     const int64_t before = test::ResidentKb();
     m_peakKb = before;
     const Bytes longest = frameBytes(0x77, CUSBDriver::MAX_RECEIVED_DATA, Bytes(CUSBDriver::MAX_RECEIVED_DATA, 'x'));
-    for (int i = 0; i < FLOOD_MB; ++i)
+    // 64 in ./test.sh, 16 under the sanitizers.
+    const int floodMb = test::FaultCount("megabytes of the longest frames", test::kSanitized ? 16 : 64, 1024);
+    for (int i = 0; i < floodMb; ++i)
         ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), longest));
     const Bytes marker = frameOf(CMD_STAT, "{\"apm\":7}");
     ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), marker));

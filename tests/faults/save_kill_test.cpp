@@ -20,10 +20,6 @@
 namespace vexa {
 namespace {
 
-/// Kills: 20 in ./test.sh (6 under the sanitizers, where each start of the program takes seconds),
-/// 200 with VEXA_FAULT_FULL=1.
-const int KILLS = test::FaultCount(test::kSanitized ? 6 : 20, 200);
-
 /// Starts the program saving generation after generation from `first`; its pid and the read
 /// end of its standard output.
 pid_t startVictim(const std::string& dataFolder, const std::string& home, int first, int& output)
@@ -99,7 +95,9 @@ TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMs(0, 250);
     int nextGeneration = 1;
-    for (int round = 0; round < KILLS; ++round) {
+    // 20 in ./test.sh (6 under the sanitizers, where each start of the program takes seconds).
+    const int kills = test::FaultCount("kills of the saving program", test::kSanitized ? 6 : 20, 200);
+    for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         int output = -1;
         const pid_t victim = startVictim(dataFolder, temp.folder(), nextGeneration, output);

@@ -23,9 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// How often the service is killed: 5 in ./test.sh, 50 with VEXA_FAULT_FULL=1.
-const int RESTARTS = test::FaultCount(5, 50);
-
 /// The reconnection bound; sanitizer builds get more room for their slower start of each pass.
 constexpr int64_t RECONNECT_BOUND_MS = test::kSanitized ? 3000 : 1500;
 
@@ -83,7 +80,8 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
             30000);
     };
 
-    for (int round = 1; round <= RESTARTS; ++round) {
+    const int restarts = test::FaultCount("kills and restarts of the service", 5, 50);
+    for (int round = 1; round <= restarts; ++round) {
         SCOPED_TRACE("restart " + std::to_string(round));
         const uint32_t connectionsBefore = window.session().link().eventConnectionCount();
         ASSERT_EQ(service->stop(SIGKILL), 128 + SIGKILL);

@@ -1,4 +1,5 @@
 #include "device_backend_factory.h"
+#include "support/unprivileged_child.h"
 #include "tapdeck/service_process.h"
 
 #include <fcntl.h>
@@ -55,17 +56,17 @@ TEST_F(DeviceBackendFactory, UinputThatIsNoUinputFallsBack)
 
 TEST_F(DeviceBackendFactory, UinputWithoutPermissionNamesTheUdevRule)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file, so a refused /dev/uinput cannot be shown";
-    const ServiceOptions options = linuxOptions();
-    const int fd = open(options.uinputPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0400);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
-    EXPECT_EQ(backend->name(), "simulated");
-    EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
-    EXPECT_NE(warning.find("udev rule"), std::string::npos) << warning;
+    test::RunUnprivileged({ runtime.folder() }, [this] {
+        const ServiceOptions options = linuxOptions();
+        const int fd = open(options.uinputPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0400);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::string warning;
+        const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
+        EXPECT_EQ(backend->name(), "simulated");
+        EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
+        EXPECT_NE(warning.find("udev rule"), std::string::npos) << warning;
+    });
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// The linux backend: without /dev/uinput against a fake sink and a folder of fake devices; where
-// /dev/uinput is writable also end to end, with a virtual test keyboard driving the real service.
+// The linux backend: against a fake sink and a folder of fake devices; end to end through the
+// service's loop against a fake sink and pipe keyboards; where /dev/uinput is writable also end
+// to end with a virtual test keyboard driving the real service.
 #include "linux_input_device.h"
 #include "request_handler.h"
 #include "service/key_filter_payload.h"
+#include "support/unprivileged_child.h"
+#include "tapdeck/fake_keyboards.h"
 #include "tapdeck/recording_sink.h"
 #include "tapdeck/service_process.h"
+#include "tapdeck_server.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,9 +19,11 @@
 #include <gtest/gtest.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vexa::test {
@@ -70,17 +77,163 @@ TEST_F(LinuxBackendWithoutDevices, AWantedKeyboardThatIsNotThereYetIsWaitedFor)
 
 TEST_F(LinuxBackendWithoutDevices, UnreadableKeyboardsSayWhatIsMissing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may read any file, so a refused keyboard cannot be shown";
-    const std::string locked = inputFolder() + "/event3";
-    std::ofstream(locked) << "";
-    chmod(locked.c_str(), 0);
-    for (const std::string& wanted : { std::string(), locked }) {
-        std::string error;
-        EXPECT_FALSE(create(wanted, error)) << "wanted: " << wanted;
-        EXPECT_NE(error.find("no permission to read"), std::string::npos) << error;
-        EXPECT_NE(error.find("udev rule"), std::string::npos) << error;
+    RunUnprivileged({ runtime.folder() }, [this] {
+        const std::string locked = inputFolder() + "/event3";
+        std::ofstream(locked) << "";
+        chmod(locked.c_str(), 0);
+        for (const std::string& wanted : { std::string(), locked }) {
+            std::string error;
+            EXPECT_FALSE(create(wanted, error)) << "wanted: " << wanted;
+            EXPECT_NE(error.find("no permission to read"), std::string::npos) << error;
+            EXPECT_NE(error.find("udev rule"), std::string::npos) << error;
+        }
+    });
+}
+
+// End to end against fakes ---------------------------------------------------------------------
+
+/// A sink written by the service's loop on its own thread: each event is stamped with the
+/// steady clock as it comes, and the test waits for the events it expects.
+class WatchedSink : public InputSink {
+public:
+    void writeKey(uint16_t code, int value) override
+    {
+        add({ WrittenEvent::Keyboard, EV_KEY, code, value, TapdeckServer::nowMs() });
     }
+    void writeButton(uint16_t code, int value) override
+    {
+        add({ WrittenEvent::Pointer, EV_KEY, code, value, TapdeckServer::nowMs() });
+    }
+    void writeOther(uint16_t type, uint16_t code, int value) override
+    {
+        add({ WrittenEvent::PassedOn, type, code, value, TapdeckServer::nowMs() });
+    }
+
+    /// The key events of `code` written so far, once there are `count` of them (or at the deadline).
+    std::vector<WrittenEvent> keyEvents(uint16_t code, size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        std::vector<WrittenEvent> found;
+        m_written.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS), [&] {
+            found.clear();
+            for (const WrittenEvent& event : m_events) {
+                if (event.type == EV_KEY && event.code == code)
+                    found.push_back(event);
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+private:
+    void add(const WrittenEvent& event)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(event);
+        }
+        m_written.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_written;
+    std::vector<WrittenEvent> m_events;
+};
+
+/// The service put together from its own parts around the linux backend, with a fake sink and
+/// pipe keyboards, its loop running on a thread of the test.
+class LinuxBackendOnFakes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto sink = std::make_unique<WatchedSink>();
+        output = sink.get();
+        std::string error;
+        m_device = LinuxInputDevice::create(std::move(sink),
+            std::make_unique<FakeKeyboardSource>(std::vector<FakeKeyboard*> { &keyboard }), "", TapdeckServer::nowMs(),
+            error);
+        ASSERT_TRUE(m_device) << error;
+        m_handler = std::make_unique<RequestHandler>(*m_device, &TapdeckServer::nowMs);
+        m_server = std::make_unique<TapdeckServer>(*m_device, *m_handler, TapdeckServer::Limits {});
+        ASSERT_TRUE(m_server->listen(0, error)) << error;
+        // Any input on the stop pipe ends the loop as a stop signal would.
+        ASSERT_EQ(pipe2(m_stop, O_CLOEXEC), 0);
+        m_loop = std::thread([this] { m_server->run(m_stop[0]); });
+    }
+    void TearDown() override
+    {
+        if (m_loop.joinable()) {
+            [[maybe_unused]] const ssize_t written = write(m_stop[1], "x", 1);
+            m_loop.join();
+        }
+        for (const int fd : m_stop) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    int port() const { return m_server->port(); }
+
+    FakeKeyboard keyboard { "/fake/event0", "Fake full keyboard" };
+    WatchedSink* output = nullptr;
+
+private:
+    std::unique_ptr<LinuxInputDevice> m_device;
+    std::unique_ptr<RequestHandler> m_handler;
+    std::unique_ptr<TapdeckServer> m_server;
+    int m_stop[2] = { -1, -1 };
+    std::thread m_loop;
+};
+
+// The keyboard is taken while attached with macro keys; a macro key plays its macro with its
+// delay and is not passed on, other keys are; keys and macros still held when the keyboard goes
+// away are released on the virtual keyboard, and the clients hear that it went.
+TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHeld)
+{
+    ServiceClient events(port());
+    ASSERT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    ServiceClient commands(port());
+    commands.request(CMD_ATTACH, std::string_view());
+    EXPECT_FALSE(keyboard.isGrabbed()) << "attached without macro keys the keyboard stays the system's";
+    // A: B down, 30 ms, B up. E: F down, a minute, F up.
+    const std::vector<MacroKeyRecord> keys {
+        { 30, 'A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 30 }, { KEYSTEP_KEY_UP, 'B' } } },
+        { 32, 'E', { { KEYSTEP_KEY_DOWN, 'F' }, { KEYSTEP_DELAY, 60000 }, { KEYSTEP_KEY_UP, 'F' } } },
+    };
+    commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+    EXPECT_TRUE(keyboard.isGrabbed());
+
+    const int64_t pressedAt = TapdeckServer::nowMs();
+    keyboard.tap(KEY_A);
+    keyboard.tap(KEY_C);
+    const std::vector<WrittenEvent> b = output->keyEvents(KEY_B, 2);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].value, 1);
+    EXPECT_EQ(b[1].value, 0);
+    EXPECT_GE(b[1].atMs - pressedAt, 30) << "the macro's delay is kept";
+    const std::vector<WrittenEvent> c = output->keyEvents(KEY_C, 2);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].device, WrittenEvent::PassedOn);
+    EXPECT_EQ(c[0].value, 1);
+    EXPECT_EQ(c[1].value, 0);
+    EXPECT_TRUE(output->keyEvents(KEY_A, 0).empty()) << "a macro key is not passed on";
+
+    // E starts its long macro; D is pressed and held.
+    keyboard.key(KEY_E, 1);
+    keyboard.key(KEY_D, 1);
+    ASSERT_EQ(output->keyEvents(KEY_F, 1).size(), 1u);
+    ASSERT_EQ(output->keyEvents(KEY_D, 1).size(), 1u);
+
+    keyboard.unplug();
+    const std::optional<FrameReassembler::Frame> gone = events.receiveFrame();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(TextOf(*gone), DEVICE_DISCONNECTED_EVENT);
+    for (const uint16_t held : { KEY_F, KEY_D }) {
+        SCOPED_TRACE(held);
+        const std::vector<WrittenEvent> pressed = output->keyEvents(held, 2);
+        ASSERT_EQ(pressed.size(), 2u) << "released when the keyboard went away";
+        EXPECT_EQ(pressed[1], (WrittenEvent { WrittenEvent::Keyboard, EV_KEY, held, 0, pressed[1].atMs }));
+    }
+    EXPECT_FALSE(keyboard.isGrabbed());
 }
 
 // With /dev/uinput ----------------------------------------------------------------------------

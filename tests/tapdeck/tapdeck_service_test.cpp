@@ -3,6 +3,7 @@
 #include "request_handler.h"
 #include "service/key_filter_payload.h"
 #include "service_process.h"
+#include "support/unprivileged_child.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -430,22 +431,15 @@ TEST_F(TapdeckService, ConnectionOfAnotherUserIsClosed)
         GTEST_SKIP() << "needs root to connect as another user";
     startService();
     const int port = m_service->port();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
+    RunUnprivileged({}, [port] {
         ServiceClient stranger(port);
-        if (!stranger.isOpen() || !stranger.sendFrame(CMD_ATTACH, std::string_view()))
-            _exit(4);
-        // Closed without an answer.
-        if (stranger.receiveFrame(WAIT_MS))
-            _exit(1);
-        _exit(stranger.waitForClose(1000) ? 0 : 2);
-    }
-    int result = -1;
-    ASSERT_EQ(waitpid(child, &result, 0), child);
-    ASSERT_TRUE(WIFEXITED(result));
-    EXPECT_EQ(WEXITSTATUS(result), 0) << "the stranger was answered (1), not closed (2) or could not connect (3, 4)";
+        ASSERT_TRUE(stranger.isOpen());
+        ASSERT_TRUE(stranger.sendFrame(CMD_ATTACH, std::string_view()));
+        EXPECT_FALSE(stranger.receiveFrame(WAIT_MS)) << "the stranger was answered";
+        EXPECT_TRUE(stranger.waitForClose(1000));
+    });
+    if (IsSkipped())
+        return;
     EXPECT_EQ(status()["attached"], false) << "the stranger's request changed nothing";
     expectServiceAnswers();
 }
