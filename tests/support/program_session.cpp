@@ -1,5 +1,7 @@
 #include "support/program_session.h"
 
+#include "support/close_request.h"
+
 #include "macros/macro_file.h"
 #include "skin/skin_files.h"
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include <sstream>
 
 namespace vexa::test {
 
@@ -330,6 +333,51 @@ std::string ProgramSession::saveScreen(const std::string& name) const
 std::string ProgramSession::describe()
 {
     return programState() + "; " + saveScreen(currentTestName());
+}
+
+std::vector<std::string> ProgramSession::dialogIds() const
+{
+    std::vector<std::string> ids;
+    if (!running())
+        return ids;
+    std::istringstream lines(xdotool("search --onlyvisible --pid " + std::to_string(m_program.processId())));
+    for (std::string id; std::getline(lines, id);) {
+        if (!id.empty() && id != m_windowId)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<QRect> ProgramSession::dialogs() const
+{
+    std::vector<QRect> rects;
+    static const std::regex field("(X|Y|WIDTH|HEIGHT)=(-?[0-9]+)");
+    for (const std::string& id : dialogIds()) {
+        const std::string shell = xdotool("getwindowgeometry --shell " + id);
+        int x = 0, y = 0, width = 0, height = 0;
+        for (auto it = std::sregex_iterator(shell.begin(), shell.end(), field); it != std::sregex_iterator(); ++it) {
+            const int value = std::stoi((*it)[2].str());
+            const std::string name = (*it)[1].str();
+            (name == "X" ? x : name == "Y" ? y : name == "WIDTH" ? width : height) = value;
+        }
+        rects.push_back(QRect(QPoint(x, y) - m_origin, QSize(width, height)));
+    }
+    return rects;
+}
+
+void ProgramSession::typeIntoDialog(const std::string& text, const std::string& keyNames) const
+{
+    const std::vector<std::string> ids = dialogIds();
+    if (ids.empty())
+        return;
+    // Without a window manager nothing gives the dialog the keyboard focus but this.
+    xdotool("windowfocus --sync " + ids.front() + " type --delay 20 '" + text + "'");
+    xdotool("windowfocus --sync " + ids.front() + " key --delay 60 " + keyNames);
+}
+
+bool ProgramSession::requestClose() const
+{
+    return !m_windowId.empty() && sendCloseRequest(m_display.name(), std::stoul(m_windowId));
 }
 
 } // namespace vexa::test

@@ -33,6 +33,9 @@
 //   running()              whether the program still runs (false after a crash)
 //   waitFor(condition, ms) polls `condition` with a deadline, running this test's event loop
 //   describe()             the program's state, its output and a saved screenshot, for a failure message
+//   dialogs()              the rectangles of the program's other shown windows (menus, dialogs)
+//   typeIntoDialog(t, k)   types t into the shown dialog, then presses the keys k (`xdotool key`)
+//   requestClose()         the desktop's request to close the window (as a taskbar sends it)
 //
 // On destruction the program and its service are stopped; when the test has failed by then, the
 // screen is saved beside the test binary and the program's state is printed.
@@ -125,7 +128,19 @@ public:
     /// The program's state and a screenshot named after the running test, for a failure message.
     std::string describe();
 
+    /// The shown windows of the program other than its main window (menus, dialogs), in window
+    /// coordinates, in the order the X server lists them.
+    std::vector<QRect> dialogs() const;
+    /// Gives the keyboard focus to the program's first shown dialog, types `text` into it with
+    /// `xdotool type`, then presses `keyNames` with `xdotool key`.
+    void typeIntoDialog(const std::string& text, const std::string& keyNames) const;
+    /// Sends the main window the close request a window manager or taskbar sends
+    /// (WM_PROTOCOLS / WM_DELETE_WINDOW); true when it was sent.
+    bool requestClose() const;
+
 private:
+    std::vector<std::string> dialogIds() const;
+
     bool waitForWindow();
     bool waitForService();
     void stopService();
