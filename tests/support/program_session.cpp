@@ -208,7 +208,16 @@ QRect ProgramSession::keyRect(int keyIndex)
 
 void ProgramSession::moveTo(QPoint windowPoint) const
 {
-    xdotool("mousemove --sync " + coordinates(m_origin + windowPoint));
+    const QPoint target = m_origin + windowPoint;
+    // `mousemove --sync` waits for the pointer to move: where it already is, it would wait for
+    // xdotool's own time-out.
+    static const std::regex xLine("X=(-?[0-9]+)"), yLine("Y=(-?[0-9]+)");
+    const std::string where = xdotool("getmouselocation --shell");
+    std::smatch x, y;
+    if (std::regex_search(where, x, xLine) && std::regex_search(where, y, yLine)
+        && QPoint(std::stoi(x[1].str()), std::stoi(y[1].str())) == target)
+        return;
+    xdotool("mousemove --sync " + coordinates(target));
 }
 
 void ProgramSession::click(QPoint windowPoint) const
