@@ -180,7 +180,7 @@ TEST_F(LightingProgramTest, EveryEffectAndDirectionChosenFromTheMenusReachesTheS
     EXPECT_TRUE(session.running()) << session.describe();
 }
 
-TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndTheirButtons)
+TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitchesLightTheirZones)
 {
     // The wave shows both sliders; brightness 255 puts its thumb at the left end, speed 3 in the middle.
     session.seedConfigValue("GROUP0", "LedStyle", "2");
@@ -241,6 +241,19 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndTheirButtons)
         step.act();
         EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { step.field, step.expected } }));
     }
+
+    // The logo and edge zone switches light their zone while pressed in; outside the per-key
+    // effect the service gets just these two positions, an unlit one as 0x010000.
+    struct Zone {
+        int control;
+        std::vector<std::pair<int, qint64>> expected;
+    };
+    for (const Zone& zone : { Zone { 4, { { 0, 0 }, { 1, 0x010000 } } }, Zone { 5, { { 0, 0 }, { 1, 0 } } },
+             Zone { 4, { { 0, 0x010000 }, { 1, 0 } } } }) {
+        SCOPED_TRACE("zone switch " + std::to_string(zone.control));
+        clickAs(session, mainControl(zone.control).center(), zone.control == 4);
+        EXPECT_TRUE(serviceKeyColorsAre(session, zone.expected));
+    }
 }
 
 TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClickAndBand)
@@ -284,6 +297,9 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     session.click(preset(5));
     EXPECT_TRUE(serviceKeyColorsAre(
         session, { { one, magenta }, { two, magenta }, { three, magenta }, { four, 0 }, { e, yellow } }));
+    // "Clear selected" takes the colour off the selected keys only.
+    session.click(colorControl(25).center());
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { one, 0 }, { two, 0 }, { three, 0 }, { e, yellow } }));
 
     // The colour picker paints the selected key with the colour shown under the pointer.
     session.click(key(t));
