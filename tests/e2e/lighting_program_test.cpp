@@ -311,6 +311,24 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     ASSERT_NE(picked, 0) << "the picker shows black where the test picks";
     session.click(pick);
     EXPECT_TRUE(serviceKeyColorsAre(session, { { t, picked }, { r, yellow } }));
+
+    // The colour editor: a red part typed into its box, then one step down with its button.
+    const qint64 greenAndBlue = picked & 0x00FFFF;
+    session.click(colorControl(13).center());
+    session.keys("ctrl+a 2 0 0");
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { t, (200 << 16) | greenAndBlue } }));
+    session.slowClick(colorControl(15).center());
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { t, (199 << 16) | greenAndBlue } }));
+
+    // The colour bar's thumb dragged to its top picks the colour at the top of the picker, in
+    // the column picked last.
+    const QRect bar = colorControl(24);
+    const QImage top = session.grab(QRect(QPoint(pick.x(), picker.top()), QSize(1, 1)));
+    ASSERT_FALSE(top.isNull());
+    const QPoint thumb(bar.center().x(), bar.bottom() - 6); // the thumb is 12 pixels high
+    session.drag(thumb, QPoint(thumb.x(), bar.top() - 30), 8);
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { t, top.pixel(0, 0) & 0xFFFFFF }, { r, yellow } }));
+
     // Unselected, the first key is shown dimmed to three fifths.
     EXPECT_TRUE(session.waitForScreen(qOnScreen, [](const QImage& image) {
         return share(image, QColor(0, 153, 0)) > 0.3;
