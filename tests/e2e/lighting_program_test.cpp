@@ -333,6 +333,16 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     EXPECT_TRUE(session.waitForScreen(qOnScreen, [](const QImage& image) {
         return share(image, QColor(0, 153, 0)) > 0.3;
     })) << session.describe();
+
+    // Saved, config.ini holds every key's colour (as 0xBBGGRR, numbered from 1).
+    session.click(colorControl(28).center());
+    auto saved
+        = [&](int index) { return session.configFile().ReadInt("GROUP0", "KeyColor" + std::to_string(index + 1), -1); };
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return saved(q) == 0x00FF00; })) << saved(q);
+    EXPECT_EQ(saved(w), 0xFF0000);
+    EXPECT_EQ(saved(e), 0x00FFFF);
+    EXPECT_EQ(saved(one), 0);
+    EXPECT_EQ(saved(four), 0);
 }
 
 TEST_F(LightingProgramTest, SaveRevertAndDefaultsReachTheServiceAndConfig)

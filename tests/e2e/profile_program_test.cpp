@@ -103,7 +103,8 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
         const std::string path = folder + row.file;
         ASSERT_TRUE(ProgramSession::waitFor([&] {
             return IniFile(path).ReadString("GROUP", "MacroName17", "") == "demo";
-        })) << path << " was not written; " << session.describe();
+        })) << path
+            << " was not written; " << session.describe();
         IniFile exported(path);
         EXPECT_EQ(exported.ReadInt("GROUP", "LedStyle", -1), 4);
         EXPECT_EQ(exported.ReadInt("GROUP", "LedIntensity", -1), 100);

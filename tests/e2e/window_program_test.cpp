@@ -200,7 +200,8 @@ TEST(WindowProgramTest, StatisticsStartAndStopAMeasurementAndShowItsResult)
     // chart shows none of it.
     const QRect chart = advanceControl(5);
     EXPECT_GT(share(session.grab(chart), QColor(255, 0, 0)), 0.0) << session.describe();
-    const QRect aboveChart(QPoint(chart.left(), ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 34).bottom() + 4),
+    const QRect aboveChart(
+        QPoint(chart.left(), ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 34).bottom() + 4),
         QPoint(chart.right(), chart.top() - 4));
     EXPECT_EQ(share(session.grab(aboveChart), QColor(255, 0, 0)), 0.0) << session.describe();
 
@@ -243,7 +244,8 @@ TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWitho
         const int savedStyle = session.configFile().ReadInt("GROUP0", "LedStyle", -1);
         if (row.desktopClose) {
             EXPECT_EQ(savedStyle, 5);
-            EXPECT_TRUE(sawEffect(watcher, 7, 255 + kCommitFlag)) << "the keyboard never got it applied: " << seen(watcher);
+            EXPECT_TRUE(sawEffect(watcher, 7, 255 + kCommitFlag))
+                << "the keyboard never got it applied: " << seen(watcher);
         } else {
             EXPECT_EQ(savedStyle, 0);
             EXPECT_FALSE(sawEffect(watcher, 7, 255 + kCommitFlag)) << seen(watcher);
