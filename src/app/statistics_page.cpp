@@ -110,7 +110,12 @@ void StatisticsPage::paint(QImage& frame) const
         line << QPoint(point.x, point.y);
     painter.setPen(QPen(fromColorRef(kGraphColor), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
+    // The chart is 300 actions per minute high; a faster typist's line leaves it at the top
+    // instead of crossing the keyboard and the rest of the window. The 2-pixel pen may stand
+    // one pixel over the chart's edges.
+    painter.setClipRect(chartRect.adjusted(-1, -1, 1, 1));
     painter.drawPolyline(line);
+    painter.setClipping(false);
 
     if (!working().OSDEnabled)
         return;

@@ -265,6 +265,23 @@ TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
     EXPECT_EQ(points, static_cast<size_t>(std::min(APM_HISTORY_SIZE, (chart.width() + 1) / 2)));
 }
 
+TEST_F(StatisticsPageTest, AGraphAboveTheChartsTopStaysInsideTheChart)
+{
+    open();
+    session().WorkingConfig().OSDEnabled = 0;
+    // Fast typing: every other second far above the 300 the chart is high.
+    session().OnStatistics(historyAnswer(
+        40, [](int i) { return i % 2 ? 0 : 3000; }, "[65,1]"));
+    const QRect chart = window->skin().statisticsChart;
+    const QImage image = drawing();
+    EXPECT_TRUE(graphNear(image, chart.left() + 2, chart.top()));
+    EXPECT_TRUE(graphNear(image, chart.left() + 2, chart.top() + chart.height()));
+    for (int y = 0; y < chart.top() - 1; ++y) {
+        for (int x = chart.left(); x < chart.left() + 80; ++x)
+            ASSERT_EQ(image.pixel(x, y), kGrey) << "the graph is drawn at " << x << "," << y;
+    }
+}
+
 QString serviceExecutable()
 {
     return kProgramFolder + QStringLiteral("vexa-tapdeck-service");
