@@ -205,7 +205,15 @@ QRect ProgramSession::keyRect(int keyIndex)
 
 void ProgramSession::moveTo(QPoint windowPoint) const
 {
-    xdotool("mousemove --sync " + coordinates(m_origin + windowPoint));
+    const QPoint target = m_origin + windowPoint;
+    // `mousemove --sync` waits for the pointer to move; when it is already there (a second click
+    // on the same button), it gives up only after 15 s.
+    static const std::regex location("x:(-?[0-9]+) y:(-?[0-9]+)");
+    const std::string now = xdotool("getmouselocation");
+    std::smatch m;
+    if (std::regex_search(now, m, location) && QPoint(std::stoi(m[1].str()), std::stoi(m[2].str())) == target)
+        return;
+    xdotool("mousemove --sync " + coordinates(target));
 }
 
 void ProgramSession::click(QPoint windowPoint) const
