@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -250,10 +251,10 @@ struct ShownWindow {
     QRect rect;
 };
 
-/// The program's shown windows other than its main window.
+/// The program's shown windows other than its main window. (A message box has the main window's
+/// title; the main window is the largest window at the window's corner.)
 inline std::vector<ShownWindow> otherWindows(const ProgramSession& session)
 {
-    const std::string mainId = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$'");
     const std::string ids = session.xdotool("search --onlyvisible --class '^vexa-config$'");
     std::vector<ShownWindow> windows;
     size_t start = 0;
@@ -261,16 +262,21 @@ inline std::vector<ShownWindow> otherWindows(const ProgramSession& session)
         const size_t end = ids.find('\n', start);
         const std::string id = ids.substr(start, end - start);
         start = end == std::string::npos ? ids.size() : end + 1;
-        if (id.empty() || mainId.find(id) != std::string::npos)
-            continue;
         const std::string shell = session.xdotool("getwindowgeometry --shell " + id);
         static const std::regex fields("X=(-?[0-9]+)\\s+Y=(-?[0-9]+)\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
         std::smatch m;
-        if (!std::regex_search(shell, m, fields))
+        if (id.empty() || !std::regex_search(shell, m, fields))
             continue;
         const QRect screen(std::stoi(m[1].str()), std::stoi(m[2].str()), std::stoi(m[3].str()), std::stoi(m[4].str()));
         windows.push_back({ id, screen.translated(-session.windowOrigin()) });
     }
+    const auto area = [](const ShownWindow& w) { return w.rect.width() * w.rect.height(); };
+    const auto main = std::max_element(windows.begin(), windows.end(), [&](const ShownWindow& a, const ShownWindow& b) {
+        return (a.rect.topLeft() == QPoint(0, 0)) < (b.rect.topLeft() == QPoint(0, 0))
+            || ((a.rect.topLeft() == QPoint(0, 0)) == (b.rect.topLeft() == QPoint(0, 0)) && area(a) < area(b));
+    });
+    if (main != windows.end() && main->rect.topLeft() == QPoint(0, 0))
+        windows.erase(main);
     return windows;
 }
 
@@ -284,6 +290,17 @@ inline std::optional<ShownWindow> waitForOtherWindow(const ProgramSession& sessi
         }))
         return std::nullopt;
     return windows.front();
+}
+
+/// The shown windows besides the main one, for a failure message.
+inline std::string describeOtherWindows(const ProgramSession& session)
+{
+    std::string text = "windows shown besides the main window:";
+    for (const ShownWindow& w : otherWindows(session)) {
+        text += " " + w.id + " at " + std::to_string(w.rect.x()) + "," + std::to_string(w.rect.y()) + " "
+            + std::to_string(w.rect.width()) + "x" + std::to_string(w.rect.height());
+    }
+    return text;
 }
 
 inline bool waitUntilOnlyTheMainWindowShows(const ProgramSession& session)
