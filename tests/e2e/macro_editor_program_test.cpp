@@ -74,10 +74,22 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         const auto click = [&](QPoint p) { v.slowClicks ? session.slowClick(p) : session.click(p); };
+        const QRect choice = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", v.choice);
+        const QImage notChosen = session.grab(choice);
         click(controlPoint(v.choice));
+        // Real time is the choice at start-up; another one shows as chosen once it took effect
+        // (and, for the fixed delay, the delay box takes typing).
+        if (v.choice != DelayReal) {
+            ASSERT_TRUE(session.waitForScreen(choice, [&](const QImage& now) { return now != notChosen; }))
+                << "the choice does not show as chosen";
+        }
         if (v.delayBox) {
+            const QRect box = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", DelayBox);
+            const QImage enabledBox = session.grab(box);
             click(controlPoint(DelayBox));
             session.keys(std::string("ctrl+a ") + v.delayBox[0] + " " + v.delayBox[1] + " " + v.delayBox[2]);
+            ASSERT_TRUE(session.waitForScreen(box, [&](const QImage& now) { return now != enabledBox; }))
+                << "the delay box does not show what was typed";
         }
         click(controlPoint(RecordStop));
         ASSERT_TRUE(waitForAttached(session, false)) << "recording did not start; " << session.describe();
@@ -181,6 +193,19 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
                 session.keys("7 5 0 Return");
             },
             { keyDown('A'), keyUp('A'), keyDown('B'), delayOf(750), keyUp('B') }, 3, { 3 } },
+        { "Escape closes the delay editor without a change",
+            [&] {
+                const QRect row(eventListRect().left(), eventListRect().top() + 3 * CListBoxEx::kRowHeight,
+                    eventListRect().width() - 24, CListBoxEx::kRowHeight);
+                const QImage closed = session.grab(row);
+                session.slowClick(controlPoint(Modify));
+                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return now != closed; }))
+                    << "the delay editor did not open";
+                session.keys("9 9 Escape");
+                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return now == closed; }))
+                    << "the row does not show its delay again";
+            },
+            { keyDown('A'), keyUp('A'), keyDown('B'), delayOf(750), keyUp('B') }, 3, {} },
         { "modify re-keys a press and its release",
             [&] {
                 selectRow(0, false);
