@@ -206,12 +206,13 @@ QRect ProgramSession::keyRect(int keyIndex)
 void ProgramSession::moveTo(QPoint windowPoint) const
 {
     const QPoint target = m_origin + windowPoint;
-    // `mousemove --sync` waits for the pointer to move; when it is already there (a second click
-    // on the same button), it gives up only after 15 s.
-    static const std::regex location("x:(-?[0-9]+) y:(-?[0-9]+)");
-    const std::string now = xdotool("getmouselocation");
-    std::smatch m;
-    if (std::regex_search(now, m, location) && QPoint(std::stoi(m[1].str()), std::stoi(m[2].str())) == target)
+    // `mousemove --sync` waits for the pointer to move: where it already is, it would wait for
+    // xdotool's own time-out.
+    static const std::regex xLine("X=(-?[0-9]+)"), yLine("Y=(-?[0-9]+)");
+    const std::string where = xdotool("getmouselocation --shell");
+    std::smatch x, y;
+    if (std::regex_search(where, x, xLine) && std::regex_search(where, y, yLine)
+        && QPoint(std::stoi(x[1].str()), std::stoi(y[1].str())) == target)
         return;
     xdotool("mousemove --sync " + coordinates(target));
 }
