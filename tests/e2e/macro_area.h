@@ -135,6 +135,12 @@ inline bool samePixels(const QImage& a, const QImage& b)
     return true;
 }
 
+/// Whether the screen now shows something else than `before` (both read).
+inline bool changedFrom(const QImage& now, const QImage& before)
+{
+    return !now.isNull() && !before.isNull() && !samePixels(now, before);
+}
+
 /// One row of a list as the screen shows it.
 struct ShownRow {
     int icon = 0; // BMP_EVENT_DOWN, _UP, _DELAY; 0 no icon; -1 an icon that is none of these
@@ -224,24 +230,24 @@ inline ::testing::AssertionResult showsEntries(
     const std::vector<ShownRow>& rows, const Entries& entries, int highlighted)
 {
     if (rows.size() != entries.size())
-        return ::testing::AssertionFailure() << "the list shows " << rows.size() << " rows for "
-                                             << ::testing::PrintToString(entries);
+        return ::testing::AssertionFailure()
+            << "the list shows " << rows.size() << " rows for " << ::testing::PrintToString(entries);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].icon != iconOf(entries[i]))
-            return ::testing::AssertionFailure() << "row " << i << " shows icon " << rows[i].icon << " for "
-                                                 << ::testing::PrintToString(entries[i]);
+            return ::testing::AssertionFailure()
+                << "row " << i << " shows icon " << rows[i].icon << " for " << ::testing::PrintToString(entries[i]);
         for (size_t j = i + 1; j < rows.size(); ++j) {
             const bool equalTexts = EventText(entries[i]) == EventText(entries[j]);
             if (sameText(rows[i], rows[j]) != equalTexts)
                 return ::testing::AssertionFailure()
-                    << "rows " << i << " and " << j << (equalTexts ? " should" : " should not") << " show the same text ("
-                    << textDifference(rows[i], rows[j]) << " pixels differ) for "
+                    << "rows " << i << " and " << j << (equalTexts ? " should" : " should not")
+                    << " show the same text (" << textDifference(rows[i], rows[j]) << " pixels differ) for "
                     << ::testing::PrintToString(entries);
         }
     }
     if (highlightedRow(rows) != highlighted)
-        return ::testing::AssertionFailure() << "row " << highlightedRow(rows) << " is highlighted, expected "
-                                             << highlighted;
+        return ::testing::AssertionFailure()
+            << "row " << highlightedRow(rows) << " is highlighted, expected " << highlighted;
     return ::testing::AssertionSuccess();
 }
 

@@ -80,7 +80,7 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
         // Real time is the choice at start-up; another one shows as chosen once it took effect
         // (and, for the fixed delay, the delay box takes typing).
         if (v.choice != DelayReal) {
-            ASSERT_TRUE(session.waitForScreen(choice, [&](const QImage& now) { return now != notChosen; }))
+            ASSERT_TRUE(session.waitForScreen(choice, [&](const QImage& now) { return changedFrom(now, notChosen); }))
                 << "the choice does not show as chosen";
         }
         if (v.delayBox) {
@@ -88,7 +88,7 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
             const QImage enabledBox = session.grab(box);
             click(controlPoint(DelayBox));
             session.keys(std::string("ctrl+a ") + v.delayBox[0] + " " + v.delayBox[1] + " " + v.delayBox[2]);
-            ASSERT_TRUE(session.waitForScreen(box, [&](const QImage& now) { return now != enabledBox; }))
+            ASSERT_TRUE(session.waitForScreen(box, [&](const QImage& now) { return changedFrom(now, enabledBox); }))
                 << "the delay box does not show what was typed";
         }
         click(controlPoint(RecordStop));
@@ -188,7 +188,7 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
                     eventListRect().width() - 24, CListBoxEx::kRowHeight);
                 const QImage closed = session.grab(row);
                 session.click(controlPoint(Modify));
-                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return now != closed; }))
+                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return changedFrom(now, closed); }))
                     << "the delay editor did not open";
                 session.keys("7 5 0 Return");
             },
@@ -199,10 +199,10 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
                     eventListRect().width() - 24, CListBoxEx::kRowHeight);
                 const QImage closed = session.grab(row);
                 session.slowClick(controlPoint(Modify));
-                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return now != closed; }))
+                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return changedFrom(now, closed); }))
                     << "the delay editor did not open";
                 session.keys("9 9 Escape");
-                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return now == closed; }))
+                ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return samePixels(now, closed); }))
                     << "the row does not show its delay again";
             },
             { keyDown('A'), keyUp('A'), keyDown('B'), delayOf(750), keyUp('B') }, 3, {} },

@@ -68,9 +68,12 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
     if (!ProgramSession::canRun())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ProgramSession session;
-    session.seedMacro("base", { keyDown('A'), keyUp('A') });
+    const Entries base { keyDown('A'), keyUp('A') };
+    session.seedMacro("base", base);
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_EQ(waitForRowCount(session, nameListRect(), 1), 1u);
+    session.click(rowPoint(nameListRect(), 0)); // "base" is open in the editor
+    ASSERT_EQ(waitForRowCount(session, eventListRect(), base.size()), base.size());
 
     struct Variant {
         const char* name;
@@ -82,8 +85,8 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
     const Variant variants[] = {
         { "a new name makes an empty macro", "a l p h a", false, { "alpha.ini", "base.ini" }, false },
         { "a name in use gets a number", "a l p h a", true, { "alpha(1).ini", "alpha.ini", "base.ini" }, false },
-        { "no name: the user is asked for one, nothing is made", "", false,
-            { "alpha(1).ini", "alpha.ini", "base.ini" }, true },
+        { "no name: the user is asked for one, nothing is made", "", false, { "alpha(1).ini", "alpha.ini", "base.ini" },
+            true },
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -103,8 +106,11 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
             return files == v.files;
         })) << ::testing::PrintToString(files);
         EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        // The new macro is open in the editor, without rows.
+        EXPECT_EQ(waitForRowCount(session, eventListRect(), 0), 0u);
     }
-    // A new macro is empty: Count 0 and no entry.
+    // The macro open before was saved as it was; a new macro is empty: Count 0 and no entry.
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/base.ini", base));
     for (const char* name : { "alpha", "alpha(1)" }) {
         MacroEvents events {};
         EXPECT_TRUE(ReadMacroEvents(session.macroFile(name), events)) << name;
@@ -126,9 +132,8 @@ TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
     session.click(rowPoint(nameListRect(), 0)); // "gone"
     ASSERT_EQ(waitForRowCount(session, eventListRect(), goneEntries.size()), goneEntries.size());
 
-    const auto skinButton = [](int key) {
-        return ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", key).center();
-    };
+    const auto skinButton
+        = [](int key) { return ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", key).center(); };
     struct Variant {
         const char* name;
         int answer; // the dialog's button: 1 OK, 2 Cancel
@@ -249,12 +254,16 @@ TEST(MacroLibraryProgramTest, ClearingAllKeysUnbindsThemInTheFileAndTheService)
         const char* name;
         std::function<void()> bind;
         qsizetype boundKeys;
+        int shownKey; // a bound key whose button is watched
         bool slowClick;
     };
+    const int draggedKey = 30;
+    const QImage unboundLook = session.grab(ProgramSession::keyRect(draggedKey));
     const Variant variants[] = {
-        { "keys bound when the program started", [] {}, 2, false },
+        { "keys bound when the program started", [] {}, 2, 16, false },
         { "a key bound by a drag in this run",
-            [&] { session.drag(rowPoint(nameListRect(), 1), ProgramSession::keyRect(30).center(), 8); }, 1, true },
+            [&] { session.drag(rowPoint(nameListRect(), 1), ProgramSession::keyRect(draggedKey).center(), 8); }, 1,
+            draggedKey, true },
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -263,19 +272,30 @@ TEST(MacroLibraryProgramTest, ClearingAllKeysUnbindsThemInTheFileAndTheService)
         ASSERT_TRUE(ProgramSession::waitFor([&] {
             serviceKeys = macroKeysOfService();
             return serviceKeys == v.boundKeys;
-        })) << "the service holds " << serviceKeys << " macro keys";
+        })) << "the service holds "
+            << serviceKeys << " macro keys";
 
+        const QRect key = ProgramSession::keyRect(v.shownKey);
+        session.moveTo(controlPoint(ClearKeys)); // no key shows the pointer over it
+        const QImage boundLook = session.grab(key);
         v.slowClick ? session.slowClick(controlPoint(ClearKeys)) : session.click(controlPoint(ClearKeys));
+        EXPECT_TRUE(session.waitForScreen(key, [&](const QImage& now) { return changedFrom(now, boundLook); }))
+            << "the key still looks bound";
         EXPECT_TRUE(ProgramSession::waitFor([&] {
             serviceKeys = macroKeysOfService();
             return serviceKeys == 0;
-        })) << "the service still holds " << serviceKeys << " macro keys";
+        })) << "the service still holds "
+            << serviceKeys << " macro keys";
         int bound = 0;
         EXPECT_TRUE(ProgramSession::waitFor([&] {
             bound = boundKeysInConfig();
             return bound == 0;
-        })) << bound << " keys are still bound in config.ini";
+        })) << bound
+            << " keys are still bound in config.ini";
     }
+    EXPECT_TRUE(session.waitForScreen(ProgramSession::keyRect(draggedKey), [&](const QImage& now) {
+        return samePixels(now, unboundLook);
+    })) << "the key dragged onto does not look as it did before";
 }
 
 } // namespace
