@@ -174,6 +174,8 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
     session.seedMacro("demo", demo);
     const std::string exchange = exchangeFolder(session);
     writeMacro(exchange + "demo.mac", other);
+    writeMacro(exchange + "kept.mac", other);
+    writeMacro(exchange + "replaced.mac", other);
     ASSERT_TRUE(session.start()) << session.describe();
     session.click(rowPoint(nameListRect(), 0)); // "demo"
     ASSERT_EQ(waitForRowCount(session, eventListRect(), demo.size()), demo.size());
@@ -183,18 +185,24 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
         int item; // 0 export, 1 import
         bool slowClicks;
         std::string typed; // the path typed into the file dialog
+        const char* replaceAnswer; // keys that answer the question about replacing a file; null: none asked
         std::string written; // the file that must then hold `entries`
         Entries entries;
         size_t nameRows;
     };
     const Variant variants[] = {
-        { "export to a typed .mac name", 0, false, exchange + "first.mac", exchange + "first.mac", demo, 1 },
-        { "export to a name without extension gets .mac", 0, true, exchange + "second", exchange + "second.mac", demo,
-            1 },
-        { "import of an exported file makes a macro of its name", 1, true, exchange + "first.mac",
+        { "export to a typed .mac name", 0, false, exchange + "first.mac", nullptr, exchange + "first.mac", demo, 1 },
+        { "export to a name without extension gets .mac", 0, true, exchange + "second", nullptr,
+            exchange + "second.mac", demo, 1 },
+        // The dialog knew nothing of the ".mac" to come: the program asks itself, No first.
+        { "export onto an existing file without its extension, not replaced", 0, false, exchange + "kept", "Return",
+            exchange + "kept.mac", other, 1 },
+        { "export onto an existing file without its extension, replaced", 0, true, exchange + "replaced", "alt+y",
+            exchange + "replaced.mac", demo, 1 },
+        { "import of an exported file makes a macro of its name", 1, true, exchange + "first.mac", nullptr,
             session.dataFolder() + "Macros/first.ini", demo, 2 },
         { "import of a name in use gets a number, the macro of that name stays", 1, false, exchange + "demo.mac",
-            session.dataFolder() + "Macros/demo(1).ini", other, 3 },
+            nullptr, session.dataFolder() + "Macros/demo(1).ini", other, 3 },
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -212,6 +220,15 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
         })) << "no file dialog; "
             << session.describe();
         answerFileDialog(session, *dialog, v.typed);
+        if (v.replaceAnswer) {
+            std::optional<ShownWindow> question;
+            ASSERT_TRUE(ProgramSession::waitFor([&] {
+                question = waitForOtherWindow(session);
+                return question && question->rect.size() != dialog->rect.size();
+            })) << "no question about replacing the file; "
+                << describeOtherWindows(session);
+            session.xdotool("windowfocus --sync " + question->id + " key " + v.replaceAnswer);
+        }
         ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the file dialog stayed; " << session.describe();
 
         EXPECT_TRUE(fileHolds(v.written, v.entries));
@@ -220,7 +237,9 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
         }
         EXPECT_EQ(waitForRowCount(session, nameListRect(), v.nameRows), v.nameRows);
     }
-    // The macro in the editor stayed what it was.
+    // The file kept is still the other macro, long after the answer; the macro in the editor
+    // stayed what it was.
+    EXPECT_TRUE(fileHolds(exchange + "kept.mac", other));
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/demo.ini", demo));
     EXPECT_EQ(waitForRowCount(session, eventListRect(), demo.size()), demo.size());
 }
