@@ -15,11 +15,12 @@ namespace {
 
 using namespace test;
 
-/// Types `keys` to the program's window with `pause` milliseconds between the key events, as
-/// someone who takes their time.
+/// Types `keys` to the program's window with `pause` milliseconds after each press and each
+/// release, as someone who takes their time.
 void typeSlowly(const ProgramSession& session, const std::string& keys, int pause)
 {
     const std::string window = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$'");
+    // xdotool waits half its delay after the press and half after the release.
     session.xdotool("windowfocus --sync " + window.substr(0, window.find('\n')) + " key --delay "
         + std::to_string(2 * pause) + " " + keys);
 }
@@ -57,7 +58,8 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
                     longest = std::max(longest, recorded[i].value);
                 }
                 EXPECT_EQ(keys, typed);
-                // The key events were 200 ms apart.
+                // The key events were 200 ms apart; a loaded machine may take some of that away
+                // from one gap, hardly from all three.
                 EXPECT_GE(longest, 100) << ::testing::PrintToString(recorded);
                 EXPECT_LT(longest, 20000) << ::testing::PrintToString(recorded);
             } },
@@ -96,7 +98,7 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
         // Starting saved the macro as it was; the recording is saved when it stops.
         const std::string file = session.dataFolder() + "Macros/take.ini";
         const QDateTime savedBefore = QFileInfo(QString::fromStdString(file)).lastModified();
-        typeSlowly(session, "a b", 100);
+        typeSlowly(session, "a b", 200);
         click(controlPoint(RecordStop)); // neither half of this click is recorded
         ASSERT_TRUE(waitForAttached(session, true)) << "recording did not stop; " << session.describe();
 
