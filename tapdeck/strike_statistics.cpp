@@ -51,6 +51,16 @@ int64_t StrikeStatistics::realtimeApm(int64_t nowMs) const
     if (!m_running)
         return 0;
     const int64_t current = std::max<int64_t>(0, nowMs - m_startMs) / 1000;
+    // Within the first minute there is no minute to count yet: the rate over the time measured so
+    // far, counted as the history counts it (a begun second is a whole one), so both agree.
+    const int64_t recorded = std::min<int64_t>(static_cast<int64_t>(m_strikesPerSecond.size()), current + 1);
+    const int64_t measured = std::max((std::max<int64_t>(0, nowMs - m_startMs) + 999) / 1000, recorded);
+    if (measured <= 60) {
+        int64_t strikes = 0;
+        for (int64_t second = 0; second < recorded; ++second)
+            strikes += m_strikesPerSecond[static_cast<size_t>(second)];
+        return measured > 0 ? strikes * 60 / measured : 0;
+    }
     int64_t sum = 0;
     for (int64_t second = std::max<int64_t>(0, current - 59); second <= current; ++second) {
         if (second < static_cast<int64_t>(m_strikesPerSecond.size()))

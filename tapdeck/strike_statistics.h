@@ -41,7 +41,9 @@ public:
     /// Counts one strike of the key; ignored while no measurement runs.
     void recordStrike(uint32_t virtualKey, int64_t nowMs);
 
-    /// Strikes within the last 60 seconds of the running measurement; 0 when none runs.
+    /// Strikes within the last 60 seconds of the running measurement; during its first minute the
+    /// strikes so far x 60 / the seconds measured so far, as the history counts them. 0 when no
+    /// measurement runs.
     int64_t realtimeApm(int64_t nowMs) const;
 
     /// The measurement's history in at most `maxGroups` groups (see the class comment).

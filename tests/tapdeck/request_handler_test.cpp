@@ -117,7 +117,8 @@ TEST_F(RequestHandlerTest, StatisticsRequestsOfTheConfigurator)
     ASSERT_TRUE(m_device.simulateStrikes(0x41, 2));
     m_now += 1000;
     ASSERT_TRUE(m_device.simulateStrikes(0x20, 1));
-    EXPECT_EQ(ask(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":3}");
+    // 3 strikes in the 3 seconds begun so far: the rate the history below gives as well.
+    EXPECT_EQ(ask(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":60}");
     EXPECT_EQ(ask(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
     EXPECT_EQ(ask(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"),
         "{\"apm_history\":[[0,1,0],[1,1,120],[2,1,60]],\"strikes_of_keys\":[[32,1],[65,2]]}");

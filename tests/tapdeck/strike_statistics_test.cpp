@@ -17,11 +17,50 @@ TEST(StrikeStatistics, RealtimeCountsTheLastMinuteOfTheMeasurement)
     EXPECT_EQ(statistics.realtimeAnswer(T0), "{\"apm\":0}");
     for (int second = 0; second < 90; ++second)
         statistics.recordStrike(65, T0 + second * 1000 + 500);
-    EXPECT_EQ(statistics.realtimeApm(T0 + 30'000), 31); // seconds 0..30
     EXPECT_EQ(statistics.realtimeApm(T0 + 89'999), 60); // seconds 30..89
+    EXPECT_EQ(statistics.realtimeApm(T0 + 100'000), 49); // seconds 41..89 of 41..100
     EXPECT_EQ(statistics.realtimeApm(T0 + 200'000), 0); // nothing struck in the last minute
     statistics.stop(T0 + 90'000);
     EXPECT_EQ(statistics.realtimeApm(T0 + 90'000), 0) << "no measurement runs";
+}
+
+// Until a minute has passed, the realtime value is the rate over the time measured so far: the
+// same figure the history gives for that time, however the strikes fall.
+TEST(StrikeStatistics, RealtimeAgreesWithTheHistoryDuringTheFirstMinute)
+{
+    struct Case {
+        const char* what;
+        std::vector<int64_t> strikesMs; // after the start
+        int64_t nowMs;
+        int64_t apm;
+    };
+    const Case cases[] = {
+        { "13 strikes in the first second", std::vector<int64_t>(13, 400), 500, 780 },
+        { "a strike at the start", { 0 }, 0, 60 },
+        { "nothing yet", {}, 0, 0 },
+        { "one a second for ten seconds", { 500, 1'500, 2'500, 3'500, 4'500, 5'500, 6'500, 7'500, 8'500, 9'500 },
+            10'000, 60 },
+        { "a burst, then a pause", { 100, 200, 300, 400, 500, 600 }, 45'200, 7 }, // 6 x 60 / 46
+        { "a strike as the second turns", { 100, 2'000 }, 2'000, 40 }, // 2 x 60 / 3
+        { "the whole first minute", std::vector<int64_t>(30, 59'900), 60'000, 30 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrikeStatistics statistics;
+        statistics.start(T0);
+        for (const int64_t at : c.strikesMs)
+            statistics.recordStrike(65, T0 + at);
+        EXPECT_EQ(statistics.realtimeApm(T0 + c.nowMs), c.apm);
+
+        int64_t strikes = 0;
+        int64_t seconds = 0;
+        for (const Group& group : statistics.history(T0 + c.nowMs)) {
+            strikes += group.v * group.s / 60;
+            seconds = group.t + group.s;
+        }
+        EXPECT_EQ(strikes, static_cast<int64_t>(c.strikesMs.size()));
+        EXPECT_EQ(seconds > 0 ? strikes * 60 / seconds : 0, c.apm) << "the history over the same time";
+    }
 }
 
 TEST(StrikeStatistics, ShortMeasurementHasOneGroupPerSecond)

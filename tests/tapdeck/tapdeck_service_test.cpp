@@ -165,7 +165,13 @@ TEST_F(TapdeckService, StrikesFeedTheStatistics)
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
     ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "3" }).exitCode, 0);
     ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "0x42" }).exitCode, 0);
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":4}");
+    // Within the first minute: the 4 strikes per the whole seconds measured so far, times 60.
+    const int64_t apm
+        = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"))["apm"].get<int64_t>();
+    bool perSeconds = false;
+    for (int64_t seconds = 1; seconds <= 60; ++seconds)
+        perSeconds = perSeconds || apm == 4 * 60 / seconds;
+    EXPECT_TRUE(perSeconds) << apm;
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
     ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0); // after the stop: not counted
 
