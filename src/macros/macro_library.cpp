@@ -20,21 +20,33 @@ namespace {
 constexpr std::string_view kMacroExtension = ".ini";
 constexpr std::string_view kExportExtension = ".mac";
 
-/// The macro name of a file name: every ".ini" in it removed.
-std::string NameOfFile(std::string fileName)
-{
-    for (size_t at = fileName.find(kMacroExtension); at != std::string::npos; at = fileName.find(kMacroExtension, at))
-        fileName.erase(at, kMacroExtension.size());
-    return fileName;
-}
-
 bool IsMacroFile(const fs::directory_entry& entry)
 {
-    const std::string fileName = entry.path().filename().string();
-    if (fileName.size() < kMacroExtension.size() || !fileName.ends_with(kMacroExtension))
+    if (!IsMacroFileName(entry.path().filename().string()))
         return false;
     std::error_code error;
     return !entry.is_directory(error);
+}
+
+/// A byte as a case-blind file system compares it: ASCII letters as capitals.
+unsigned char foldedByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+/// Name order as a case-blind file system lists a folder: letters compared as capitals; names
+/// that differ only in case follow byte order, so the order never depends on the listing.
+bool comesBefore(const std::string& a, const std::string& b)
+{
+    const auto [atA, atB] = std::mismatch(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return foldedByte(x) == foldedByte(y); });
+    if (atA == a.end() || atB == b.end()) {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return a < b;
+    }
+    return foldedByte(*atA) < foldedByte(*atB);
 }
 
 } // namespace
@@ -61,6 +73,9 @@ MacroNameCheck MacroLibrary::CheckName(std::string_view name) const
 {
     // A key keeps the name of its macro in a 50-unit field: a longer name would be cut there and
     // the key would never find its file again.
+    // The scan would list the file of such a name under another name, whose file does not exist.
+    if (!ReadsBackAsMacroName(name))
+        return MacroNameCheck::Unusable;
     if (MacroPath(m_macroFolder, name))
         return Utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
     const size_t fileName = name.size() + kMacroExtension.size();
@@ -117,12 +132,14 @@ bool MacroLibrary::ScanMacroFolder()
         if (error)
             break;
         if (IsMacroFile(*it))
-            m_names.push_back(NameOfFile(it->path().filename().string()));
+            m_names.push_back(MacroNameOfFile(it->path().filename().string()));
     }
     if (error)
         complete = false;
     // The folder's own order is arbitrary on Linux file systems: the user sees the names sorted.
-    std::sort(m_names.begin(), m_names.end());
+    std::sort(m_names.begin(), m_names.end(), comesBefore);
+    // "Foo.ini" and "Foo.INI" are one macro (MacroPath opens "Foo.ini"): it is listed once.
+    m_names.erase(std::unique(m_names.begin(), m_names.end()), m_names.end());
 
     if (!current.empty()) {
         const auto found = std::find(m_names.begin(), m_names.end(), current);
@@ -257,7 +274,7 @@ MacroLibrary::SaveResult MacroLibrary::SaveMacroFile(std::string_view name)
     const std::string saved(name.empty() ? std::string_view(m_macro.name) : name);
     if (saved.empty())
         return SaveResult::NothingToSave;
-    const auto path = MacroPath(m_macroFolder, saved);
+    const auto path = ReadsBackAsMacroName(saved) ? MacroPath(m_macroFolder, saved) : std::nullopt;
     if (!path)
         return CheckName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
 

@@ -86,8 +86,9 @@ public:
     EventList& eventList() { return m_rows; }
     const EventList& eventList() const { return m_rows; }
 
-    /// Rebuilds MacroNames from the "*.ini" files of the macro folder (name: the file name without
-    /// any ".ini") and shows them all, emptying the filter box. False when the folder holds none
+    /// Rebuilds MacroNames from the "*.ini" files of the macro folder, the extension in any letter
+    /// case (name: the file name without any ".ini"; listed once, in case-blind name order) and
+    /// shows them all, emptying the filter box. False when the folder holds none
     /// (or cannot be read), or when the listing failed part way (the names found so far are kept,
     /// the list stays empty).
     bool ScanMacroFolder();
@@ -126,7 +127,7 @@ public:
     /// Puts a text on the macro name button (the recorder shows the name when recording starts).
     void showOnButton(const std::string& text);
 
-    /// Whether `name` can become a file in this library's folder.
+    /// Whether `name` can become a file in this library's folder that the scan reads back as `name`.
     MacroNameCheck CheckName(std::string_view name) const;
 
 private:

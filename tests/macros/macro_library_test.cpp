@@ -44,10 +44,19 @@ protected:
     /// A macro file with these entries, as the program writes it.
     void writeMacro(const std::string& name, const std::vector<MacroEvent>& entries = {})
     {
+        writeMacroFile(name + ".ini", entries);
+    }
+    void writeMacroFile(const std::string& fileName, const std::vector<MacroEvent>& entries = {})
+    {
         CurrentMacro macro;
         for (const MacroEvent& entry : entries)
             macro.appendEvent(entry);
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + name + ".ini", macro));
+        ASSERT_TRUE(WriteMacroFile(macroFolder() + fileName, macro));
+    }
+    int positionOf(const std::string& name)
+    {
+        const auto& names = library().MacroNames();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
 
     std::vector<std::string> filesInFolder() const
@@ -103,6 +112,46 @@ TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
     EXPECT_EQ(library().MacroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
     EXPECT_EQ(view.filterText, "");
+}
+
+// The macro files may come from a case-blind system, where "*.ini" matches any case.
+TEST_F(MacroLibraryTest, ScanListsIniFilesOfEveryLetterCaseAndTheyOpenAndSave)
+{
+    writeMacroFile("Foo.INI", { kPressA, kReleaseA });
+    writeMacroFile("bar.Ini");
+    writeMacroFile("twice.ini");
+    writeMacroFile("twice.INI");
+    writeMacroFile("y.INI.ini");
+    writeText(macroFolder() + "notes.inix", "not a macro");
+
+    EXPECT_TRUE(library().ScanMacroFolder());
+    const std::vector<std::string> expected { "bar", "Foo", "twice", "y" };
+    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(view.nameRows, expected);
+
+    ASSERT_TRUE(library().ChooseByMenu(positionOf("Foo")));
+    EXPECT_EQ(library().currentMacro().count, 2);
+    EXPECT_EQ(events.rows.size(), 2u);
+    library().currentMacro().clearEvents();
+    EXPECT_EQ(library().SaveMacroFile(), MacroLibrary::SaveResult::Saved);
+    EXPECT_EQ(readMacro(macroFolder() + "Foo.INI").first, 0) << "the save goes into the file the macro came from";
+    EXPECT_FALSE(fs::exists(macroFolder() + "Foo.ini"));
+    EXPECT_EQ(library().MacroNames(), expected);
+}
+
+// Names are listed as a case-blind folder listing orders them, whatever order the files come in.
+TEST_F(MacroLibraryTest, ScanListsNamesInCaseBlindOrder)
+{
+    for (const char* name : { "Zed", "beta", "_under", "abc", "alpha", "ABC", "Bravo", "9lives", "Abc", "ab" })
+        writeMacro(name);
+
+    EXPECT_TRUE(library().ScanMacroFolder());
+
+    // Capitals before small letters only between names that differ in case alone.
+    const std::vector<std::string> expected { "9lives", "ab", "ABC", "Abc", "abc", "alpha", "beta", "Bravo", "Zed",
+        "_under" };
+    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(view.nameRows, expected);
 }
 
 TEST_F(MacroLibraryTest, ScanOfAnEmptyOrMissingFolderFailsWithAnEmptyList)
@@ -250,6 +299,10 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
         { "..", MacroLibrary::AddStatus::UnusableName },
         { "back\\slash", MacroLibrary::AddStatus::UnusableName },
         { "tab\there", MacroLibrary::AddStatus::UnusableName },
+        // The folder scan would read these files back as other names.
+        { "combo.ini", MacroLibrary::AddStatus::UnusableName },
+        { "combo.INI", MacroLibrary::AddStatus::UnusableName },
+        { "a.Ini.b", MacroLibrary::AddStatus::UnusableName },
         { std::string(300, 'n'), MacroLibrary::AddStatus::NameTooLong },
         { std::string(50, 'n'), MacroLibrary::AddStatus::NameTooLong }, // a key could not hold the name
         { std::string(48, 'n') + "\xF0\x9F\x94\xA5", MacroLibrary::AddStatus::NameTooLong }, // 50 UTF-16 units
@@ -382,10 +435,18 @@ TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
     const std::string source = (root() / "x.ini.mac").string();
     writeText(source, "[Setting]\r\nCount=0\r\n");
 
-    // The title "x.ini" is not a listed name, but its file exists: nothing is copied.
-    const MacroLibrary::ImportResult clash = library().ImportMacro(source);
-    EXPECT_EQ(clash.status, MacroLibrary::ImportStatus::NotCopied);
+    // The title "x.ini" would be listed as x: it is refused, nothing is copied.
+    EXPECT_EQ(library().ImportMacro(source).status, MacroLibrary::ImportStatus::UnusableName);
     EXPECT_EQ(readText(macroFolder() + "x.ini.ini"), before);
+
+    // A file that appeared after the last scan is not a listed name, but it exists: nothing is copied.
+    writeMacro("late", { kPressA });
+    const std::string late = readText(macroFolder() + "late.ini");
+    const std::string lateSource = (root() / "late.mac").string();
+    writeText(lateSource, "[Setting]\r\nCount=0\r\n");
+    EXPECT_EQ(library().ImportMacro(lateSource).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(readText(macroFolder() + "late.ini"), late);
+    fs::remove(macroFolder() + "late.ini");
 
     const std::string badTitle = (root() / "line\nbreak.mac").string();
     writeText(badTitle, "[Setting]\r\n");
