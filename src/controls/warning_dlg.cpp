@@ -37,10 +37,10 @@ WarningSkin CWarningDlg::loadSkin(const QString& programFolder, int kind)
     const QString skinFolder = folder + QStringLiteral("skins/");
     const std::string file = (skinFolder + skinFileOf(kind) + QStringLiteral(".ini")).toStdString();
     const auto picture = [&](const QString& key) {
-        QString name = QString::fromStdString(ReadSkinValue(file, "Screen", key.toStdString()));
-        if (name.isEmpty())
+        const std::string name = ReadSkinValue(file, "Screen", key.toStdString());
+        if (name.empty())
             return QImage();
-        return loadPicture(skinFolder + name.replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return loadPicture(skinFolder + QString::fromStdString(SkinPicturePath(name)));
     };
     const auto rect = [&](const char* key) {
         const SkinEntry entry = ParseSkinEntry(ReadSkinValue(file, "BUTTONPOS", key));

@@ -48,7 +48,10 @@ public:
     {
     }
 
-    QString skinPath(const QString& name) const { return m_programFolder + QStringLiteral("skins/") + name; }
+    QString skinPath(const QString& name) const
+    {
+        return m_programFolder + QStringLiteral("skins/") + QString::fromStdString(SkinPicturePath(name.toStdString()));
+    }
 
     ~Builder() { close(); }
 

@@ -3,6 +3,7 @@
 #include "app/ini_file.h"
 #include "app/utf16_text.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -101,6 +102,13 @@ SkinEntry ParseSkinEntry(std::string_view value)
     entry.right = wrappingAdd(entry.left, entry.right);
     entry.bottom = wrappingAdd(entry.top, entry.bottom);
     return entry;
+}
+
+std::string SkinPicturePath(std::string_view name)
+{
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 std::string GetSkinString(const std::string& programFolder, int32_t index)

@@ -26,6 +26,10 @@ std::string ReadSkinValue(const std::string& file, std::string_view section, std
 /// and texts than the entry holds are cut, so every skin still loads.
 SkinEntry ParseSkinEntry(std::string_view value);
 
+/// A picture name of a skin file as a path relative to the skin folder: skins written for another
+/// system separate folders with "\", so "\" is taken as "/" ("pics\advance.bmp").
+std::string SkinPicturePath(std::string_view name);
+
 /// Display string `index` of [KYE_STRING] in `programFolder` + "skins/skin_main.ini"; empty when
 /// missing. Every call reads the file.
 std::string GetSkinString(const std::string& programFolder, int32_t index);

@@ -9,9 +9,11 @@
 #include "controls/bitmap_button.h"
 #include "controls/bitmap_button2.h"
 #include "controls/bmp_menu.h"
+#include "controls/warning_dlg.h"
 #include "macros/list_box_ex.h"
 #include "platform/dialog_seams.h"
 #include "platform/id_timers.h"
+#include "platform/images.h"
 #include "platform/window_messages.h"
 #include "service/device_session.h"
 #include "skin/main_skin.h"
@@ -568,6 +570,51 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
     QTest::keyClick(&w, Qt::Key_Return);
     EXPECT_FALSE(w.isEnded());
     EXPECT_TRUE(w.isVisible());
+}
+
+// Skins written for another system name their pictures with "\\" between folders; every picture
+// name of a skin file takes either separator.
+TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
+{
+    test::TempDir program;
+    const std::string skins = program.folder() + "skins/";
+    std::filesystem::copy(kProgramFolder.toStdString() + "skins", skins, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(skins + "pics");
+
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* separator;
+    };
+    const Case cases[] = {
+        { "skin_main.ini", "Main", "\\" },
+        { "skin_main.ini", "Mask", "\\" },
+        { "skin_advance.ini", "Main", "\\" },
+        { "skin_color.ini", "Main", "/" },
+        { "skin_color.ini", "Disabled", "\\" },
+        { "skin_warn.ini", "Main", "\\" },
+    };
+    std::vector<QImage> expected;
+    for (const Case& c : cases) {
+        IniFile ini(skins + c.file);
+        const std::string name = ini.ReadString("Screen", c.key, "");
+        ASSERT_FALSE(name.empty()) << c.file << " " << c.key;
+        expected.push_back(loadPicture(QString::fromStdString(skins + name)));
+        std::filesystem::rename(skins + name, skins + "pics/" + name);
+        ASSERT_TRUE(ini.WriteString("Screen", c.key, std::string("pics") + c.separator + name));
+    }
+
+    const QString folder = QString::fromStdString(program.folder());
+    QWidget window;
+    const std::unique_ptr<MainSkin> skin = MainSkin::BuildSkin(&window, folder);
+    const QImage loaded[] = { skin->MainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
+        skin->lightingBackground, CWarningDlg::loadSkin(folder, 1).main };
+    static_assert(std::size(loaded) == std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].file) + " " + cases[i].key + " with " + cases[i].separator);
+        EXPECT_FALSE(loaded[i].isNull());
+        EXPECT_EQ(loaded[i], expected[i]);
+    }
 }
 
 } // namespace
