@@ -58,7 +58,7 @@ int CDTCfgApp::InitInstance(int& argc, char** argv)
 
     CDTCfgDlg::Options options;
     options.programFolder = ProgramFolder();
-    options.dataFolder = DataFolder();
+    options.dataFolder = DataFolder(options.programFolder.toStdString());
     CDTCfgDlg window(std::move(options));
     QObject::connect(&window, &CDTCfgDlg::finished, &application, [&application] { application.quit(); });
     window.OnInitDialog();

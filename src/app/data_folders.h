@@ -6,8 +6,20 @@ namespace vexa {
 
 // Folders of the program. Every folder is returned with a trailing "/".
 
-/// `$XDG_CONFIG_HOME` (or `$HOME/.config`) + "/Orvane Vexa/": config.ini and Macros/ live here.
-std::string DataFolder();
+/// What the per-user data folder is made from: the environment and the user's account.
+struct HomeFolders {
+    std::string xdgConfigHome; // $XDG_CONFIG_HOME
+    std::string home; // $HOME
+    std::string accountHome; // the home folder of the user's account
+};
+
+/// The per-user configuration folder + "Orvane Vexa/": `xdgConfigHome` when it is an absolute path
+/// (a relative one is ignored), else `home` + "/.config", else `accountHome` + "/.config" (each
+/// only when absolute). With no usable home at all it is `programFolder` itself.
+std::string DataFolderOf(const HomeFolders& homes, const std::string& programFolder);
+
+/// DataFolderOf() of this process's environment and account: config.ini and Macros/ live here.
+std::string DataFolder(const std::string& programFolder);
 
 /// DataFolder() + "Macros/".
 std::string MacroFolder(const std::string& dataFolder);
