@@ -5,9 +5,11 @@
 #include "app/single_instance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +41,30 @@ void watchTerminationSignals(QApplication& application)
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] { application.quit(); });
 }
 
+/// Whether a window can be shown: a display to connect to, and a platform that draws on it.
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+/// Without its lock the program cannot keep a second copy out, so it does not start; unlike
+/// another running copy, that is something the user must hear about and can mend.
+void reportLockFailure(int& argc, char** argv, const std::string& failure)
+{
+    const QString text = QStringLiteral("The Vexa keyboard configurator cannot start: %1.\n"
+                                        "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) "
+                                        "so that only one copy runs.")
+                             .arg(QString::fromStdString(failure));
+    std::fprintf(stderr, "vexa-config: %s\n", qPrintable(text));
+    if (!hasDisplay())
+        return;
+    QApplication application(argc, argv);
+    QMessageBox::critical(nullptr, QStringLiteral("Vexa keyboard configurator"), text);
+}
+
 } // namespace
 
 QString CDTCfgApp::ProgramFolder()
@@ -49,8 +75,15 @@ QString CDTCfgApp::ProgramFolder()
 int CDTCfgApp::InitInstance(int& argc, char** argv)
 {
     SingleInstanceLock lock;
-    if (!lock.acquire(RuntimeFolder()))
+    switch (lock.acquire(RuntimeFolder())) {
+    case SingleInstanceLock::Status::Acquired:
+        break;
+    case SingleInstanceLock::Status::HeldByAnotherCopy:
         return 0;
+    case SingleInstanceLock::Status::Failed:
+        reportLockFailure(argc, argv, lock.failure());
+        return 1;
+    }
 
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);

@@ -10,19 +10,29 @@ class SingleInstanceLock {
 public:
     static constexpr const char* LOCK_NAME = "OrvaneVexaGamingKeyboardCfg";
 
+    enum class Status {
+        Acquired,
+        HeldByAnotherCopy, // another running copy holds the lock
+        Failed, // the lock could not be made at all (see failure())
+    };
+
     SingleInstanceLock() = default;
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    /// Takes the lock file `folder` + LOCK_NAME (the folder is created when missing). False when
-    /// another process holds it, or the file cannot be opened.
-    bool acquire(const std::string& folder);
+    /// Takes the lock file `folder` + LOCK_NAME (the folder is created when missing).
+    Status acquire(const std::string& folder);
     bool isHeld() const { return m_fd >= 0; }
     void release();
+    /// Why the last acquire failed, naming the file and the system's reason; empty otherwise.
+    const std::string& failure() const { return m_failure; }
 
 private:
+    Status fail(const std::string& what, const std::string& path, int error);
+
     int m_fd = -1;
+    std::string m_failure;
 };
 
 } // namespace vexa

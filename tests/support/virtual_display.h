@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -85,6 +86,20 @@ inline void captureInputFrom(const VirtualDisplay& display)
 inline int runOnDisplay(const std::string& display, const std::string& command)
 {
     return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+/// Runs a command line with `display` as $DISPLAY and waits for it; its standard output.
+inline std::string outputOnDisplay(const std::string& display, const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        ::pclose(pipe);
+    }
+    return output;
 }
 
 } // namespace vexa::test
