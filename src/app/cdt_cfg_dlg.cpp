@@ -34,6 +34,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -55,6 +56,19 @@ constexpr const char* kWindowTitle = "Vexa_Driver_Config";
 QPoint unpackPoint(intptr_t lParam)
 {
     return QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+}
+
+/// The program's icon from the picture beside the program file, in the sizes window managers and
+/// task bars ask for; null when the picture is missing.
+QIcon programIcon(const QString& programFolder)
+{
+    const QImage picture = loadPicture(programFolder + QStringLiteral("vexa-config.png"));
+    QIcon icon;
+    if (picture.isNull())
+        return icon;
+    for (const int size : { 16, 24, 32, 48, 64, 128 })
+        icon.addPixmap(QPixmap::fromImage(picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
 }
 
 } // namespace
@@ -115,6 +129,7 @@ ConfigData& CDTCfgDlg::working()
 
 bool CDTCfgDlg::OnInitDialog()
 {
+    setWindowIcon(programIcon(m_options.programFolder));
     InstallDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
 
     m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::LibraryPath(m_options.programFolder.toStdString())

@@ -121,6 +121,7 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
         EXPECT_LE(p.LedStyle, 9);
     }
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexa_Driver_Config"));
+    EXPECT_FALSE(w.windowIcon().isNull()) << "the program's icon, from beside the program";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
     EXPECT_FALSE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
