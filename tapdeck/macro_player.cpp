@@ -11,8 +11,10 @@ namespace {
 
 enum StepType : uint32_t { KeyDown = 1, KeyUp = 2, ButtonDown = 3, ButtonUp = 4, Delay = 5 };
 
-// Buttons live in the same code space as keys (BTN_LEFT is 0x110), below this limit.
-constexpr uint32_t CODE_LIMIT = 1024;
+bool isButton(uint32_t code)
+{
+    return code >= BTN_MOUSE && code <= BTN_TASK;
+}
 
 } // namespace
 
@@ -36,7 +38,7 @@ bool MacroPlayer::start(uint32_t virtualKey, int64_t nowMs)
     const auto found = m_macros.find(virtualKey);
     if (found == m_macros.end() || isPlaying(virtualKey))
         return false;
-    Play play { virtualKey, &found->second, 0, nowMs };
+    Play play { virtualKey, &found->second, 0, nowMs, {} };
     if (!advance(play, nowMs))
         m_plays.push_back(play);
     return true;
@@ -50,7 +52,13 @@ bool MacroPlayer::isPlaying(uint32_t virtualKey) const
 
 void MacroPlayer::process(int64_t nowMs)
 {
-    std::erase_if(m_plays, [this, nowMs](Play& play) { return play.dueMs <= nowMs && advance(play, nowMs); });
+    // A macro that ends releases what it holds only while the others still count as playing.
+    for (size_t i = 0; i < m_plays.size();) {
+        if (m_plays[i].dueMs <= nowMs && advance(m_plays[i], nowMs))
+            m_plays.erase(m_plays.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
 }
 
 std::optional<int64_t> MacroPlayer::nextDeadline() const
@@ -74,15 +82,19 @@ bool MacroPlayer::advance(Play& play, int64_t nowMs)
         case KeyDown:
         case KeyUp:
             if (const std::optional<uint32_t> code = kbhook::InputCodeOfVirtualKey(step.value)) {
-                m_keysDown.set(*code, step.type == KeyDown);
-                m_sink.writeKey(static_cast<uint16_t>(*code), step.type == KeyDown ? 1 : 0);
+                if (step.type == KeyDown)
+                    press(play, *code, false);
+                else
+                    release(play, *code, false);
             }
             break;
         case ButtonDown:
         case ButtonUp:
             if (const std::optional<uint32_t> code = kbhook::InputButtonOfVirtualKey(step.value)) {
-                m_keysDown.set(*code, step.type == ButtonDown);
-                m_sink.writeButton(static_cast<uint16_t>(*code), step.type == ButtonDown ? 1 : 0);
+                if (step.type == ButtonDown)
+                    press(play, *code, true);
+                else
+                    release(play, *code, true);
             }
             break;
         case Delay:
@@ -93,21 +105,66 @@ bool MacroPlayer::advance(Play& play, int64_t nowMs)
             break;
         }
     }
+    // Keys left down are held through a last delay, then released.
+    if (play.keysDown.any() && play.dueMs > nowMs)
+        return false;
+    releaseHeldBy(play);
     return true;
+}
+
+void MacroPlayer::press(Play& play, uint32_t code, bool button)
+{
+    if (code < CODE_LIMIT) {
+        play.keysDown.set(code);
+        m_keysDown.set(code);
+    }
+    if (button)
+        m_sink.writeButton(static_cast<uint16_t>(code), 1);
+    else
+        m_sink.writeKey(static_cast<uint16_t>(code), 1);
+}
+
+void MacroPlayer::release(Play& current, uint32_t code, bool button)
+{
+    if (code < CODE_LIMIT)
+        current.keysDown.reset(code);
+    writeRelease(code, button);
+}
+
+void MacroPlayer::releaseHeldBy(const Play& play)
+{
+    Codes codes = play.keysDown;
+    for (const Play& other : m_plays) {
+        if (&other != &play)
+            codes &= ~other.keysDown;
+    }
+    for (uint32_t code = 0; code < CODE_LIMIT; ++code) {
+        if (codes.test(code))
+            writeRelease(code, isButton(code));
+    }
+}
+
+void MacroPlayer::writeRelease(uint32_t code, bool button)
+{
+    // The key is up on the device now, whichever macro pressed it.
+    if (code < CODE_LIMIT) {
+        for (Play& play : m_plays)
+            play.keysDown.reset(code);
+        m_keysDown.reset(code);
+    }
+    if (button)
+        m_sink.writeButton(static_cast<uint16_t>(code), 0);
+    else
+        m_sink.writeKey(static_cast<uint16_t>(code), 0);
 }
 
 void MacroPlayer::stopAll()
 {
     m_plays.clear();
     for (uint32_t code = 0; code < CODE_LIMIT; ++code) {
-        if (!m_keysDown.test(code))
-            continue;
-        if (code >= BTN_MOUSE && code <= BTN_TASK)
-            m_sink.writeButton(static_cast<uint16_t>(code), 0);
-        else
-            m_sink.writeKey(static_cast<uint16_t>(code), 0);
+        if (m_keysDown.test(code))
+            writeRelease(code, isButton(code));
     }
-    m_keysDown.reset();
 }
 
 } // namespace vexa

@@ -14,7 +14,8 @@ namespace vexa {
 /// Plays the macros of macro keys into an InputSink without ever waiting: a delay step only
 /// sets the time of the next step, and the service's loop calls process() when it is due.
 /// Macros of different keys play side by side; a key whose macro still plays does not start
-/// a second copy. Time comes from the caller (steady clock, milliseconds).
+/// a second copy. A macro that ends with keys still down releases them, so that no macro, also
+/// one written by hand, leaves a key held. Time comes from the caller (steady clock, milliseconds).
 class MacroPlayer {
 public:
     explicit MacroPlayer(InputSink& sink);
@@ -40,20 +41,32 @@ public:
     void stopAll();
 
 private:
+    // Buttons live in the same code space as keys (BTN_LEFT is 0x110), below this limit.
+    static constexpr size_t CODE_LIMIT = 1024;
+    using Codes = std::bitset<CODE_LIMIT>;
+
     struct Play {
         uint32_t virtualKey = 0;
         const std::vector<KeyInfoStep>* steps = nullptr;
         size_t next = 0;
         int64_t dueMs = 0;
+        Codes keysDown; // pressed by this macro and not yet released
     };
 
-    /// Plays the steps of `play` due at `nowMs`; true when the macro has ended.
+    /// Plays the steps of `play` due at `nowMs`; true when the macro has ended, and then the
+    /// keys it left down are released.
     bool advance(Play& play, int64_t nowMs);
+    void press(Play& play, uint32_t code, bool button);
+    void release(Play& current, uint32_t code, bool button);
+    /// Writes a release; no macro holds the key or button down after it.
+    void writeRelease(uint32_t code, bool button);
+    /// Releases the keys and buttons `play` holds down that no other playing macro holds.
+    void releaseHeldBy(const Play& play);
 
     InputSink& m_sink;
     std::unordered_map<uint32_t, std::vector<KeyInfoStep>> m_macros;
     std::vector<Play> m_plays;
-    std::bitset<1024> m_keysDown; // by input code, pressed by a macro and not yet released
+    Codes m_keysDown; // by input code, pressed by any macro and not yet released
 };
 
 } // namespace vexa

@@ -130,8 +130,12 @@ int TapdeckServer::run(int signalFd)
             Connection& connection = *found->second;
             if (events[i].events & EPOLLOUT)
                 writeTo(connection);
-            if (!connection.closing && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+            if (connection.closing)
+                continue;
+            if (!connection.readDone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
                 readFrom(connection);
+            else if (connection.readDone && (events[i].events & (EPOLLHUP | EPOLLERR)))
+                drop(connection, nullptr); // gone altogether: its answers can no longer arrive
         }
         const std::optional<int64_t> deadline = m_device.nextDeadline();
         if (deviceReady || (deadline && *deadline <= nowMs()))
@@ -172,6 +176,7 @@ void TapdeckServer::acceptClients()
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->watched = EPOLLIN;
         epoll_event event {};
         event.events = EPOLLIN;
         event.data.fd = fd;
@@ -191,7 +196,14 @@ void TapdeckServer::readFrom(Connection& connection)
     while (budget > 0 && !connection.closing) {
         const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
         if (got == 0) {
-            drop(connection, connection.input.hasPartialFrame() ? "client left in the middle of a frame" : nullptr);
+            if (connection.input.hasPartialFrame())
+                ServiceLog::warning("a client stopped sending in the middle of a frame");
+            // The client sends no more, but may still read: what it is owed goes out first.
+            connection.readDone = true;
+            if (connection.outputOffset < connection.output.size())
+                watch(connection);
+            else
+                drop(connection, nullptr);
             return;
         }
         if (got < 0) {
@@ -258,18 +270,29 @@ void TapdeckServer::writeTo(Connection& connection)
     if (!pending) {
         connection.output.clear();
         connection.outputOffset = 0;
+        if (connection.readDone) {
+            drop(connection, nullptr); // everything owed is out
+            return;
+        }
     } else if (connection.outputOffset > connection.output.size() / 2) {
         connection.output.erase(connection.output.begin(),
             connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
         connection.outputOffset = 0;
     }
-    if (pending != connection.writeWatched) {
-        epoll_event event {};
-        event.events = EPOLLIN | (pending ? EPOLLOUT : 0u);
-        event.data.fd = connection.fd;
-        epoll_ctl(m_epollFd, EPOLL_CTL_MOD, connection.fd, &event);
-        connection.writeWatched = pending;
-    }
+    watch(connection);
+}
+
+void TapdeckServer::watch(Connection& connection)
+{
+    const bool pending = connection.outputOffset < connection.output.size();
+    const uint32_t wanted = (connection.readDone ? 0u : uint32_t { EPOLLIN }) | (pending ? uint32_t { EPOLLOUT } : 0u);
+    if (wanted == connection.watched)
+        return;
+    epoll_event event {};
+    event.events = wanted;
+    event.data.fd = connection.fd;
+    epoll_ctl(m_epollFd, EPOLL_CTL_MOD, connection.fd, &event);
+    connection.watched = wanted;
 }
 
 void TapdeckServer::broadcastDeviceEvent()

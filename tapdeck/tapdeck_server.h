@@ -17,7 +17,8 @@ namespace vexa {
 /// connections (up to a bound), one epoll loop that also serves the device backend and the
 /// stop signals. Sockets are non-blocking; each connection's unsent answers are bounded, and a
 /// client that lets them grow past the bound, sends a broken frame, or belongs to another user
-/// is dropped alone.
+/// is dropped alone. A client that closes its sending side still gets every answer it is owed
+/// before the connection is closed.
 class TapdeckServer {
 public:
     struct Limits {
@@ -49,13 +50,17 @@ private:
         std::vector<uint8_t> output;
         size_t outputOffset = 0;
         bool subscribed = false;
-        bool writeWatched = false;
+        bool readDone = false; // the client sends no more; it is closed once its answers are out
+        uint32_t watched = 0; // the epoll events asked for now
         bool closing = false;
     };
 
     void acceptClients();
     void readFrom(Connection& connection);
     void writeTo(Connection& connection);
+    /// Asks epoll for what the connection waits on: requests unless the client sent its last,
+    /// room to write while answers are queued.
+    void watch(Connection& connection);
     void send(Connection& connection, uint16_t cmd, const std::string& text);
     void broadcastDeviceEvent();
     void drop(Connection& connection, const char* why);

@@ -126,6 +126,8 @@ void MacroRecorder::SetRecorderMode(int mode)
     m_skip = false;
     m_lastWParam = 0;
     m_lastFlag = 0;
+    m_heldKeys.reset();
+    m_droppedPresses.reset();
     if (m_view)
         m_view->sendServiceCommand(CMD_DETACH);
 }
@@ -207,20 +209,36 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
         [](const MacroEvent& event) { return !event.isDelay(); });
     if (keyEntries >= MACRO_EVENTS)
         return;
-    // The 1000 entries hold delays too: an event that would not fit is dropped whole.
+    const uint32_t code = CodeOfVirtualKey(virtualKey);
     const bool adds = m_mode == Record || m_mode == Insert;
-    const int freeEntries = MACRO_EVENTS - macro.count;
-    if (adds && freeEntries < 1)
-        return;
+    const bool release = IsRelease(flag);
+    const bool held = code < m_heldKeys.size() && m_heldKeys.test(code);
+    int room = 0; // entries this event may use; the releases of the keys held down stay free
+    int needed = 1;
+    if (adds) {
+        // The release of a press that found no room would pair with nothing.
+        if (release && !held && code < m_droppedPresses.size() && m_droppedPresses.test(code)) {
+            m_droppedPresses.reset(code);
+            return;
+        }
+        const int owed = static_cast<int>(m_heldKeys.count()) - (release && held ? 1 : 0);
+        room = MACRO_EVENTS - macro.count - owed;
+        // A new key down needs room for its release too, so a full macro never leaves a key held.
+        needed = !release && !held ? 2 : 1;
+        if (room < needed) {
+            if (!release && code < m_droppedPresses.size())
+                m_droppedPresses.set(code);
+            return;
+        }
+    }
     if (m_mode == Insert && (m_insertionIndex < 0 || m_insertionIndex >= macro.count))
         return;
 
-    const uint32_t code = CodeOfVirtualKey(virtualKey);
     const uint32_t time = now();
 
     // A delay goes in only together with the event after it, so that a full macro never ends in a
     // delay whose event was lost.
-    if (adds && macro.count >= 1 && m_delayOption >= 1 && freeEntries >= 2) {
+    if (adds && macro.count >= 1 && m_delayOption >= 1 && room > needed) {
         if (m_lastEventTime == 0)
             m_lastEventTime = time;
         const int32_t delay = delayToRecord(time);
@@ -234,6 +252,11 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
                 ++m_insertionIndex;
             }
         }
+    }
+    if (adds && code < m_heldKeys.size()) {
+        m_heldKeys.set(code, !release);
+        if (!release)
+            m_droppedPresses.reset(code);
     }
 
     const MacroEvent entry { IsRelease(flag) ? 0 : 1, code };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,7 +42,8 @@ public:
 /// Turns the hook library's key and mouse-button reports into entries of the macro open in the
 /// editor, and carries out the editor's commands (record/stop, modify, insert, delete entry,
 /// moves, delay options, in-place delay edits). Entries and event rows change together, and the
-/// macro never grows past its 1000 entries. Runs on the window's thread.
+/// macro never grows past its 1000 entries; near the end a key is taken down only while the
+/// releases of every key held down still fit. Runs on the window's thread.
 class MacroRecorder {
 public:
     enum Mode { Idle = 0, Record = 1, Modify = 2, Insert = 3 };
@@ -107,6 +109,9 @@ private:
     uint32_t m_lastEventTime = 0;
     intptr_t m_lastWParam = 0;
     intptr_t m_lastFlag = 0;
+    // Keys pressed in this mode and not yet released, and keys whose press found no room.
+    std::bitset<256> m_heldKeys;
+    std::bitset<256> m_droppedPresses;
 };
 
 } // namespace vexa

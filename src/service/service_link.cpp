@@ -37,9 +37,10 @@ constexpr int READ_WAIT_MS = 2000;
 constexpr size_t RECEIVE_CHUNK = 64 * 1024;
 constexpr size_t STATE_FILE_LIMIT = 65536;
 constexpr size_t MAX_BUFFERED_DURING_DELIVERY = 4 * 1024 * 1024;
-// A service that takes no bytes for this long reads nothing: the send gives up instead of
-// holding the sender (and every sender behind it) for good.
-constexpr timeval SEND_TIMEOUT { 1, 0 };
+// The longest a send may take, counted from its start (the wait for another sender included):
+// a service that has not taken the frame by then reads nothing, and the sender (the window's
+// thread among them) goes on instead of being held.
+constexpr std::chrono::milliseconds SEND_BOUND { 1000 };
 
 /// The data as text for traces: up to the first zero byte.
 QString traceText(const void* data, size_t len)
@@ -50,8 +51,10 @@ QString traceText(const void* data, size_t len)
     return QString::fromUtf8(bytes, static_cast<qsizetype>(strnlen(bytes, len)));
 }
 
-/// Sends header and data as one stream of bytes without copying them into one buffer.
-bool sendAll(int fd, std::span<const uint8_t> header, std::span<const uint8_t> data = {})
+/// Sends header and data as one stream of bytes without copying them into one buffer; false
+/// when the connection failed or the deadline passed before every byte was out.
+bool sendAll(int fd, std::chrono::steady_clock::time_point deadline, std::span<const uint8_t> header,
+    std::span<const uint8_t> data = {})
 {
     iovec parts[2] = { { const_cast<uint8_t*>(header.data()), header.size() },
         { const_cast<uint8_t*>(data.data()), data.size() } };
@@ -60,11 +63,18 @@ bool sendAll(int fd, std::span<const uint8_t> header, std::span<const uint8_t> d
         msghdr message {};
         message.msg_iov = parts + first;
         message.msg_iovlen = 2 - first;
-        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd writable { fd, POLLOUT, 0 };
+            poll(&writable, 1, static_cast<int>(left.count()));
+            continue;
         }
         size_t left = static_cast<size_t>(sent);
         while (first < 2 && left >= parts[first].iov_len) {
@@ -199,17 +209,23 @@ int CUSBDriver::Write(uint16_t cmd, const void* data, size_t len)
     fields.cmd = cmd;
     fields.len = static_cast<uint32_t>(len);
     EncodeFrameHeader(fields, header);
+    const auto deadline = std::chrono::steady_clock::now() + SEND_BOUND;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock, deadline);
         const int fd = m_cmdSocket.load();
         if (fd < 0)
             return -1;
+        if (!guard.owns_lock()) {
+            // Another sender is held by a service that reads nothing; this frame would be too.
+            qCDebug(lcLink, "Write gave up: another request is still being sent");
+            return 0;
+        }
         {
             std::lock_guard reply(m_replyLock);
             m_replyArrived = false;
         }
         // One frame, sent whole; a lost request is carried by the next full push.
-        if (!sendAll(fd, header, std::span(static_cast<const uint8_t*>(data), len))) {
+        if (!sendAll(fd, deadline, header, std::span(static_cast<const uint8_t*>(data), len))) {
             // Part of the frame may be out: the stream is broken. The receive thread sees the
             // connection end and opens a new one; until then sends fail at once.
             qCDebug(lcLink, "Write gave up: the service takes no more bytes");
@@ -296,13 +312,13 @@ void CUSBDriver::closeSlot(Slot slot)
         const int fd = m_cmdSocket.exchange(-1);
         if (fd >= 0)
             close(fd);
-        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA);
+        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
         return;
     }
     const int fd = m_eventSocket.exchange(-1);
     if (fd >= 0)
         close(fd);
-    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA);
+    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
 }
 
 bool CUSBDriver::ConnectSocket(Slot slot)
@@ -328,7 +344,6 @@ bool CUSBDriver::ConnectSocket(Slot slot)
         m_subscribePending = true;
         ++m_eventConnections;
     }
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &SEND_TIMEOUT, sizeof SEND_TIMEOUT);
     const int one = 1;
     if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
         qCDebug(lcLink, "setsockopt() error:%d", errno);
@@ -364,7 +379,7 @@ void CUSBDriver::GetData()
     if (m_subscribePending) {
         m_subscribePending = false;
         const std::vector<uint8_t> subscribe = EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
-        sendAll(m_eventSocket.load(), subscribe);
+        sendAll(m_eventSocket.load(), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
     }
 
     std::array<pollfd, 3> fds {};
@@ -421,16 +436,9 @@ void CUSBDriver::drainFrames()
             for (;;) {
                 if (stopRequested())
                     return;
-                const FrameReassembler::Status status = input.next(frame);
-                if (status == FrameReassembler::Status::NeedMore)
+                // Tolerant reading knows no broken frame: only "more bytes" ends the loop.
+                if (input.next(frame) != FrameReassembler::Status::Frame)
                     break;
-                if (status != FrameReassembler::Status::Frame) {
-                    // The stream cannot be trusted past this header; start over on a new connection.
-                    qCDebug(lcLink, "GetData dropped a connection: %s",
-                        status == FrameReassembler::Status::TooLong ? "frame too long" : "bad magic");
-                    closeSlot(slot);
-                    break;
-                }
                 progress = true;
                 // A frame without data carries nothing to deliver.
                 if (!frame.data.empty())

@@ -30,12 +30,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 /// While a frame is being handled the link goes on receiving, so any answer ends a sender's
 /// wait; the frames received meanwhile are delivered, in order, after the handler returns.
 /// Every new event connection is subscribed, so that a service started anew sends its device events.
-/// Received frames are cut by their header's `len`; a frame longer than MAX_RECEIVED_DATA, or one
-/// with a wrong magic, drops its connection, which is opened again on the next pass.
+/// Received frames are cut by their header's `len` where it fits the bytes that came; a service
+/// that fills `len` another way (0, or the header's 16 bytes plus the data) or uses another magic
+/// is read as well, a receive at a time (FrameReassembler's tolerant reading). Nothing received
+/// closes a connection.
 /// Traces go to the logging category "vexa.link" (debug, off unless enabled).
 class CUSBDriver {
 public:
-    /// The longest frame data the service may send; its answers are far shorter.
+    /// The longest frame data the link waits for by a header's `len`; a larger `len` is not
+    /// waited for (the frame then ends with its receive). The service's answers are far shorter.
     static constexpr uint32_t MAX_RECEIVED_DATA = 1024 * 1024;
     /// How long Write waits for any answer before it returns.
     static constexpr std::chrono::milliseconds REPLY_WAIT { 300 };
@@ -64,6 +67,8 @@ public:
 
     /// Sends one frame on the request connection, then waits until anything is received or
     /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
+    /// The send itself ends within one second from the call, the wait for another sender
+    /// included; a frame the service has not taken by then is given up and its connection shut.
     int Write(uint16_t cmd, const void* data, size_t len);
     int Write(uint16_t cmd) { return Write(cmd, nullptr, 0); }
     int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
@@ -118,10 +123,12 @@ private:
     std::atomic<uint32_t> m_eventConnections { 0 };
     std::string m_stateFilePath;
     QPointer<QObject> m_window;
-    FrameReassembler m_eventInput { MAX_RECEIVED_DATA };
-    FrameReassembler m_cmdInput { MAX_RECEIVED_DATA };
+    FrameReassembler m_eventInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
+    FrameReassembler m_cmdInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
 
-    std::mutex m_lock; // keeps request frames apart; guards opening and closing the request connection
+    // Keeps request frames apart; guards opening and closing the request connection. Timed, so
+    // that a sender waits for another one only within its own send bound.
+    std::timed_mutex m_lock;
 
     std::mutex m_replyLock;
     std::condition_variable m_replyCondition;

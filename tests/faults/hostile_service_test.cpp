@@ -226,14 +226,30 @@ protected:
             30000);
     }
 
-    /// Sends `bytes` on the event connection and waits until the link has dropped it and subscribed
-    /// a new one.
-    void expectConnectionDropped(const Bytes& bytes, const char* what)
+    /// Sends `bytes` on the event connection; the link keeps the connection and reads on: a frame
+    /// sent after them arrives. It is sent again every 100 ms until it does, for it may share a
+    /// receive with the bytes before it and be taken as their part.
+    void expectStillReading(const Bytes& bytes, const char* what)
     {
-        const size_t before = m_service.subscriptions();
-        ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), bytes)) << what;
-        EXPECT_TRUE(waitForEventConnection(before + 1)) << what;
+        const uint32_t connections = m_window->session().link().eventConnectionCount();
+        const int fd = m_service.eventConnection();
+        ASSERT_TRUE(sendRunningEvents(fd, bytes)) << what;
+        const std::string apm = std::to_string(++m_markers);
+        const Bytes marker = frameOf(CMD_STAT, "{\"apm\":" + apm + "}");
+        QElapsedTimer sinceMarker;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            if (m_window->session().currentApmLabel() == apm)
+                return true;
+            if (!sinceMarker.isValid() || sinceMarker.elapsed() >= 100) {
+                sendRunningEvents(fd, marker);
+                sinceMarker.start();
+            }
+            return false;
+        })) << what;
+        EXPECT_EQ(m_window->session().link().eventConnectionCount(), connections) << what;
     }
+
+    int m_markers = 0;
 
     test::TempDir m_temp;
     HostileService m_service;
@@ -247,17 +263,19 @@ protected:
 TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShutdown)
 {
     std::mt19937 random(11);
-    // Random bytes: a wrong magic drops the connection, which comes back subscribed.
+    // Random bytes behind a header whose length no frame has: taken as one receive, the
+    // connection stays.
     for (int round = 0; round < 3; ++round) {
         Bytes noise(4096 + round * 1000);
         for (uint8_t& b : noise)
             b = static_cast<uint8_t>(random());
-        noise[0] = 0x00; // never the magic by chance
-        expectConnectionDropped(noise, "random bytes");
+        for (int i = 8; i < 12; ++i)
+            noise[static_cast<size_t>(i)] = 0xFF;
+        expectStillReading(noise, "random bytes");
     }
     // Lengths beyond any answer, among them the ones that read as negative numbers.
     for (const uint32_t len : { 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, CUSBDriver::MAX_RECEIVED_DATA + 1 })
-        expectConnectionDropped(frameBytes(CMD_STAT, len), "huge length");
+        expectStillReading(frameBytes(CMD_STAT, len), "huge length");
 
     // A device event split at every byte still arrives whole.
     const Bytes connected = frameOf(CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");

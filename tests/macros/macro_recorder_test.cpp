@@ -104,6 +104,17 @@ protected:
             ASSERT_EQ(macro().events[static_cast<size_t>(i)], MacroEvent {}) << i;
     }
 
+    /// Every key or button that goes down is released later in the macro.
+    void expectEveryPressReleased() const
+    {
+        for (int i = 0; i < macro().count; ++i) {
+            const MacroEvent& entry = macro().events[static_cast<size_t>(i)];
+            if (!entry.isDelay() && entry.value == 1) {
+                EXPECT_GE(macro().FindPartner(i), 0) << "entry " << i << " stays down";
+            }
+        }
+    }
+
     void key(intptr_t virtualKey, intptr_t flag, uint32_t at)
     {
         clock = at;
@@ -478,12 +489,14 @@ TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
         time += 10;
         ASSERT_LE(macro().count, MACRO_EVENTS);
     }
-    EXPECT_EQ(macro().count, MACRO_EVENTS);
-    // The last entry is an event, never a delay whose event found no room.
-    EXPECT_FALSE(macro().events[MACRO_EVENTS - 1].isDelay());
+    // The last press that would have fit had no room left for its release: it was left out.
+    EXPECT_EQ(macro().count, MACRO_EVENTS - 1);
+    EXPECT_EQ(macro().events[static_cast<size_t>(macro().count - 1)], release(VK_A));
+    expectEveryPressReleased();
     expectInStep();
     const std::vector<MacroEvent> full = entries();
     key(VK_B, 0, time);
+    key(VK_B, 128, time + 10);
     EXPECT_EQ(entries(), full);
     expectInStep();
     recorder().RecordStop();
@@ -497,19 +510,54 @@ TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
     expectInStep();
 }
 
-TEST_F(MacroRecorderTest, InsertNearlyFullTakesTheEventWithoutItsDelay)
+// Near the end of the 1000 entries a key goes down only while the releases of every key held
+// down still fit; the release of a press that was left out is left out too.
+TEST_F(MacroRecorderTest, NearlyFullMacroNeverKeepsAKeyHeldDown)
 {
-    std::vector<MacroEvent> nearlyFull;
-    for (int i = 0; i < MACRO_EVENTS - 1; ++i)
-        nearlyFull.push_back(i % 2 == 0 ? press(VK_A) : release(VK_A));
-    loadMacro(nearlyFull);
-    recorder().SetDelayOption(1);
-    view.delayBox = "30";
-    ASSERT_TRUE(recorder().InsertEntries(0));
-    key(VK_C, 0, 100);
-    EXPECT_EQ(macro().count, MACRO_EVENTS);
-    EXPECT_EQ(macro().events[1], press(VK_C));
-    expectInStep();
+    struct Case {
+        const char* name;
+        int freeEntries;
+        const char* delayBox; // fixed delays of this length
+        std::vector<std::pair<intptr_t, intptr_t>> input; // virtual-key, flag
+        std::vector<MacroEvent> inserted;
+    };
+    const Case cases[] = {
+        { "one entry free: no room for a pair", 1, "0", { { VK_A, 0 }, { VK_A, 128 } }, {} },
+        { "two free: the pair without its delays", 2, "30", { { VK_C, 0 }, { VK_C, 128 } },
+            { press(VK_C), release(VK_C) } },
+        { "three free: one delay before the press", 3, "30", { { VK_A, 0 }, { VK_A, 128 } },
+            { delay(30), press(VK_A), release(VK_A) } },
+        { "a chord: the third key finds no room", 4, "0",
+            { { VK_A, 0 }, { VK_B, 0 }, { VK_C, 0 }, { VK_C, 128 }, { VK_B, 128 }, { VK_A, 128 } },
+            { press(VK_A), press(VK_B), release(VK_B), release(VK_A) } },
+        { "a press left out does not stop the held key's release", 3, "0",
+            { { VK_A, 0 }, { VK_B, 0 }, { VK_A, 128 }, { VK_B, 128 } }, { press(VK_A), release(VK_A) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int filled = MACRO_EVENTS - c.freeEntries;
+        std::vector<MacroEvent> before;
+        for (int i = 0; i + 1 < filled; i += 2) {
+            before.push_back(press(VK_D));
+            before.push_back(release(VK_D));
+        }
+        if (filled % 2 == 1)
+            before.push_back(delay(7));
+        loadMacro(before);
+        recorder().SetDelayOption(1);
+        view.delayBox = c.delayBox;
+        ASSERT_TRUE(recorder().InsertEntries(0));
+        uint32_t time = 100;
+        for (const auto& [virtualKey, flag] : c.input)
+            key(virtualKey, flag, time += 10);
+        recorder().RecordStop();
+
+        std::vector<MacroEvent> expected = before;
+        expected.insert(expected.begin() + 1, c.inserted.begin(), c.inserted.end());
+        EXPECT_EQ(entries(), expected);
+        expectEveryPressReleased();
+        expectInStep();
+    }
 }
 
 TEST_F(MacroRecorderTest, AThousandKeyEntriesDropFurtherInput)

@@ -140,5 +140,99 @@ TEST(FrameReassembler, TakesTheLargestFrame)
     EXPECT_EQ(out.data, data);
 }
 
+/// A frame as another service might write it: its own magic and its own idea of `len`.
+std::vector<uint8_t> foreignFrame(uint16_t cmd, std::string_view text, uint32_t len, uint16_t magic = FRAME_MAGIC)
+{
+    ServiceFrameHeader header;
+    header.magic = magic;
+    header.cmd = cmd;
+    header.len = len;
+    std::vector<uint8_t> frame(FRAME_HEADER_SIZE);
+    EncodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
+    frame.insert(frame.end(), text.begin(), text.end());
+    return frame;
+}
+
+uint32_t size32(std::string_view text)
+{
+    return static_cast<uint32_t>(text.size());
+}
+
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// What the program reads from a service: frames whose `len` fits are cut by it; a `len` that
+// counts the header too, a `len` of 0 before data, a `len` beyond the bound and a foreign magic
+// are read as well, with each receive telling where such a frame ends.
+TEST(FrameReassembler, TolerantReadingTakesWhatAServiceSendsHoweverItFillsTheHeader)
+{
+    using Texts = std::vector<std::pair<uint16_t, std::string>>;
+    const std::string event = "::KMHID:DEVICE CONNECTED";
+    const std::string answer = "{\"apm\":12}";
+    const std::string longText(40, 'L');
+    const std::vector<uint8_t> dataLength = foreignFrame(CMD_SUBSCRIBE, event, size32(event));
+    const std::vector<uint8_t> wholeLength = foreignFrame(CMD_SUBSCRIBE, event, 16 + size32(event));
+    const std::vector<uint8_t> wholeAnswer = foreignFrame(CMD_STAT, answer, 16 + size32(answer));
+    const std::vector<uint8_t> zeroLength = foreignFrame(CMD_SUBSCRIBE, event, 0);
+    const std::vector<uint8_t> longFrame = foreignFrame(CMD_STAT, longText, size32(longText));
+    auto cut = [](const std::vector<uint8_t>& frame, size_t from, size_t to) {
+        return std::vector<uint8_t>(frame.begin() + static_cast<std::ptrdiff_t>(from),
+            frame.begin() + static_cast<std::ptrdiff_t>(std::min(to, frame.size())));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> receives;
+        Texts frames;
+    };
+    const Case cases[] = {
+        { "len = n, two in one receive", { joined({ dataLength, foreignFrame(CMD_STAT, answer, size32(answer)) }) },
+            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+        { "len = n, split in the header and in the data",
+            { cut(dataLength, 0, 5), cut(dataLength, 5, 20), cut(dataLength, 20, 999) }, { { CMD_SUBSCRIBE, event } } },
+        { "len = 16 + n", { wholeLength }, { { CMD_SUBSCRIBE, event } } },
+        { "len = 16 + n, two in one receive", { joined({ wholeLength, wholeAnswer }) },
+            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+        { "len = 16 + n, split in the data", { cut(wholeLength, 0, 20), cut(wholeLength, 20, 999) },
+            { { CMD_SUBSCRIBE, event } } },
+        { "len = 0 with data", { zeroLength, zeroLength }, { { CMD_SUBSCRIBE, event }, { CMD_SUBSCRIBE, event } } },
+        { "len = 0 without data", { foreignFrame(CMD_ATTACH, "", 0) }, { { CMD_ATTACH, "" } } },
+        { "len = 0, two in one receive", { joined({ zeroLength, foreignFrame(CMD_STAT, answer, 0) }) },
+            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+        { "a header alone and a frame in one receive", { joined({ foreignFrame(CMD_ATTACH, "", 0), dataLength }) },
+            { { CMD_ATTACH, "" }, { CMD_SUBSCRIBE, event } } },
+        { "len beyond the bound", { foreignFrame(CMD_STAT, answer, 0xFFFFFFFF), dataLength },
+            { { CMD_STAT, answer }, { CMD_SUBSCRIBE, event } } },
+        { "foreign magic",
+            { foreignFrame(CMD_SUBSCRIBE, event, size32(event), 0x1234),
+                foreignFrame(CMD_STAT, answer, size32(answer), 0) },
+            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+        // Once a frame cut by its `len` ended with its receive, `len` counts the data: a frame
+        // whose first part happens to end 16 bytes short is waited for.
+        { "len = n, known, split 16 bytes before the end",
+            { dataLength, cut(longFrame, 0, longFrame.size() - 16), cut(longFrame, longFrame.size() - 16, 999) },
+            { { CMD_SUBSCRIBE, event }, { CMD_STAT, longText } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReassembler reassembler(4096, FrameReassembler::Reading::Tolerant);
+        Texts frames;
+        for (const std::vector<uint8_t>& receive : c.receives) {
+            reassembler.feed(receive);
+            FrameReassembler::Frame frame;
+            FrameReassembler::Status status;
+            while ((status = reassembler.next(frame)) == FrameReassembler::Status::Frame)
+                frames.emplace_back(frame.header.cmd, std::string(frame.data.begin(), frame.data.end()));
+            EXPECT_EQ(status, FrameReassembler::Status::NeedMore);
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FALSE(reassembler.hasPartialFrame());
+    }
+}
+
 } // namespace
 } // namespace vexa

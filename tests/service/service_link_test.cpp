@@ -150,6 +150,34 @@ TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
 }
 
+// A service that stops reading holds a sender for the send bound at most, counted from the start
+// of the send however many bytes went out before the service stopped taking them.
+TEST_F(ServiceLinkTest, SendToAServiceThatReadsNothingEndsWithinItsBound)
+{
+    // A listener that never accepts: the kernel completes the connections and nobody reads.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
+    ASSERT_TRUE(m_link.Start(&m_window, options()));
+    ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+
+    // Far more than the socket buffers of both ends hold.
+    const std::vector<uint8_t> payload(32 * 1024 * 1024, 0x55);
+    const auto start = Clock::now();
+    EXPECT_EQ(m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size()), 0);
+    // The bound is one second; the margin is for a loaded machine, not a speed target.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1800));
+    m_link.Stop();
+    close(listener);
+}
+
 TEST_F(ServiceLinkTest, WriteWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
 {
     startLink();
@@ -243,39 +271,46 @@ TEST_F(ServiceLinkTest, RequestFromInsideTheHandlerEndsOnItsAnswerWhichIsDeliver
     EXPECT_EQ(m_window.received[1], (Window::Received { CMD_STAT, "{\"status\":\"ok\"}" }));
 }
 
-TEST_F(ServiceLinkTest, TooLongOrBrokenFrameDropsOnlyItsConnection)
+// Another service's frames: its own magic, and `len` filled its own way (the header counted in,
+// or 0). Each reaches the window, and no connection is dropped for them.
+TEST_F(ServiceLinkTest, FramesOfAServiceWithAnotherMagicAndLengthReachTheWindowWithoutReconnecting)
 {
     startLink();
+    auto frame = [](uint16_t cmd, const std::string& text, uint32_t len) {
+        Bytes bytes = test::FrameBytes(cmd, text);
+        bytes[0] = 0x34; // magic 0x1234
+        bytes[1] = 0x12;
+        for (int i = 0; i < 4; ++i)
+            bytes[8 + i] = static_cast<uint8_t>(len >> (8 * i));
+        return bytes;
+    };
+    const std::string connected = "::KMHID:DEVICE CONNECTED";
+    const std::string answer = "{\"apm\":3}";
     struct Case {
         const char* name;
-        Bytes header;
+        size_t connection;
+        Bytes bytes;
+        Window::Received expected;
     };
-    Bytes tooLong = test::FrameBytes(CMD_STAT);
-    const uint32_t len = CUSBDriver::MAX_RECEIVED_DATA + 1;
-    for (int i = 0; i < 4; ++i)
-        tooLong[8 + i] = static_cast<uint8_t>(len >> (8 * i));
-    Bytes badMagic = test::FrameBytes(CMD_STAT, "x");
-    badMagic[0] = 0x5E;
-    size_t eventConnection = EVENTS;
-    size_t requests = 0;
-    for (const Case& c : { Case { "len beyond the bound", tooLong }, Case { "wrong magic", badMagic } }) {
-        const size_t before = m_service.connectionCount();
-        ASSERT_TRUE(m_service.sendBytes(eventConnection, c.header)) << c.name;
-        ASSERT_TRUE(WaitFor([&] { return m_service.closedByPeer(eventConnection); })) << c.name;
-        ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() == before + 1; })) << c.name;
-        eventConnection = before;
-        // The request connection stayed: requests still go out on it.
-        EXPECT_FALSE(m_service.closedByPeer(COMMANDS)) << c.name;
-        EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
-        ++requests;
-        EXPECT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == requests; })) << c.name;
-        // The new event connection is subscribed again and works.
-        ASSERT_TRUE(WaitFor([&] { return !m_service.frames(eventConnection).empty(); })) << c.name;
-        EXPECT_EQ(m_service.frames(eventConnection), std::vector<Bytes> { SUBSCRIBE_FRAME }) << c.name;
-        ASSERT_TRUE(m_service.sendFrame(eventConnection, CMD_SUBSCRIBE, c.name));
-        ASSERT_TRUE(WaitFor([&] { return !m_window.received.empty() && m_window.received.back().text == c.name; }));
+    const Case cases[] = {
+        { "len = 16 + n", EVENTS, frame(CMD_SUBSCRIBE, connected, 16 + static_cast<uint32_t>(connected.size())),
+            { CMD_SUBSCRIBE, connected } },
+        { "len = 0 before data", COMMANDS, frame(CMD_STAT, answer, 0), { CMD_STAT, answer } },
+        { "len beyond any frame", COMMANDS, frame(CMD_ATTACH, "ok", 0xFFFFFFF0), { CMD_ATTACH, "ok" } },
+        { "len = 16 + n again", EVENTS, frame(CMD_SUBSCRIBE, "::KMHID:DEVICE DISCONNECTED", 16 + 27),
+            { CMD_SUBSCRIBE, "::KMHID:DEVICE DISCONNECTED" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = m_window.received.size();
+        ASSERT_TRUE(m_service.sendBytes(c.connection, c.bytes));
+        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
+        EXPECT_EQ(m_window.received.back(), c.expected);
     }
-    EXPECT_EQ(m_window.received.size(), 2u); // nothing of the broken frames was delivered
+    EXPECT_EQ(m_link.eventConnectionCount(), 1u);
+    EXPECT_EQ(m_service.connectionCount(), 2u);
+    EXPECT_FALSE(m_service.closedByPeer(EVENTS));
+    EXPECT_FALSE(m_service.closedByPeer(COMMANDS));
 }
 
 // A service started anew knows no subscription; without a new one it would send no device events.

@@ -128,6 +128,51 @@ TEST_F(MacroPlayerTest, StopReleasesWhatTheMacrosHoldDown)
     EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_LEFTSHIFT, 0, 0), button(BTN_RIGHT, 0, 0) }));
 }
 
+// A macro may end with a key or button still down (a file written by hand, a recording cut at
+// its last entry): the end of the macro releases it.
+TEST_F(MacroPlayerTest, MacroThatEndsWithAKeyDownReleasesIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyInfoStep> steps;
+        std::vector<WrittenEvent> expected;
+    };
+    const Case cases[] = {
+        { "a lone press", { { KEYSTEP_KEY_DOWN, 'B' } }, { key(KEY_B, 1, 0), key(KEY_B, 0, 0) } },
+        { "a press after the last delay", { { KEYSTEP_DELAY, 40 }, { KEYSTEP_KEY_DOWN, 'C' } },
+            { key(KEY_C, 1, 40), key(KEY_C, 0, 40) } },
+        { "a press held through the last delay", { { KEYSTEP_KEY_DOWN, 'F' }, { KEYSTEP_DELAY, 30 } },
+            { key(KEY_F, 1, 0), key(KEY_F, 0, 30) } },
+        { "a button and a key, the key released by the macro",
+            { { KEYSTEP_MOUSE_DOWN, 1 }, { KEYSTEP_KEY_DOWN, 'D' }, { KEYSTEP_DELAY, 10 }, { KEYSTEP_KEY_UP, 'D' } },
+            { button(BTN_LEFT, 1, 0), key(KEY_D, 1, 0), key(KEY_D, 0, 10), button(BTN_LEFT, 0, 10) } },
+        { "pressed twice, released once", { { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_UP, 'E' } },
+            { key(KEY_E, 1, 0), key(KEY_E, 1, 0), key(KEY_E, 0, 0) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        player.setMacroKeys({ macroKey('A', c.steps) });
+        startAt(0, 'A');
+        runUntil(1000);
+        EXPECT_FALSE(player.isPlaying('A'));
+        EXPECT_EQ(sink.events, c.expected);
+    }
+}
+
+TEST_F(MacroPlayerTest, KeyThatAnotherPlayingMacroHoldsIsReleasedWhenThatOneEnds)
+{
+    player.setMacroKeys({ macroKey('A', { { KEYSTEP_KEY_DOWN, 'X' }, { KEYSTEP_DELAY, 100 } }),
+        macroKey('B', { { KEYSTEP_KEY_DOWN, 'X' }, { KEYSTEP_DELAY, 10 } }, 1) });
+    startAt(0, 'A');
+    startAt(5, 'B');
+    runUntil(50);
+    EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_X, 1, 0), key(KEY_X, 1, 5) }));
+    runUntil(200);
+    EXPECT_EQ(sink.events.back(), key(KEY_X, 0, 100));
+    EXPECT_EQ(sink.events.size(), 3u);
+}
+
 TEST_F(MacroPlayerTest, NewKeysStopTheOldMacrosAndLeaveOutKeysWithoutVirtualKey)
 {
     player.setMacroKeys(

@@ -288,6 +288,32 @@ bool ServiceClient::waitForClose(int64_t waitMs)
     }
 }
 
+void ServiceClient::finishSending()
+{
+    shutdown(m_fd, SHUT_WR);
+}
+
+std::optional<std::vector<uint8_t>> ServiceClient::receiveUntilClosed(int64_t waitMs)
+{
+    const int64_t deadline = NowMs() + waitMs;
+    std::vector<uint8_t> received;
+    std::vector<uint8_t> buffer(65536);
+    for (;;) {
+        pollfd wait { m_fd, POLLIN, 0 };
+        const int64_t left = deadline - NowMs();
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
+            return std::nullopt;
+        const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (got == 0)
+            return received;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt; // reset: the service did not close in order
+        received.insert(received.end(), buffer.begin(), buffer.begin() + got);
+    }
+}
+
 std::string TextOf(const FrameReassembler::Frame& frame)
 {
     return std::string(frame.data.begin(), frame.data.end());

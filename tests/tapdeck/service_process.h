@@ -83,6 +83,11 @@ public:
     /// True when the service closes the connection before the deadline (data still arriving
     /// before the close is read and thrown away).
     bool waitForClose(int64_t waitMs = WAIT_MS);
+    /// Ends this side's sending (shutdown SHUT_WR); the connection still reads.
+    void finishSending();
+    /// Every byte the service sends until it closes the connection; nothing when the deadline
+    /// passes first.
+    std::optional<std::vector<uint8_t>> receiveUntilClosed(int64_t waitMs = WAIT_MS);
     void close();
 
 private:

@@ -327,6 +327,51 @@ TEST_F(TapdeckService, StuckClientIsDroppedWithoutBlockingOthers)
     expectServiceAnswers();
 }
 
+// A client may close its sending side right after its request (as a shell pipe does); the
+// service still sends the whole answer before it closes the connection.
+TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
+{
+    startService();
+    ServiceClient commands = connect();
+    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes the status answer about 800 KB
+    ServiceClient bystander = connect();
+    struct Case {
+        const char* name;
+        uint16_t cmd;
+        std::string request;
+    };
+    const Case cases[] = {
+        { "status after the largest payload", CMD_CONTROL, "{\"control\":\"status\"}" },
+        { "a short answer", CMD_ATTACH, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small receive buffer: most of the answer is still queued in the service at the close.
+        ServiceClient client(m_service->port(), 4096);
+        ASSERT_TRUE(client.sendFrame(c.cmd, c.request));
+        client.finishSending();
+        // The service's one loop sees the close at the latest in the round that answers a request
+        // sent after it; a second request is answered in a later round. Only then does the
+        // client start to read, so the service holds most of the answer when it takes the close.
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        const std::optional<std::vector<uint8_t>> received = client.receiveUntilClosed();
+        ASSERT_TRUE(received) << "the service did not close the connection in order";
+        FrameReassembler input(64 * 1024 * 1024);
+        input.feed(*received);
+        FrameReassembler::Frame answer;
+        ASSERT_EQ(input.next(answer), FrameReassembler::Status::Frame) << received->size() << " bytes received";
+        EXPECT_EQ(answer.header.cmd, c.cmd);
+        EXPECT_FALSE(input.hasPartialFrame());
+        const Json parsed = Json::parse(TextOf(answer), nullptr, false);
+        ASSERT_TRUE(parsed.is_object());
+        if (c.cmd == CMD_CONTROL) {
+            EXPECT_EQ(parsed["macro_keys"].size(), 104u);
+        }
+    }
+    expectServiceAnswers();
+}
+
 TEST_F(TapdeckService, SecondStartExitsQuietly)
 {
     startService();
