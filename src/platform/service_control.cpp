@@ -7,9 +7,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -51,8 +51,8 @@ QString systemctl(const char* verb)
 {
     QProcess process;
     process.setProgram(QStringLiteral("systemctl"));
-    process.setArguments({ QStringLiteral("--user"), QString::fromLatin1(verb),
-        QString::fromLatin1(ServiceControl::SERVICE_NAME) });
+    process.setArguments(
+        { QStringLiteral("--user"), QString::fromLatin1(verb), QString::fromLatin1(ServiceControl::SERVICE_NAME) });
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
@@ -151,7 +151,8 @@ void ServiceControl::stop()
         m_stopping = std::thread([] {
             const QString failure = systemctl("stop");
             if (!failure.isEmpty())
-                qCWarning(lcServiceControl, "systemctl --user stop %s failed (%s)", SERVICE_NAME, qUtf8Printable(failure));
+                qCWarning(
+                    lcServiceControl, "systemctl --user stop %s failed (%s)", SERVICE_NAME, qUtf8Printable(failure));
             else
                 qCDebug(lcServiceControl, "stopped the user unit %s", SERVICE_NAME);
         });

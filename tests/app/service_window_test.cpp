@@ -91,8 +91,8 @@ public:
         const std::string bin = temp.folder() + "bin";
         std::filesystem::create_directories(bin);
         test::writeFile(bin + "/systemctl",
-            "#!/bin/sh\necho \"$*\" >> '" + m_calls + "'\ncase \"$2\" in\nstart) exec '" VEXA_PROGRAM_DIR
-            "vexa-tapdeck-service' --connect-delay 0;;\n"
+            "#!/bin/sh\necho \"$*\" >> '" + m_calls
+                + "'\ncase \"$2\" in\nstart) exec '" VEXA_PROGRAM_DIR "vexa-tapdeck-service' --connect-delay 0;;\n"
                 + "stop) kill \"$(sed -n 's/.*\"pid\":\\([0-9]*\\).*/\\1/p' '" + ServiceStateFilePath() + "')\";;\n"
                 + "esac\nexit 0\n");
         std::filesystem::permissions(bin + "/systemctl", std::filesystem::perms::owner_all);
@@ -164,7 +164,8 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
     const QRegularExpressionMatch key = QRegularExpression(QStringLiteral("\"virtual_key\":(\\d+)")).match(status);
     ASSERT_TRUE(key.hasMatch()) << status.toStdString();
     QProcess strike;
-    strike.start(QStringLiteral(VEXA_PROGRAM_DIR "vexa-tapdeck-service"), { QStringLiteral("strike"), key.captured(1) });
+    strike.start(
+        QStringLiteral(VEXA_PROGRAM_DIR "vexa-tapdeck-service"), { QStringLiteral("strike"), key.captured(1) });
     ASSERT_TRUE(strike.waitForFinished(30000));
     EXPECT_EQ(strike.exitCode(), 0);
     EXPECT_TRUE(serviceStatus().contains(QStringLiteral("\"macro_plays\":1"))) << serviceStatus().toStdString();

@@ -421,7 +421,8 @@ TEST_F(TapdeckService, ReadyIsNotifiedOnceTheStateFileIsWritten)
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const ScopedVariable notifySocket("NOTIFY_SOCKET", socketPath);
-    m_service = std::make_unique<ServiceProcess>(m_runtime.folder(), std::vector<std::string> { "--connect-delay", "0" });
+    m_service
+        = std::make_unique<ServiceProcess>(m_runtime.folder(), std::vector<std::string> { "--connect-delay", "0" });
 
     pollfd wait { listener, POLLIN, 0 };
     ASSERT_EQ(poll(&wait, 1, static_cast<int>(WAIT_MS)), 1) << "no notification came";
