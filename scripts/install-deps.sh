@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev nlohmann-json3-dev
-  libx11-dev libxi-dev libevdev-dev libudev-dev
+  libx11-dev libxi-dev libevdev-dev libudev-dev libsystemd-dev
   xvfb xauth x11-apps imagemagick xdotool
   desktop-file-utils appstream
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei

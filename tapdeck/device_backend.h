@@ -24,9 +24,8 @@ public:
     virtual std::string name() const = 0;
     virtual bool isConnected() const = 0;
 
-    /// Attached: the keyboard follows the configuration it was sent (macro keys play).
-    /// Detached: it behaves as a plain keyboard.
-    virtual void setAttached(bool attached) = 0;
+    // The keyboard follows the configuration it was last sent whether the configurator is
+    // attached or not: the user's macro keys keep working after the window closes.
     /// A checked key-filter payload. `keys` gives each macro key's position and virtual key,
     /// without steps; DecodeKeyFilterPayload(payload, ...) gives the steps where needed.
     virtual void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) = 0;

@@ -147,12 +147,6 @@ void LinuxInputDevice::closeKeyboard()
     m_keyboardPath.clear();
 }
 
-void LinuxInputDevice::setAttached(bool attached)
-{
-    m_attached = attached;
-    updateGrab();
-}
-
 void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& /*keys*/)
 {
     // The service keeps the keys without their steps; the player needs them.
@@ -165,7 +159,7 @@ void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const st
 
 void LinuxInputDevice::updateGrab()
 {
-    const bool wanted = m_keyboard && m_attached && m_player.hasMacroKeys();
+    const bool wanted = m_keyboard && m_player.hasMacroKeys();
     if (wanted == m_router.isHolding())
         return;
     if (!wanted) {

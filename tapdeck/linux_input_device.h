@@ -20,7 +20,7 @@ struct LinuxInputPaths {
 };
 
 /// A real keyboard through evdev. It follows hot-plug (udev, and a rescan every few seconds
-/// while no keyboard is there), counts strikes, and while attached with macro keys it grabs the
+/// while no keyboard is there), counts strikes, and while it has macro keys it grabs the
 /// keyboard and re-emits its input through the sink, except that macro keys play their macros.
 class LinuxInputDevice : public DeviceBackend {
 public:
@@ -37,7 +37,6 @@ public:
     // DeviceBackend:
     std::string name() const override { return "linux"; }
     bool isConnected() const override { return m_keyboard != nullptr; }
-    void setAttached(bool attached) override;
     void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) override;
     // The lighting protocol of an arbitrary keyboard is unknown: the requests are only kept.
     void applyEffect(const std::string& request) override { m_effect = request; }
@@ -73,7 +72,6 @@ private:
     udev_monitor* m_monitor = nullptr;
     std::unique_ptr<InputKeyboard> m_keyboard;
     std::string m_keyboardPath;
-    bool m_attached = false;
     bool m_rescan = false;
     int64_t m_nextScanMs = 0;
     std::string m_effect;

@@ -4,6 +4,7 @@
 #include "app/data_folders.h"
 #include "control_client.h"
 #include "device_backend_factory.h"
+#include "kept_settings.h"
 #include "request_handler.h"
 #include "service_log.h"
 #include "service_options.h"
@@ -19,6 +20,7 @@
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 using namespace vexa;
@@ -73,6 +75,23 @@ int detach()
     return ready[1];
 }
 
+/// Gives the handler what the service kept from an earlier run, then keeps what it takes from now on.
+void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
+{
+    if (!kept.isEnabled())
+        return;
+    for (const KeptSettings::Setting& setting : kept.load()) {
+        const std::string answer = handler.handle(setting.cmd, setting.data).answer;
+        if (!answer.starts_with("{\"status\":\"ok\""))
+            ServiceLog::warning("a kept setting was not taken again: " + answer);
+    }
+    handler.onSettingTaken = [&kept](uint16_t cmd, std::span<const uint8_t> data) {
+        std::string error;
+        if (!kept.save(cmd, data, error))
+            ServiceLog::warning(error);
+    };
+}
+
 int serve(const ServiceOptions& options)
 {
     ServiceLog::setVerbose(options.verbose);
@@ -101,6 +120,8 @@ int serve(const ServiceOptions& options)
         ServiceLog::warning(warning);
     DeviceBackend& device = *backend;
     RequestHandler handler(device, &TapdeckServer::nowMs);
+    const KeptSettings kept(KeptSettings::folderFromEnvironment());
+    restoreAndKeep(handler, kept);
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {
         ServiceLog::error(error);
@@ -130,6 +151,8 @@ int serve(const ServiceOptions& options)
         [[maybe_unused]] ssize_t written = write(readyFd, "1", 1);
         close(readyFd);
     }
+    // Under systemd (Type=notify) the start completes here; elsewhere this does nothing.
+    sd_notify(0, "READY=1");
 
     const int code = server.run(signalFd);
     unlink(statePath.c_str());
@@ -165,6 +188,9 @@ int main(int argc, char** argv)
     switch (chosen.action) {
     case ServiceOptions::Action::Help:
         std::printf("%s", ServiceOptions::usage());
+        return 0;
+    case ServiceOptions::Action::Version:
+        std::printf("vexa-tapdeck-service %s\n", VEXA_VERSION);
         return 0;
     case ServiceOptions::Action::Serve:
         return serve(chosen);

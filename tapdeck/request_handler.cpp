@@ -96,25 +96,30 @@ RequestHandler::Outcome RequestHandler::handle(uint16_t cmd, std::span<const uin
         return { deviceEventText(), true };
     case CMD_ATTACH:
         m_attached = true;
-        m_device.setAttached(true);
         return { ok() };
     case CMD_DETACH:
         m_attached = false;
-        m_device.setAttached(false);
         return { ok() };
     case KM_IO_CONFIG_FILTER:
-        return { handleKeyFilter(data) };
+        return { taken(cmd, data, handleKeyFilter(data)) };
     case CMD_STAT:
         return { handleStatistics(textOf(data)) };
     case CMD_LIGHT_EFFECT:
-        return { handleEffect(textOf(data)) };
+        return { taken(cmd, data, handleEffect(textOf(data))) };
     case CMD_LIGHT_KEYS:
-        return { handleKeyColors(textOf(data)) };
+        return { taken(cmd, data, handleKeyColors(textOf(data))) };
     case CMD_CONTROL:
         return { handleControl(textOf(data)) };
     default:
         return { error("unknown command") };
     }
+}
+
+std::string RequestHandler::taken(uint16_t cmd, std::span<const uint8_t> data, std::string answer)
+{
+    if (onSettingTaken && answer.starts_with("{\"status\":\"ok\""))
+        onSettingTaken(cmd, data);
+    return answer;
 }
 
 std::string RequestHandler::deviceEventText() const

@@ -38,6 +38,9 @@ public:
 
     Outcome handle(uint16_t cmd, std::span<const uint8_t> data);
 
+    /// Called with each accepted key-filter payload, effect and per-key colour request.
+    std::function<void(uint16_t cmd, std::span<const uint8_t> data)> onSettingTaken;
+
     /// The event text of the keyboard's present state.
     std::string deviceEventText() const;
 
@@ -48,6 +51,7 @@ public:
     void keyStruck(uint32_t virtualKey);
 
 private:
+    std::string taken(uint16_t cmd, std::span<const uint8_t> data, std::string answer);
     std::string handleKeyFilter(std::span<const uint8_t> data);
     std::string handleEffect(std::string_view text);
     std::string handleKeyColors(std::string_view text);

@@ -27,7 +27,8 @@ const char* ServiceOptions::usage()
 {
     return "usage: vexa-tapdeck-service [--foreground] [--port N] [--verbose] [--backend simulated|linux]\n"
            "                            [--device PATH] [--connect-delay MS]\n"
-           "       vexa-tapdeck-service status | plug | unplug | strike VK [COUNT]\n";
+           "       vexa-tapdeck-service status | plug | unplug | strike VK [COUNT]\n"
+           "       vexa-tapdeck-service --help | --version\n";
 }
 
 std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -73,6 +74,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
             options.verbose = true;
         } else if (argument == "--help" || argument == "-h") {
             options.action = Action::Help;
+        } else if (argument == "--version") {
+            options.action = Action::Version;
         } else if (argument == "--port") {
             const std::string* text = value(argument);
             if (!text)

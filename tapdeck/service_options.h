@@ -9,7 +9,7 @@ namespace vexa {
 
 /// The command line of vexa-tapdeck-service.
 struct ServiceOptions {
-    enum class Action { Serve, Status, Plug, Unplug, Strike, Help };
+    enum class Action { Serve, Status, Plug, Unplug, Strike, Help, Version };
 
     Action action = Action::Serve;
     bool foreground = false;

@@ -87,16 +87,24 @@ LockResult TakeInstanceLock(const std::string& path, int& fd, std::string& error
     return LockResult::Failed;
 }
 
-bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error)
+bool WritePrivateFile(const std::string& path, std::string_view text, std::string& error)
 {
-    const std::string text = "{\"service_port\":" + std::to_string(port) + ",\"pid\":" + std::to_string(pid) + "}\n";
-    const std::string temporary = path + ".tmp." + std::to_string(pid);
+    const std::string temporary = path + ".tmp." + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = systemError("cannot create", temporary);
         return false;
     }
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == text.size() && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         error = systemError("cannot write", temporary);
         unlink(temporary.c_str());
@@ -108,6 +116,12 @@ bool WriteServiceStateFile(const std::string& path, int port, int pid, std::stri
         return false;
     }
     return true;
+}
+
+bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error)
+{
+    return WritePrivateFile(
+        path, "{\"service_port\":" + std::to_string(port) + ",\"pid\":" + std::to_string(pid) + "}\n", error);
 }
 
 std::optional<int> ParseServicePort(std::string_view text)

@@ -20,8 +20,11 @@ enum class LockResult { Taken, HeldElsewhere, Failed };
 /// in `fd` (the kernel releases the lock when the process ends).
 LockResult TakeInstanceLock(const std::string& path, int& fd, std::string& error);
 
-/// Writes {"service_port":PORT,"pid":PID} to `path` through a temporary file and a rename, so a
-/// reader sees either no file or a whole one. The file is 0600.
+/// Writes `bytes` to `path` through a temporary file, flushed to disk and renamed, so a reader
+/// (or the next start after a crash) sees either the old file or the whole new one. 0600.
+bool WritePrivateFile(const std::string& path, std::string_view bytes, std::string& error);
+
+/// Writes {"service_port":PORT,"pid":PID} to `path` with WritePrivateFile.
 bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error);
 
 /// The port after `"service_port":` up to the first "," or "}", read as the program reads it.

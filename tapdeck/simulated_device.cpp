@@ -42,7 +42,7 @@ bool SimulatedDevice::simulateStrikes(uint32_t virtualKey, uint32_t count)
         return false;
     const bool macroKey = isMacroKey(virtualKey);
     for (uint32_t i = 0; i < count; ++i) {
-        if (m_attached && macroKey)
+        if (macroKey)
             ++m_macroPlays;
         if (onKeyStruck)
             onKeyStruck(virtualKey);

@@ -7,8 +7,8 @@
 namespace vexa {
 
 /// A virtual keyboard: it appears a moment after the service starts, keeps everything it is
-/// sent, and takes strikes and hot-plug from the control commands. While attached, a strike
-/// of a macro key plays its macro (counted) instead of the key itself.
+/// sent, and takes strikes and hot-plug from the control commands. A strike of a macro key
+/// plays its macro (counted) instead of the key itself.
 class SimulatedDevice : public DeviceBackend {
 public:
     /// The keyboard connects at `connectAtMs` (steady clock) unless plugged or unplugged first.
@@ -17,7 +17,6 @@ public:
     // DeviceBackend:
     std::string name() const override { return "simulated"; }
     bool isConnected() const override { return m_connected; }
-    void setAttached(bool attached) override { m_attached = attached; }
     void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) override;
     void applyEffect(const std::string& request) override { m_effect = request; }
     void applyKeyColors(const std::string& request) override { m_keyColors = request; }
@@ -27,7 +26,6 @@ public:
     bool simulatePresence(bool connected) override;
     bool simulateStrikes(uint32_t virtualKey, uint32_t count) override;
 
-    bool isAttached() const { return m_attached; }
     bool isMacroKey(uint32_t virtualKey) const { return virtualKey < m_macroKeys.size() && m_macroKeys[virtualKey]; }
     const std::string& effect() const { return m_effect; }
     const std::string& keyColors() const { return m_keyColors; }
@@ -37,7 +35,6 @@ private:
 
     std::optional<int64_t> m_connectAtMs;
     bool m_connected = false;
-    bool m_attached = false;
     std::bitset<65536> m_macroKeys; // by virtual key: the service keeps the steps themselves
     std::string m_effect;
     std::string m_keyColors;

@@ -6,12 +6,16 @@
 #include <QStringList>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcServiceControl, "vexa.service", QtWarningMsg)
 
 namespace vexa {
 
@@ -41,6 +45,32 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return process.startDetached();
 }
 
+/// Runs `systemctl --user VERB SERVICE_NAME` and waits for it, at most COMMAND_WAIT_MS. Empty
+/// when it succeeded; otherwise why not, for the log.
+QString systemctl(const char* verb)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral("systemctl"));
+    process.setArguments(
+        { QStringLiteral("--user"), QString::fromLatin1(verb), QString::fromLatin1(ServiceControl::SERVICE_NAME) });
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted(ServiceControl::COMMAND_WAIT_MS))
+        return process.errorString();
+    if (!process.waitForFinished(ServiceControl::COMMAND_WAIT_MS)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QStringLiteral("no answer within %1 ms").arg(ServiceControl::COMMAND_WAIT_MS);
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("systemctl crashed");
+    if (process.exitCode() != 0)
+        return QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(output);
+    return {};
+}
+
 } // namespace
 
 ServiceControl::ServiceControl(std::string programFolder)
@@ -48,6 +78,12 @@ ServiceControl::ServiceControl(std::string programFolder)
 {
     if (!m_programFolder.empty() && m_programFolder.back() != '/')
         m_programFolder += '/';
+}
+
+ServiceControl::~ServiceControl()
+{
+    if (m_stopping.joinable())
+        m_stopping.join();
 }
 
 bool ServiceControl::hasUserUnit()
@@ -69,25 +105,79 @@ bool ServiceControl::hasUserUnit()
 
 void ServiceControl::start()
 {
-    if (hasUserUnit()) {
-        startDetached(QStringLiteral("systemctl"), { QStringLiteral("--user"), QStringLiteral("start"), SERVICE_NAME });
+    if (!hasUserUnit()) {
+        startBundled();
         return;
     }
-    startDetached(QString::fromStdString(m_programFolder + SERVICE_EXECUTABLE), {});
+    const QString failure = systemctl("start");
+    if (!failure.isEmpty()) {
+        qCWarning(lcServiceControl, "systemctl --user start %s failed (%s); starting the bundled service", SERVICE_NAME,
+            qUtf8Printable(failure));
+        startBundled();
+        return;
+    }
+    // An enabled unit is the user's background service: it plays the macro keys without us.
+    if (systemctl("is-enabled").isEmpty()) {
+        qCDebug(lcServiceControl, "the background service %s runs", SERVICE_NAME);
+        m_started = Started::BackgroundService;
+        return;
+    }
+    qCDebug(lcServiceControl, "started the user unit %s", SERVICE_NAME);
+    m_started = Started::UserUnit;
+}
+
+void ServiceControl::startBundled()
+{
+    m_started = Started::Bundled;
+    const std::string program = m_programFolder + SERVICE_EXECUTABLE;
+    if (!startDetached(QString::fromStdString(program), {})) {
+        qCWarning(lcServiceControl, "cannot start the bundled service %s", program.c_str());
+        return;
+    }
+    qCDebug(lcServiceControl, "started the bundled service %s", program.c_str());
 }
 
 void ServiceControl::stop()
 {
-    if (hasUserUnit()) {
-        startDetached(QStringLiteral("systemctl"), { QStringLiteral("--user"), QStringLiteral("stop"), SERVICE_NAME });
+    switch (m_started.load()) {
+    case Started::Nothing:
+        return;
+    case Started::BackgroundService:
+        qCDebug(lcServiceControl, "leaving the background service %s running", SERVICE_NAME);
+        return;
+    case Started::UserUnit:
+        if (m_stopping.joinable())
+            m_stopping.join();
+        m_stopping = std::thread([] {
+            const QString failure = systemctl("stop");
+            if (!failure.isEmpty())
+                qCWarning(
+                    lcServiceControl, "systemctl --user stop %s failed (%s)", SERVICE_NAME, qUtf8Printable(failure));
+            else
+                qCDebug(lcServiceControl, "stopped the user unit %s", SERVICE_NAME);
+        });
+        return;
+    case Started::Bundled:
+        stopBundled();
         return;
     }
+}
+
+void ServiceControl::stopBundled()
+{
     std::ifstream in(ServiceStateFilePath(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     const int pid = pidInStateText(text);
     // The state file is only a hint: a stale or forged pid must not make us signal another program.
-    if (pid > 0 && runsServiceExecutable(pid))
-        kill(pid, SIGTERM);
+    if (pid <= 0 || !runsServiceExecutable(pid)) {
+        qCDebug(lcServiceControl, "no bundled service to stop");
+        return;
+    }
+    if (kill(pid, SIGTERM) != 0) {
+        qCWarning(lcServiceControl, "cannot stop the bundled service (pid %d): %s", pid, std::strerror(errno));
+        return;
+    }
+    qCDebug(lcServiceControl, "stopped the bundled service (pid %d)", pid);
 }
 
 int ServiceControl::pidInStateText(const std::string& text)

@@ -1,26 +1,49 @@
 #pragma once
 
+#include <QLoggingCategory>
+
+#include <atomic>
 #include <string>
+#include <thread>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServiceControl)
 
 namespace vexa {
 
-/// Starts and stops the keyboard service without waiting and without showing anything. A systemd
-/// user unit named "VexaTapdeckService" is used when one is installed; otherwise the
-/// vexa-tapdeck-service executable beside the program is started detached, and stopped by a
-/// signal to the process the service names in its state file.
+/// Starts and stops the keyboard service without ever blocking the window. A systemd user unit
+/// named "VexaTapdeckService" is used when one is installed; when there is none, or systemctl
+/// cannot start it (no user manager), the vexa-tapdeck-service executable beside the program is
+/// started detached, and stopped by a signal to the process the service names in its state file.
+/// What happens is logged in the category "vexa.service" (warnings show by default).
 class ServiceControl {
 public:
     static constexpr const char* SERVICE_NAME = "VexaTapdeckService";
     static constexpr const char* SERVICE_EXECUTABLE = "vexa-tapdeck-service";
+    /// The longest wait for one systemctl call.
+    static constexpr int COMMAND_WAIT_MS = 5000;
+
+    /// What start() brought up, and so what stop() stops.
+    enum class Started {
+        Nothing,
+        BackgroundService, // the enabled user unit: the user's, it outlives the window
+        UserUnit, // the unit, started for the window only
+        Bundled, // the executable from the program folder
+    };
 
     /// `programFolder`: where the bundled service executable lies (with or without a trailing "/").
     explicit ServiceControl(std::string programFolder);
-    virtual ~ServiceControl() = default;
+    /// Waits for a stop still in progress (at most the systemctl wait).
+    virtual ~ServiceControl();
 
-    /// "net start": returns at once; a failure shows only in the link's connection attempts.
+    /// Starts the service and checks that it started. It waits for systemctl, so it must not run
+    /// on the window thread (the link's start runs beside the window).
     virtual void start();
-    /// "net stop": returns at once. Signals only a process that runs the service executable.
+    /// Stops what start() started, without waiting: a background service is left running for
+    /// the user's macro keys; the unit is stopped through systemctl on a thread of its own.
+    /// Signals only a process that runs the service executable.
     virtual void stop();
+
+    Started started() const { return m_started; }
 
     /// True when a user unit file of the service is found in the systemd user unit folders.
     static bool hasUserUnit();
@@ -32,7 +55,12 @@ public:
     static bool runsServiceExecutable(int pid);
 
 private:
+    void startBundled();
+    void stopBundled();
+
     std::string m_programFolder;
+    std::atomic<Started> m_started { Started::Nothing };
+    std::thread m_stopping;
 };
 
 } // namespace vexa

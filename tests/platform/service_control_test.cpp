@@ -3,6 +3,8 @@
 #include "app/data_folders.h"
 #include "support/temp_dir.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -108,6 +113,8 @@ TEST_F(ServiceControlTest, StopSignalsTheRecordedServiceOnly)
     // A state file naming another program's process signals nothing.
     writeState(stranger);
     ServiceControl control(m_root.file("program"));
+    control.start(); // the stand-in, run without arguments, ends at once
+    ASSERT_EQ(control.started(), ServiceControl::Started::Bundled);
     control.stop();
     EXPECT_EQ(waitpid(stranger, nullptr, WNOHANG), 0); // still running
     kill(stranger, SIGKILL);
@@ -145,6 +152,146 @@ TEST_F(ServiceControlTest, UserUnitIsFoundInTheUserUnitFolders)
     std::filesystem::create_directories(m_root.file("config/systemd/user"));
     test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"), "[Service]\n");
     EXPECT_TRUE(ServiceControl::hasUserUnit());
+}
+
+/// The warnings of the service-control category logged while it lives.
+class ServiceWarnings {
+public:
+    ServiceWarnings()
+    {
+        s_text.clear();
+        s_previous = qInstallMessageHandler(&ServiceWarnings::record);
+    }
+    ~ServiceWarnings() { qInstallMessageHandler(s_previous); }
+
+    std::string text() const
+    {
+        std::lock_guard guard(s_lock);
+        return s_text;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && context.category && std::string(context.category) == "vexa.service") {
+            std::lock_guard guard(s_lock);
+            s_text += message.toStdString() + "\n";
+        }
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_lock;
+    static inline std::string s_text;
+};
+
+/// The unit installed for the user, a stand-in systemctl first in PATH that writes down its
+/// calls and answers "start" and "is-enabled" with the given exit codes, and the real service
+/// beside the program.
+class ServiceControlWithUnit : public ServiceControlTest {
+protected:
+    void SetUp() override
+    {
+        ServiceControlTest::SetUp();
+        unsetenv("STATE_DIRECTORY");
+        std::filesystem::create_directories(m_root.file("config/systemd/user"));
+        test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"), "[Service]\n");
+        std::filesystem::create_directories(m_root.file("bin"));
+        std::filesystem::create_symlink(VEXA_TAPDECK_SERVICE, m_root.file("program/vexa-tapdeck-service"));
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (m_root.file("bin") + ":" + m_path).c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv("PATH", m_path.c_str(), 1);
+        std::ifstream in(ServiceStateFilePath());
+        const int pid = ServiceControl::pidInStateText(std::string(std::istreambuf_iterator<char>(in), {}));
+        if (pid > 0 && ServiceControl::runsServiceExecutable(pid))
+            kill(pid, SIGKILL);
+    }
+
+    void fakeSystemctl(int startCode, int enabledCode)
+    {
+        const std::string path = m_root.file("bin/systemctl");
+        test::writeFile(path,
+            "#!/bin/sh\necho \"$*\" >> '" + calls() + "'\ncase \"$2\" in\n"
+                + "start) echo 'Failed to connect to bus' >&2; exit " + std::to_string(startCode) + ";;\n"
+                + "is-enabled) exit " + std::to_string(enabledCode) + ";;\nesac\nexit 0\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    std::string calls() const { return m_root.file("calls"); }
+    std::string callText() const
+    {
+        std::ifstream in(calls());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    /// The pid of the service that wrote the state file, once it did; 0 when none did in time.
+    int runningServicePid() const
+    {
+        int pid = 0;
+        waitUntil([&] {
+            std::ifstream in(ServiceStateFilePath());
+            pid = ServiceControl::pidInStateText(std::string(std::istreambuf_iterator<char>(in), {}));
+            return pid > 0;
+        });
+        return pid;
+    }
+
+    std::string m_path;
+};
+
+TEST_F(ServiceControlWithUnit, FailedUnitStartFallsBackToTheBundledService)
+{
+    fakeSystemctl(1, 1);
+    ServiceWarnings warnings;
+    ServiceControl control(m_root.file("program"));
+    control.start();
+    EXPECT_EQ(control.started(), ServiceControl::Started::Bundled);
+    EXPECT_EQ(callText(), "--user start VexaTapdeckService\n");
+    EXPECT_NE(warnings.text().find("systemctl --user start VexaTapdeckService failed"), std::string::npos)
+        << warnings.text();
+    EXPECT_NE(warnings.text().find("Failed to connect to bus"), std::string::npos) << warnings.text();
+
+    const int pid = runningServicePid();
+    ASSERT_GT(pid, 0) << "the bundled service did not start";
+    EXPECT_TRUE(ServiceControl::runsServiceExecutable(pid));
+
+    control.stop(); // the window's own service goes with it, without systemctl
+    EXPECT_TRUE(waitUntil([] { return !std::filesystem::exists(ServiceStateFilePath()); }));
+    EXPECT_EQ(callText(), "--user start VexaTapdeckService\n");
+}
+
+TEST_F(ServiceControlWithUnit, OnlyAUnitStartedForTheWindowStopsWithIt)
+{
+    struct Case {
+        int enabledCode;
+        ServiceControl::Started started;
+        const char* callsAfterStop;
+    };
+    const Case cases[] = {
+        { 0, ServiceControl::Started::BackgroundService,
+            "--user start VexaTapdeckService\n--user is-enabled VexaTapdeckService\n" },
+        { 1, ServiceControl::Started::UserUnit,
+            "--user start VexaTapdeckService\n--user is-enabled VexaTapdeckService\n"
+            "--user stop VexaTapdeckService\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enabledCode);
+        std::filesystem::remove(calls());
+        fakeSystemctl(0, c.enabledCode);
+        ServiceWarnings warnings;
+        {
+            ServiceControl control(m_root.file("program"));
+            control.start();
+            EXPECT_EQ(control.started(), c.started);
+            control.stop();
+        } // waits for the stop's systemctl
+        EXPECT_EQ(callText(), c.callsAfterStop);
+        EXPECT_EQ(warnings.text(), "");
+        EXPECT_FALSE(std::filesystem::exists(ServiceStateFilePath())) << "no bundled service beside the unit";
+    }
 }
 
 } // namespace

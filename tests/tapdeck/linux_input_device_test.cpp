@@ -60,8 +60,7 @@ TEST_F(LinuxBackendWithoutDevices, WaitsForAKeyboardAndLooksAgainEveryTwoSeconds
     EXPECT_EQ(device->nextDeadline(), 3000); // it looks again in two seconds
     device->process(3000);
     EXPECT_EQ(device->nextDeadline(), 5000);
-    // Attaching and macro keys grab nothing while no keyboard is there.
-    device->setAttached(true);
+    // Macro keys grab nothing while no keyboard is there.
     const std::vector<MacroKeyRecord> keys { { 0, 'A', { { KEYSTEP_KEY_DOWN, 'B' } } } };
     device->applyMacroKeys(EncodeKeyFilterPayload(keys), keys);
     EXPECT_FALSE(device->isGrabbed());

@@ -11,7 +11,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +39,26 @@ std::vector<uint8_t> largestPayload()
         keys.push_back(std::move(key));
     }
     return EncodeKeyFilterPayload(keys);
+}
+
+/// Sets an environment variable that the services started meanwhile inherit.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { unsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 class TapdeckService : public ::testing::Test {
@@ -189,18 +214,22 @@ TEST_F(TapdeckService, StrikesFeedTheStatistics)
     EXPECT_EQ(strikes, 4);
 }
 
-TEST_F(TapdeckService, MacroKeysPlayOnlyWhileAttached)
+// The configurator detaches when its window closes; the user's macro keys keep playing.
+TEST_F(TapdeckService, MacroKeysPlayAttachedOrNot)
 {
     startService();
     ServiceClient commands = connect();
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 } } } };
     commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
     ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
-    EXPECT_EQ(status()["macro_plays"], 0);
-    commands.request(CMD_ATTACH, std::string_view());
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 2);
+    commands.request(CMD_ATTACH, std::string_view());
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
+    EXPECT_EQ(status()["macro_plays"], 3);
+    commands.request(CMD_DETACH, std::string_view());
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    EXPECT_EQ(status()["macro_plays"], 4);
 }
 
 TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
@@ -306,6 +335,107 @@ TEST_F(TapdeckService, RejectedLightingKeepsThePreviousRequest)
     const Json state = status();
     EXPECT_EQ(state["effect"], Json::parse(kEffect));
     EXPECT_TRUE(state["keys"].is_null());
+}
+
+// Under systemd the service has a state folder; what it was given comes back after a restart,
+// so a background service plays the user's macro keys from its start.
+TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
+{
+    const std::string folder = m_runtime.folder() + "/state";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const ScopedVariable stateDirectory("STATE_DIRECTORY", folder);
+    const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 }, { KEYSTEP_DELAY, 9 } } } };
+    startService();
+    {
+        ServiceClient commands = connect();
+        EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
+        EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
+        commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+        // Rejected requests replace nothing, here or in the kept files.
+        EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, "{"))["status"], "error");
+        EXPECT_EQ(Json::parse(commands.request(KM_IO_CONFIG_FILTER, "x"))["status"], "error");
+        commands.request(CMD_DETACH, std::string_view());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path());
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    const Json before = status();
+    ASSERT_EQ(m_service->stop(SIGTERM), 0);
+
+    startService();
+    const Json after = status();
+    EXPECT_EQ(after["effect"], Json::parse(kEffect));
+    EXPECT_EQ(after["keys"], Json::parse(kKeys));
+    EXPECT_EQ(after["macro_keys"], before["macro_keys"]);
+    ASSERT_EQ(after["macro_keys"].size(), 1u);
+    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    EXPECT_EQ(status()["macro_plays"], 1) << "the macro key plays with no configurator attached";
+}
+
+// systemd hands the service the journal's stream and names it in JOURNAL_STREAM; the journal
+// adds name and pid itself and reads the level from the line's prefix.
+TEST_F(TapdeckService, LogLinesSuitTheJournalOnlyWhenStandardErrorIsIt)
+{
+    const std::string logPath = m_runtime.folder() + "/service.log";
+    enum class Stream { Unset, TheLog, Another };
+    struct Case {
+        Stream stream;
+        std::string start; // of the first line
+    };
+    const Case cases[] = {
+        { Stream::Unset, "vexa-tapdeck-service[" },
+        { Stream::TheLog, "<6>listening on 127.0.0.1:" },
+        { Stream::Another, "vexa-tapdeck-service[" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stream));
+        std::filesystem::remove(logPath);
+        std::ofstream(logPath).close();
+        struct stat info { };
+        ASSERT_EQ(stat(logPath.c_str(), &info), 0);
+        const uintmax_t inode = info.st_ino + (c.stream == Stream::Another ? 1 : 0);
+        std::optional<ScopedVariable> journal;
+        if (c.stream != Stream::Unset)
+            journal.emplace("JOURNAL_STREAM", std::to_string(info.st_dev) + ":" + std::to_string(inode));
+        startService({ "--connect-delay", "0", "--verbose" });
+        const pid_t pid = m_service->pid();
+        ASSERT_EQ(m_service->stop(SIGTERM), 0);
+        const std::string log = readFile(logPath);
+        EXPECT_TRUE(log.starts_with(c.start)) << log;
+        if (c.stream != Stream::TheLog)
+            EXPECT_TRUE(log.starts_with("vexa-tapdeck-service[" + std::to_string(pid) + "]: info: listening")) << log;
+        else
+            EXPECT_EQ(log.find(std::to_string(pid)), std::string::npos) << log;
+    }
+}
+
+TEST_F(TapdeckService, ReadyIsNotifiedOnceTheStateFileIsWritten)
+{
+    const std::string socketPath = m_runtime.folder() + "/notify";
+    const int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const ScopedVariable notifySocket("NOTIFY_SOCKET", socketPath);
+    m_service
+        = std::make_unique<ServiceProcess>(m_runtime.folder(), std::vector<std::string> { "--connect-delay", "0" });
+
+    pollfd wait { listener, POLLIN, 0 };
+    ASSERT_EQ(poll(&wait, 1, static_cast<int>(WAIT_MS)), 1) << "no notification came";
+    char message[256] = {};
+    const ssize_t got = recv(listener, message, sizeof message - 1, 0);
+    const bool stateFileThere = std::filesystem::exists(m_runtime.stateFilePath());
+    close(listener);
+    ASSERT_GT(got, 0);
+    EXPECT_NE(std::string(message).find("READY=1"), std::string::npos) << message;
+    EXPECT_TRUE(stateFileThere);
+    ASSERT_TRUE(m_service->waitUntilReady());
+    expectServiceAnswers();
 }
 
 // A client that sends requests but never reads its answers is dropped once its queue passes the
@@ -422,6 +552,17 @@ TEST_F(TapdeckService, ControlCommandsFailWithoutAService)
         EXPECT_EQ(RunService(m_runtime.folder(), { command }).exitCode, 1);
     }
     EXPECT_EQ(RunService(m_runtime.folder(), { "strike", "300" }).exitCode, 2);
+}
+
+TEST_F(TapdeckService, VersionAndHelpPrintAndStartNothing)
+{
+    const CommandResult version = RunService(m_runtime.folder(), { "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("vexa-tapdeck-service ") + VEXA_VERSION + "\n");
+    const CommandResult help = RunService(m_runtime.folder(), { "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
+    EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
 }
 
 // Needs root to make a connection as another user; skipped otherwise.
