@@ -1,14 +1,19 @@
 // The built libKBHook.so, loaded as the program loads it, against a virtual X display whose
-// input comes from xdotool.
+// input comes from xdotool, and against virtual evdev keyboards where /dev/uinput can make them.
 #include "kbhook.h"
 
 #include "support/virtual_display.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <dlfcn.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vexa {
@@ -144,6 +149,95 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     library.enablemousehook(0);
     library.removehook();
     library.removemousehook();
+}
+
+/// A keyboard made through /dev/uinput, as if plugged in; invalid where uinput is missing or its
+/// device node does not show up in /dev/input (containers without udev).
+class VirtualKeyboard {
+public:
+    VirtualKeyboard()
+    {
+        if (::access("/dev/uinput", W_OK) != 0)
+            return;
+        m_device = libevdev_new();
+        libevdev_set_name(m_device, "vexa test keyboard");
+        libevdev_enable_event_type(m_device, EV_KEY);
+        for (unsigned int code : { KEY_A, KEY_B })
+            libevdev_enable_event_code(m_device, EV_KEY, code, nullptr);
+        if (libevdev_uinput_create_from_device(m_device, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput) != 0)
+            m_uinput = nullptr;
+    }
+    ~VirtualKeyboard()
+    {
+        if (m_uinput)
+            libevdev_uinput_destroy(m_uinput);
+        if (m_device)
+            libevdev_free(m_device);
+    }
+    VirtualKeyboard(const VirtualKeyboard&) = delete;
+    VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
+
+    /// Waits until the keyboard's node is in /dev/input; false when it does not come.
+    bool appears() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_uinput) {
+            const char* node = libevdev_uinput_get_devnode(m_uinput);
+            if (node && ::access(node, F_OK) == 0)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // udev gives no signal to wait on here
+        }
+        return false;
+    }
+
+    void tap(unsigned int code)
+    {
+        for (int value : { 1, 0 }) {
+            libevdev_uinput_write_event(m_uinput, EV_KEY, code, value);
+            libevdev_uinput_write_event(m_uinput, EV_SYN, SYN_REPORT, 0);
+        }
+    }
+
+private:
+    libevdev* m_device = nullptr;
+    libevdev_uinput* m_uinput = nullptr;
+};
+
+/// Taps `code` until its release arrives: the source may still be opening the keyboard.
+bool tapUntilReported(VirtualKeyboard& keyboard, unsigned int code, Inbox& inbox, unsigned long virtualKey)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        keyboard.tap(code);
+        if (inbox.waitFor({ KBHOOK_WM_HOOK_KEY, virtualKey, 128 }, std::chrono::seconds(1)))
+            return true;
+    }
+    return false;
+}
+
+TEST(HookLibrary, HearsAKeyboardPluggedInWhileRecordingFromEvdev)
+{
+    VirtualKeyboard present;
+    if (!present.appears())
+        GTEST_SKIP() << "needs a writable /dev/uinput whose devices appear in /dev/input";
+    ::setenv("VEXA_HOOK_SOURCE", "evdev", 1);
+
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Inbox inbox;
+    const KBHookTarget target = inbox.target();
+    library.installhook(&target);
+    library.enablehook(1);
+    EXPECT_TRUE(tapUntilReported(present, KEY_A, inbox, 65)) << "the keyboard present at the start is not heard";
+
+    VirtualKeyboard plugged;
+    ASSERT_TRUE(plugged.appears());
+    EXPECT_TRUE(tapUntilReported(plugged, KEY_B, inbox, 66)) << "the keyboard plugged in while recording is not heard";
+
+    library.enablehook(0);
+    library.removehook();
+    ::unsetenv("VEXA_HOOK_SOURCE");
 }
 
 } // namespace
