@@ -50,6 +50,18 @@ namespace {
 
 constexpr uint32_t WM_LBUTTONDOWN = 0x201;
 constexpr int kTitleBarHeight = 80;
+
+/// Closes a pop-up at once; it is deleted only after the event now being delivered has returned,
+/// which may be one of the pop-up's own (a row chosen on the press, its release still to come).
+template <typename Popup> void dismissPopup(QPointer<Popup>& popup)
+{
+    if (!popup)
+        return;
+    popup->hide();
+    popup->deleteLater();
+    popup = nullptr;
+}
+
 constexpr const char* kWindowTitle = "Vexa_Driver_Config";
 
 QPoint unpackPoint(intptr_t lParam)
@@ -177,11 +189,10 @@ void CDTCfgDlg::endDialog(int result)
 void CDTCfgDlg::closeMenus()
 {
     if (m_menu) {
-        delete m_menu.data();
+        dismissPopup(m_menu);
         m_menuKind = -1;
     }
-    if (m_macroMenu)
-        delete m_macroMenu.data();
+    dismissPopup(m_macroMenu);
 }
 
 void CDTCfgDlg::clearSelection()
@@ -325,8 +336,7 @@ void CDTCfgDlg::ShowBitmapMenu(QWidget* anchor, int kind)
     if (!anchor)
         return;
     const QPoint bottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
-    if (m_menu)
-        delete m_menu.data();
+    dismissPopup(m_menu);
     m_menuKind = kind;
     int first = kind;
     int last = 9;
@@ -483,7 +493,7 @@ void CDTCfgDlg::clearSelectedColors()
 void CDTCfgDlg::toggleMacroNameMenu()
 {
     if (m_macroMenu) {
-        delete m_macroMenu.data();
+        dismissPopup(m_macroMenu);
         return;
     }
     QWidget* anchor = m_skin->control(SkinFile::Macro, 9);
@@ -608,8 +618,7 @@ intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
         onMenuChosen(static_cast<int>((static_cast<uint32_t>(message.wParam) >> 16) & 0xFFFF));
         return 1;
     case WM_MACRO_CHOSEN:
-        if (m_macroMenu)
-            delete m_macroMenu.data();
+        dismissPopup(m_macroMenu);
         m_macroEditor->library().ChooseByMenu(static_cast<int>(message.wParam));
         return 1;
     case WM_MOUSEMOVE:

@@ -296,6 +296,9 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     EXPECT_EQ(w.menuKind(), 10);
     QPointer<CBmpMenu> first = w.bitmapMenu();
     w.ShowBitmapMenu(control(SkinFile::Macro, 8), 20);
+    ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
+    EXPECT_TRUE(first->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(w.menuKind(), 20);
     EXPECT_EQ(w.bitmapMenu()->items().size(), 2u);
