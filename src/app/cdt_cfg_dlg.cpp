@@ -613,6 +613,7 @@ intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
         return m_keys->OnDropValue(message.wParam, message.lParam);
     case WM_DRAG_END:
         m_suppressed = reinterpret_cast<QWidget*>(message.lParam);
+        m_keys->OnDragEnd();
         return 1;
     case WM_BMPMENU_CHOSEN:
         onMenuChosen(static_cast<int>((static_cast<uint32_t>(message.wParam) >> 16) & 0xFFFF));

@@ -417,6 +417,14 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 20 });
     w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+
+    // A press on the key that ends without a drag leaves no drag source behind: a later drag of
+    // a macro name that passes over the key leaves it bound.
+    w.handleMessage({ WM_DRAG_BEGIN, 0, 20 });
+    w.handleMessage({ WM_DRAG_END, 0, 0 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 200 << 16, 20 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
+    EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 }
 
 TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)

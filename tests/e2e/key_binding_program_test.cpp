@@ -1,5 +1,6 @@
-// Macros on keys in the real program, unbound with real drags: a bound key dragged off its button
-// loses its macro however the drag leaves it.
+// Macros on keys in the real program, bound and unbound with real drags: a bound key dragged off
+// its button loses its macro however the drag leaves it, and a key that was only clicked is never
+// unbound by a later drag that passes over it.
 #include "support/program_session.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,41 @@ TEST(KeyBindingProgramTest, ABoundKeyDraggedOffItsButtonLosesItsMacro)
             EXPECT_EQ(boundMacro(session, cases[later].key), "demo") << "key " << cases[later].key;
     }
     ASSERT_TRUE(session.running()) << session.programState();
+}
+
+TEST(KeyBindingProgramTest, AClickedKeyKeepsItsMacroWhenAMacroNameIsDraggedAcrossIt)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        bool quick;
+        int clicked;
+        int target;
+    };
+    const std::vector<Case> cases { { true, 16, 18 }, { false, 31, 33 } };
+
+    ProgramSession session;
+    session.seedMacro("combo", kTap); // the first row of the name list
+    session.seedMacro("demo", kTap);
+    for (const Case& c : cases)
+        seedBinding(session, c.clicked, "demo");
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    const QRect nameList = ProgramSession::skinRect("skin_macro.ini", "MACRODISPLAY", 1);
+    const QPoint comboRow(nameList.left() + 20, nameList.top() + 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quick ? "quick" : "slow") + " click on key " + std::to_string(c.clicked));
+        const QPoint clicked = ProgramSession::keyRect(c.clicked).center();
+        if (c.quick)
+            session.click(clicked);
+        else
+            session.slowClick(clicked);
+        // "combo" is dragged from the list over the clicked key and dropped on the target.
+        session.dragThrough({ comboRow, clicked, ProgramSession::keyRect(c.target).center() }, 8);
+        ASSERT_TRUE(ProgramSession::waitFor([&] { return boundMacro(session, c.target) == "combo"; }))
+            << "the drop never bound the target key";
+        EXPECT_EQ(boundMacro(session, c.clicked), "demo");
+    }
 }
 
 } // namespace
