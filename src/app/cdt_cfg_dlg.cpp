@@ -314,8 +314,12 @@ void CDTCfgDlg::OnCommand(QWidget* control)
 
 void CDTCfgDlg::switchPage(int page)
 {
-    if (m_page == page)
+    if (m_page == page) {
+        // The tab is a toggle and its release has just flipped it off: the page shown keeps its
+        // highlighted tab, and nothing else changes.
+        m_skin->checkTabs(page);
         return;
+    }
     m_page = page;
     ShowPage(page);
 }
