@@ -38,8 +38,8 @@ public:
 /// has left the start distance, the drag begins over the window it was pressed on and the drop
 /// target under the pointer (the registered window at the point or its nearest enabled registered
 /// ancestor) gets enter / over / leave, and the release ends the drag with a drop when the target
-/// accepted it. The release (and every move while dragging) is
-/// taken by the channel; the source learns the outcome from its completion.
+/// accepted it. The release (and every move while dragging) is taken by the channel; the source
+/// learns the outcome from its completion.
 class DragChannel : public QObject {
 public:
     /// Called once when the drag ends: the effect of the drop (DROPEFFECT_NONE when nothing was
