@@ -69,14 +69,19 @@ CListBoxEx::CListBoxEx(QWidget* parent, int controlId)
     // or moved (another macro shown, an entry inserted), that row is gone or means another entry,
     // so the editor closes without a change.
     QAbstractItemModel* rows = model();
-    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, &CListBoxEx::closeDelayEditor);
-    connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, &CListBoxEx::closeDelayEditor);
-    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CListBoxEx::closeDelayEditor);
-    connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, &CListBoxEx::closeDelayEditor);
+    m_rowWatch = {
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, &CListBoxEx::closeDelayEditor),
+    };
 }
 
 CListBoxEx::~CListBoxEx()
 {
+    // The rows are deleted after this part of the list, and clear themselves on the way out.
+    for (const QMetaObject::Connection& watch : m_rowWatch)
+        disconnect(watch);
     m_dropTarget.Revoke();
 }
 
