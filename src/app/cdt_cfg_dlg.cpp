@@ -51,6 +51,18 @@ namespace {
 
 constexpr uint32_t WM_LBUTTONDOWN = 0x201;
 constexpr int kTitleBarHeight = 80;
+
+/// Closes a pop-up at once; it is deleted only after the event now being delivered has returned,
+/// which may be one of the pop-up's own (a row chosen on the press, its release still to come).
+template <typename Popup> void dismissPopup(QPointer<Popup>& popup)
+{
+    if (!popup)
+        return;
+    popup->hide();
+    popup->deleteLater();
+    popup = nullptr;
+}
+
 constexpr const char* kWindowTitle = "Vexa_Driver_Config";
 
 QPoint unpackPoint(intptr_t lParam)
@@ -192,11 +204,10 @@ void CDTCfgDlg::endDialog(int result)
 void CDTCfgDlg::closeMenus()
 {
     if (m_menu) {
-        delete m_menu.data();
+        dismissPopup(m_menu);
         m_menuKind = -1;
     }
-    if (m_macroMenu)
-        delete m_macroMenu.data();
+    dismissPopup(m_macroMenu);
 }
 
 void CDTCfgDlg::clearSelection()
@@ -318,8 +329,12 @@ void CDTCfgDlg::OnCommand(QWidget* control)
 
 void CDTCfgDlg::switchPage(int page)
 {
-    if (m_page == page)
+    if (m_page == page) {
+        // The tab is a toggle and its release has just flipped it off: the page shown keeps its
+        // highlighted tab, and nothing else changes.
+        m_skin->checkTabs(page);
         return;
+    }
     m_page = page;
     ShowPage(page);
 }
@@ -340,8 +355,7 @@ void CDTCfgDlg::ShowBitmapMenu(QWidget* anchor, int kind)
     if (!anchor)
         return;
     const QPoint bottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
-    if (m_menu)
-        delete m_menu.data();
+    dismissPopup(m_menu);
     m_menuKind = kind;
     int first = kind;
     int last = 9;
@@ -498,7 +512,7 @@ void CDTCfgDlg::clearSelectedColors()
 void CDTCfgDlg::toggleMacroNameMenu()
 {
     if (m_macroMenu) {
-        delete m_macroMenu.data();
+        dismissPopup(m_macroMenu);
         return;
     }
     QWidget* anchor = m_skin->control(SkinFile::Macro, 9);
@@ -618,13 +632,13 @@ intptr_t CDTCfgDlg::handleMessage(const WindowMessage& message)
         return m_keys->OnDropValue(message.wParam, message.lParam);
     case WM_DRAG_END:
         m_suppressed = reinterpret_cast<QWidget*>(message.lParam);
+        m_keys->OnDragEnd();
         return 1;
     case WM_BMPMENU_CHOSEN:
         onMenuChosen(static_cast<int>((static_cast<uint32_t>(message.wParam) >> 16) & 0xFFFF));
         return 1;
     case WM_MACRO_CHOSEN:
-        if (m_macroMenu)
-            delete m_macroMenu.data();
+        dismissPopup(m_macroMenu);
         m_macroEditor->library().ChooseByMenu(static_cast<int>(message.wParam));
         return 1;
     case WM_MOUSEMOVE:

@@ -23,6 +23,9 @@ public:
     intptr_t OnDragBegin(intptr_t keyIndex);
     intptr_t OnDragFeedback(intptr_t wParam, intptr_t keyIndex);
     intptr_t OnDropValue(intptr_t value, intptr_t keyIndex);
+    /// A press on a drag source has ended (with or without a drag): no key is the drag's source
+    /// any more, so a later drag that merely passes over a key never unbinds it.
+    void OnDragEnd() { m_dragSourceKey = -1; }
 
     int dragSourceKey() const { return m_dragSourceKey; }
 

@@ -43,8 +43,16 @@ void CPngHSliderBar::paintEvent(QPaintEvent*)
         painter.drawImage(rect(), m_track);
 }
 
+void CPngHSliderBar::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the track belongs to the slider (it acts on the release); passed on, it would
+    // reach the main window as a press on its background and clear the key selection.
+    event->accept();
+}
+
 void CPngHSliderBar::mouseReleaseEvent(QMouseEvent* event)
 {
+    event->accept();
     if (event->button() != Qt::LeftButton)
         return;
     const int value = slider::horizontalClickValue(event->position().toPoint().x(), width(), m_min, m_max);

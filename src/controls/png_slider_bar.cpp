@@ -44,8 +44,16 @@ void CPngSliderBar::paintEvent(QPaintEvent*)
         painter.drawImage(rect(), m_track);
 }
 
+void CPngSliderBar::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the track belongs to the slider (it acts on the release); passed on, it would
+    // reach the main window as a press on its background and clear the key selection.
+    event->accept();
+}
+
 void CPngSliderBar::mouseReleaseEvent(QMouseEvent* event)
 {
+    event->accept();
     if (event->button() != Qt::LeftButton)
         return;
     const int value = slider::verticalClickValue(event->position().toPoint().y(), height(), m_min, m_max);

@@ -65,10 +65,23 @@ CListBoxEx::CListBoxEx(QWidget* parent, int controlId)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
     applyPalette();
+    // The delay editor belongs to the row it was opened on: once rows are replaced, added, taken
+    // or moved (another macro shown, an entry inserted), that row is gone or means another entry,
+    // so the editor closes without a change.
+    QAbstractItemModel* rows = model();
+    m_rowWatch = {
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CListBoxEx::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, &CListBoxEx::closeDelayEditor),
+    };
 }
 
 CListBoxEx::~CListBoxEx()
 {
+    // The rows are deleted after this part of the list, and clear themselves on the way out.
+    for (const QMetaObject::Connection& watch : m_rowWatch)
+        disconnect(watch);
     m_dropTarget.Revoke();
 }
 
@@ -382,6 +395,8 @@ void CListBoxEx::cancelDelay()
 
 void CListBoxEx::closeDelayEditor()
 {
+    if (m_editedRow < 0 && !m_editor)
+        return;
     m_editedRow = -1;
     if (m_editor) {
         // The editor may be in its own key handler now: it goes once that has returned.

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 namespace vexa {
@@ -121,6 +122,7 @@ private:
     int m_hotRow = -1;
     int m_editedRow = -1;
     QPointer<CDelayEdit> m_editor;
+    std::array<QMetaObject::Connection, 4> m_rowWatch; // row changes that close the editor
     bool m_rightClickReport = false;
     bool m_noTextIndent = false;
     int m_dropLow = 0;

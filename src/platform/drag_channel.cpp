@@ -97,11 +97,19 @@ void DragChannel::track(QPoint globalPos)
             m_imageWindow->resize(m_image.size());
             m_imageWindow->show();
         }
+        // The drag begins over the window it was pressed on, however far the pointer has gone
+        // since: that window hears the enter first, and so the leave once the pointer is off it,
+        // also after a press near its edge or one fast move.
+        moveOver(targetWindowAt(m_pressPos), m_pressPos);
     }
     if (m_imageWindow && m_imageWindow->isVisible())
         m_imageWindow->move(globalPos);
 
-    QWidget* window = targetWindowAt(globalPos);
+    moveOver(targetWindowAt(globalPos), globalPos);
+}
+
+void DragChannel::moveOver(QWidget* window, QPoint globalPos)
+{
     if (window != m_current) {
         if (m_current) {
             if (DropTarget* old = targetOf(m_current))
@@ -166,9 +174,9 @@ bool DragChannel::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return m_dragging;
+        // A release away from the press is a drag even when no move was seen before it.
         const QPoint pos = mouse->globalPosition().toPoint();
-        if (m_dragging)
-            track(pos);
+        track(pos);
         finish(pos, true);
         return true;
     }

@@ -35,10 +35,11 @@ public:
 
 /// The in-process drag channel. A drag source begins a drag from its press handler and returns;
 /// the channel then follows the pointer through the application's mouse events: once the pointer
-/// has left the start distance, the drop target under it (the registered window at the point or
-/// its nearest enabled registered ancestor) gets enter / over / leave, and the release ends the
-/// drag with a drop when the target accepted it. The release (and every move while dragging) is
-/// taken by the channel; the source learns the outcome from its completion.
+/// has left the start distance, the drag begins over the window it was pressed on and the drop
+/// target under the pointer (the registered window at the point or its nearest enabled registered
+/// ancestor) gets enter / over / leave, and the release ends the drag with a drop when the target
+/// accepted it. The release (and every move while dragging) is taken by the channel; the source
+/// learns the outcome from its completion.
 class DragChannel : public QObject {
 public:
     /// Called once when the drag ends: the effect of the drop (DROPEFFECT_NONE when nothing was
@@ -69,6 +70,8 @@ protected:
 private:
     DragChannel() = default;
     void track(QPoint globalPos);
+    /// The pointer is over `window` (a registered target or null): leave, enter and over as due.
+    void moveOver(QWidget* window, QPoint globalPos);
     void finish(QPoint globalPos, bool allowDrop);
     QWidget* targetWindowAt(QPoint globalPos) const;
 

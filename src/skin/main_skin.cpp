@@ -388,7 +388,7 @@ QLineEdit* MainSkin::edit(SkinFile file, int key) const
     return dynamic_cast<QLineEdit*>(control(file, key));
 }
 
-void MainSkin::showPageGroups(int page)
+void MainSkin::checkTabs(int page)
 {
     const std::array<std::pair<int, int>, 3> tabs { { { 10, PAGE_KEYS }, { 11, PAGE_ADVANCED },
         { 12, PAGE_LIGHTING } } };
@@ -399,6 +399,11 @@ void MainSkin::showPageGroups(int page)
             tab->update();
         }
     }
+}
+
+void MainSkin::showPageGroups(int page)
+{
+    checkTabs(page);
     for (CBitmapBtn2* key : KeyButtons) {
         if (key)
             key->setVisible(page == PAGE_KEYS);

@@ -58,6 +58,8 @@ public:
     CBitmapBtn* button(SkinFile file, int key) const;
     QLineEdit* edit(SkinFile file, int key) const;
 
+    /// Highlights the tab of `page` and no other.
+    void checkTabs(int page);
     /// Shows the page's control groups and sets the tab states; skin_main's controls stay as they are.
     void showPageGroups(int page);
     void setGroupVisible(LightingGroup group, bool visible);

@@ -299,6 +299,9 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     EXPECT_EQ(w.menuKind(), 10);
     QPointer<CBmpMenu> first = w.bitmapMenu();
     w.ShowBitmapMenu(control(SkinFile::Macro, 8), 20);
+    ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
+    EXPECT_TRUE(first->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(w.menuKind(), 20);
     EXPECT_EQ(w.bitmapMenu()->items().size(), 2u);
@@ -415,6 +418,14 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     w.handleMessage({ WM_DROP_VALUE, 201, 20 });
     w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
     w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 20 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
+    EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+
+    // A press on the key that ends without a drag leaves no drag source behind: a later drag of
+    // a macro name that passes over the key leaves it bound.
+    w.handleMessage({ WM_DRAG_BEGIN, 0, 20 });
+    w.handleMessage({ WM_DRAG_END, 0, 0 });
+    w.handleMessage({ WM_DRAG_FEEDBACK, 200 << 16, 20 });
     w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 }

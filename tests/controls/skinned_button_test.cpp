@@ -314,8 +314,9 @@ TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
         if (m.number != WM_MOUSEMOVE)
             seen.emplace_back(m.number, m.wParam, m.lParam);
     const std::vector<std::tuple<uint32_t, intptr_t, intptr_t>> expected = {
-        { WM_DRAG_BEGIN, 0, 3 }, { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // enter on the source
-        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // over the source
+        { WM_DRAG_BEGIN, 0, 3 }, { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // enter on the source, where it was pressed
+        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // over the source there
+        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // and where the drag started
         { WM_DRAG_FEEDBACK, 1, 3 }, // leaving the source
         { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, { WM_DRAG_FEEDBACK, 3 * 65536, 10 },
         { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, // the release point

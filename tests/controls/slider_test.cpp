@@ -137,6 +137,33 @@ TEST_F(SliderTest, ClickingTheTrackMovesTheThumbAndReports)
     EXPECT_EQ(bar.thumb()->x(), 50);
 }
 
+// A parent window that counts the presses passed on to it.
+class PressLog : public MessageLog {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST(SliderTrack, APressOnEitherTrackStaysWithTheSlider)
+{
+    PressLog parent;
+    CPngHSliderBar horizontal(
+        &parent, 10006, QRect(0, 0, 110, 20), solid(110, 20, Qt::darkGray), solid(10, 10, Qt::yellow));
+    CPngSliderBar vertical(&parent, QRect(120, 0, 20, 158), solid(20, 158, Qt::darkGray), solid(10, 10, Qt::yellow));
+    vertical.setRange(0, 148);
+    // Both thumbs rest at their minimum; the points lie on the tracks, away from them.
+    const std::pair<QWidget*, QPoint> clicks[] { { &horizontal, QPoint(80, 10) }, { &vertical, QPoint(10, 20) } };
+    for (const auto& [bar, point] : clicks) {
+        sendMouse(bar, QEvent::MouseButtonPress, point);
+        sendMouse(bar, QEvent::MouseButtonRelease, point);
+    }
+    EXPECT_EQ(parent.presses, 0);
+    drainPosted();
+    EXPECT_EQ(parent.withNumber(WM_SLIDER_CHANGED).size(), 2u); // both still report their clicks
+}
+
 TEST_F(SliderTest, SetPosOutOfRangeGoesToTheMinimum)
 {
     CPngHSliderBar bar(&parent, 10006, QRect(0, 0, 110, 20), track, thumb);

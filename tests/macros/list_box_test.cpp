@@ -5,10 +5,13 @@
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vexa {
 namespace {
@@ -228,6 +231,44 @@ TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
     EXPECT_EQ(list->currentRow(), 0);
     drainPosted();
     EXPECT_TRUE(window.withNumber(WM_DELAY_EDITED).empty());
+}
+
+TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CListBoxEx&)> change;
+    };
+    const std::vector<Case> cases {
+        { "rows replaced",
+            [](CListBoxEx& l) {
+                l.clear();
+                l.addRow(QStringLiteral("900 MS"), BMP_EVENT_DELAY);
+                l.addRow(QStringLiteral("C"));
+            } },
+        { "a row inserted above", [](CListBoxEx& l) { l.insertRowAt(0, QStringLiteral("C"), BMP_EVENT_DOWN); } },
+        { "a row taken", [](CListBoxEx& l) { delete l.takeItem(1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clear();
+        list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+        list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
+        list->setCurrentRow(0);
+        list->openDelayEditor();
+        QPointer<CDelayEdit> editor = list->delayEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "999");
+        c.change(*list);
+        EXPECT_EQ(list->delayEditor(), nullptr);
+        EXPECT_EQ(list->editedRow(), -1);
+        ASSERT_TRUE(editor.isNull() || editor->isHidden());
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Return); // a key still on its way to the closing editor
+        drainPosted();
+        EXPECT_TRUE(window.withNumber(WM_DELAY_EDITED).empty());
+        EXPECT_FALSE(list->rowText(0).startsWith(QStringLiteral("999")));
+    }
 }
 
 TEST_F(ListBoxTest, NoSelectionNoEditor)

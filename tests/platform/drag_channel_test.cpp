@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace vexa {
 namespace {
@@ -161,6 +162,42 @@ TEST_F(DragChannelTest, EscapeCancelsAndADragImageFollowsThePointer)
     EXPECT_EQ(DragChannel::instance().imageWindow(), nullptr);
     EXPECT_EQ(target.calls.last(), "leave");
     EXPECT_EQ(source->effect, std::optional<uint32_t>(DROPEFFECT_NONE));
+}
+
+TEST_F(DragChannelTest, TheWindowPressedOnHearsTheLeaveHoweverTheDragLeavesIt)
+{
+    // The source takes drops too, as a key button does.
+    Target sourceTarget;
+    DragChannel::instance().registerTarget(source, &sourceTarget);
+    struct Case {
+        const char* name;
+        QPoint press;
+        std::vector<QPoint> moves;
+        QPoint release;
+        QStringList sourceCalls;
+        QString targetLast;
+    };
+    const std::vector<Case> cases {
+        { "2 px inside the right edge, 2 px a step", { 98, 50 },
+            { { 100, 50 }, { 102, 50 }, { 104, 50 }, { 106, 50 }, { 108, 50 }, { 110, 50 } }, { 110, 50 },
+            { "enter 205 98,50", "over", "leave" }, {} },
+        { "one fast move onto the target", { 50, 50 }, { { 240, 45 } }, { 240, 45 },
+            { "enter 205 50,50", "over", "leave" }, "drop 205 1 40,45" },
+        { "a release far away with no move seen", { 50, 50 }, {}, { 240, 45 }, { "enter 205 50,50", "over", "leave" },
+            "drop 205 1 40,45" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sourceTarget.calls.clear();
+        target.calls.clear();
+        QTest::mousePress(handle(), Qt::LeftButton, {}, c.press);
+        for (QPoint p : c.moves)
+            QTest::mouseMove(handle(), p);
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(sourceTarget.calls, c.sourceCalls);
+        EXPECT_EQ(target.calls.value(target.calls.size() - 1), c.targetLast);
+    }
+    DragChannel::instance().revokeTarget(source);
 }
 
 TEST_F(DragChannelTest, ASecondDragCannotBeginWhileOneRuns)

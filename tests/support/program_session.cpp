@@ -162,7 +162,8 @@ bool ProgramSession::waitForService()
     return waitFor(
         [&] {
             const QString status = serviceStatus();
-            return status.contains(QStringLiteral("\"attached\":true")) && status.contains(QStringLiteral("\"effect\":{"));
+            return status.contains(QStringLiteral("\"attached\":true"))
+                && status.contains(QStringLiteral("\"effect\":{"));
         },
         std::chrono::seconds(60));
 }
@@ -288,8 +289,8 @@ QImage ProgramSession::grab(QRect windowRect) const
     return QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
 }
 
-bool ProgramSession::waitForScreen(QRect windowRect, const std::function<bool(const QImage&)>& condition,
-    std::chrono::milliseconds deadline) const
+bool ProgramSession::waitForScreen(
+    QRect windowRect, const std::function<bool(const QImage&)>& condition, std::chrono::milliseconds deadline) const
 {
     return waitFor([&] { return condition(grab(windowRect)); }, deadline);
 }

@@ -120,7 +120,8 @@ public:
     IniFile macroFile(const std::string& name) const { return IniFile(m_dataFolder + "Macros/" + name + ".ini"); }
 
     /// Polls `condition` until it holds or `deadline` passes; events of this process are handled meanwhile.
-    static bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
+    static bool waitFor(
+        const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
     std::string programState();
     /// Saves the screen as `name`.png beside the test binary; says where.
