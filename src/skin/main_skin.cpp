@@ -50,8 +50,11 @@ public:
     {
     }
 
+    /// Empty for an empty name: a layout that names no picture asks for none.
     QString skinPath(const QString& name) const
     {
+        if (name.isEmpty())
+            return {};
         return m_programFolder + QStringLiteral("skins/") + QString::fromStdString(SkinPicturePath(name.toStdString()));
     }
 
