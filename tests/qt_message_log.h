@@ -9,8 +9,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <QtGlobal>
+
 #include <functional>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Readable QStrings in test failures.
@@ -42,6 +47,55 @@ public:
                 found.push_back(m);
         return found;
     }
+};
+
+/// Records what the program logs while it lives (from any thread); one at a time.
+class LogCapture {
+public:
+    struct Entry {
+        QtMsgType type;
+        std::string category;
+        QString text;
+    };
+
+    LogCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::record);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    /// The messages of `type` logged in `category`.
+    std::vector<QString> inCategory(std::string_view category, QtMsgType type = QtWarningMsg) const
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<QString> found;
+        for (const Entry& entry : m_entries)
+            if (entry.type == type && entry.category == category)
+                found.push_back(entry.text);
+        return found;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        LogCapture* capture = s_current;
+        if (!capture)
+            return;
+        std::lock_guard guard(capture->m_lock);
+        capture->m_entries.push_back({ type, context.category ? context.category : "", text });
+    }
+
+    inline static LogCapture* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_lock;
+    std::vector<Entry> m_entries;
 };
 
 /// Runs the event loop until `done` holds or five seconds pass; returns whether it held.

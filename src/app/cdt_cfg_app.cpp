@@ -1,16 +1,19 @@
 #include "app/cdt_cfg_app.h"
 
 #include "app/cdt_cfg_dlg.h"
+#include "app/command_line.h"
 #include "app/data_folders.h"
 #include "app/single_instance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vexa {
@@ -50,19 +53,35 @@ bool hasDisplay()
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
-/// Without its lock the program cannot keep a second copy out, so it does not start; unlike
-/// another running copy, that is something the user must hear about and can mend.
-void reportLockFailure(int& argc, char** argv, const std::string& failure)
+/// Whether the toolkit can find a display: a platform chosen in the environment, or a display
+/// of X11 or Wayland. Without one Qt would abort with a core dump instead of a plain message.
+bool canReachDisplay()
 {
-    const QString text = QStringLiteral("The Vexa keyboard configurator cannot start: %1.\n"
-                                        "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) "
-                                        "so that only one copy runs.")
-                             .arg(QString::fromStdString(failure));
+    return !qgetenv("QT_QPA_PLATFORM").isEmpty() || !qgetenv("DISPLAY").isEmpty()
+        || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+/// A start that cannot go on says why on stderr, and in a message box when there is a display.
+int reportStartFailure(int& argc, char** argv, const QString& text)
+{
     std::fprintf(stderr, "vexa-config: %s\n", qPrintable(text));
     if (!hasDisplay())
-        return;
-    QApplication application(argc, argv);
+        return 1;
+    std::unique_ptr<QApplication> created;
+    if (!QCoreApplication::instance())
+        created = std::make_unique<QApplication>(argc, argv);
     QMessageBox::critical(nullptr, QStringLiteral("Vexa keyboard configurator"), text);
+    return 1;
+}
+
+/// Without its lock the program cannot keep a second copy out, so it does not start; unlike
+/// another running copy, that is something the user must hear about and can mend.
+QString lockFailureText(const std::string& failure)
+{
+    return QStringLiteral("The Vexa keyboard configurator cannot start: %1.\n"
+                          "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) "
+                          "so that only one copy runs.")
+        .arg(QString::fromStdString(failure));
 }
 
 } // namespace
@@ -74,6 +93,15 @@ QString CDTCfgApp::ProgramFolder()
 
 int CDTCfgApp::InitInstance(int& argc, char** argv)
 {
+    const CommandLineRequest request = ReadCommandLine(argc, argv);
+    if (request.exitCode)
+        return *request.exitCode;
+    if (!request.platformChosen && !canReachDisplay()) {
+        std::fprintf(
+            stderr, "vexa-config: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+        return 1;
+    }
+
     SingleInstanceLock lock;
     switch (lock.acquire(RuntimeFolder())) {
     case SingleInstanceLock::Status::Acquired:
@@ -81,13 +109,17 @@ int CDTCfgApp::InitInstance(int& argc, char** argv)
     case SingleInstanceLock::Status::HeldByAnotherCopy:
         return 0;
     case SingleInstanceLock::Status::Failed:
-        reportLockFailure(argc, argv, lock.failure());
-        return 1;
+        return reportStartFailure(argc, argv, lockFailureText(lock.failure()));
     }
 
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     watchTerminationSignals(application);
+    // Without its skin the window would be invisible.
+    const QString skinFile = ProgramFolder() + QStringLiteral("skins/skin_main.ini");
+    if (!QFileInfo(skinFile).isReadable())
+        return reportStartFailure(argc, argv,
+            QStringLiteral("The Vexa keyboard configurator cannot start: its skin %1 cannot be read.").arg(skinFile));
 
     CDTCfgDlg::Options options;
     options.programFolder = ProgramFolder();

@@ -3,6 +3,7 @@
 #include "app/config_model.h"
 #include "app/profile_file.h"
 #include "platform/dialog_seams.h"
+#include "platform/log_categories.h"
 
 #include <QFileInfo>
 
@@ -33,7 +34,8 @@ void ProfileTransfer::ExportProfile()
     const QString path = completedSavePath(m_window, chosen, QLatin1String(kExtension));
     if (path.isEmpty())
         return;
-    WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working));
+    if (!WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working)))
+        qCWarning(lcStore) << "Cannot save the profile to" << path;
 }
 
 void ProfileTransfer::ImportProfile()

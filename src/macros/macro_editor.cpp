@@ -5,6 +5,7 @@
 #include "controls/skinned_button.h"
 #include "macros/list_box_ex.h"
 #include "platform/dialog_seams.h"
+#include "platform/log_categories.h"
 #include "platform/pointer.h"
 #include "platform/window_messages.h"
 #include "skin/main_skin.h"
@@ -195,7 +196,8 @@ void MacroEditor::onMacroFileMenu(int item)
         const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
         if (path.isEmpty())
             return;
-        m_library.ExportMacro(path.toStdString());
+        if (!m_library.ExportMacro(path.toStdString()))
+            qCWarning(lcStore) << "Cannot export the macro to" << path;
         return;
     }
     if (item != 1)
@@ -204,6 +206,8 @@ void MacroEditor::onMacroFileMenu(int item)
     if (path.isEmpty())
         return;
     const MacroLibrary::ImportResult result = m_library.ImportMacro(path.toStdString());
+    if (result.status == MacroLibrary::ImportStatus::NotCopied)
+        qCWarning(lcStore) << "Cannot import" << path << "into the macro folder";
     if (result.status == MacroLibrary::ImportStatus::UnusableName)
         refuseName(MacroNameCheck::Unusable);
     else if (result.status == MacroLibrary::ImportStatus::NameTooLong)
@@ -258,6 +262,11 @@ void MacroEditor::startKeyUpload()
 {
     if (m_callbacks.startKeyUpload)
         m_callbacks.startKeyUpload();
+}
+
+void MacroEditor::macroFileNotSaved(const std::string& path)
+{
+    qCWarning(lcStore, "Cannot save the macro file %s", path.c_str());
 }
 
 // EventListView:

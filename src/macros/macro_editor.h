@@ -67,6 +67,7 @@ private:
     void setMacroButtonText(const std::string& text) override;
     void setNameBoxText(const std::string& text) override;
     void startKeyUpload() override;
+    void macroFileNotSaved(const std::string& path) override;
     // EventListView:
     void clearRows() override;
     void insertRow(int row, const EventRow& content) override;

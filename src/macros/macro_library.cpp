@@ -279,6 +279,8 @@ MacroLibrary::SaveResult MacroLibrary::SaveMacroFile(std::string_view name)
         return CheckName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
 
     const bool written = WriteMacroFile(*path, m_macro);
+    if (!written && m_view)
+        m_view->macroFileNotSaved(*path);
     ScanMacroFolder();
     if (boundToKey(saved) && m_view)
         m_view->startKeyUpload();

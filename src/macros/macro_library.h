@@ -42,6 +42,8 @@ public:
     /// A macro bound to a key of the current profile was saved: upload the key configuration.
     /// Called once per save, however many keys use the macro.
     virtual void startKeyUpload() { }
+    /// The macro file at `path` could not be written; the file is as it was.
+    virtual void macroFileNotSaved(const std::string& /*path*/) { }
 };
 
 /// The macros the user owns: one file per macro in the macro folder, the names in name order,

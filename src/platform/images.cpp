@@ -1,5 +1,7 @@
 #include "platform/images.h"
 
+#include "platform/log_categories.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QWidget>
@@ -29,12 +31,17 @@ QImage loadPicture(const QString& path)
     // A skin picture fills at most a window: a file that claims more pixels is damaged or a bomb,
     // and decoding it could take gigabytes.
     const QSize size = reader.size();
-    if (size.isValid() && int64_t { size.width() } * size.height() > MAX_PICTURE_PIXELS)
+    if (size.isValid() && int64_t { size.width() } * size.height() > MAX_PICTURE_PIXELS) {
+        qCWarning(lcSkin).nospace() << "Picture " << path << " not loaded: " << size.width() << " x " << size.height()
+                                    << " pixels is too large";
         return {};
+    }
     reader.setAllocationLimit(static_cast<int>(MAX_PICTURE_PIXELS * 4 / (1024 * 1024)));
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
+        qCWarning(lcSkin).nospace() << "Picture " << path << " not loaded: " << reader.errorString();
         return {};
+    }
     return image;
 }
 

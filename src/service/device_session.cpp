@@ -3,6 +3,7 @@
 #include "app/config_store.h"
 #include "app/data_folders.h"
 #include "platform/id_timers.h"
+#include "platform/log_categories.h"
 #include "platform/service_control.h"
 #include "platform/window_messages.h"
 #include "service/key_upload.h"
@@ -68,7 +69,14 @@ std::string DeviceSession::configPath() const
 
 void DeviceSession::saveApplied()
 {
-    SaveConfig(configPath(), *m_applied);
+    saveConfigFile(*m_applied);
+}
+
+void DeviceSession::saveConfigFile(const ConfigData& config)
+{
+    const std::string path = configPath();
+    if (!SaveConfig(path, config))
+        qCWarning(lcStore, "Cannot save %s: the settings stay as they were in the file", path.c_str());
 }
 
 bool DeviceSession::Start(CUSBDriver::StartOptions options)
@@ -187,7 +195,7 @@ void DeviceSession::RefreshMacroKeys()
 void DeviceSession::ApplyProfile(Commit commit)
 {
     if (commit == Commit::Yes)
-        SaveConfig(configPath(), *m_working);
+        saveConfigFile(*m_working);
     CopyProfileForApply(*m_working, *m_applied);
     PushLighting(commit);
     PushKeyConfiguration();

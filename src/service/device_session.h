@@ -96,6 +96,8 @@ private:
     std::string macroFolder() const;
     std::string configPath() const;
     void saveApplied();
+    /// Saves `config` to config.ini; a failed save is logged in the store category.
+    void saveConfigFile(const ConfigData& config);
 
     std::string m_dataFolder;
     ServiceControl* m_control;

@@ -9,8 +9,10 @@
 #include "macros/list_box_ex.h"
 #include "platform/colors.h"
 #include "platform/images.h"
+#include "platform/log_categories.h"
 #include "skin/skin_files.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -48,18 +50,30 @@ public:
     {
     }
 
+    /// Empty for an empty name: a layout that names no picture asks for none.
     QString skinPath(const QString& name) const
     {
+        if (name.isEmpty())
+            return {};
         return m_programFolder + QStringLiteral("skins/") + QString::fromStdString(SkinPicturePath(name.toStdString()));
     }
 
     ~Builder() { close(); }
 
+    // A skin file that cannot be read gives controls without places or texts.
+    static void warnWhenUnreadable(const QString& path)
+    {
+        if (!QFileInfo(path).isReadable())
+            qCWarning(lcSkin).nospace() << "Skin file " << path << " cannot be read";
+    }
+
     /// Opens a layout file; it is read once and every entry is looked up in memory.
     void open(const char* layoutFile)
     {
         close();
-        m_ini = std::make_unique<IniFile>(skinPath(QString::fromLatin1(layoutFile)).toStdString());
+        const QString path = skinPath(QString::fromLatin1(layoutFile));
+        warnWhenUnreadable(path);
+        m_ini = std::make_unique<IniFile>(path.toStdString());
         m_ini->beginBatch();
     }
 
@@ -85,7 +99,9 @@ public:
     QString skinString(int index)
     {
         if (!m_strings) {
-            m_strings = std::make_unique<IniFile>(skinPath(QStringLiteral("skin_main.ini")).toStdString());
+            const QString path = skinPath(QStringLiteral("skin_main.ini"));
+            warnWhenUnreadable(path);
+            m_strings = std::make_unique<IniFile>(path.toStdString());
             m_strings->beginBatch();
         }
         return QString::fromStdString(m_strings->ReadString("KYE_STRING", std::to_string(index), ""));

@@ -15,6 +15,7 @@
 #include "platform/id_timers.h"
 #include "platform/images.h"
 #include "platform/window_messages.h"
+#include "qt_message_log.h"
 #include "service/device_session.h"
 #include "skin/main_skin.h"
 #include "skin/window_painter.h"
@@ -582,6 +583,34 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
     QTest::keyClick(&w, Qt::Key_Return);
     EXPECT_FALSE(w.isEnded());
     EXPECT_TRUE(w.isVisible());
+}
+
+// A skin with a file missing still builds; each missing file is one warning in the skin category
+// that names it.
+TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
+{
+    test::TempDir program;
+    const std::string skins = program.folder() + "skins/";
+    std::filesystem::copy(kProgramFolder.toStdString() + "skins", skins, std::filesystem::copy_options::recursive);
+    {
+        testing::LogCapture log;
+        QWidget window;
+        MainSkin::BuildSkin(&window, QString::fromStdString(program.folder()));
+        ASSERT_TRUE(log.inCategory("vexa.skin").empty()) << "the complete skin warns";
+    }
+    const std::string mainScreen = IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", "");
+    ASSERT_FALSE(mainScreen.empty());
+    for (const std::string& name : { std::string("Key.png"), mainScreen, std::string("skin_color.ini") }) {
+        SCOPED_TRACE(name);
+        std::filesystem::rename(skins + name, skins + name + ".away");
+        testing::LogCapture log;
+        QWidget window;
+        EXPECT_NE(MainSkin::BuildSkin(&window, QString::fromStdString(program.folder())), nullptr);
+        const std::vector<QString> warnings = log.inCategory("vexa.skin");
+        std::filesystem::rename(skins + name + ".away", skins + name);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].contains(QString::fromStdString(skins + name))) << warnings[0].toStdString();
+    }
 }
 
 // Skins written for another system name their pictures with "\\" between folders; every picture

@@ -9,6 +9,7 @@
 #include "controls/bitmap_button.h"
 #include "controls/bitmap_button2.h"
 #include "platform/dialog_seams.h"
+#include "qt_message_log.h"
 #include "service/device_session.h"
 #include "service/lighting_requests.h"
 #include "skin/main_skin.h"
@@ -198,6 +199,18 @@ TEST_F(ProfileTransferTest, CancelledDialogsChangeNothing)
     dialogs.answer = QString::fromStdString(temp.file("missing.prf"));
     command(*window, SkinFile::Main, 14);
     EXPECT_EQ(profile(*window).LedStyle, style);
+}
+
+TEST_F(ProfileTransferTest, AnExportThatCannotBeWrittenIsOneStoreWarning)
+{
+    auto window = open("one");
+    const std::string path = temp.file("gone/profile.prf"); // a folder that does not exist
+    dialogs.answer = QString::fromStdString(path);
+    testing::LogCapture log;
+    command(*window, SkinFile::Main, 15);
+    const std::vector<QString> warnings = log.inCategory("vexa.store");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QString::fromStdString(path))) << warnings[0].toStdString();
 }
 
 TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOtherSections)

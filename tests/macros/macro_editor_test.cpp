@@ -9,6 +9,7 @@
 #include "macros/macro_file.h"
 #include "platform/dialog_seams.h"
 #include "platform/window_messages.h"
+#include "qt_message_log.h"
 #include "service/service_frame.h"
 #include "skin/main_skin.h"
 
@@ -201,6 +202,33 @@ TEST_F(MacroEditorTest, ExportAndImportGoThroughTheFileDialogs)
     editor().onMacroFileMenu(1);
     EXPECT_TRUE(fs::exists(macroFolder() + "out.ini"));
     EXPECT_EQ(names().count(), 2);
+}
+
+// Every macro file that cannot be written is one warning in the store category, naming the file.
+TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
+{
+    writeMacro("abc", { { 1, 240 }, { 0, 240 } });
+    editor().library().ScanMacroFolder();
+    editor().library().ChooseByMenu(0);
+    // A folder now stands where the current macro's file was: the save before the add fails.
+    const std::string blocked = macroFolder() + "abc.ini";
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+    testing::LogCapture log;
+    edit(10).setText(QStringLiteral("new"));
+    editor().onAdd();
+    EXPECT_TRUE(fs::exists(macroFolder() + "new.ini"));
+    std::vector<QString> warnings = log.inCategory("vexa.store");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QString::fromStdString(blocked))) << warnings[0].toStdString();
+
+    // An export into a folder that does not exist.
+    const std::string exported = (root() / "gone" / "out.mac").string();
+    files.answer = QString::fromStdString(exported);
+    editor().onMacroFileMenu(0);
+    warnings = log.inCategory("vexa.store");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(warnings[1].contains(QString::fromStdString(exported))) << warnings[1].toStdString();
 }
 
 } // namespace

@@ -147,6 +147,34 @@ TEST_F(ImagesTest, MissingEmptyAndUndecodableFilesAreEmptyImages)
     EXPECT_TRUE(loadPicture({}).isNull());
 }
 
+// A picture that does not load is one warning in the skin category, naming the file; a picture
+// that loads, and no picture asked for, are silent.
+TEST_F(ImagesTest, APictureThatDoesNotLoadIsOneSkinWarning)
+{
+    QImage good(2, 2, QImage::Format_RGB32);
+    good.fill(Qt::blue);
+    ASSERT_TRUE(good.save(dir.filePath("good.png")));
+    const struct {
+        QString path;
+        bool loads;
+        bool warns;
+    } cases[] = {
+        { dir.filePath("missing.bmp"), false, true },
+        { write("garbage.jpg", "not a picture at all"), false, true },
+        { dir.filePath("good.png"), true, false },
+        { QString(), false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testing::LogCapture log;
+        EXPECT_EQ(!loadPicture(c.path).isNull(), c.loads);
+        const std::vector<QString> warnings = log.inCategory("vexa.skin");
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u);
+        for (const QString& warning : warnings)
+            EXPECT_TRUE(warning.contains(c.path)) << warning.toStdString();
+    }
+}
+
 TEST_F(ImagesTest, PicturesLoadWhateverTheirNameSays)
 {
     QImage picture(5, 3, QImage::Format_RGB32);

@@ -7,6 +7,7 @@
 #include "macros/macro_file.h"
 #include "platform/service_control.h"
 #include "platform/window_messages.h"
+#include "qt_message_log.h"
 #include "service/service_frame.h"
 #include "support/temp_dir.h"
 
@@ -261,6 +262,20 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
     EXPECT_EQ(CurrentProfile(*saved).LedStyle, 9);
     EXPECT_EQ(CurrentProfile(*saved).KeyColor[0], 0x0000FF);
+}
+
+TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
+{
+    // A folder where config.ini belongs: the file can never be written there.
+    const std::string configPath = ConfigFilePath(m_folder.folder());
+    std::filesystem::create_directories(configPath);
+    start();
+    testing::LogCapture log;
+    m_session->PushKeyConfiguration(); // one save of config.ini
+    const std::vector<QString> warnings = log.inCategory("vexa.store");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QString::fromStdString(configPath))) << warnings[0].toStdString();
+    EXPECT_TRUE(log.inCategory("vexa.store", QtDebugMsg).empty());
 }
 
 TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)

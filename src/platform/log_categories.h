@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace vexa {
+
+// Logging categories of the window's areas; warnings are on, debug is off, and both can be
+// switched with QT_LOGGING_RULES (for example "vexa.skin.warning=false").
+
+/// Files the program saves (config.ini, macro and profile files) that could not be written.
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
+/// Skin pictures and skin files that could not be loaded.
+Q_DECLARE_LOGGING_CATEGORY(lcSkin)
+
+} // namespace vexa

@@ -1,0 +1,89 @@
+// The program's command line, run the way a user runs it from a terminal: no display at all.
+#include "support/temp_dir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vexa {
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/// Runs `program` with `arguments` without any display or platform chosen.
+ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, const std::string& runtimeFolder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeFolder));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    ProgramRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+TEST(CommandLineTest, AnswersAndRefusesWithoutOpeningAWindow)
+{
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out; // found in stdout
+        QString err; // found in stderr; stderr is empty when this is
+    };
+    const Case cases[] = {
+        { { QStringLiteral("--help") }, 0, QStringLiteral("--version"), {} },
+        { { QStringLiteral("-h") }, 0, QStringLiteral("Usage:"), {} },
+        { { QStringLiteral("--version") }, 0, QStringLiteral("vexa-config " VEXA_PROJECT_VERSION "\n"), {} },
+        { { QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version") }, 0,
+            QStringLiteral(VEXA_PROJECT_VERSION), {} },
+        { { QStringLiteral("--bogus") }, 2, {}, QStringLiteral("Unknown option 'bogus'") },
+        { { QStringLiteral("-x") }, 2, {}, QStringLiteral("--help") },
+        { { QStringLiteral("stray") }, 2, {}, QStringLiteral("'stray'") },
+        // The window needs a display; without one the program says so instead of crashing.
+        { {}, 1, {}, QStringLiteral("no display") },
+    };
+    test::TempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = runWithoutDisplay(QStringLiteral(VEXA_CONFIG_EXECUTABLE), c.arguments, temp.folder());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        EXPECT_TRUE(c.err.isEmpty() ? run.err.isEmpty() : run.err.contains(c.err)) << run.err.toStdString();
+        // A refused command line prints nothing on stdout.
+        EXPECT_TRUE(c.exitCode != 2 || run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+TEST(CommandLineTest, AProgramFolderWithoutItsSkinEndsTheStartWithAMessage)
+{
+    test::TempDir temp;
+    const std::string runtime = temp.folder() + "run/";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const std::string program = temp.folder() + "vexa-config";
+    std::filesystem::copy_file(VEXA_CONFIG_EXECUTABLE, program);
+    const ProgramRun run = runWithoutDisplay(
+        QString::fromStdString(program), { QStringLiteral("-platform"), QStringLiteral("offscreen") }, runtime);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("skin"))) << run.err.toStdString();
+}
+
+} // namespace
+} // namespace vexa
