@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 #include <vector>
@@ -144,6 +145,29 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     library.enablemousehook(0);
     library.removehook();
     library.removemousehook();
+}
+
+// Without a display and without readable devices the user learns why recording stays empty.
+TEST(HookLibrary, SaysWhatIsMissingWhenNothingCanBeHeard)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("VEXA_HOOK_SOURCE", "x11", 1);
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Inbox inbox;
+    const KBHookTarget target = inbox.target();
+    testing::internal::CaptureStderr();
+    library.installhook(&target);
+    const std::string said = testing::internal::GetCapturedStderr();
+    library.removehook();
+    unsetenv("VEXA_HOOK_SOURCE");
+    if (display)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+
+    EXPECT_NE(said.find("hears nothing"), std::string::npos) << said;
+    EXPECT_NE(said.find("/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules"), std::string::npos) << said;
 }
 
 } // namespace
