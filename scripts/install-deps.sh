@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev nlohmann-json3-dev
   libx11-dev libxi-dev libevdev-dev libudev-dev
   xvfb xauth x11-apps imagemagick xdotool
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
 
