@@ -128,8 +128,8 @@ else
   echo "   appstreamcli is not installed: skipped"
 fi
 if command -v lintian >/dev/null; then
-  # Any error or warning fails; the overrides beside this script say why each one is a false positive.
-  lintian --fail-on error,warning --suppress-tags-from-file "$here/lintian-overrides" "$deb" >"$work/lintian.log" 2>&1 \
+  # Any error or warning fails.
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
   echo "   lintian: clean"
 else
@@ -156,14 +156,15 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 prog=$!
 wait_for 30 xwininfo -name Vexa_Driver_Config || { cat "$work/program.log" >&2; fail "the window did not appear"; }
 echo "   the window is up"
-# The desktop matches the window to its desktop file and shows the icon the window carries.
+# An X11 desktop matches the window to its desktop file by WM_CLASS (on Wayland Qt sends the desktop
+# file name as the app id), and shows the icon the window carries.
 window=$(xdotool search --name '^Vexa_Driver_Config$' | head -n 1)
-identity=$(xprop -id "$window" _KDE_NET_WM_DESKTOP_FILE WM_CLASS _NET_WM_ICON 2>&1 | cut -c1-200)
-grep -qx "_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = \"$app_id\"" <<<"$identity" || fail "the window's desktop file name is not $app_id: $identity"
+identity=$(xprop -id "$window" WM_CLASS _NET_WM_ICON 2>&1 | cut -c1-200)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "${desktop_files[0]}")
-grep -q "^WM_CLASS(STRING) = \"$wm_class\"" <<<"$identity" || fail "the window's WM_CLASS does not start with $wm_class: $identity"
+[ -n "$wm_class" ] || fail "the desktop file names no StartupWMClass"
+grep -q "^WM_CLASS(STRING) = .*\"$wm_class\"" <<<"$identity" || fail "the window's WM_CLASS is not $wm_class: $identity"
 grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$identity" || fail "the window carries no icon"
-echo "   the window names its desktop file $app_id and carries the icon"
+echo "   the window matches its desktop file $app_id.desktop and carries the icon"
 # The first start copies the default config.ini from the program folder.
 wait_for 10 test -s "$XDG_CONFIG_HOME/Orvane Vexa/config.ini" || fail "config.ini was not installed from the program folder"
 if [ -f /usr/lib/systemd/user/VexaTapdeckService.service ] || [ -f /usr/local/lib/systemd/user/VexaTapdeckService.service ] \
