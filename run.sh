@@ -3,7 +3,7 @@
 # Without a display it runs on a virtual display (Xvfb), saves a screenshot and closes again.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --program
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
