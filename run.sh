@@ -3,11 +3,17 @@
 # Without a display it runs on a virtual display (Xvfb), saves a screenshot and closes again.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --program
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# Only what the window needs: the program, the keyboard service, the hook library and the skin.
+# ./test.sh builds the tests and benchmarks in the same folder.
+targets=(vexa-config vexa-tapdeck-service KBHook vexa_default_skin)
+if grep -qx 'VEXA_GUI:BOOL=OFF' "$build/CMakeCache.txt"; then
+  targets=(vexa-tapdeck-service KBHook)
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 program=$(find "$build" -maxdepth 3 -type f -name vexa-config -perm -u+x | head -n 1)
 service=$(find "$build" -maxdepth 3 -type f -name vexa-tapdeck-service -perm -u+x | head -n 1)
@@ -55,4 +61,4 @@ if [ -n "$service" ]; then
   exit 0
 fi
 
-echo "Nothing to run yet: the core library is built; ./test.sh runs its tests."
+echo "Nothing to run: the program and the service are not built."

@@ -1,6 +1,7 @@
 #include "hook_session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <future>
@@ -11,6 +12,12 @@
 namespace vexa::kbhook {
 
 namespace {
+
+constexpr const char* NOTHING_TO_RECORD_FROM
+    = "KBHook: the macro recorder hears nothing: no X11 display to listen to and no keyboard or mouse under "
+      "/dev/input that this user may read. Reading them is opt-in, as every program of the user could then read "
+      "every keystroke: enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules "
+      "(see vexa-config(1)).\n";
 
 size_t slot(HookKind kind)
 {
@@ -123,9 +130,12 @@ void HookSession::stopThread()
 void HookSession::run(int stopFd, std::promise<void>& listening)
 {
     const std::unique_ptr<CaptureSource> source = openSource();
+    // Said before the install returns, so that it stands beside what the program says next.
+    if (!source)
+        std::fputs(NOTHING_TO_RECORD_FROM, stderr);
     listening.set_value();
     if (!source)
-        return; // nothing readable: recording stays silent
+        return;
     const EventSink sink = [this](const HookEvent& event) { deliver(event); };
     std::vector<int> fds;
     source->appendDescriptors(fds);

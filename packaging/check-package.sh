@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb in a configured and built build folder, unpacks it into a clean folder (no root
-# install), checks its files and metadata, and starts the unpacked program on a virtual display.
+# install), checks its files and metadata, runs lintian on it, and starts the unpacked program on a
+# virtual display.
 #   packaging/check-package.sh BUILD_DIR
 set -euo pipefail
 
@@ -68,12 +69,13 @@ dpkg-deb -x "$deb" "$root"
 # One line per file or link, as in expected-files.txt.
 (cd "$root" && find . ! -type d | sed 's|^\./||' | sort | while read -r path; do
   if [ -L "$path" ]; then echo "$path -> $(readlink "$path")"; else echo "$path"; fi
-done) | grep -v '^usr/lib/vexa/skins/' >"$work/actual.txt"
+done) | grep -v '^usr/share/vexa-config/skins/' >"$work/actual.txt"
 grep -v '^#' "$here/expected-files.txt" | sort >"$work/expected.txt"
 diff -u "$work/expected.txt" "$work/actual.txt" || fail "the package's files differ from packaging/expected-files.txt"
 program_dir=$(sed -n 's/^VEXA_PROGRAM_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-diff -r "$program_dir/skins" "$root/usr/lib/vexa/skins" >/dev/null || fail "the packaged skins folder differs from the build's"
-[ -f "$root/usr/lib/vexa/skins/skin_main.ini" ] || fail "the skin is missing"
+diff -r "$program_dir/skins" "$root/usr/share/vexa-config/skins" >/dev/null || fail "the packaged skins folder differs from the build's"
+# The program looks in its own folder, where a link leads to the skin.
+[ -f "$root/usr/lib/vexa/skins/skin_main.ini" ] || fail "the skin is not found from the program folder"
 for program in vexa-config vexa-tapdeck-service; do
   [ -x "$root/usr/lib/vexa/$program" ] || fail "$program is not executable"
   [ "$(readlink -f "$root/usr/bin/$program")" = "$root/usr/lib/vexa/$program" ] || fail "usr/bin/$program does not lead to the program folder"
@@ -84,17 +86,38 @@ for file in usr/lib/vexa/vexa-config usr/lib/vexa/vexa-tapdeck-service usr/lib/v
 done
 grep -qx 'ExecStart=/usr/lib/vexa/vexa-tapdeck-service --foreground' "$root/usr/lib/systemd/user/VexaTapdeckService.service" \
   || fail "the user unit does not start /usr/lib/vexa/vexa-tapdeck-service --foreground"
-grep -q 'TAG+="uaccess"' "$root/usr/lib/udev/rules.d/70-vexa-tapdeck.rules" || fail "the udev rule gives no access"
+# /dev/uinput for the seat's user; reading keyboards and mice only where the administrator enables it.
+rules=$root/usr/lib/udev/rules.d/70-vexa-tapdeck.rules
+grep -v '^#' "$rules" | grep -q 'KERNEL=="uinput".*TAG+="uaccess"' || fail "the udev rule gives no access to /dev/uinput"
+! grep -v '^#' "$rules" | grep -q 'SUBSYSTEM=="input"' || fail "the active udev rule gives access to input devices"
+optin=$root/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules
+for kind in KEYBOARD MOUSE; do
+  grep -v '^#' "$optin" | grep -q "ENV{ID_INPUT_$kind}==\"1\", TAG+=\"uaccess\"" || fail "the opt-in udev rule does not cover ID_INPUT_$kind"
+done
+for page in vexa-config vexa-tapdeck-service; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules' \
+    || fail "the $page man page does not say how to enable the opt-in udev rule"
+done
+# One application id names the desktop file, the AppStream component and its launchable, and the icons.
+desktop_files=("$root"/usr/share/applications/*.desktop)
+[ ${#desktop_files[@]} -eq 1 ] || fail "expected one desktop file"
+app_id=$(basename "${desktop_files[0]}" .desktop)
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+[ -f "$metainfo" ] || fail "no AppStream file named after the desktop file ($app_id)"
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the AppStream id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" || fail "the AppStream launchable is not $app_id.desktop"
+grep -qx "Icon=$app_id" "${desktop_files[0]}" || fail "the desktop file's icon is not $app_id"
+[ -f "$root/usr/lib/vexa/$app_id.png" ] || fail "the window's icon is not found beside the program"
 for size in 16 22 24 32 48 64 128 256 512; do
   # Width and height are the big-endian words at bytes 16 and 20 of a PNG file.
-  read -r w3 w2 w1 w0 h3 h2 h1 h0 < <(od -An -tu1 -j16 -N8 "$root/usr/share/icons/hicolor/${size}x${size}/apps/vexa-config.png")
+  read -r w3 w2 w1 w0 h3 h2 h1 h0 < <(od -An -tu1 -j16 -N8 "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
   geometry="$(((w3 << 24) | (w2 << 16) | (w1 << 8) | w0))x$(((h3 << 24) | (h2 << 16) | (h1 << 8) | h0))"
   [ "$geometry" = "${size}x${size}" ] || fail "icon ${size}x${size} is $geometry"
 done
 
 echo "-- metadata"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/vexa-config.desktop" || fail "desktop entry does not validate"
+  desktop-file-validate "${desktop_files[0]}" || fail "desktop entry does not validate"
 else
   echo "   desktop-file-validate is not installed: skipped"
 fi
@@ -103,6 +126,14 @@ if command -v appstreamcli >/dev/null; then
     || { cat "$work/appstream.log" >&2; fail "AppStream metadata does not validate"; }
 else
   echo "   appstreamcli is not installed: skipped"
+fi
+if command -v lintian >/dev/null; then
+  # Any error or warning fails.
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+  echo "   lintian: clean"
+else
+  fail "lintian is not installed (scripts/install-deps.sh installs it)"
 fi
 if command -v man >/dev/null; then
   for page in "$root"/usr/share/man/man1/*.1.gz; do
@@ -125,6 +156,15 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 prog=$!
 wait_for 30 xwininfo -name Vexa_Driver_Config || { cat "$work/program.log" >&2; fail "the window did not appear"; }
 echo "   the window is up"
+# An X11 desktop matches the window to its desktop file by WM_CLASS (on Wayland Qt sends the desktop
+# file name as the app id), and shows the icon the window carries.
+window=$(xdotool search --name '^Vexa_Driver_Config$' | head -n 1)
+identity=$(xprop -id "$window" WM_CLASS _NET_WM_ICON 2>&1 | cut -c1-200)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "${desktop_files[0]}")
+[ -n "$wm_class" ] || fail "the desktop file names no StartupWMClass"
+grep -q "^WM_CLASS(STRING) = .*\"$wm_class\"" <<<"$identity" || fail "the window's WM_CLASS is not $wm_class: $identity"
+grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$identity" || fail "the window carries no icon"
+echo "   the window matches its desktop file $app_id.desktop and carries the icon"
 # The first start copies the default config.ini from the program folder.
 wait_for 10 test -s "$XDG_CONFIG_HOME/Orvane Vexa/config.ini" || fail "config.ini was not installed from the program folder"
 if [ -f /usr/lib/systemd/user/VexaTapdeckService.service ] || [ -f /usr/local/lib/systemd/user/VexaTapdeckService.service ] \
@@ -139,10 +179,9 @@ else
 fi
 
 # Close it with the window's own close button, whose place the installed skin gives.
-close=$(sed -n 's/^19=Close,\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\),.*/\1 \2 \3 \4/p' "$root/usr/lib/vexa/skins/skin_main.ini" | tr -d '\r')
+close=$(sed -n 's/^19=Close,\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\),.*/\1 \2 \3 \4/p' "$root/usr/share/vexa-config/skins/skin_main.ini" | tr -d '\r')
 [ -n "$close" ] || fail "no close button in skin_main.ini"
 read -r x y w h <<<"$close"
-window=$(xdotool search --name '^Vexa_Driver_Config$' | head -n 1)
 xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
 wait_for 20 gone "$prog" || fail "the program did not close"
 wait "$prog" || fail "the program exited with status $?"

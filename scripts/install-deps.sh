@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; quick when nothing is missing.
+#   scripts/install-deps.sh            everything ./test.sh needs
+#   scripts/install-deps.sh --program  only what building and running the program needs (./run.sh)
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev nlohmann-json3-dev
   libx11-dev libxi-dev libevdev-dev libudev-dev libsystemd-dev
   xvfb xauth x11-apps imagemagick xdotool
-  desktop-file-utils appstream
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
+# The sanitizer and fuzzing compiler and the package checkers.
+if [ "${1:-}" != "--program" ]; then
+  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,9 +19,9 @@ std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, i
             error = options.uinputPath + " is missing (load the uinput kernel module: modprobe uinput)";
         else if (errorNumber == EACCES || errorNumber == EPERM)
             error = "no permission to write " + options.uinputPath
-                + "; install the udev rule 70-vexa-tapdeck.rules of the vexa-config package (it gives the logged-in user access to the "
-                  "keyboards and /dev/uinput) or add the user to the group that owns it, log in again and restart "
-                  "the service";
+                + ", which plays the macros; the udev rule 70-vexa-tapdeck.rules of the vexa-config package gives it to "
+                  "the user logged in at the seat (or add the user to the group that owns it), log in again and "
+                  "restart the service";
         return nullptr;
     }
     return LinuxInputDevice::create(

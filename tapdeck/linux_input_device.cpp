@@ -28,9 +28,10 @@ std::string resolved(const std::string& path)
 
 std::string permissionHelp()
 {
-    return "; install the udev rule 70-vexa-tapdeck.rules of the vexa-config package (it gives the logged-in user access to the "
-           "keyboards and /dev/uinput) or add the user to the group that owns them, log in again and restart "
-           "the service";
+    return ", which the service reads to play macros on macro keys; reading keyboards is opt-in, as every program "
+           "of the user could then read every keystroke: enable the udev rule "
+           "/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules (see vexa-tapdeck-service(1)) or add the user to "
+           "the group that owns the keyboards, and restart the service";
 }
 
 } // namespace

@@ -74,7 +74,7 @@ QPoint unpackPoint(intptr_t lParam)
 /// task bars ask for; null when the picture is missing.
 QIcon programIcon(const QString& programFolder)
 {
-    const QImage picture = loadPicture(programFolder + QStringLiteral("vexa-config.png"));
+    const QImage picture = loadPicture(programFolder + QStringLiteral(VEXA_APPLICATION_ID ".png"));
     QIcon icon;
     if (picture.isNull())
         return icon;

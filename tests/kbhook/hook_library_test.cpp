@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -238,6 +239,29 @@ TEST(HookLibrary, HearsAKeyboardPluggedInWhileRecordingFromEvdev)
     library.enablehook(0);
     library.removehook();
     ::unsetenv("VEXA_HOOK_SOURCE");
+}
+
+// Without a display and without readable devices the user learns why recording stays empty.
+TEST(HookLibrary, SaysWhatIsMissingWhenNothingCanBeHeard)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("VEXA_HOOK_SOURCE", "x11", 1);
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Inbox inbox;
+    const KBHookTarget target = inbox.target();
+    testing::internal::CaptureStderr();
+    library.installhook(&target);
+    const std::string said = testing::internal::GetCapturedStderr();
+    library.removehook();
+    unsetenv("VEXA_HOOK_SOURCE");
+    if (display)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+
+    EXPECT_NE(said.find("hears nothing"), std::string::npos) << said;
+    EXPECT_NE(said.find("/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules"), std::string::npos) << said;
 }
 
 } // namespace

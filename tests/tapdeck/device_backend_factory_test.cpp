@@ -65,7 +65,8 @@ TEST_F(DeviceBackendFactory, UinputWithoutPermissionNamesTheUdevRule)
         const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
         EXPECT_EQ(backend->name(), "simulated");
         EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
-        EXPECT_NE(warning.find("udev rule"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("udev rule 70-vexa-tapdeck.rules"), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("keyboards"), std::string::npos) << "that rule gives no keyboards: " << warning;
     });
 }
 

@@ -84,7 +84,8 @@ TEST_F(LinuxBackendWithoutDevices, UnreadableKeyboardsSayWhatIsMissing)
             std::string error;
             EXPECT_FALSE(create(wanted, error)) << "wanted: " << wanted;
             EXPECT_NE(error.find("no permission to read"), std::string::npos) << error;
-            EXPECT_NE(error.find("udev rule"), std::string::npos) << error;
+            EXPECT_NE(error.find("opt-in"), std::string::npos) << error;
+            EXPECT_NE(error.find("/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules"), std::string::npos) << error;
         }
     });
 }
