@@ -61,7 +61,10 @@ echo "   Depends: $depends"
 for needed in libqt6widgets6 libqt6gui6 libevdev2 libudev1 libx11-6 libxi6 libc6; do
   grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "postinst missing"
+# Lists are read whole before they are searched: a grep that stops at its first match would end
+# the writer with SIGPIPE, which pipefail takes for a failure.
+control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+grep -qx './postinst' <<<"$control_files" || fail "postinst missing"
 
 echo "-- file list"
 root=$work/root
@@ -81,8 +84,10 @@ for program in vexa-config vexa-tapdeck-service; do
   [ "$(readlink -f "$root/usr/bin/$program")" = "$root/usr/lib/vexa/$program" ] || fail "usr/bin/$program does not lead to the program folder"
 done
 for file in usr/lib/vexa/vexa-config usr/lib/vexa/vexa-tapdeck-service usr/lib/vexa/libKBHook.so; do
-  ! readelf -d "$root/$file" | grep -q "$build" || fail "$file still points into the build folder"
-  ! env -u LD_LIBRARY_PATH ldd "$root/$file" | grep -q "not found" || fail "$file needs a library that is not installed"
+  dynamic=$(readelf -d "$root/$file")
+  ! grep -q "$build" <<<"$dynamic" || fail "$file still points into the build folder"
+  libraries=$(env -u LD_LIBRARY_PATH ldd "$root/$file")
+  ! grep -q "not found" <<<"$libraries" || fail "$file needs a library that is not installed"
 done
 grep -qx 'ExecStart=/usr/lib/vexa/vexa-tapdeck-service --foreground' "$root/usr/lib/systemd/user/VexaTapdeckService.service" \
   || fail "the user unit does not start /usr/lib/vexa/vexa-tapdeck-service --foreground"
