@@ -21,12 +21,14 @@ namespace detail {
 // The child's exit code when it could not stop being root.
 constexpr int kCannotDropRoot = 77;
 
-inline void giveToUnprivileged(const std::string& folder)
+/// Gives `folder` and everything in it to nobody; false when any of it could not be given.
+inline bool giveToUnprivileged(const std::string& folder)
 {
     std::error_code ignored;
-    ::lchown(folder.c_str(), kUnprivilegedId, kUnprivilegedId);
+    bool given = ::lchown(folder.c_str(), kUnprivilegedId, kUnprivilegedId) == 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
-        ::lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+        given = ::lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) == 0 && given;
+    return given;
 }
 
 } // namespace detail
@@ -48,7 +50,7 @@ inline void RunUnprivileged(const std::vector<std::string>& ownFolders, const st
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (const std::string& folder : ownFolders)
-            detail::giveToUnprivileged(folder);
+            EXPECT_TRUE(detail::giveToUnprivileged(folder)) << folder << " could not be given to nobody";
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0)
             ::_exit(detail::kCannotDropRoot);
         work();
