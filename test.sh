@@ -26,8 +26,9 @@ CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=De
   -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON -DVEXA_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j "$jobs"
 echo "== tests under sanitizers"
+# (tests/lsan.supp names the one system library whose allocation outlives the program.)
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 echo "== build (clang, ThreadSanitizer: the tests of everything that runs threads)"
 tsan_started=$SECONDS

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,24 @@ namespace vexa::test {
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(std::chrono::milliseconds deadline = std::chrono::seconds(20))
+    {
+        // A server that names its display but then takes no client (seen now and then on a busy
+        // machine) is replaced by a new one.
+        for (int attempt = 0; attempt < 3 && m_name.empty(); ++attempt) {
+            stop();
+            start(deadline);
+            if (!m_name.empty() && !acceptsClients(m_name))
+                stop();
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+private:
+    void start(std::chrono::milliseconds deadline)
     {
         int fds[2];
         if (::pipe(fds) != 0)
@@ -51,19 +71,32 @@ public:
         if (!number.empty())
             m_name = ":" + number;
     }
-    ~VirtualDisplay()
+
+    void stop()
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
+        m_name.clear();
     }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    const std::string& name() const { return m_name; }
+    /// Whether the server of `name` takes a connection on its local socket.
+    static bool acceptsClients(const std::string& name)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + name.substr(1);
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return connected;
+    }
 
-private:
     pid_t m_pid = -1;
     std::string m_name;
 };
