@@ -96,6 +96,7 @@ void HookSession::startThreadLocked()
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_stopWrite = fds[1];
+    m_stopRead = fds[0];
     const int stopRead = fds[0];
     // Input typed right after the install is reported: the install returns once the source
     // listens (or has failed), within a bound that a hung display server cannot stretch.
@@ -103,7 +104,6 @@ void HookSession::startThreadLocked()
     std::future<void> listens = listening.get_future();
     m_thread = std::thread([this, stopRead, listening = std::move(listening)]() mutable {
         run(stopRead, listening);
-        ::close(stopRead);
     });
     listens.wait_for(std::chrono::seconds(2));
 }
@@ -112,6 +112,7 @@ void HookSession::stopThread()
 {
     std::thread thread;
     int stopWrite = -1;
+    int stopRead = -1;
     {
         std::lock_guard lock(m_mutex);
         // A hook installed again meanwhile keeps the thread.
@@ -119,12 +120,15 @@ void HookSession::stopThread()
             return;
         thread = std::move(m_thread);
         stopWrite = m_stopWrite;
+        stopRead = m_stopRead;
         m_stopWrite = -1;
+        m_stopRead = -1;
     }
     const char wake = 1;
     [[maybe_unused]] const ssize_t written = ::write(stopWrite, &wake, 1);
     thread.join();
     ::close(stopWrite);
+    ::close(stopRead);
 }
 
 void HookSession::run(int stopFd, std::promise<void>& listening)
