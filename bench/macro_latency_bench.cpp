@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,13 @@ struct Pipe {
         close(fds[1]);
     }
     void write(const input_event& event) const { [[maybe_unused]] ssize_t n = ::write(fds[1], &event, sizeof event); }
+    /// Reads whatever else is waiting, without waiting for more.
+    void drain() const
+    {
+        pollfd waiting { fds[0], POLLIN, 0 };
+        while (::poll(&waiting, 1, 0) > 0)
+            read();
+    }
     input_event read() const
     {
         input_event event {};
@@ -80,7 +88,8 @@ void BM_MacroKeyToFirstStep(benchmark::State& state)
     PipeSink sink(output);
     vexa::MacroPlayer player(sink);
     vexa::KeyEventRouter router(sink, player);
-    // 'A' plays B down; the macro ends with that step, so every press plays it again.
+    // 'A' plays B down; the macro ends with that step (the player then lets B go), so every press
+    // plays it again.
     player.setMacroKeys({ { 0, 'A', { { 1, 'B' } } } });
     router.setHolding(true);
     int64_t nowMs = 0;
@@ -89,6 +98,7 @@ void BM_MacroKeyToFirstStep(benchmark::State& state)
         const input_event event = keyboard.read();
         router.route(event.type, event.code, event.value, ++nowMs);
         benchmark::DoNotOptimize(output.read());
+        output.drain(); // the release that ends the macro
     }
     if (router.macroPlays() != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("a press did not play its macro");
