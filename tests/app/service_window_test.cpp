@@ -32,9 +32,9 @@ QString serviceStatus()
     return QString::fromUtf8(status.readAllStandardOutput());
 }
 
-TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
+/// The window shown on a data folder in `temp` that holds three empty macros.
+std::unique_ptr<CDTCfgDlg> showWindowWithThreeMacros(const test::TempDir& temp)
 {
-    test::TempDir temp;
     const std::string dataFolder = temp.folder() + "Orvane Vexa/";
     std::filesystem::create_directories(dataFolder + "Macros");
     for (const char* name : { "alpha", "bravo", "charlie" })
@@ -46,6 +46,13 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     auto window = std::make_unique<CDTCfgDlg>(std::move(options));
     window->OnInitDialog();
     window->show();
+    return window;
+}
+
+TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
+{
+    test::TempDir temp;
+    auto window = showWindowWithThreeMacros(temp);
     // The window does not wait for the service: it is usable before the link runs.
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
@@ -135,17 +142,7 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
 {
     test::TempDir temp;
     const EnabledUserUnit unit(temp);
-    const std::string dataFolder = temp.folder() + "Orvane Vexa/";
-    std::filesystem::create_directories(dataFolder + "Macros");
-    for (const char* name : { "alpha", "bravo", "charlie" })
-        test::writeFile(dataFolder + "Macros/" + name + ".ini", "[Macro]\nCount=0\n");
-
-    CDTCfgDlg::Options options;
-    options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
-    options.dataFolder = dataFolder;
-    auto window = std::make_unique<CDTCfgDlg>(std::move(options));
-    window->OnInitDialog();
-    window->show();
+    auto window = showWindowWithThreeMacros(temp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
     window->handleMessage({ WM_DROP_VALUE, 202, 16 });
     QString status;
