@@ -1,9 +1,9 @@
 // Saving and loading a full configuration (104 macro keys of 1000 steps, about 1.7 MB of
 // config.ini) against the floor of writing the same bytes once, or of reading them once and
 // decoding the same struct values.
-#include "app/config_store.h"
-#include "app/ini_file.h"
-#include "app/profile_group.h"
+#include "core/config/config_store.h"
+#include "core/config/ini_file.h"
+#include "core/config/profile_group.h"
 #include "support/ratio_report.h"
 
 #include <benchmark/benchmark.h>

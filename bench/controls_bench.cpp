@@ -1,6 +1,6 @@
 // The window shape of a full-window mask and the painting of a skinned button in each state,
 // each against the floor of copying the same pixels once.
-#include "controls/bitmap_button2.h"
+#include "widgets/key_button.h"
 #include "platform/images.h"
 #include "support/ratio_report.h"
 
@@ -75,7 +75,7 @@ enum class State { Normal, Over, Down, Disabled, Caption };
 
 struct ButtonFixture {
     QWidget parent;
-    CBitmapBtn2* button = new CBitmapBtn2(&parent);
+    KeyButton* button = new KeyButton(&parent);
     QImage target { 80, 30, QImage::Format_ARGB32_Premultiplied };
 
     ButtonFixture()

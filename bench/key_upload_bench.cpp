@@ -3,12 +3,12 @@
 // of its unavoidable work: reading the 104 macro files, reading config.ini and writing it once
 // as durably as a save does, and sending 418,956 bytes over loopback to a reader that answers
 // at once. Every timed upload differs from the one before, so each one saves.
-#include "app/config_store.h"
-#include "app/key_codes.h"
-#include "app/utf16_text.h"
-#include "macros/macro_file.h"
-#include "service/device_session.h"
-#include "service/service_frame.h"
+#include "core/config/config_store.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
+#include "core/macros/macro_file.h"
+#include "system/device_session.h"
+#include "core/device/service_frame.h"
 #include "support/ratio_report.h"
 
 #include <QCoreApplication>
@@ -191,7 +191,7 @@ void BM_KeyUploadLargest(benchmark::State& state)
         key.ButtonFunc = BUTTONFUNC_MACRO;
         CopyToField("macro" + std::to_string(k), key.MacroName);
     }
-    CUSBDriver::StartOptions options;
+    ServiceConnection::StartOptions options;
     options.startPause = std::chrono::milliseconds(0);
     options.stateFilePath = service.statePath;
     if (!session.Start(options) || !waitFor([&] { return session.settingsPushed(); })) {

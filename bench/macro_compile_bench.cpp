@@ -1,9 +1,9 @@
 // Compiling the macros of all 104 keys (1000 entries each) from their files, against the floor of
 // reading the same 104 files once. Each compile should cost one read and one struct decode.
-#include "app/config_model.h"
-#include "macros/macro_compile.h"
-#include "macros/macro_file.h"
-#include "macros/macro_path.h"
+#include "core/config/config_model.h"
+#include "core/macros/macro_compile.h"
+#include "core/macros/macro_file.h"
+#include "core/macros/macro_path.h"
 #include "support/ratio_report.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // The main window: the start from nothing to a shown window against a bare window that loads the
 // same pictures once each, and a repaint of the per-key lighting page with every position coloured and
 // selected against painting its background alone.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
 #include "platform/images.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
-#include "skin/window_painter.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
+#include "ui/window_painter.h"
 #include "support/ratio_report.h"
 
 #include <QApplication>
@@ -35,13 +35,13 @@ using namespace vexa;
 
 const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
 
-std::unique_ptr<CDTCfgDlg> makeWindow(const QTemporaryDir& data)
+std::unique_ptr<MainWindow> makeWindow(const QTemporaryDir& data)
 {
-    CDTCfgDlg::Options options;
+    MainWindow::Options options;
     options.programFolder = kProgramFolder;
     options.dataFolder = data.path().toStdString() + "/";
     options.startService = false;
-    return std::make_unique<CDTCfgDlg>(std::move(options));
+    return std::make_unique<MainWindow>(std::move(options));
 }
 
 void BM_StartWindow(benchmark::State& state)
@@ -143,7 +143,7 @@ BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 struct LightingFixture {
     QTemporaryDir data;
-    std::unique_ptr<CDTCfgDlg> window = makeWindow(data);
+    std::unique_ptr<MainWindow> window = makeWindow(data);
     QImage frame;
     PositionFlags selected {};
     ProfileData profile {};

@@ -3,9 +3,9 @@
 // bare TCP server process that reads the same frames and answers with the same number
 // of bytes (the floor).
 
-#include "service/frame_reassembler.h"
-#include "service/key_filter_payload.h"
-#include "service/service_frame.h"
+#include "core/device/frame_reassembler.h"
+#include "core/device/key_filter_payload.h"
+#include "core/device/service_frame.h"
 #include "support/ratio_report.h"
 
 #include <arpa/inet.h>

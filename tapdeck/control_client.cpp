@@ -1,8 +1,8 @@
 #include "control_client.h"
 
-#include "app/data_folders.h"
+#include "core/config/data_folders.h"
 #include "request_handler.h"
-#include "service/frame_reassembler.h"
+#include "core/device/frame_reassembler.h"
 #include "service_state_file.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "kept_settings.h"
 
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 #include "service_state_file.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "input_sink.h"
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 
 #include <bitset>
 #include <cstdint>

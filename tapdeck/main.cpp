@@ -1,7 +1,7 @@
 // vexa-tapdeck-service: the keyboard service the configurator talks to, and the control
 // commands that talk to a running one.
 
-#include "app/data_folders.h"
+#include "core/config/data_folders.h"
 #include "control_client.h"
 #include "device_backend_factory.h"
 #include "kept_settings.h"

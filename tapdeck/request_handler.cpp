@@ -1,7 +1,7 @@
 #include "request_handler.h"
 
-#include "app/config_model.h"
-#include "service/service_frame.h"
+#include "core/config/config_model.h"
+#include "core/device/service_frame.h"
 
 namespace vexa {
 

@@ -2,7 +2,7 @@
 
 #include "device_backend.h"
 #include "request_handler.h"
-#include "service/frame_reassembler.h"
+#include "core/device/frame_reassembler.h"
 
 #include <cstddef>
 #include <cstdint>

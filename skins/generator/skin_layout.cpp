@@ -1,6 +1,6 @@
 #include "skin_layout.h"
 
-#include "app/key_codes.h"
+#include "core/config/key_codes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,9 +3,9 @@
 // region buttons.
 //   vexa-skin-preview <skins folder> <output folder>
 
-#include "app/ini_file.h"
-#include "skin/region_rules.h"
-#include "skin/skin_files.h"
+#include "core/config/ini_file.h"
+#include "core/skin/region_rules.h"
+#include "core/skin/skin_files.h"
 
 #include <QColor>
 #include <QDir>

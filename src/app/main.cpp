@@ -1,10 +1,10 @@
-#include "app/cdt_cfg_app.h"
+#include "app/application.h"
 
 #include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
     QGuiApplication::setDesktopFileName(QStringLiteral(VEXA_APPLICATION_ID));
-    vexa::CDTCfgApp app;
+    vexa::Application app;
     return app.InitInstance(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "platform/images.h"
 
-#include "platform/log_categories.h"
+#include "system/log_categories.h"
 
 #include <QFile>
 #include <QImageReader>

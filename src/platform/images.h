@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/region_rules.h"
+#include "core/skin/region_rules.h"
 
 #include <cstdint>
 

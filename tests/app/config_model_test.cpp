@@ -1,6 +1,6 @@
-#include "app/config_model.h"
+#include "core/config/config_model.h"
 
-#include "app/utf16_text.h"
+#include "core/config/utf16_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/config_store.h"
+#include "core/config/config_store.h"
 
-#include "app/utf16_text.h"
+#include "core/config/utf16_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/first_run.h"
+#include "core/config/first_run.h"
 
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "core/config/ini_file.h"
 
 #include "support/temp_dir.h"
 #include "support/unprivileged_child.h"

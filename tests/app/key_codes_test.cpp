@@ -1,4 +1,4 @@
-#include "app/key_codes.h"
+#include "core/config/key_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The macro controls of the main window on the offscreen platform: each command and message
 // reaches the macro library and recorder, and what they change shows in the window.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "controls/bmp_menu.h"
-#include "macros/list_box_ex.h"
-#include "macros/macro_editor.h"
-#include "macros/macro_file.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "widgets/skinned_menu.h"
+#include "widgets/skinned_list.h"
+#include "ui/macro_editor.h"
+#include "core/macros/macro_file.h"
 #include "platform/dialog_seams.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
 #include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
@@ -48,15 +48,15 @@ protected:
         setFileDialogs(previousFiles);
     }
 
-    CDTCfgDlg& open()
+    MainWindow& open()
     {
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
         options.dataFolder = dataFolder;
         options.startService = false;
         // No hook library: the test posts the hook messages itself.
         options.hookLibraryPath = temp.folder() + "missing/libKBHook.so";
-        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window = std::make_unique<MainWindow>(std::move(options));
         window->OnInitDialog();
         return *window;
     }
@@ -72,14 +72,14 @@ protected:
     ChosenFile files;
     DialogRunner* previousRunner = nullptr;
     FileDialogs* previousFiles = nullptr;
-    std::unique_ptr<CDTCfgDlg> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeysCanTake)
 {
     for (const char* name : { "zulu", "alpha", "mike" })
         writeMacro(name);
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "alpha", "mike", "zulu" }));
     ASSERT_EQ(w.skin().macroNameList->count(), 3);
     EXPECT_EQ(w.skin().macroNameList->item(0)->text(), QStringLiteral("alpha"));
@@ -103,7 +103,7 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
 
 TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     command(9);
     EXPECT_EQ(w.macroNameMenu(), nullptr);
     EXPECT_EQ(runner.asked, 1); // warning 1: no macros
@@ -131,7 +131,7 @@ TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros
 TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
 {
     writeMacro("demo");
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
     command(13); // no delays
     EXPECT_EQ(recorder().delayOptionType(), 2);
@@ -160,7 +160,7 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
 TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy)
 {
     writeMacro("demo");
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
 
     files.path = QString::fromStdString(temp.folder() + "shared.mac");

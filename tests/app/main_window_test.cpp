@@ -1,24 +1,24 @@
 // The main window on the offscreen platform, built from the default skin beside the program,
 // with a data folder of its own and no keyboard service (the link stays idle).
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "app/key_assigner.h"
-#include "app/key_selection.h"
-#include "app/lighting_page.h"
-#include "controls/bitmap_button.h"
-#include "controls/bitmap_button2.h"
-#include "controls/bmp_menu.h"
-#include "controls/warning_dlg.h"
-#include "macros/list_box_ex.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "ui/key_assigner.h"
+#include "ui/key_selection.h"
+#include "ui/lighting_page.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_menu.h"
+#include "widgets/warning_dialog.h"
+#include "widgets/skinned_list.h"
 #include "platform/dialog_seams.h"
 #include "platform/id_timers.h"
 #include "platform/images.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
-#include "skin/window_painter.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
+#include "ui/window_painter.h"
 #include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
@@ -48,14 +48,14 @@ protected:
     }
     void TearDown() override { setDialogRunner(nullptr); }
 
-    CDTCfgDlg& open()
+    MainWindow& open()
     {
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = kProgramFolder;
         options.dataFolder = dataFolder;
         options.startService = false;
         options.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
-        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window = std::make_unique<MainWindow>(std::move(options));
         window->OnInitDialog();
         return *window;
     }
@@ -82,7 +82,7 @@ protected:
 
     test::TempDir temp;
     std::string dataFolder;
-    std::unique_ptr<CDTCfgDlg> window;
+    std::unique_ptr<MainWindow> window;
     std::vector<QUrl> openedUrls;
 };
 
@@ -109,7 +109,7 @@ bool sameConfiguration(const ConfigData& a, const ConfigData& b)
 TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndValid)
 {
     std::filesystem::remove_all(dataFolder);
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     EXPECT_EQ(test::readFile(dataFolder + "config.ini"), test::readFile(kProgramFolder.toStdString() + "config.ini"));
     EXPECT_TRUE(std::filesystem::exists(dataFolder + "macrolist.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "Macros"));
@@ -125,12 +125,12 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
     EXPECT_FALSE(w.windowIcon().isNull()) << "the program's icon, from beside the program";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
-    EXPECT_FALSE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+    EXPECT_FALSE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
 }
 
 TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     const MainSkin& s = w.skin();
     EXPECT_EQ(w.size(), s.MainScreen.size());
     EXPECT_FALSE(s.windowRegion.isEmpty());
@@ -175,24 +175,24 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
 
 TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     command(SkinFile::Main, 12);
     EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
-    EXPECT_TRUE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+    EXPECT_TRUE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
     EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
     EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
     EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
     EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
     command(SkinFile::Main, 10);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
-    EXPECT_FALSE(w.timers().isActive(CDTCfgDlg::TIMER_COLOR_POLL));
+    EXPECT_FALSE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
     EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
     EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
 }
 
 TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     QWidget* lightingTab = control(SkinFile::Main, 12);
     w.handleMessage({ WM_DRAG_END, 0, handleOf(lightingTab) });
     w.OnCommand(lightingTab);
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, NumberButtonsStepTheColourBoxesWithinZeroTo255)
 
 TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDifferently)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.skin().effectList->setCurrentRow(3);
     command(SkinFile::Color, 27);
     EXPECT_EQ(profile().LedStyle, 3);
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDiff
 
 TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNeedsEffect2)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     profile().LedStyle = 1;
     command(SkinFile::Color, 2);
     EXPECT_EQ(w.bitmapMenu(), nullptr);
@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     command(SkinFile::Color, 2);
     ASSERT_NE(w.bitmapMenu(), nullptr);
     EXPECT_EQ(w.menuKind(), 10);
-    QPointer<CBmpMenu> first = w.bitmapMenu();
+    QPointer<SkinnedMenu> first = w.bitmapMenu();
     w.ShowBitmapMenu(control(SkinFile::Macro, 8), 20);
     ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
     EXPECT_TRUE(first->isHidden());
@@ -310,7 +310,7 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
 
 TEST_F(MainWindowTest, SpeedSliderMessageLimitsItsPosition)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.handleMessage({ WM_SLIDER_CHANGED, 0, ID_SPEED_SLIDER });
     EXPECT_EQ(profile().LedSpeed, 5);
     w.handleMessage({ WM_SLIDER_CHANGED, 9, ID_SPEED_SLIDER });
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, SpeedSliderMessageLimitsItsPosition)
 
 TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     command(SkinFile::Color, 5 + 4);
     EXPECT_EQ(profile().LedColor, 0xFF0000u);
     EXPECT_EQ(profile().ColorIndex, 4);
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
     EXPECT_FALSE(w.skin().button(SkinFile::Color, 5)->m_checked);
     EXPECT_EQ(w.lightingPage().markerX(), 510);
 
-    CBitmapBtn* logo = w.skin().button(SkinFile::Main, 4);
+    SkinnedPushButton* logo = w.skin().button(SkinFile::Main, 4);
     logo->m_checked = true; // pressed in
     command(SkinFile::Main, 4);
     EXPECT_EQ(profile().KeyColor[104], 0);
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, ResetAndRevertAskFirst)
 
 TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     ASSERT_EQ(w.MacroNames().size(), 3u);
     w.handleMessage({ WM_DROP_VALUE, 202, 16 });
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
 
 TEST_F(MainWindowTest, AFilteredListDragsTheLibraryPositionOfItsMacro)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.skin().edit(SkinFile::Macro, 16)->setText(QStringLiteral("char"));
     command(SkinFile::Macro, 17);
     ASSERT_EQ(w.skin().macroNameList->count(), 1);
@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, AFilteredListDragsTheLibraryPositionOfItsMacro)
 
 TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.handleMessage({ WM_DROP_VALUE, 200, 16 });
     ASSERT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
@@ -433,7 +433,7 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
 
 TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.handleMessage({ WM_DROP_VALUE, 201, 3 });
     command(SkinFile::Macro, 20);
     EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
 
 TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     showPerKeyLighting();
     w.OnLButtonDown(centreOf(5), false);
     w.OnLButtonUp(centreOf(5));
@@ -464,7 +464,7 @@ TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
 
 TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatItTouches)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     showPerKeyLighting();
     const QRect area = w.skin().keyboardArea;
     const QRect first = w.skin().positionRect(0);
@@ -493,7 +493,7 @@ TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatI
 
 TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     command(SkinFile::Main, 12);
     struct Case {
         int style;
@@ -532,7 +532,7 @@ TEST(PositionPaintColorTest, DimsUnselectedColoursAndGreysSelectedEmptyOnes)
 
 TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     showPerKeyLighting();
     profile().KeyColor[30] = 0x336699;
     profile().KeyColor[31] = 0x336699;
@@ -556,7 +556,7 @@ TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
 
 TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     command(SkinFile::Main, 12);
     w.skin().edit(SkinFile::Color, 13)->setText(QStringLiteral("300"));
     w.skin().edit(SkinFile::Color, 16)->setText(QStringLiteral("0"));
@@ -577,7 +577,7 @@ TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
 
 TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
 {
-    CDTCfgDlg& w = open();
+    MainWindow& w = open();
     w.show();
     QTest::keyClick(&w, Qt::Key_Escape);
     QTest::keyClick(&w, Qt::Key_Return);
@@ -649,7 +649,7 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
     QWidget window;
     const std::unique_ptr<MainSkin> skin = MainSkin::BuildSkin(&window, folder);
     const QImage loaded[] = { skin->MainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
-        skin->lightingBackground, CWarningDlg::loadSkin(folder, 1).main };
+        skin->lightingBackground, WarningDialog::loadSkin(folder, 1).main };
     static_assert(std::size(loaded) == std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(std::string(cases[i].file) + " " + cases[i].key + " with " + cases[i].separator);

@@ -1,6 +1,6 @@
-#include "app/profile_file.h"
+#include "core/config/profile_file.h"
 
-#include "app/utf16_text.h"
+#include "core/config/utf16_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // Profile export and import in the main window, through the file-dialog seam, with two data
 // folders standing for two installations.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "app/lighting_page.h"
-#include "app/profile_transfer.h"
-#include "app/utf16_text.h"
-#include "controls/bitmap_button.h"
-#include "controls/bitmap_button2.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "ui/lighting_page.h"
+#include "ui/profile_transfer.h"
+#include "core/config/utf16_text.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
 #include "platform/dialog_seams.h"
 #include "qt_message_log.h"
-#include "service/device_session.h"
-#include "service/lighting_requests.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "core/device/lighting_requests.h"
+#include "ui/main_skin.h"
 #include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
@@ -68,32 +68,32 @@ protected:
     }
 
     /// A window on its own data folder ("installation" name), without a keyboard service.
-    std::unique_ptr<CDTCfgDlg> open(const std::string& installation)
+    std::unique_ptr<MainWindow> open(const std::string& installation)
     {
         const std::string dataFolder = temp.folder() + installation + "/Orvane Vexa/";
         QDir().mkpath(QString::fromStdString(dataFolder + "Macros"));
         test::writeFile(dataFolder + "Macros/alpha.ini", "[Macro]\nCount=0\n");
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = kProgramFolder;
         options.dataFolder = dataFolder;
         options.startService = false;
-        auto window = std::make_unique<CDTCfgDlg>(std::move(options));
+        auto window = std::make_unique<MainWindow>(std::move(options));
         window->OnInitDialog();
         return window;
     }
-    static ProfileData& profile(CDTCfgDlg& window) { return CurrentProfile(window.session().WorkingConfig()); }
-    static void command(CDTCfgDlg& window, SkinFile file, int key)
+    static ProfileData& profile(MainWindow& window) { return CurrentProfile(window.session().WorkingConfig()); }
+    static void command(MainWindow& window, SkinFile file, int key)
     {
         QWidget* control = window.skin().control(file, key);
         ASSERT_NE(control, nullptr);
         window.OnCommand(control);
     }
-    static std::string fileText(CDTCfgDlg& window, const char* name)
+    static std::string fileText(MainWindow& window, const char* name)
     {
         return test::readFile(window.dataFolder() + name);
     }
     /// Paints every page; with sanitizers this is where out-of-range values would show.
-    static void paintEveryPage(CDTCfgDlg& window)
+    static void paintEveryPage(MainWindow& window)
     {
         for (int tab : { 12, 11, 10 }) {
             command(window, SkinFile::Main, tab);

@@ -1,11 +1,11 @@
 // The main window with the real keyboard service on loopback: the window starts the bundled
 // service itself, and the service's own status shows what reached the keyboard.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/data_folders.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/data_folders.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
 #include "support/temp_dir.h"
 
 #include <QProcess>
@@ -33,17 +33,17 @@ QString serviceStatus()
 }
 
 /// The window shown on a data folder in `temp` that holds three empty macros.
-std::unique_ptr<CDTCfgDlg> showWindowWithThreeMacros(const test::TempDir& temp)
+std::unique_ptr<MainWindow> showWindowWithThreeMacros(const test::TempDir& temp)
 {
     const std::string dataFolder = temp.folder() + "Orvane Vexa/";
     std::filesystem::create_directories(dataFolder + "Macros");
     for (const char* name : { "alpha", "bravo", "charlie" })
         test::writeFile(dataFolder + "Macros/" + name + ".ini", "[Macro]\nCount=0\n");
 
-    CDTCfgDlg::Options options;
+    MainWindow::Options options;
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = dataFolder;
-    auto window = std::make_unique<CDTCfgDlg>(std::move(options));
+    auto window = std::make_unique<MainWindow>(std::move(options));
     window->OnInitDialog();
     window->show();
     return window;

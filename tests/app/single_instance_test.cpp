@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "system/single_instance.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 

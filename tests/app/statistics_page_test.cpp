@@ -1,17 +1,17 @@
 // The advanced page: the statistics button, the APM labels, the graph and the heat map, the OSD
 // switch and the setting that shows the page's tab; with answers handed to the session directly,
 // with the real keyboard service's answers after injected strikes, and on a virtual display.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "app/key_codes.h"
-#include "app/statistics_page.h"
-#include "controls/bitmap_button.h"
-#include "controls/rgn_button.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "ui/statistics_page.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/shaped_button.h"
 #include "platform/colors.h"
-#include "service/device_session.h"
-#include "service/statistics_drawing.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "core/device/statistics_drawing.h"
+#include "ui/main_skin.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 
@@ -59,13 +59,13 @@ protected:
         QDir().mkpath(QString::fromStdString(dataFolder + "Macros"));
     }
 
-    CDTCfgDlg& open(bool startService = false)
+    MainWindow& open(bool startService = false)
     {
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = kProgramFolder;
         options.dataFolder = dataFolder;
         options.startService = startService;
-        window = std::make_unique<CDTCfgDlg>(std::move(options));
+        window = std::make_unique<MainWindow>(std::move(options));
         window->OnInitDialog();
         return *window;
     }
@@ -110,7 +110,7 @@ protected:
 
     test::TempDir temp;
     std::string dataFolder;
-    std::unique_ptr<CDTCfgDlg> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
@@ -138,24 +138,24 @@ TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
 TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
 {
     open();
-    CRgnButton* button = window->skin().statisticsButton;
+    ShapedButton* button = window->skin().statisticsButton;
     ASSERT_NE(button, nullptr);
     session().OnStatistics("{\"apm\":12}");
     ASSERT_EQ(label(4), QStringLiteral("12"));
 
     command(SkinFile::Advance, 2);
     EXPECT_TRUE(window->statisticsPage().isRunning());
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Normal).endsWith(QStringLiteral("skins/APMStop1.bmp")));
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Normal).endsWith(QStringLiteral("skins/APMStop1.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
     EXPECT_TRUE(session().statisticsRunning()); // timer 10004
     EXPECT_EQ(label(4), QStringLiteral("0")); // a new measurement starts from 0
 
     command(SkinFile::Advance, 2);
     EXPECT_FALSE(window->statisticsPage().isRunning());
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Normal).endsWith(QStringLiteral("skins/APMStart1.bmp")));
-    EXPECT_TRUE(button->pictureFile(CRgnButton::Hover).endsWith(QStringLiteral("skins/APMStart2.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Normal).endsWith(QStringLiteral("skins/APMStart1.bmp")));
+    EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStart2.bmp")));
     EXPECT_FALSE(session().statisticsRunning());
     EXPECT_EQ(label(3), QStringLiteral("0"));
 }
@@ -227,7 +227,7 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
         EXPECT_EQ(image.pixel(insideKey(p)), fromColorRef(0x0000FF).rgb()) << p;
 
     // The OSD switch flips the setting and its pressed state.
-    CBitmapBtn* osd = window->skin().button(SkinFile::Advance, 1);
+    SkinnedPushButton* osd = window->skin().button(SkinFile::Advance, 1);
     command(SkinFile::Advance, 1);
     EXPECT_EQ(session().WorkingConfig().OSDEnabled, 0);
     EXPECT_FALSE(osd->m_checked);

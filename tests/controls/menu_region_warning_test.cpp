@@ -1,8 +1,8 @@
-#include "controls/bitmap_button.h"
-#include "controls/bitmap_button2.h"
-#include "controls/bmp_menu.h"
-#include "controls/rgn_button.h"
-#include "controls/warning_dlg.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_menu.h"
+#include "widgets/shaped_button.h"
+#include "widgets/warning_dialog.h"
 #include "platform/dialog_seams.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
@@ -34,7 +34,7 @@ TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
         { 0, 1, 20, 1, 19 },
     };
     for (const Case& c : cases) {
-        const QRect r = CBmpMenu::itemRect(c.index, c.count, 80, c.height);
+        const QRect r = SkinnedMenu::itemRect(c.index, c.count, 80, c.height);
         EXPECT_EQ(r.left(), 0);
         EXPECT_EQ(r.width(), 80);
         EXPECT_EQ(r.top(), c.top) << c.index << "/" << c.count;
@@ -45,7 +45,7 @@ TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
 TEST(BmpMenu, ChoosingAnItemPostsItsPositionAndValueInTheHighWords)
 {
     MessageLog owner;
-    CBmpMenu menu(&owner);
+    SkinnedMenu menu(&owner);
     QImage normal = solid(80, 100, Qt::black);
     menu.setPictures(normal, solid(80, 100, Qt::red), solid(80, 100, Qt::red), normal);
     menu.addItem(QStringLiteral("Static"), 20);
@@ -53,7 +53,7 @@ TEST(BmpMenu, ChoosingAnItemPostsItsPositionAndValueInTheHighWords)
     menu.setPosition(QPoint(40, 60));
     menu.createAndShow();
     EXPECT_EQ(menu.geometry(), QRect(40, 60, 80, 100));
-    CBitmapBtn2* second = menu.itemButton(1);
+    KeyButton* second = menu.itemButton(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geometry(), QRect(0, 51, 80, 48));
     EXPECT_EQ(second->m_text, QStringLiteral("Breath"));
@@ -74,13 +74,13 @@ TEST(BmpMenu, ChoosingAnItemPostsItsPositionAndValueInTheHighWords)
 TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
 {
     MessageLog owner;
-    CBmpMenu menu(&owner);
-    for (int i = 0; i < CBmpMenu::kMaxItems; ++i)
+    SkinnedMenu menu(&owner);
+    for (int i = 0; i < SkinnedMenu::kMaxItems; ++i)
         EXPECT_TRUE(menu.addItem(QStringLiteral("item"), i));
     EXPECT_FALSE(menu.addItem(QStringLiteral("one too many"), 99));
-    CBmpMenu other(&owner);
+    SkinnedMenu other(&owner);
     other.addItem(QString(400, QLatin1Char('x')), 1);
-    EXPECT_EQ(other.items()[0].text.size(), CBmpMenu::kMaxTextLength);
+    EXPECT_EQ(other.items()[0].text.size(), SkinnedMenu::kMaxTextLength);
     other.createAndShow(); // no pictures: the menu is empty but made
     EXPECT_NE(other.itemButton(0), nullptr);
 }
@@ -90,7 +90,7 @@ class RgnButtonTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     MessageLog parent;
-    CRgnButton* button = nullptr;
+    ShapedButton* button = nullptr;
 
     QString save(const QString& name, QColor body)
     {
@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
         parent.resize(200, 100);
-        button = new CRgnButton(&parent);
+        button = new ShapedButton(&parent);
         button->move(30, 40);
         button->SetImages(
             save("n.bmp", Qt::blue), save("h.bmp", Qt::green), save("p.bmp", Qt::red), save("d.bmp", Qt::gray));
@@ -117,7 +117,7 @@ protected:
 TEST_F(RgnButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
 {
     EXPECT_EQ(button->geometry(), QRect(30, 40, 20, 10)); // sized to its picture, corner kept
-    const QImage picture = button->picture(CRgnWnd::Normal);
+    const QImage picture = button->picture(ShapedWidget::Normal);
     const QRgb key = picture.pixel(0, 0);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -129,11 +129,11 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 {
     button->setControlId(7);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
-    EXPECT_EQ(button->state(), CRgnButton::StatePressed);
+    EXPECT_EQ(button->state(), ShapedButton::StatePressed);
     EXPECT_EQ(shown(), QColor(Qt::red));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(0, 0)); // the key colour is outside
     EXPECT_TRUE(parent.withNumber(WM_COMMAND).empty());
-    EXPECT_EQ(button->state(), CRgnButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
 
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(6, 5));
@@ -146,12 +146,12 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-    EXPECT_EQ(button->state(), CRgnButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::StateHover);
     EXPECT_EQ(shown(), QColor(Qt::green));
     EXPECT_TRUE(button->isHoverTimerActive());
     // The pointer moves on over the parent; the button hears nothing more.
     sendMouse(&parent, QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
-    ASSERT_TRUE(waitFor([&] { return button->state() == CRgnButton::StateNormal; }));
+    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::StateNormal; }));
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
@@ -159,7 +159,7 @@ TEST_F(RgnButtonTest, HoverStaysWhileThePointerIsInside)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
-    EXPECT_EQ(button->state(), CRgnButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::StateHover);
 }
 
 TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
@@ -171,25 +171,25 @@ TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(5, 5));
     EXPECT_TRUE(button->isLatched());
-    EXPECT_EQ(button->shownPicture(), CRgnWnd::Pressed);
+    EXPECT_EQ(button->shownPicture(), ShapedWidget::Pressed);
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton); // ignored while latched
-    EXPECT_EQ(button->state(), CRgnButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
 TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
 {
     button->setEnabled(false);
-    EXPECT_EQ(button->state(), CRgnButton::StateDisabled);
+    EXPECT_EQ(button->state(), ShapedButton::StateDisabled);
     EXPECT_EQ(shown(), QColor(Qt::gray));
     button->setEnabled(true);
-    EXPECT_EQ(button->state(), CRgnButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
 TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
 {
-    CRgnWnd window(&parent);
+    ShapedWidget window(&parent);
     window.SetImages(
         save("wn.bmp", Qt::blue), save("wh.bmp", Qt::green), save("wp.bmp", Qt::red), save("wd.bmp", Qt::gray));
     const auto colour = [&] { return window.grab().toImage().pixelColor(5, 5); };
@@ -210,7 +210,7 @@ TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
 TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
 {
     MessageLog parent;
-    CRgnButton button(&parent);
+    ShapedButton button(&parent);
     button.SetImages("/nonexistent/a.bmp", "", "", "");
     EXPECT_EQ(button.size(), QSize(0, 0));
     EXPECT_TRUE(button.shape().isEmpty());
@@ -232,9 +232,9 @@ TEST(WarningDlg, KindsPickFileBackgroundAndButtons)
         { 5, "skin_reset", "Main2", 2 },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CWarningDlg::skinFileOf(c.kind), QLatin1String(c.file));
-        EXPECT_EQ(CWarningDlg::backgroundKeyOf(c.kind), QLatin1String(c.background));
-        EXPECT_EQ(CWarningDlg::buttonCountOf(c.kind), c.buttons);
+        EXPECT_EQ(WarningDialog::skinFileOf(c.kind), QLatin1String(c.file));
+        EXPECT_EQ(WarningDialog::backgroundKeyOf(c.kind), QLatin1String(c.background));
+        EXPECT_EQ(WarningDialog::buttonCountOf(c.kind), c.buttons);
     }
 }
 
@@ -272,7 +272,7 @@ public:
     }
     int run(QDialog& dialog) override
     {
-        auto& warning = static_cast<CWarningDlg&>(dialog);
+        auto& warning = static_cast<WarningDialog&>(dialog);
         warning.show();
         QTest::mouseClick(warning.button(index), Qt::LeftButton, {}, QPoint(3, 3));
         return warning.result();
@@ -281,14 +281,14 @@ public:
 
 TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
 {
-    const WarningSkin skin = CWarningDlg::loadSkin(program.path(), 4);
+    const WarningSkin skin = WarningDialog::loadSkin(program.path(), 4);
     EXPECT_EQ(skin.background.pixelColor(0, 0), QColor(Qt::darkBlue));
     EXPECT_EQ(skin.button1, QRect(10, 40, 30, 15));
     EXPECT_EQ(skin.button2, QRect(60, 40, 30, 15));
     for (int index : { 0, 1 }) {
         ClickButton runner(index);
         setDialogRunner(&runner);
-        CWarningDlg dialog(nullptr, 4, skin);
+        WarningDialog dialog(nullptr, 4, skin);
         EXPECT_EQ(dialog.DoModal(), index == 0 ? IDOK : IDCANCEL);
         setDialogRunner(nullptr);
     }
@@ -296,7 +296,7 @@ TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
 
 TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
 {
-    CWarningDlg dialog(nullptr, 3, CWarningDlg::loadSkin(program.path(), 3));
+    WarningDialog dialog(nullptr, 3, WarningDialog::loadSkin(program.path(), 3));
     EXPECT_EQ(dialog.size(), QSize(100, 60));
     EXPECT_FALSE(dialog.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(dialog.mask().contains(QPoint(1, 0)));
@@ -310,9 +310,9 @@ TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
 
 TEST_F(WarningDlgTest, AMissingSkinStillMakesAOneButtonDialog)
 {
-    const WarningSkin skin = CWarningDlg::loadSkin(program.filePath("elsewhere"), 1);
+    const WarningSkin skin = WarningDialog::loadSkin(program.filePath("elsewhere"), 1);
     EXPECT_TRUE(skin.background.isNull());
-    CWarningDlg dialog(nullptr, 1, skin);
+    WarningDialog dialog(nullptr, 1, skin);
     EXPECT_NE(dialog.button(0), nullptr);
     EXPECT_EQ(dialog.button(1), nullptr);
     EXPECT_TRUE(dialog.button(0)->geometry().isEmpty()); // cannot be clicked

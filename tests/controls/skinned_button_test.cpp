@@ -1,5 +1,5 @@
-#include "controls/bitmap_button.h"
-#include "controls/bitmap_button2.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
 #include "platform/drag_channel.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ButtonTest, StateImagesFollowTheButtonsState)
 {
-    CBitmapBtn2 button(&parent);
+    KeyButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
     button.SetStateImages(normal, over, down, disabled, 10, 10, 40, 20);
     EXPECT_EQ(centre(button), QColor(Qt::blue));
@@ -94,7 +94,7 @@ TEST_F(ButtonTest, CBitmapBtnCutsItsRectangleOutOfFullWindowPictures)
 {
     QImage picture = solid(200, 100, Qt::black);
     picture.setPixelColor(30, 40, Qt::yellow); // the button's top-left pixel
-    CBitmapBtn button(&parent);
+    SkinnedPushButton button(&parent);
     button.setGeometry(30, 40, 20, 10);
     button.SetStateImages(picture, over, down, disabled, 30, 40, 50, 50);
     EXPECT_EQ(button.stateImage(SkinnedButton::Normal).size(), QSize(20, 10));
@@ -112,7 +112,7 @@ TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
     QPalette palette;
     palette.setColor(QPalette::Window, Qt::darkCyan);
     parent.setPalette(palette);
-    CBitmapBtn2 button(&parent);
+    KeyButton button(&parent);
     button.setGeometry(0, 0, 40, 20);
     EXPECT_EQ(parent.grab(QRect(0, 0, 40, 20)).toImage().pixelColor(20, 10), QColor(Qt::darkCyan));
     button.SetStateImages(normal, over, down, disabled, 0, 0, 40, 20);
@@ -125,7 +125,7 @@ TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
 
 TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
 {
-    CBitmapBtn2 button(&parent);
+    KeyButton button(&parent);
     button.setGeometry(0, 0, 120, 30);
     button.SetStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
     button.m_textColor = 0x0000FF; // red, as 0x00BBGGRR
@@ -149,7 +149,7 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
 TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
 {
     for (int align : { 2, 3 }) {
-        CBitmapBtn2 button(&parent);
+        KeyButton button(&parent);
         button.setGeometry(0, 0, 30, 120);
         button.SetStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
         button.m_textColor = 0xFFFFFF;
@@ -169,7 +169,7 @@ TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
 
 TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
 {
-    CBitmapBtn plain(&parent);
+    SkinnedPushButton plain(&parent);
     plain.setGeometry(0, 0, 40, 20);
     QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(5, 5));
     auto commands = parent.withNumber(WM_COMMAND);
@@ -177,7 +177,7 @@ TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
     EXPECT_EQ(commands[0].wParam, 0);
     EXPECT_EQ(commands[0].lParam, handleOf(&plain));
 
-    CBitmapBtn toggle(&parent);
+    SkinnedPushButton toggle(&parent);
     toggle.setGeometry(50, 0, 40, 20);
     toggle.m_toggle = true;
     QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
@@ -192,7 +192,7 @@ TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
 
 TEST_F(ButtonTest, APressWithoutDragSourceStillEndsTheDrag)
 {
-    CBitmapBtn button(&parent);
+    SkinnedPushButton button(&parent);
     button.setGeometry(0, 0, 40, 20);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
     drainPosted();
@@ -205,7 +205,7 @@ TEST_F(ButtonTest, APressWithoutDragSourceStillEndsTheDrag)
 
 TEST_F(ButtonTest, ToolTipHasOneText)
 {
-    CBitmapBtn button(&parent);
+    SkinnedPushButton button(&parent);
     button.SetToolTip(QStringLiteral("first"));
     button.SetToolTip(QStringLiteral("second"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("second"));
@@ -216,7 +216,7 @@ TEST_F(ButtonTest, ToolTipHasOneText)
 TEST_F(ButtonTest, HoverComesWithTheMouseAndMovesAreForwardedInScreenCoordinates)
 {
     parent.move(100, 50);
-    CBitmapBtn button(&parent);
+    SkinnedPushButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
     sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton);
     EXPECT_TRUE(button.m_hover);
@@ -238,7 +238,7 @@ TEST_F(ButtonTest, HoverComesWithTheMouseAndMovesAreForwardedInScreenCoordinates
 
 TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
 {
-    CBitmapBtn2 button(&parent);
+    KeyButton button(&parent);
     button.m_dropValue = 10;
     button.SetDropRange(0, 2000);
     struct Case {
@@ -258,7 +258,7 @@ TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
     for (const Case& c : cases) {
         parent.messages.clear();
         const DragData data { c.text };
-        COleDropInfo info { &data, MK_LBUTTON, DROPEFFECT_COPY, 0, QPoint(1, 1) };
+        MacroDropData info { &data, MK_LBUTTON, DROPEFFECT_COPY, 0, QPoint(1, 1) };
         const intptr_t w = reinterpret_cast<intptr_t>(&info);
         EXPECT_EQ(button.handleMessage({ WM_DROP_ENTER, w, 0 }), 0);
         EXPECT_EQ(button.handleMessage({ WM_DROP_OVER, w, 0 }), c.overResult);
@@ -290,12 +290,12 @@ TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
 TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
 {
     parent.setGeometry(100, 100, 300, 100);
-    CBitmapBtn2 source(&parent);
+    KeyButton source(&parent);
     source.setGeometry(0, 0, 50, 50);
     source.m_dropValue = 3;
     source.m_dragSource = true;
     source.SetDropRange(0, 2000);
-    CBitmapBtn2 target(&parent);
+    KeyButton target(&parent);
     target.setGeometry(200, 0, 50, 50);
     target.m_dropValue = 10;
     target.SetDropRange(0, 2000);
@@ -330,7 +330,7 @@ TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
 TEST_F(ButtonTest, ADragThatDropsNowhereEndsWithoutAClick)
 {
     parent.setGeometry(100, 100, 300, 100);
-    CBitmapBtn2 source(&parent);
+    KeyButton source(&parent);
     source.setGeometry(0, 0, 50, 50);
     source.m_dropValue = 3;
     source.m_dragSource = true;

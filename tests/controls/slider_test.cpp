@@ -1,6 +1,6 @@
-#include "controls/png_h_slider_bar.h"
-#include "controls/png_slider_bar.h"
-#include "controls/slider_math.h"
+#include "widgets/horizontal_image_slider.h"
+#include "widgets/vertical_image_slider.h"
+#include "widgets/slider_math.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
 
@@ -99,12 +99,12 @@ protected:
 
 TEST_F(SliderTest, DraggingTheHorizontalThumbReportsThroughTheBar)
 {
-    CPngHSliderBar bar(&parent, 10006, QRect(10, 10, 110, 20), track, thumb);
+    HorizontalImageSlider bar(&parent, 10006, QRect(10, 10, 110, 20), track, thumb);
     bar.setRange(0, 10);
     EXPECT_EQ(bar.thumb()->pos(), QPoint(0, 5)); // created at the minimum, centred
     bar.SetPos(5);
     EXPECT_EQ(bar.thumb()->x(), 50);
-    CPngHSlider* t = bar.thumb();
+    HorizontalSliderThumb* t = bar.thumb();
     sendMouse(t, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(t, QEvent::MouseMove, QPoint(500, 9), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(t->pos(), QPoint(100, 5)); // held in its travel, y fixed
@@ -125,7 +125,7 @@ TEST_F(SliderTest, DraggingTheHorizontalThumbReportsThroughTheBar)
 
 TEST_F(SliderTest, ClickingTheTrackMovesTheThumbAndReports)
 {
-    CPngHSliderBar bar(&parent, 10005, QRect(0, 0, 110, 20), track, thumb);
+    HorizontalImageSlider bar(&parent, 10005, QRect(0, 0, 110, 20), track, thumb);
     bar.setRange(1, 5);
     sendMouse(&bar, QEvent::MouseButtonPress, QPoint(66, 10));
     sendMouse(&bar, QEvent::MouseButtonRelease, QPoint(66, 10));
@@ -149,9 +149,9 @@ protected:
 TEST(SliderTrack, APressOnEitherTrackStaysWithTheSlider)
 {
     PressLog parent;
-    CPngHSliderBar horizontal(
+    HorizontalImageSlider horizontal(
         &parent, 10006, QRect(0, 0, 110, 20), solid(110, 20, Qt::darkGray), solid(10, 10, Qt::yellow));
-    CPngSliderBar vertical(&parent, QRect(120, 0, 20, 158), solid(20, 158, Qt::darkGray), solid(10, 10, Qt::yellow));
+    VerticalImageSlider vertical(&parent, QRect(120, 0, 20, 158), solid(20, 158, Qt::darkGray), solid(10, 10, Qt::yellow));
     vertical.setRange(0, 148);
     // Both thumbs rest at their minimum; the points lie on the tracks, away from them.
     const std::pair<QWidget*, QPoint> clicks[] { { &horizontal, QPoint(80, 10) }, { &vertical, QPoint(10, 20) } };
@@ -166,7 +166,7 @@ TEST(SliderTrack, APressOnEitherTrackStaysWithTheSlider)
 
 TEST_F(SliderTest, SetPosOutOfRangeGoesToTheMinimum)
 {
-    CPngHSliderBar bar(&parent, 10006, QRect(0, 0, 110, 20), track, thumb);
+    HorizontalImageSlider bar(&parent, 10006, QRect(0, 0, 110, 20), track, thumb);
     bar.setRange(0, 255);
     bar.SetPos(128);
     EXPECT_EQ(bar.value(), 128);
@@ -179,7 +179,7 @@ TEST_F(SliderTest, SetPosOutOfRangeGoesToTheMinimum)
 
 TEST_F(SliderTest, ADisabledHorizontalThumbShowsItsSecondImage)
 {
-    CPngHSliderBar bar(&parent, 10006, QRect(0, 0, 110, 20), track, thumb, solid(10, 10, Qt::magenta));
+    HorizontalImageSlider bar(&parent, 10006, QRect(0, 0, 110, 20), track, thumb, solid(10, 10, Qt::magenta));
     EXPECT_EQ(bar.thumb()->grab().toImage().pixelColor(5, 5), QColor(Qt::yellow));
     bar.setEnabled(false);
     EXPECT_FALSE(bar.thumb()->isThumbEnabled());
@@ -195,15 +195,15 @@ TEST_F(SliderTest, ThumbShapesLeaveOutTheReferenceColour)
         QPainter painter(&dot);
         painter.fillRect(2, 0, 6, 10, Qt::white);
     }
-    CPngHSliderBar shaped(&parent, 1, QRect(0, 0, 110, 20), track, dot, {}, CPngHSlider::Shape::TopLeft);
+    HorizontalImageSlider shaped(&parent, 1, QRect(0, 0, 110, 20), track, dot, {}, HorizontalSliderThumb::Shape::TopLeft);
     const QRegion mask = shaped.thumb()->mask();
     EXPECT_TRUE(mask.contains(QPoint(5, 5)));
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));
     EXPECT_FALSE(mask.contains(QPoint(9, 9)));
-    CPngHSliderBar plain(&parent, 2, QRect(0, 0, 110, 20), track, dot);
+    HorizontalImageSlider plain(&parent, 2, QRect(0, 0, 110, 20), track, dot);
     EXPECT_TRUE(plain.thumb()->mask().isEmpty()); // shaped only on request
 
-    CPngSliderBar vertical(&parent, QRect(0, 0, 20, 158), track, dot);
+    VerticalImageSlider vertical(&parent, QRect(0, 0, 20, 158), track, dot);
     const QRegion vmask = vertical.thumb()->mask();
     // The middle column's top pixel is white here, so white is what drops out.
     EXPECT_FALSE(vmask.contains(QPoint(5, 5)));
@@ -212,7 +212,7 @@ TEST_F(SliderTest, ThumbShapesLeaveOutTheReferenceColour)
 
 TEST_F(SliderTest, TheVerticalBarShowsTheMaximumAtTheTopAndLimitsUnsigned)
 {
-    CPngSliderBar bar(&parent, QRect(0, 0, 20, 158), track, thumb);
+    VerticalImageSlider bar(&parent, QRect(0, 0, 20, 158), track, thumb);
     bar.setRange(0, 148);
     bar.SetPos(148);
     EXPECT_EQ(bar.thumb()->y(), 0);
@@ -222,7 +222,7 @@ TEST_F(SliderTest, TheVerticalBarShowsTheMaximumAtTheTopAndLimitsUnsigned)
     auto change = lastChange();
     ASSERT_TRUE(change.has_value());
     EXPECT_EQ(change->wParam, 148);
-    EXPECT_EQ(change->lParam, CPngSliderBar::kControlId);
+    EXPECT_EQ(change->lParam, VerticalImageSlider::kControlId);
 
     sendMouse(&bar, QEvent::MouseButtonPress, QPoint(10, 3));
     sendMouse(&bar, QEvent::MouseButtonRelease, QPoint(10, 3));
@@ -233,10 +233,10 @@ TEST_F(SliderTest, TheVerticalBarShowsTheMaximumAtTheTopAndLimitsUnsigned)
 
 TEST_F(SliderTest, TheVerticalThumbIgnoresTheMouseWhileDisabled)
 {
-    CPngSliderBar bar(&parent, QRect(0, 0, 20, 158), track, thumb);
+    VerticalImageSlider bar(&parent, QRect(0, 0, 20, 158), track, thumb);
     bar.setRange(0, 148);
     bar.SetPos(74);
-    CPngSlider* t = bar.thumb();
+    VerticalSliderThumb* t = bar.thumb();
     t->setEnabled(false);
     // No drag starts (a release there is a click on the track, as for any disabled child).
     sendMouse(t, QEvent::MouseButtonPress, QPoint(5, 5));

@@ -1,6 +1,6 @@
 // The in-place delay editor of the real program: what is typed into it lands only in the macro it
 // was opened on, and choosing another macro closes it without a change.
-#include "macros/macro_file.h"
+#include "core/macros/macro_file.h"
 #include "support/program_session.h"
 
 #include <gtest/gtest.h>

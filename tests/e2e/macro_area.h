@@ -4,11 +4,11 @@
 // show (read from the screen), what the macro files hold, and the windows the program opens over
 // it (warning dialog, bitmap menu, message box, file dialogs).
 
-#include "app/key_codes.h"
-#include "macros/event_icons.h"
-#include "macros/event_list.h"
-#include "macros/list_box_ex.h"
-#include "macros/macro_file.h"
+#include "core/config/key_codes.h"
+#include "widgets/event_icons.h"
+#include "core/macros/event_list.h"
+#include "widgets/skinned_list.h"
+#include "core/macros/macro_file.h"
 #include "support/program_session.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ inline QRect eventListRect()
 /// A point on the text of row `row` of a list (the list not scrolled).
 inline QPoint rowPoint(const QRect& list, int row)
 {
-    return { list.left() + 40, list.top() + row * CListBoxEx::kRowHeight + CListBoxEx::kRowHeight / 2 };
+    return { list.left() + 40, list.top() + row * SkinnedList::kRowHeight + SkinnedList::kRowHeight / 2 };
 }
 
 inline MacroEvent keyDown(char virtualKey)
@@ -155,9 +155,9 @@ inline std::vector<ShownRow> shownRows(const QImage& list)
     if (list.isNull())
         return rows;
     const QImage image = list.convertToFormat(QImage::Format_RGB32);
-    const int height = CListBoxEx::kRowHeight;
+    const int height = SkinnedList::kRowHeight;
     // The text starts after the icon; the scroll bar on the right is left out.
-    const int textLeft = 5 + CListBoxEx::kIconSize;
+    const int textLeft = 5 + SkinnedList::kIconSize;
     const int textRight = image.width() - 24;
     for (int top = 0; top + height <= image.height(); top += height) {
         ShownRow row;
@@ -176,7 +176,7 @@ inline std::vector<ShownRow> shownRows(const QImage& list)
             for (int x = textLeft; x < textRight; ++x)
                 row.ink.push_back(qGreen(image.pixel(x, y)) * 2 > brightest);
         }
-        const QImage icon = image.copy(5, top, CListBoxEx::kIconSize, CListBoxEx::kIconSize);
+        const QImage icon = image.copy(5, top, SkinnedList::kIconSize, SkinnedList::kIconSize);
         row.icon = -1;
         for (int resource : { BMP_EVENT_DOWN, BMP_EVENT_UP, BMP_EVENT_DELAY }) {
             if (samePixels(icon, eventIcon(resource)))

@@ -186,8 +186,8 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
         { "the delay editor re-times a delay",
             [&] {
                 selectRow(3, true);
-                const QRect row(eventListRect().left(), eventListRect().top() + 3 * CListBoxEx::kRowHeight,
-                    eventListRect().width() - 24, CListBoxEx::kRowHeight);
+                const QRect row(eventListRect().left(), eventListRect().top() + 3 * SkinnedList::kRowHeight,
+                    eventListRect().width() - 24, SkinnedList::kRowHeight);
                 const QImage closed = session.grab(row);
                 session.click(controlPoint(Modify));
                 ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return changedFrom(now, closed); }))
@@ -197,8 +197,8 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
             { keyDown('A'), keyUp('A'), keyDown('B'), delayOf(750), keyUp('B') }, 3, { 3 } },
         { "Escape closes the delay editor without a change",
             [&] {
-                const QRect row(eventListRect().left(), eventListRect().top() + 3 * CListBoxEx::kRowHeight,
-                    eventListRect().width() - 24, CListBoxEx::kRowHeight);
+                const QRect row(eventListRect().left(), eventListRect().top() + 3 * SkinnedList::kRowHeight,
+                    eventListRect().width() - 24, SkinnedList::kRowHeight);
                 const QImage closed = session.grab(row);
                 session.slowClick(controlPoint(Modify));
                 ASSERT_TRUE(session.waitForScreen(row, [&](const QImage& now) { return changedFrom(now, closed); }))

@@ -1,7 +1,7 @@
 // The macro library of the real program, driven like a user with xdotool: adding and deleting
 // macros, exporting and importing them through the file dialogs, and clearing every key binding;
 // judged by the files, the lists on the screen and the keyboard service.
-#include "app/config_model.h"
+#include "core/config/config_model.h"
 #include "e2e/macro_area.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // The pop-up menus of the real program, chosen from with real clicks: a quick click (press and
 // release arriving together) and a slow one both choose the row and leave the program running.
-#include "service/lighting_requests.h"
+#include "core/device/lighting_requests.h"
 #include "support/program_session.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 // Profile files through the whole program on a virtual display, driven like a user with xdotool:
 // export and import through the real file dialog (a path typed into it), and the profile reset
 // behind its warning. Judged by the files and by what the keyboard service holds.
-#include "app/ini_file.h"
-#include "macros/macro_model.h"
+#include "core/config/ini_file.h"
+#include "core/macros/macro_model.h"
 #include "support/program_session.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // The whole program on a virtual display, driven like a user with xdotool: a macro is recorded
 // from real X input through the hook library, lands in its file, and reaches the keyboard service
 // once its name is dragged onto a key.
-#include "app/config_model.h"
-#include "app/key_codes.h"
-#include "macros/macro_file.h"
+#include "core/config/config_model.h"
+#include "core/config/key_codes.h"
+#include "core/macros/macro_file.h"
 #include "support/program_session.h"
 
 #include <gtest/gtest.h>

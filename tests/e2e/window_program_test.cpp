@@ -4,9 +4,9 @@
 // service, config.ini and what the screen shows.
 #include "support/program_session.h"
 
-#include "service/frame_reassembler.h"
-#include "service/service_frame.h"
-#include "service/service_port.h"
+#include "core/device/frame_reassembler.h"
+#include "core/device/service_frame.h"
+#include "core/device/service_port.h"
 #include "support/temp_dir.h"
 
 #include <QColor>

@@ -1,15 +1,15 @@
 // Damaged files everywhere the program reads: config.ini, macro files, profile files, skin layout
 // files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
 // used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/config_store.h"
-#include "app/profile_file.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/config_store.h"
+#include "core/config/profile_file.h"
 #include "faults/fault_support.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
-#include "service/lighting_requests.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "core/device/lighting_requests.h"
+#include "ui/main_skin.h"
 #include "support/temp_dir.h"
 
 #include <QBuffer>
@@ -90,20 +90,20 @@ protected:
         fs::create_directories(m_dataFolder + "Macros");
     }
 
-    std::unique_ptr<CDTCfgDlg> openWindow()
+    std::unique_ptr<MainWindow> openWindow()
     {
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = QString::fromStdString(m_programFolder);
         options.dataFolder = m_dataFolder;
         options.startService = false;
-        auto window = std::make_unique<CDTCfgDlg>(std::move(options));
+        auto window = std::make_unique<MainWindow>(std::move(options));
         window->OnInitDialog();
         window->show();
         return window;
     }
 
     /// Shows every page, paints, and makes the usual changes: a window that survives this is usable.
-    void useWindow(CDTCfgDlg& window)
+    void useWindow(MainWindow& window)
     {
         for (const int page : { PAGE_LIGHTING, PAGE_ADVANCED, PAGE_KEYS }) {
             window.ShowPage(page);

@@ -1,13 +1,13 @@
 // The data folder goes bad while the window runs: read-only, full, or deleted. Saving fails
 // quietly, no earlier file is damaged, and the window keeps the user's changes in memory.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
-#include "app/config_store.h"
-#include "app/utf16_text.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/config_store.h"
+#include "core/config/utf16_text.h"
 #include "faults/fault_support.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
 #include "support/temp_dir.h"
 
 #include <QTest>
@@ -84,11 +84,11 @@ void runWithFault(Fault fault)
     fs::create_directories(dataFolder + "Macros");
     test::writeFile(dataFolder + "Macros/alpha.ini", "[Macro]\nCount=0\n");
 
-    CDTCfgDlg::Options options;
+    MainWindow::Options options;
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = dataFolder;
     options.startService = false;
-    CDTCfgDlg window(std::move(options));
+    MainWindow window(std::move(options));
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
     // One save while the folder is fine, so that there is a previous config.ini to keep.

@@ -2,10 +2,10 @@
 // every byte, thousands of frames at once, a flood of the longest frames, and requests it never
 // reads or answers. The window must not crash, its memory must stay bounded, it must stay
 // responsive, and its shutdown must end within the link's bound.
-#include "app/cdt_cfg_dlg.h"
+#include "ui/main_window.h"
 #include "faults/fault_support.h"
-#include "service/device_session.h"
-#include "service/service_frame.h"
+#include "system/device_session.h"
+#include "core/device/service_frame.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -186,16 +186,16 @@ protected:
     {
         const std::string dataFolder = m_temp.folder() + "Orvane Vexa/";
         std::filesystem::create_directories(dataFolder);
-        CDTCfgDlg::Options options;
+        MainWindow::Options options;
         options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
         options.dataFolder = dataFolder;
         options.startService = false;
-        m_window = std::make_unique<CDTCfgDlg>(std::move(options));
+        m_window = std::make_unique<MainWindow>(std::move(options));
         ASSERT_TRUE(m_window->OnInitDialog());
         m_window->show();
         const std::string statePath = m_temp.file("service-state");
         test::writeFile(statePath, "{\"service_port\":" + std::to_string(m_service.port()) + "}");
-        CUSBDriver::StartOptions link;
+        ServiceConnection::StartOptions link;
         link.startPause = std::chrono::milliseconds(0);
         link.stateFilePath = statePath;
         ASSERT_TRUE(m_window->session().Start(link));
@@ -249,7 +249,7 @@ protected:
 
     test::TempDir m_temp;
     HostileService m_service;
-    std::unique_ptr<CDTCfgDlg> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     int64_t m_longestGapMs = 0;
@@ -270,7 +270,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
         expectStillReading(noise, "random bytes");
     }
     // Lengths beyond any answer, among them the ones that read as negative numbers.
-    for (const uint32_t len : { 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, CUSBDriver::MAX_RECEIVED_DATA + 1 })
+    for (const uint32_t len : { 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, ServiceConnection::MAX_RECEIVED_DATA + 1 })
         expectStillReading(frameBytes(CMD_STAT, len), "huge length");
 
     // A device event split at every byte still arrives whole.
@@ -295,7 +295,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     // A flood of the longest frames the link takes: its memory stays bounded.
     const int64_t before = test::ResidentKb();
     m_peakKb = before;
-    const Bytes longest = frameBytes(0x77, CUSBDriver::MAX_RECEIVED_DATA, Bytes(CUSBDriver::MAX_RECEIVED_DATA, 'x'));
+    const Bytes longest = frameBytes(0x77, ServiceConnection::MAX_RECEIVED_DATA, Bytes(ServiceConnection::MAX_RECEIVED_DATA, 'x'));
     // 64 in ./test.sh, 16 under the sanitizers.
     const int floodMb = test::FaultCount("megabytes of the longest frames", test::kSanitized ? 16 : 64, 1024);
     for (int i = 0; i < floodMb; ++i)
@@ -313,7 +313,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     // a request connection stuck full does not hold the window or the link for good.
     m_service.setReading(false);
     QTest::qWait(50);
-    const Bytes big(CUSBDriver::MAX_RECEIVED_DATA, 0);
+    const Bytes big(ServiceConnection::MAX_RECEIVED_DATA, 0);
     auto writes = std::async(std::launch::async, [&] {
         for (int i = 0; i < 16; ++i)
             m_window->session().link().Write(KM_IO_CONFIG_FILTER, big.data(), big.size());

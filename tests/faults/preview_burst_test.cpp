@@ -1,13 +1,13 @@
 // A burst of lighting previews from the window: one sending thread whatever the number, bounded
 // memory, and the last preview the keyboard gets is the last one asked for.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
 #include "faults/fault_support.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
+#include "system/device_session.h"
 #include "service/fake_service.h"
-#include "service/lighting_requests.h"
-#include "service/service_frame.h"
+#include "core/device/lighting_requests.h"
+#include "core/device/service_frame.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -33,14 +33,14 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     const std::string statePath = temp.file("service-state");
     service.writeStateFile(statePath);
 
-    CDTCfgDlg::Options options;
+    MainWindow::Options options;
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = dataFolder;
     options.startService = false;
-    CDTCfgDlg window(std::move(options));
+    MainWindow window(std::move(options));
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
-    CUSBDriver::StartOptions link;
+    ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
     link.stateFilePath = statePath;
     ASSERT_TRUE(window.session().Start(link));

@@ -1,8 +1,8 @@
 // The program killed (SIGKILL) at random moments while it saves config.ini: each time the file is
 // the old or the new complete file, every KeyInfo value reading back with its checksum.
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "app/utf16_text.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "core/config/utf16_text.h"
 #include "faults/fault_support.h"
 #include "support/temp_dir.h"
 

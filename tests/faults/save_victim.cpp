@@ -1,8 +1,8 @@
 // The program's window on the offscreen platform, dropping macros on keys (each drop saves
 // config.ini) until it is killed. Its folders are its arguments: data folder. It writes "saved N"
 // on standard output after each save of generation N has returned.
-#include "app/cdt_cfg_dlg.h"
-#include "app/config_model.h"
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
 #include "platform/window_messages.h"
 
 #include <QApplication>
@@ -16,11 +16,11 @@ int main(int argc, char** argv)
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vexa::CDTCfgDlg::Options options;
+    vexa::MainWindow::Options options;
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = argv[1];
     options.startService = false;
-    vexa::CDTCfgDlg window(std::move(options));
+    vexa::MainWindow window(std::move(options));
     if (!window.OnInitDialog())
         return 3;
     const int first = argc > 2 ? std::stoi(argv[2]) : 1;

@@ -2,11 +2,11 @@
 // lighting and the keys in the window: the window never hangs, both connections come back within
 // about a second and a half of the new service listening, and the new service's keyboard gets the
 // whole state again after its CONNECTED event.
-#include "app/cdt_cfg_dlg.h"
+#include "ui/main_window.h"
 #include "faults/fault_support.h"
 #include "platform/window_messages.h"
-#include "service/device_session.h"
-#include "skin/main_skin.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
 #include "support/temp_dir.h"
 #include "tapdeck/service_process.h"
 
@@ -51,14 +51,14 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
     auto service = std::make_unique<test::ServiceProcess>(runtime.folder());
     ASSERT_TRUE(service->waitUntilReady());
 
-    CDTCfgDlg::Options options;
+    MainWindow::Options options;
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = dataFolder;
     options.startService = false; // this test starts and kills the service itself
-    CDTCfgDlg window(std::move(options));
+    MainWindow window(std::move(options));
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
-    CUSBDriver::StartOptions link;
+    ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
     link.stateFilePath = runtime.stateFilePath();
     ASSERT_TRUE(window.session().Start(link));
@@ -101,7 +101,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         started = Clock::now();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                CUSBDriver& l = window.session().link();
+                ServiceConnection& l = window.session().link();
                 return l.eventConnectionCount() > connectionsBefore && l.eventConnectionOpen()
                     && l.commandConnectionOpen();
             },

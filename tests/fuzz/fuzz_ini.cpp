@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the INI engine as a file: reads must not crash and must agree
 // inside and outside a batch; a write must read back and leave other values alone.
-#include "app/ini_file.h"
+#include "core/config/ini_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The key-filter payload decoder takes any bytes; what it accepts must encode back to the same
 // bytes, so nothing it accepts is read in two ways.
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 
 #include <cstdlib>
 

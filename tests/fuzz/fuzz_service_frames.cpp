@@ -1,7 +1,7 @@
 // The frame reassembler takes a stream in chunks of any size, read strictly (as the service reads
 // requests) or tolerantly (as the program reads a service): the frames it yields, encoded again,
 // are exactly the bytes it consumed, however the stream was cut.
-#include "service/frame_reassembler.h"
+#include "core/device/frame_reassembler.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // request's data. Every request is answered with at least one byte, and every answer but the
 // device event is JSON.
 #include "request_handler.h"
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 #include "simulated_device.h"
 
 #include <cstdlib>

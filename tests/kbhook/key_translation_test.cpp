@@ -1,6 +1,6 @@
 #include "key_translation.h"
 
-#include "app/key_codes.h"
+#include "core/config/key_codes.h"
 
 #include <gtest/gtest.h>
 

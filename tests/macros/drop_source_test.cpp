@@ -1,4 +1,4 @@
-#include "macros/ole_drop_source.h"
+#include "widgets/macro_drag.h"
 #include "qt_message_log.h"
 
 #include <QTemporaryDir>
@@ -8,7 +8,7 @@
 namespace vexa {
 namespace {
 
-TEST(COleDropSourceEx, DragImagesFitSixtyBySixty)
+TEST(MacroDrag, DragImagesFitSixtyBySixty)
 {
     QTemporaryDir dir;
     struct Case {
@@ -24,30 +24,30 @@ TEST(COleDropSourceEx, DragImagesFitSixtyBySixty)
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("drag.png"));
         ASSERT_TRUE(testing::solid(c.picture.width(), c.picture.height(), Qt::green).save(path));
-        COleDropSourceEx source;
+        MacroDrag source;
         EXPECT_TRUE(source.setDragImage(path));
         EXPECT_EQ(source.dragImage().size(), c.image);
     }
 }
 
-TEST(COleDropSourceEx, AnUnreadableImageMeansNoDragImage)
+TEST(MacroDrag, AnUnreadableImageMeansNoDragImage)
 {
-    COleDropSourceEx source;
+    MacroDrag source;
     EXPECT_FALSE(source.setDragImage(QStringLiteral("/nonexistent/drag.png")));
     EXPECT_TRUE(source.dragImage().isNull());
 }
 
-TEST(COleDropSourceEx, ACaptionWidensTheImageAndTheMaskColourIsTransparent)
+TEST(MacroDrag, ACaptionWidensTheImageAndTheMaskColourIsTransparent)
 {
     QTemporaryDir dir;
     QImage picture = testing::solid(20, 20, Qt::green);
     picture.setPixelColor(0, 0, QColor(1, 2, 3));
     const QString path = dir.filePath(QStringLiteral("drag.png"));
     ASSERT_TRUE(picture.save(path));
-    COleDropSourceEx source;
+    MacroDrag source;
     source.setCaption(QStringLiteral("Macro"));
     ASSERT_TRUE(source.setDragImage(path));
-    EXPECT_GT(source.dragImage().width(), 20 + COleDropSourceEx::kCaptionSpacing);
+    EXPECT_GT(source.dragImage().width(), 20 + MacroDrag::kCaptionSpacing);
     const QImage shown = source.dragImage().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(5, 5)), 255);

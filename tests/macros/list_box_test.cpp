@@ -1,6 +1,6 @@
-#include "controls/bitmap_button2.h"
-#include "macros/list_box_ex.h"
-#include "macros/macro_name_menu.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_list.h"
+#include "ui/macro_picker.h"
 #include "platform/drag_channel.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
@@ -21,7 +21,7 @@ using namespace vexa::testing;
 class ListBoxTest : public ::testing::Test {
 protected:
     MessageLog window;
-    CListBoxEx* list = new CListBoxEx(&window, ID_MACRO_EVENT_LIST);
+    SkinnedList* list = new SkinnedList(&window, ID_MACRO_EVENT_LIST);
 
     void SetUp() override
     {
@@ -38,7 +38,7 @@ protected:
         for (int i = 0; i < n; ++i)
             list->addRow(QStringLiteral("row %1").arg(i));
     }
-    QPoint rowPoint(int row) { return QPoint(20, row * CListBoxEx::kRowHeight + 5); }
+    QPoint rowPoint(int row) { return QPoint(20, row * SkinnedList::kRowHeight + 5); }
     void pressLeft(QPoint at) { QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at); }
     void releaseLeft(QPoint at) { QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at); }
     // Leftmost column of row `row` whose pixels differ from the background.
@@ -83,7 +83,7 @@ TEST_F(ListBoxTest, NearestRowFollowsScrolling)
     EXPECT_EQ(list->nearestRow(QPoint(5, 3)), 5);
     EXPECT_EQ(list->nearestRow(QPoint(5, 14 * 3 + 1)), 8);
     EXPECT_EQ(list->nearestRow(QPoint(5, 5000)), 19);
-    CListBoxEx empty(&window, 1);
+    SkinnedList empty(&window, 1);
     EXPECT_EQ(empty.nearestRow(QPoint(5, 5)), -1);
 }
 
@@ -187,7 +187,7 @@ TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
         list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
         list->setCurrentRow(1);
         list->openDelayEditor();
-        CDelayEdit* editor = list->delayEditor();
+        DelayEditor* editor = list->delayEditor();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(list->editedRow(), 1);
         EXPECT_EQ(editor->text(), QStringLiteral("250 MS"));
@@ -217,7 +217,7 @@ TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
     list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
     list->setCurrentRow(0);
     list->openDelayEditor();
-    CDelayEdit* editor = list->delayEditor();
+    DelayEditor* editor = list->delayEditor();
     ASSERT_NE(editor, nullptr);
     list->openDelayEditor(); // one editor at most
     EXPECT_EQ(list->delayEditor(), editor);
@@ -237,17 +237,17 @@ TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
 {
     struct Case {
         const char* name;
-        std::function<void(CListBoxEx&)> change;
+        std::function<void(SkinnedList&)> change;
     };
     const std::vector<Case> cases {
         { "rows replaced",
-            [](CListBoxEx& l) {
+            [](SkinnedList& l) {
                 l.clear();
                 l.addRow(QStringLiteral("900 MS"), BMP_EVENT_DELAY);
                 l.addRow(QStringLiteral("C"));
             } },
-        { "a row inserted above", [](CListBoxEx& l) { l.insertRowAt(0, QStringLiteral("C"), BMP_EVENT_DOWN); } },
-        { "a row taken", [](CListBoxEx& l) { delete l.takeItem(1); } },
+        { "a row inserted above", [](SkinnedList& l) { l.insertRowAt(0, QStringLiteral("C"), BMP_EVENT_DOWN); } },
+        { "a row taken", [](SkinnedList& l) { delete l.takeItem(1); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +256,7 @@ TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
         list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
         list->setCurrentRow(0);
         list->openDelayEditor();
-        QPointer<CDelayEdit> editor = list->delayEditor();
+        QPointer<DelayEditor> editor = list->delayEditor();
         ASSERT_NE(editor, nullptr);
         QTest::keyClicks(editor, "999");
         c.change(*list);
@@ -286,12 +286,12 @@ TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
     std::vector<QString> ten;
     for (int i = 0; i < 10; ++i)
         ten.push_back(QStringLiteral("macro %1").arg(i));
-    CMacroNameMenu big(&owner, QPoint(300, 400), ten, background);
+    MacroPicker big(&owner, QPoint(300, 400), ten, background);
     EXPECT_EQ(big.geometry(), QRect(300, 400, 120, 86));
     EXPECT_EQ(big.list()->geometry(), QRect(1, 1, 118, 84));
     EXPECT_EQ(big.list()->count(), 10);
     EXPECT_EQ(big.list()->controlId(), ID_MACRO_MENU_LIST);
-    CMacroNameMenu small(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b") }, background);
+    MacroPicker small(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b") }, background);
     EXPECT_EQ(small.height(), 30);
     const QImage shown = small.grab().toImage();
     // The red line one pixel in from the right edge shows below the list.
@@ -302,7 +302,7 @@ TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
 TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
 {
     MessageLog owner;
-    CMacroNameMenu menu(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") },
+    MacroPicker menu(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") },
         solid(100, 100, Qt::black));
     QTest::mouseClick(menu.list()->viewport(), Qt::LeftButton, {}, QPoint(10, 14 + 5));
     drainPosted();
@@ -316,8 +316,8 @@ TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
 class ListDragTest : public ::testing::Test {
 protected:
     MessageLog window;
-    CListBoxEx* names = new CListBoxEx(&window, ID_MACRO_NAME_LIST);
-    CBitmapBtn2* key = new CBitmapBtn2(&window);
+    SkinnedList* names = new SkinnedList(&window, ID_MACRO_NAME_LIST);
+    KeyButton* key = new KeyButton(&window);
 
     void SetUp() override
     {

@@ -1,7 +1,7 @@
-#include "macros/macro_compile.h"
+#include "core/macros/macro_compile.h"
 
 #include "macro_test_folder.h"
-#include "macros/macro_file.h"
+#include "core/macros/macro_file.h"
 
 #include <gtest/gtest.h>
 

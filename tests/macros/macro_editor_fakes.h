@@ -1,9 +1,9 @@
 #pragma once
 
-#include "macros/event_list.h"
-#include "macros/hook_calls.h"
-#include "macros/macro_library.h"
-#include "macros/macro_recorder.h"
+#include "core/macros/event_list.h"
+#include "core/macros/hook_calls.h"
+#include "core/macros/macro_library.h"
+#include "core/macros/macro_recorder.h"
 
 #include <string>
 #include <vector>

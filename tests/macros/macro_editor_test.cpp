@@ -2,16 +2,16 @@
 // report reaches the name list, the event list, the name button and the boxes.
 #include "macro_test_folder.h"
 
-#include "controls/bitmap_button2.h"
-#include "controls/rgn_button.h"
-#include "macros/list_box_ex.h"
-#include "macros/macro_editor.h"
-#include "macros/macro_file.h"
+#include "widgets/key_button.h"
+#include "widgets/shaped_button.h"
+#include "widgets/skinned_list.h"
+#include "ui/macro_editor.h"
+#include "core/macros/macro_file.h"
 #include "platform/dialog_seams.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
-#include "service/service_frame.h"
-#include "skin/main_skin.h"
+#include "core/device/service_frame.h"
+#include "ui/main_skin.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -67,11 +67,11 @@ protected:
 
     MacroEditor& editor() { return *m_editor; }
     MainSkin& skin() { return *m_skin; }
-    CListBoxEx& names() { return *m_skin->macroNameList; }
-    CListBoxEx& events() { return *m_skin->macroEventList; }
+    SkinnedList& names() { return *m_skin->macroNameList; }
+    SkinnedList& events() { return *m_skin->macroEventList; }
     QLineEdit& edit(int key) { return *m_skin->edit(SkinFile::Macro, key); }
 
-    QStringList rows(const CListBoxEx& list) const
+    QStringList rows(const SkinnedList& list) const
     {
         QStringList texts;
         for (int row = 0; row < list.count(); ++row)
@@ -163,8 +163,8 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
     EXPECT_FALSE(names().isEnabled());
     EXPECT_FALSE(edit(10).isEnabled());
     EXPECT_FALSE(skin().KeyButtons[0]->isEnabled());
-    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
-    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
+    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
+    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
 
     EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 0 }), 1);
     EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 128 }), 1);
@@ -178,7 +178,7 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
     EXPECT_FALSE(events().isLocked());
     EXPECT_TRUE(names().isEnabled());
     EXPECT_TRUE(skin().KeyButtons[0]->isEnabled());
-    EXPECT_TRUE(skin().recordButton->pictureFile(CRgnWnd::Normal).endsWith(QStringLiteral("skins/Record.bmp")));
+    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Record.bmp")));
 
     // Delete entry works on the list's selection: the press takes its release with it.
     events().setCurrentRow(0);

@@ -1,4 +1,4 @@
-#include "macros/macro_file.h"
+#include "core/macros/macro_file.h"
 
 #include "macro_test_folder.h"
 

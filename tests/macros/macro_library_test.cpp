@@ -3,13 +3,13 @@
 #include "macro_editor_fakes.h"
 #include "macro_test_folder.h"
 
-#include "app/config_model.h"
-#include "app/ini_file.h"
-#include "app/key_codes.h"
-#include "app/utf16_text.h"
-#include "macros/macro_file.h"
-#include "macros/macro_library.h"
-#include "macros/macro_recorder.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
+#include "core/macros/macro_file.h"
+#include "core/macros/macro_library.h"
+#include "core/macros/macro_recorder.h"
 
 #include <algorithm>
 #include <cstring>

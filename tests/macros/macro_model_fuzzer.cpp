@@ -1,7 +1,7 @@
 // Any sequence of editor operations with any indices keeps the macro's invariant: count within
 // 0..1000, nothing in use after count, and moves only where a partner allows them.
-#include "macros/macro_compile.h"
-#include "macros/macro_model.h"
+#include "core/macros/macro_compile.h"
+#include "core/macros/macro_model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "macros/macro_path.h"
+#include "core/macros/macro_path.h"
 
 #include <gtest/gtest.h>
 

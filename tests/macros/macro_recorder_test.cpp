@@ -3,13 +3,13 @@
 #include "macro_editor_fakes.h"
 #include "macro_test_folder.h"
 
-#include "app/ini_file.h"
-#include "app/key_codes.h"
-#include "macros/macro_file.h"
-#include "macros/macro_library.h"
-#include "macros/macro_recorder.h"
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "core/macros/macro_file.h"
+#include "core/macros/macro_library.h"
+#include "core/macros/macro_recorder.h"
 #include "platform/window_messages.h"
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/service_control.h"
+#include "system/service_control.h"
 
-#include "app/data_folders.h"
+#include "core/config/data_folders.h"
 #include "support/temp_dir.h"
 
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "service/apm_statistics.h"
+#include "core/device/apm_statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "service/device_session.h"
+#include "system/device_session.h"
 
-#include "app/config_store.h"
-#include "app/key_codes.h"
-#include "app/utf16_text.h"
+#include "core/config/config_store.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
 #include "fake_service.h"
-#include "macros/macro_file.h"
-#include "platform/service_control.h"
+#include "core/macros/macro_file.h"
+#include "system/service_control.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ protected:
     {
         const std::string statePath = m_folder.file("service-state");
         m_service.writeStateFile(statePath);
-        CUSBDriver::StartOptions options;
+        ServiceConnection::StartOptions options;
         options.startPause = std::chrono::milliseconds(0);
         options.stateFilePath = statePath;
         ASSERT_TRUE(m_session->Start(options));

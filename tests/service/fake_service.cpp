@@ -1,6 +1,6 @@
 #include "fake_service.h"
 
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/frame_reassembler.h"
+#include "core/device/frame_reassembler.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 
 #include <gtest/gtest.h>
 

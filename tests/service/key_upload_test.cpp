@@ -1,11 +1,11 @@
-#include "service/key_upload.h"
+#include "core/device/key_upload.h"
 
-#include "app/key_codes.h"
-#include "app/utf16_text.h"
-#include "macros/macro_file.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
+#include "core/macros/macro_file.h"
 #include "macros/macro_test_folder.h"
-#include "service/key_filter_payload.h"
-#include "service/service_frame.h"
+#include "core/device/key_filter_payload.h"
+#include "core/device/service_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "service/lighting_requests.h"
+#include "core/device/lighting_requests.h"
 
 #include <gtest/gtest.h>
 

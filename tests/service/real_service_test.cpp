@@ -1,12 +1,12 @@
 // The device session against the real keyboard service, run as a child of the test with its own
 // runtime folder.
-#include "service/device_session.h"
+#include "system/device_session.h"
 
-#include "app/key_codes.h"
-#include "app/utf16_text.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
 #include "fake_service.h"
-#include "macros/macro_file.h"
-#include "platform/service_control.h"
+#include "core/macros/macro_file.h"
+#include "system/service_control.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ protected:
 
     void startSession()
     {
-        CUSBDriver::StartOptions options;
+        ServiceConnection::StartOptions options;
         options.startPause = std::chrono::milliseconds(0);
         options.stateFilePath = m_service.statePath();
         ASSERT_TRUE(m_session->Start(options));

@@ -1,6 +1,6 @@
 // Any text the keyboard service may send: the statistics answers and the state file's port.
-#include "service/apm_statistics.h"
-#include "service/service_port.h"
+#include "core/device/apm_statistics.h"
+#include "core/device/service_port.h"
 
 #include <cstddef>
 #include <cstdint>

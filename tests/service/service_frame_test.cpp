@@ -1,5 +1,5 @@
-#include "service/frame_reassembler.h"
-#include "service/service_frame.h"
+#include "core/device/frame_reassembler.h"
+#include "core/device/service_frame.h"
 
 #include <gtest/gtest.h>
 

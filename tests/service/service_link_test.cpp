@@ -1,9 +1,9 @@
-#include "service/service_link.h"
+#include "system/service_connection.h"
 
 #include "fake_service.h"
 #include "platform/window_message.h"
 #include "platform/window_messages.h"
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -65,9 +65,9 @@ class ServiceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override { m_statePath = m_folder.file("service-state"); }
 
-    CUSBDriver::StartOptions options() const
+    ServiceConnection::StartOptions options() const
     {
-        CUSBDriver::StartOptions o;
+        ServiceConnection::StartOptions o;
         o.startPause = std::chrono::milliseconds(0);
         o.stateFilePath = m_statePath;
         return o;
@@ -86,7 +86,7 @@ protected:
     std::string m_statePath;
     FakeService m_service;
     Window m_window;
-    CUSBDriver m_link;
+    ServiceConnection m_link;
 };
 
 TEST_F(ServiceLinkTest, SubscribesOnTheEventConnectionAndSendsRequestsOnTheCommandConnection)
@@ -113,7 +113,7 @@ TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndWriteReturnsAtOnce)
 {
     EXPECT_EQ(m_link.Write(CMD_ATTACH), -1); // not started
     bool started = false;
-    CUSBDriver::StartOptions o = options();
+    ServiceConnection::StartOptions o = options();
     o.startService = [&] { started = true; };
     EXPECT_FALSE(m_link.Start(&m_window, o));
     EXPECT_TRUE(started);
@@ -415,7 +415,7 @@ TEST_F(ServiceLinkTest, TracesAreOffByDefaultAndKeepTheirFormats)
     EXPECT_TRUE(traced("Write Data: "));
     // A link whose service does not listen says why it cannot connect.
     test::writeFile(m_statePath, "{\"service_port\":1}"); // nothing listens on port 1
-    CUSBDriver idle;
+    ServiceConnection idle;
     ASSERT_TRUE(idle.Start(&m_window, options()));
     ASSERT_TRUE(WaitFor([&] { return traced("connect() error:111"); }));
     idle.Stop();

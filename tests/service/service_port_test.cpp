@@ -1,4 +1,4 @@
-#include "service/service_port.h"
+#include "core/device/service_port.h"
 
 #include <gtest/gtest.h>
 

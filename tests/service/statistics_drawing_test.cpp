@@ -1,4 +1,4 @@
-#include "service/statistics_drawing.h"
+#include "core/device/statistics_drawing.h"
 
 #include <gtest/gtest.h>
 

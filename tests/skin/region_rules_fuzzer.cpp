@@ -1,6 +1,6 @@
 // Any picture gives runs that lie inside it, one pixel high, in row order and apart from each
 // other; batches never exceed their size.
-#include "skin/region_rules.h"
+#include "core/skin/region_rules.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "skin/region_rules.h"
+#include "core/skin/region_rules.h"
 
 #include <gtest/gtest.h>
 

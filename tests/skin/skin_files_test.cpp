@@ -1,4 +1,4 @@
-#include "skin/skin_files.h"
+#include "core/skin/skin_files.h"
 
 #include "support/temp_dir.h"
 

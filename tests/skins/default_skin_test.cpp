@@ -2,9 +2,9 @@
 // load in formats the loaders read, the key shapes and the window mask give sound regions, and the
 // coordinates the program fixes land where the pictures expect them.
 
-#include "app/ini_file.h"
-#include "skin/region_rules.h"
-#include "skin/skin_files.h"
+#include "core/config/ini_file.h"
+#include "core/skin/region_rules.h"
+#include "core/skin/skin_files.h"
 
 #include <QColor>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "support/close_request.h"
 
-#include "macros/macro_file.h"
-#include "skin/skin_files.h"
+#include "core/macros/macro_file.h"
+#include "core/skin/skin_files.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -44,8 +44,8 @@
 // function starts one session (a fresh data folder); its variants run one after another in it,
 // as a table. Everything waits by polling with a deadline; no sleep stands in for a sync.
 
-#include "app/ini_file.h"
-#include "macros/macro_model.h"
+#include "core/config/ini_file.h"
+#include "core/macros/macro_model.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 

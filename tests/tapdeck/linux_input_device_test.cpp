@@ -3,7 +3,7 @@
 // to end with a virtual test keyboard driving the real service.
 #include "linux_input_device.h"
 #include "request_handler.h"
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 #include "support/unprivileged_child.h"
 #include "tapdeck/fake_keyboards.h"
 #include "tapdeck/recording_sink.h"

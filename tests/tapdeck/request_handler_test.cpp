@@ -1,5 +1,5 @@
 #include "request_handler.h"
-#include "service/service_frame.h"
+#include "core/device/service_frame.h"
 #include "simulated_device.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Drives the real vexa-tapdeck-service over loopback, as the configurator and users do.
 
 #include "request_handler.h"
-#include "service/key_filter_payload.h"
+#include "core/device/key_filter_payload.h"
 #include "service_process.h"
 #include "support/unprivileged_child.h"
 

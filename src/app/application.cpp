@@ -1,0 +1,136 @@
+#include "app/application.h"
+
+#include "ui/main_window.h"
+#include "app/command_line.h"
+#include "core/config/data_folders.h"
+#include "system/single_instance.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace vexa {
+
+namespace {
+
+// A termination signal ends the run the way the window's end does, so the keyboard service
+// is told and stopped: the handler only writes to a pipe the event loop watches.
+int s_signalPipe[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
+}
+
+void watchTerminationSignals(QApplication& application)
+{
+    if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+    auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] { application.quit(); });
+}
+
+/// Whether a window can be shown: a display to connect to, and a platform that draws on it.
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+/// Whether the toolkit can find a display: a platform chosen in the environment, or a display
+/// of X11 or Wayland. Without one Qt would abort with a core dump instead of a plain message.
+bool canReachDisplay()
+{
+    return !qgetenv("QT_QPA_PLATFORM").isEmpty() || !qgetenv("DISPLAY").isEmpty()
+        || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+/// A start that cannot go on says why on stderr, and in a message box when there is a display.
+int reportStartFailure(int& argc, char** argv, const QString& text)
+{
+    std::fprintf(stderr, "vexa-config: %s\n", qPrintable(text));
+    if (!hasDisplay())
+        return 1;
+    std::unique_ptr<QApplication> created;
+    if (!QCoreApplication::instance())
+        created = std::make_unique<QApplication>(argc, argv);
+    QMessageBox::critical(nullptr, QStringLiteral("Vexa keyboard configurator"), text);
+    return 1;
+}
+
+/// Without its lock the program cannot keep a second copy out, so it does not start; unlike
+/// another running copy, that is something the user must hear about and can mend.
+QString lockFailureText(const std::string& failure)
+{
+    return QStringLiteral("The Vexa keyboard configurator cannot start: %1.\n"
+                          "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) "
+                          "so that only one copy runs.")
+        .arg(QString::fromStdString(failure));
+}
+
+} // namespace
+
+QString Application::ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+int Application::InitInstance(int& argc, char** argv)
+{
+    const CommandLineRequest request = ReadCommandLine(argc, argv);
+    if (request.exitCode)
+        return *request.exitCode;
+    if (!request.platformChosen && !canReachDisplay()) {
+        std::fprintf(
+            stderr, "vexa-config: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+        return 1;
+    }
+
+    SingleInstanceLock lock;
+    switch (lock.acquire(RuntimeFolder())) {
+    case SingleInstanceLock::Status::Acquired:
+        break;
+    case SingleInstanceLock::Status::HeldByAnotherCopy:
+        return 0;
+    case SingleInstanceLock::Status::Failed:
+        return reportStartFailure(argc, argv, lockFailureText(lock.failure()));
+    }
+
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    watchTerminationSignals(application);
+    // Without its skin the window would be invisible.
+    const QString skinFile = ProgramFolder() + QStringLiteral("skins/skin_main.ini");
+    if (!QFileInfo(skinFile).isReadable())
+        return reportStartFailure(argc, argv,
+            QStringLiteral("The Vexa keyboard configurator cannot start: its skin %1 cannot be read.").arg(skinFile));
+
+    MainWindow::Options options;
+    options.programFolder = ProgramFolder();
+    options.dataFolder = DataFolder(options.programFolder.toStdString());
+    MainWindow window(std::move(options));
+    QObject::connect(&window, &MainWindow::finished, &application, [&application] { application.quit(); });
+    window.OnInitDialog();
+    window.show();
+    application.exec();
+    window.OnDestroy();
+    return 0;
+}
+
+} // namespace vexa

@@ -1,0 +1,32 @@
+#include "core/config/first_run.h"
+
+#include "core/config/config_store.h"
+#include "core/config/data_folders.h"
+
+#include <filesystem>
+
+namespace vexa {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void copyIfMissing(const fs::path& from, const fs::path& to)
+{
+    std::error_code ignored;
+    fs::copy_file(from, to, fs::copy_options::skip_existing, ignored);
+}
+
+} // namespace
+
+void InstallDefaultsOnFirstRun(const std::string& programFolder, const std::string& dataFolder)
+{
+    std::error_code ignored;
+    if (fs::exists(ConfigFilePath(dataFolder), ignored))
+        return;
+    fs::create_directories(MacroFolder(dataFolder), ignored);
+    copyIfMissing(programFolder + "config.ini", ConfigFilePath(dataFolder));
+    copyIfMissing(programFolder + "macrolist.ini", dataFolder + "macrolist.ini");
+}
+
+} // namespace vexa

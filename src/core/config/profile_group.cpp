@@ -1,0 +1,106 @@
+#include "core/config/profile_group.h"
+
+#include "core/config/ini_file.h"
+#include "core/config/utf16_text.h"
+
+#include <bit>
+#include <span>
+#include <string>
+
+namespace vexa {
+
+static_assert(std::endian::native == std::endian::little, "KeyInfo is stored as its little-endian byte image");
+
+namespace {
+
+constexpr int32_t kNeverSet = -1;
+
+std::string numbered(std::string_view name, int number)
+{
+    return std::string(name) + std::to_string(number);
+}
+
+std::span<uint8_t> bytesOf(KeyInfoSteps& steps)
+{
+    return std::span(reinterpret_cast<uint8_t*>(steps.data()), KEYINFO_BYTES);
+}
+
+std::span<const uint8_t> bytesOf(const KeyInfoSteps& steps)
+{
+    return std::span(reinterpret_cast<const uint8_t*>(steps.data()), KEYINFO_BYTES);
+}
+
+void readText(const IniFile& ini, std::string_view section, const std::string& key, TextField& field)
+{
+    CopyToField(ini.ReadString(section, key, ""), field);
+}
+
+} // namespace
+
+void ReadProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile)
+{
+    profile.WinKey = ini.ReadInt(section, "WinKey", 0);
+    profile.LedStage = ini.ReadInt(section, "LedStage", 3);
+    for (int i = 0; i < 5; ++i) {
+        profile.LEDState[i] = ini.ReadInt(section, numbered("LEDState", i + 1), kDefaultLedState[i]);
+        profile.FlashState[i] = ini.ReadInt(section, numbered("FlashState", i + 1), kDefaultFlashState[i]);
+    }
+    profile.LedStyle = ini.ReadInt(section, "LedStyle", 0);
+    profile.LedDirect = ini.ReadInt(section, "LedDirect", 3);
+    profile.LedIntensity = ini.ReadInt(section, "LedIntensity", 255);
+    profile.LedSpeed = ini.ReadInt(section, "LedSpeed", 3);
+    profile.LedAlpha = ini.ReadInt(section, "LedAlpha", 0);
+    profile.ColorIndex = ini.ReadInt(section, "ColorIndex", 0);
+    profile.LedColor = static_cast<uint32_t>(ini.ReadInt(section, "LedColor", 0));
+    readText(ini, section, "App", profile.App);
+
+    for (int position = 1; position <= LED_COUNT; ++position)
+        profile.KeyColor[position - 1]
+            = ini.ReadInt(section, numbered("KeyColor", position), position <= KEY_COUNT ? 0 : 1);
+
+    for (int number = 1; number <= KEY_COUNT; ++number) {
+        KeyAssignment& key = profile.keys[number - 1];
+        key.ButtonFunc = static_cast<uint8_t>(ini.ReadInt(section, numbered("ButtonFunc", number), kNeverSet));
+        key.KeyNumber = static_cast<uint8_t>(ini.ReadInt(section, numbered("KeyNumber", number), kNeverSet));
+        readText(ini, section, numbered("MacroName", number), key.MacroName);
+        // A damaged entry keeps the previous steps; they are rebuilt at the next key upload.
+        ini.ReadStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
+    }
+}
+
+void WriteCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile)
+{
+    ini.WriteInt(section, "WinKey", profile.WinKey);
+    ini.WriteInt(section, "LedStage", profile.LedStage);
+    for (int i = 0; i < 5; ++i) {
+        ini.WriteInt(section, numbered("LEDState", i + 1), profile.LEDState[i]);
+        ini.WriteInt(section, numbered("FlashState", i + 1), profile.FlashState[i]);
+    }
+}
+
+void WriteLightingValues(IniFile& ini, std::string_view section, const ProfileData& profile)
+{
+    ini.WriteInt(section, "ColorIndex", profile.ColorIndex);
+    ini.WriteInt(section, "LedColor", static_cast<int32_t>(profile.LedColor));
+    ini.WriteInt(section, "LedStyle", profile.LedStyle);
+    ini.WriteInt(section, "LedDirect", profile.LedDirect);
+    ini.WriteInt(section, "LedIntensity", profile.LedIntensity);
+    ini.WriteInt(section, "LedSpeed", profile.LedSpeed);
+    ini.WriteInt(section, "LedAlpha", profile.LedAlpha);
+}
+
+void WriteKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile)
+{
+    for (int position = 1; position <= LED_COUNT; ++position)
+        ini.WriteInt(section, numbered("KeyColor", position), profile.KeyColor[position - 1]);
+
+    for (int number = 1; number <= KEY_COUNT; ++number) {
+        const KeyAssignment& key = profile.keys[number - 1];
+        ini.WriteInt(section, numbered("ButtonFunc", number), key.ButtonFunc);
+        ini.WriteInt(section, numbered("KeyNumber", number), key.KeyNumber);
+        ini.WriteString(section, numbered("MacroName", number), FieldText(key.MacroName));
+        ini.WriteStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
+    }
+}
+
+} // namespace vexa

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/config/config_model.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vexa {
+
+// The two lighting requests of the keyboard service: the effect (CMD_LIGHT_EFFECT) and the
+// per-key colours (CMD_LIGHT_KEYS), both JSON text.
+
+enum class Commit { No, Yes };
+
+/// What the lighting requests are made from: a copy of the current profile's lighting fields,
+/// small enough to take on the user-interface thread for every preview.
+struct LightingSettings {
+    int32_t LedStyle = 0;
+    int32_t LedDirect = 0;
+    int32_t LedSpeed = 0;
+    int32_t LedIntensity = 0;
+    int32_t LedAlpha = 0;
+    int32_t ColorIndex = 0;
+    std::array<int32_t, LED_COUNT> KeyColor {};
+};
+
+LightingSettings LightingSettingsOf(const ProfileData& profile);
+
+/// The device mode of an effect; a style outside 0..9 is passed on unchanged.
+int32_t DeviceModeOf(int32_t ledStyle);
+
+/// The "color" word of the effect request; the commit flag adds 0x1000000.
+int32_t LightingColorWord(const LightingSettings& settings, Commit commit);
+
+/// A colour position's value in the per-key request: 0x00BBGGRR turned into 0x00RRGGBB; 0 for
+/// -1 (no colour) and, in the per-key mode (device mode 10), for 1.
+int32_t KeyColorValue(int32_t keyColor, int32_t deviceMode);
+
+std::string LightingEffectRequest(const LightingSettings& settings, Commit commit);
+
+/// Lists every colour position in the per-key mode, otherwise the two extra positions 104, 105.
+std::string LightingKeysRequest(const LightingSettings& settings);
+
+} // namespace vexa

@@ -1,0 +1,64 @@
+#include "core/macros/event_list.h"
+
+namespace vexa {
+
+EventRow LoadedEventRow(const MacroEvent& event)
+{
+    if (event.isDelay())
+        return { EventText(event), BMP_EVENT_DELAY };
+    return { EventText(event), (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+}
+
+EventRow RekeyedEventRow(const MacroEvent& event)
+{
+    return { EventText(event), event.value == 1 ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+}
+
+void EventList::clear()
+{
+    m_rows.clear();
+    if (m_view)
+        m_view->clearRows();
+}
+
+void EventList::append(const EventRow& row)
+{
+    insert(size(), row);
+}
+
+void EventList::insert(int row, const EventRow& content)
+{
+    if (row < 0 || row > size())
+        return;
+    m_rows.insert(m_rows.begin() + row, content);
+    if (m_view)
+        m_view->insertRow(row, content);
+}
+
+void EventList::remove(int row)
+{
+    if (row < 0 || row >= size())
+        return;
+    m_rows.erase(m_rows.begin() + row);
+    if (m_view)
+        m_view->removeRow(row);
+}
+
+void EventList::replace(int row, const EventRow& content)
+{
+    if (row < 0 || row >= size())
+        return;
+    m_rows[static_cast<size_t>(row)] = content;
+    if (m_view)
+        m_view->replaceRow(row, content);
+}
+
+void EventList::select(int row)
+{
+    if (row < -1 || row >= size())
+        return;
+    if (m_view)
+        m_view->selectRow(row);
+}
+
+} // namespace vexa

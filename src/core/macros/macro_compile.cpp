@@ -1,0 +1,61 @@
+#include "core/macros/macro_compile.h"
+
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "core/macros/macro_file.h"
+#include "core/macros/macro_path.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vexa {
+
+namespace {
+
+bool isMouseCode(uint32_t code)
+{
+    return code >= MACRO_MOUSE_LEFT && code <= MACRO_MOUSE_X2;
+}
+
+} // namespace
+
+KeyInfoStep CompileStep(const MacroEvent& event)
+{
+    if (event.isDelay())
+        return { KEYSTEP_DELAY, static_cast<uint32_t>(event.value) };
+    const bool mouse = isMouseCode(event.code);
+    KeyInfoStep step;
+    if (event.value == 1)
+        step.type = mouse ? KEYSTEP_MOUSE_DOWN : KEYSTEP_KEY_DOWN;
+    else
+        step.type = mouse ? KEYSTEP_MOUSE_UP : KEYSTEP_KEY_UP;
+    step.value = VirtualKeyOfCode(event.code);
+    return step;
+}
+
+int32_t CompileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
+    ConfigData& appliedConfig)
+{
+    if (key < 0 || key >= KEY_COUNT)
+        return 0;
+
+    // A name that is not usable reads like a missing file: Count 0 and no events.
+    int32_t count = 0;
+    MacroEvents scratch {};
+    if (const std::optional<std::string> path = MacroPath(macroFolder, name)) {
+        IniFile file(*path);
+        IniWriteBatch oneRead(file); // both values come from a single read of the file
+        count = ReadMacroCount(file);
+        ReadMacroEvents(file, scratch);
+    }
+
+    KeyInfoSteps& steps = CurrentProfile(workingConfig).keys[key].KeyInfo;
+    steps = {};
+    const int stepCount = std::clamp(count, 0, KEYINFO_STEPS);
+    for (int i = 0; i < stepCount; ++i)
+        steps[i] = CompileStep(scratch[i]);
+    CurrentProfile(appliedConfig).keys[key].KeyInfo = steps;
+    return count;
+}
+
+} // namespace vexa

@@ -1,0 +1,76 @@
+#include "core/macros/macro_file.h"
+
+#include "core/config/ini_file.h"
+#include "core/macros/macro_path.h"
+
+#include <bit>
+#include <cstring>
+
+namespace vexa {
+
+namespace {
+
+constexpr std::string_view kSection = "Setting";
+constexpr std::string_view kPathKey = "MacroFilePath";
+constexpr std::string_view kCountKey = "Count";
+constexpr std::string_view kEventsKey = "MacroSetting_0"; // "MacroSetting_%d", only index 0 exists
+
+} // namespace
+
+// The file holds the entries' own little-endian image (value, then code), so on this host the
+// block is the array's memory.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(MacroEvents) == MACRO_EVENT_BYTES);
+
+MacroEventBytes EncodeMacroEvents(const MacroEvents& events)
+{
+    MacroEventBytes bytes;
+    std::memcpy(bytes.data(), events.data(), bytes.size());
+    return bytes;
+}
+
+MacroEvents DecodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
+{
+    MacroEvents events;
+    std::memcpy(events.data(), bytes.data(), bytes.size());
+    return events;
+}
+
+bool WriteMacroFile(const std::string& path, const CurrentMacro& macro)
+{
+    const MacroEventBytes bytes = EncodeMacroEvents(macro.events);
+    IniFile file(path);
+    IniWriteBatch batch(file);
+    file.WriteString(kSection, kPathKey, path);
+    file.WriteInt(kSection, kCountKey, macro.count);
+    file.WriteStruct(kSection, kEventsKey, bytes);
+    return batch.close();
+}
+
+int32_t ReadMacroCount(const IniFile& file)
+{
+    return file.ReadInt(kSection, kCountKey, 0);
+}
+
+bool ReadMacroEvents(const IniFile& file, MacroEvents& events)
+{
+    // Zeroed first: the struct reader leaves the buffer untouched when it fails, and an
+    // unreadable block must never show what was there before.
+    MacroEventBytes bytes {};
+    const bool read = file.ReadStruct(kSection, kEventsKey, bytes);
+    events = DecodeMacroEvents(bytes);
+    return read;
+}
+
+bool LoadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events)
+{
+    const std::optional<std::string> path = MacroPath(macroFolder, name);
+    if (!path) {
+        events.fill({});
+        return false;
+    }
+    const IniFile file(*path);
+    return ReadMacroEvents(file, events);
+}
+
+} // namespace vexa

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/macros/event_list.h"
+#include "core/macros/macro_model.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa {
+
+struct ConfigData;
+class MacroRecorder;
+
+/// The text of the macro name button while no macro is chosen.
+inline constexpr std::string_view kNoMacroChosenText = "请选择宏";
+/// The message (OK button only) when the add button is pressed with an empty name box.
+inline constexpr std::string_view kEnterMacroNameText = "请在下方为宏输入一个名字，再按+号键添加宏";
+/// The messages (OK button only) for a name that cannot become a macro file.
+inline constexpr std::string_view kUnusableMacroNameText
+    = "宏名称不能用作文件名（不能含有 / 或 \\ 等字符），请换一个名字";
+inline constexpr std::string_view kMacroNameTooLongText = "宏名称太长，请换一个短一些的名字";
+
+/// Whether a name can become a macro file name.
+enum class MacroNameCheck { Usable, Unusable, TooLong };
+
+/// The message the window shows for a refused name; empty for a usable one.
+std::string_view MacroNameMessage(MacroNameCheck check);
+
+/// What the window shows of the library. Every call changes the window at once.
+class MacroLibraryView {
+public:
+    virtual ~MacroLibraryView() = default;
+    /// Replaces all rows of the macro name list (item data 0).
+    virtual void setNameRows(const std::vector<std::string>& /*rows*/) { }
+    virtual void selectNameRow(int /*row*/) { }
+    virtual void setFilterText(const std::string& /*text*/) { }
+    /// The macro name button's text, redrawn at once.
+    virtual void setMacroButtonText(const std::string& /*text*/) { }
+    virtual void setNameBoxText(const std::string& /*text*/) { }
+    /// A macro bound to a key of the current profile was saved: upload the key configuration.
+    /// Called once per save, however many keys use the macro.
+    virtual void startKeyUpload() { }
+    /// The macro file at `path` could not be written; the file is as it was.
+    virtual void macroFileNotSaved(const std::string& /*path*/) { }
+};
+
+/// The macros the user owns: one file per macro in the macro folder, the names in name order,
+/// the macro open in the editor with its event rows, and the commands that choose, add, delete,
+/// filter, save, export and import macros. The window forwards its controls' commands here and
+/// shows what the view is told; all of it runs on the window's thread.
+class MacroLibrary {
+public:
+    enum class AddStatus { Added, EmptyName, UnusableName, NameTooLong };
+    struct AddResult {
+        AddStatus status;
+        std::string name; // the name the macro got, "(n)" included
+    };
+    enum class DeleteResult { Deleted, NoMacros, NothingChosen, Cancelled };
+    enum class SaveResult { Saved, NothingToSave, UnusableName, NameTooLong, WriteFailed };
+    enum class ImportStatus { Imported, UnusableName, NameTooLong, NotCopied };
+    struct ImportResult {
+        ImportStatus status;
+        std::string name;
+    };
+
+    /// `macroFolder` ends in "/".
+    explicit MacroLibrary(std::string macroFolder);
+
+    void setView(MacroLibraryView* view) { m_view = view; }
+    /// The recorder that AddMacro and DeleteMacro stop, and the name menu's opening.
+    void setRecorder(MacroRecorder* recorder) { m_recorder = recorder; }
+    /// The configuration last sent to the keyboard, whose current profile decides whether a save
+    /// starts a key upload; none: no upload.
+    void setAppliedConfig(const ConfigData* applied) { m_applied = applied; }
+
+    const std::string& macroFolder() const { return m_macroFolder; }
+    const std::vector<std::string>& MacroNames() const { return m_names; }
+    /// The rows of the name list: every name, or those the filter kept.
+    const std::vector<std::string>& nameRows() const { return m_rowNames; }
+    /// The position in MacroNames of the macro that name row `row` shows; -1 outside the rows.
+    int macroOfRow(int row) const;
+    /// The position in MacroNames of the current macro; -1 when none.
+    int currentIndex() const { return m_current; }
+    CurrentMacro& currentMacro() { return m_macro; }
+    const CurrentMacro& currentMacro() const { return m_macro; }
+    EventList& eventList() { return m_rows; }
+    const EventList& eventList() const { return m_rows; }
+
+    /// Rebuilds MacroNames from the "*.ini" files of the macro folder, the extension in any letter
+    /// case (name: the file name without any ".ini"; listed once, in case-blind name order) and
+    /// shows them all, emptying the filter box. False when the folder holds none
+    /// (or cannot be read), or when the listing failed part way (the names found so far are kept,
+    /// the list stays empty).
+    bool ScanMacroFolder();
+    /// Shows the names that hold `text` (case-sensitive); every name for an empty text.
+    void Filter(const std::string& text);
+    /// Makes the macro of name row `row` current and shows it. The window calls it only while
+    /// the keys page is shown. False (nothing changes) for a row outside the list.
+    bool ChooseRow(int row);
+    /// Makes MacroNames[index] current and shows it; -1 or another index outside: false, nothing.
+    bool ChooseByMenu(int index);
+    /// Shows CurrentMacro.name: selects its name row, puts it on the button and in the name box,
+    /// loads its file and rebuilds the event rows (the last one selected).
+    void ShowMacro();
+    /// The add button: saves the current macro, then creates the empty macro named `nameBoxText`
+    /// ("(n)" appended on a clash) and makes it current. A name that cannot become a file name is
+    /// refused before anything else changes.
+    AddResult AddMacro(const std::string& nameBoxText);
+    /// The delete button: deletes the current macro's file after `confirm` (the confirmation
+    /// dialog) returned true.
+    DeleteResult DeleteMacro(const std::function<bool()>& confirm);
+    /// Writes CurrentMacro to the file of `name` (empty: the current macro's name), rescans and,
+    /// when a key of the applied configuration's current profile plays that macro, asks the view
+    /// for one key upload.
+    SaveResult SaveMacroFile(std::string_view name = {});
+    /// The file name the export dialog proposes; empty when no macro is current (no export).
+    std::string ExportFileName() const;
+    /// Writes CurrentMacro to the chosen export path; nothing else. False when no macro is
+    /// current or the write failed.
+    bool ExportMacro(const std::string& path);
+    /// Copies the chosen "*.mac" file into the macro folder under its title ("(n)" appended on a
+    /// clash), never over an existing file, and rescans. The imported macro does not become current.
+    ImportResult ImportMacro(const std::string& path);
+    /// Before the macro name menu opens: removes the hooks and rescans. False when there are no
+    /// macros (the window shows warning 1 instead of the menu).
+    bool PrepareNameMenu();
+    /// Puts a text on the macro name button (the recorder shows the name when recording starts).
+    void showOnButton(const std::string& text);
+
+    /// Whether `name` can become a file in this library's folder that the scan reads back as `name`.
+    MacroNameCheck CheckName(std::string_view name) const;
+
+private:
+    std::string freeName(const std::string& name) const;
+    bool isName(std::string_view name) const;
+    void showRows(std::vector<int> rows);
+    bool boundToKey(std::string_view name) const;
+
+    std::string m_macroFolder;
+    std::vector<std::string> m_names;
+    std::vector<int> m_rowMacros; // the MacroNames position of each name row
+    std::vector<std::string> m_rowNames;
+    int m_current = -1;
+    CurrentMacro m_macro;
+    EventList m_rows;
+    MacroLibraryView* m_view = nullptr;
+    MacroRecorder* m_recorder = nullptr;
+    const ConfigData* m_applied = nullptr;
+};
+
+} // namespace vexa

@@ -1,0 +1,429 @@
+#include "core/macros/macro_recorder.h"
+
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
+#include "core/macros/hook_calls.h"
+#include "core/macros/macro_library.h"
+#include "core/skin/decimal_text.h"
+#include "core/device/service_frame.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vexa {
+
+namespace {
+
+constexpr uint32_t kLeftButton = 1; // virtual-key of the left mouse button
+constexpr uint32_t kReleased = 128;
+
+bool IsKeyFlag(intptr_t flag)
+{
+    return flag == 0 || flag == 1 || flag == 128 || flag == 129;
+}
+
+bool IsRelease(uint32_t flag)
+{
+    return flag == 128 || flag == 129;
+}
+
+// The mouse messages the hook reports, their button's virtual-key and whether they are the
+// release of the pair.
+struct MouseMessage {
+    intptr_t message;
+    uint32_t virtualKey; // 0: the extra button, lParam + 4
+    bool release;
+};
+constexpr MouseMessage kMouseMessages[] = {
+    { 0x201, 1, false },
+    { 0x202, 1, true },
+    { 0x204, 2, false },
+    { 0x205, 2, true },
+    { 0x207, 4, false },
+    { 0x208, 4, true },
+    { 0x20B, 0, false },
+    { 0x20C, 0, true },
+};
+
+} // namespace
+
+MacroRecorder::MacroRecorder(MacroLibrary& library)
+    : m_library(library)
+{
+}
+
+uint32_t MacroRecorder::now() const
+{
+    if (m_clock)
+        return m_clock();
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void MacroRecorder::SetRecorderMode(int mode)
+{
+    m_mode = mode;
+    if (m_view) {
+        m_view->setEditorControlsEnabled(mode == Idle);
+        m_view->setEventListLocked(mode != Idle);
+    }
+    switch (mode) {
+    case Record:
+        if (m_view) {
+            m_view->setModifyEnabled(false);
+            m_view->setInsertEnabled(false);
+            m_view->setRecordLook(RecorderView::RecordLook::Stop);
+        }
+        m_library.eventList().clear();
+        m_library.currentMacro().clearEvents();
+        if (m_view)
+            m_view->focusEventList();
+        break;
+    case Modify:
+        if (m_view) {
+            m_view->setInsertEnabled(false);
+            m_view->setRecordEnabled(false);
+        }
+        break;
+    case Insert:
+        if (m_view) {
+            m_view->setModifyEnabled(false);
+            m_view->setInsertEnabled(false);
+            m_view->setRecordLook(RecorderView::RecordLook::Stop);
+        }
+        break;
+    default:
+        if (m_view) {
+            m_view->setModifyEnabled(true);
+            m_view->setInsertEnabled(true);
+            m_view->setRecordLook(RecorderView::RecordLook::Record);
+            m_view->setRecordEnabled(true);
+        }
+        break;
+    }
+
+    if (mode == Idle) {
+        if (m_hooks) {
+            m_hooks->enableHook(0);
+            m_hooks->enableMouseHook(0);
+            m_hooks->removeHook();
+            m_hooks->removeMouseHook();
+        }
+        if (m_view)
+            m_view->sendServiceCommand(CMD_ATTACH);
+        return;
+    }
+    if (m_hooks) {
+        m_hooks->installHook();
+        m_hooks->installMouseHook();
+        m_hooks->enableHook(1);
+        m_hooks->enableMouseHook(1);
+    }
+    m_lastEventTime = 0;
+    // The click that ended the last mode may have lost its release: the hooks go before it
+    // arrives. Its skip and its press as the last report would drop the first left release and
+    // the first left press of this mode, so a mode starts without either.
+    m_skip = false;
+    m_lastWParam = 0;
+    m_lastFlag = 0;
+    m_heldKeys.reset();
+    m_droppedPresses.reset();
+    if (m_view)
+        m_view->sendServiceCommand(CMD_DETACH);
+}
+
+intptr_t MacroRecorder::OnHookKey(intptr_t wParam, intptr_t lParam)
+{
+    if (m_mode == Idle)
+        return 0;
+    // A flag the hook never means would make an entry without a row: such a report is dropped
+    // whole, before it can count as the last one.
+    if (!IsKeyFlag(lParam))
+        return 0;
+    if (wParam == m_lastWParam && lParam == m_lastFlag)
+        return 0;
+    RecordInput(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+    m_lastWParam = wParam;
+    m_lastFlag = lParam;
+    return 1;
+}
+
+intptr_t MacroRecorder::OnHookMouse(intptr_t wParam, intptr_t lParam)
+{
+    if (m_mode == Idle)
+        return 0;
+    if (wParam == m_lastWParam && lParam == m_lastFlag)
+        return 0;
+    const auto* found = std::find_if(std::begin(kMouseMessages), std::end(kMouseMessages),
+        [&](const MouseMessage& candidate) { return candidate.message == wParam; });
+    if (found == std::end(kMouseMessages))
+        return 0;
+    uint32_t virtualKey = found->virtualKey;
+    if (virtualKey == 0) {
+        // Only the two extra buttons exist; another number would pass for the middle button.
+        if (lParam != 1 && lParam != 2)
+            return 0;
+        virtualKey = static_cast<uint32_t>(lParam + 4);
+    }
+    const uint32_t flag = found->release ? kReleased : 0;
+    RecordInput(virtualKey, flag);
+    m_lastWParam = wParam;
+    m_lastFlag = flag;
+    return 1;
+}
+
+int32_t MacroRecorder::delayToRecord(uint32_t time) const
+{
+    if (m_delayOption == 2)
+        return static_cast<int32_t>(time - m_lastEventTime);
+    const std::string text = m_view ? m_view->delayBoxText() : std::string("0");
+    return ParseLeadingDecimal(Utf8ToUtf16(text));
+}
+
+void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
+{
+    if (!IsKeyFlag(flag) || m_mode == Idle)
+        return;
+    CurrentMacro& macro = m_library.currentMacro();
+    EventList& rows = m_library.eventList();
+
+    // A click on the button that ends the mode is not part of the macro.
+    if (virtualKey == kLeftButton) {
+        if (flag == kReleased && m_skip) {
+            m_skip = false;
+            return;
+        }
+        if (flag != kReleased) {
+            const auto target = m_view ? m_view->controlUnderPointer() : RecorderView::PointerTarget::Other;
+            const bool onModeButton
+                = (target == RecorderView::PointerTarget::RecordButton && (m_mode == Record || m_mode == Insert))
+                || (target == RecorderView::PointerTarget::ModifyButton && m_mode == Modify);
+            if (onModeButton) {
+                m_skip = true;
+                return;
+            }
+        }
+    }
+
+    const auto keyEntries = std::count_if(macro.events.begin(), macro.events.begin() + macro.count,
+        [](const MacroEvent& event) { return !event.isDelay(); });
+    if (keyEntries >= MACRO_EVENTS)
+        return;
+    const uint32_t code = CodeOfVirtualKey(virtualKey);
+    const bool adds = m_mode == Record || m_mode == Insert;
+    const bool release = IsRelease(flag);
+    const bool held = code < m_heldKeys.size() && m_heldKeys.test(code);
+    int room = 0; // entries this event may use; the releases of the keys held down stay free
+    int needed = 1;
+    if (adds) {
+        // The release of a press that found no room would pair with nothing.
+        if (release && !held && code < m_droppedPresses.size() && m_droppedPresses.test(code)) {
+            m_droppedPresses.reset(code);
+            return;
+        }
+        const int owed = static_cast<int>(m_heldKeys.count()) - (release && held ? 1 : 0);
+        room = MACRO_EVENTS - macro.count - owed;
+        // A new key down needs room for its release too, so a full macro never leaves a key held.
+        needed = !release && !held ? 2 : 1;
+        if (room < needed) {
+            if (!release && code < m_droppedPresses.size())
+                m_droppedPresses.set(code);
+            return;
+        }
+    }
+    if (m_mode == Insert && (m_insertionIndex < 0 || m_insertionIndex >= macro.count))
+        return;
+
+    const uint32_t time = now();
+
+    // A delay goes in only together with the event after it, so that a full macro never ends in a
+    // delay whose event was lost.
+    if (adds && macro.count >= 1 && m_delayOption >= 1 && room > needed) {
+        if (m_lastEventTime == 0)
+            m_lastEventTime = time;
+        const int32_t delay = delayToRecord(time);
+        if (delay != 0) {
+            const MacroEvent entry { delay, MACRO_DELAY_CODE };
+            if (m_mode == Record) {
+                macro.appendEvent(entry);
+                rows.append(LoadedEventRow(entry));
+            } else if (macro.insertEventAfter(m_insertionIndex, entry)) {
+                rows.insert(m_insertionIndex + 1, LoadedEventRow(entry));
+                ++m_insertionIndex;
+            }
+        }
+    }
+    if (adds && code < m_heldKeys.size()) {
+        m_heldKeys.set(code, !release);
+        if (!release)
+            m_droppedPresses.reset(code);
+    }
+
+    const MacroEvent entry { IsRelease(flag) ? 0 : 1, code };
+    if (m_mode == Record) {
+        if (macro.appendEvent(entry)) {
+            rows.append(LoadedEventRow(entry));
+            rows.select(macro.count - 1);
+        }
+    } else if (m_mode == Insert) {
+        if (macro.insertEventAfter(m_insertionIndex, entry)) {
+            rows.insert(m_insertionIndex + 1, LoadedEventRow(entry));
+            rows.select(m_insertionIndex + 1);
+            ++m_insertionIndex;
+        }
+    } else if (m_mode == Modify) {
+        const int index = m_insertionIndex;
+        if (index >= 0 && index < macro.count && !macro.events[static_cast<size_t>(index)].isDelay()) {
+            const int partner = macro.FindPartner(index);
+            macro.events[static_cast<size_t>(index)].code = code;
+            rows.replace(index, RekeyedEventRow(macro.events[static_cast<size_t>(index)]));
+            if (partner >= 0) {
+                macro.events[static_cast<size_t>(partner)].code = code;
+                rows.replace(partner, RekeyedEventRow(macro.events[static_cast<size_t>(partner)]));
+            }
+            rows.select(index);
+        }
+    }
+    m_lastEventTime = time;
+}
+
+MacroRecorder::RecordStopResult MacroRecorder::RecordStop()
+{
+    if (m_mode == Record || m_mode == Insert) {
+        SetRecorderMode(Idle);
+        m_insertionIndex = -1;
+        m_library.SaveMacroFile();
+        return RecordStopResult::Stopped;
+    }
+    const std::string name = m_library.currentMacro().name;
+    if (name.empty())
+        return RecordStopResult::NoMacro;
+    m_library.showOnButton(name);
+    m_library.SaveMacroFile();
+    SetRecorderMode(Record);
+    return RecordStopResult::Started;
+}
+
+MacroRecorder::ModifyResult MacroRecorder::ModifyEntry(int selectedRow)
+{
+    const CurrentMacro& macro = m_library.currentMacro();
+    if (selectedRow < 0 || selectedRow >= macro.count)
+        return ModifyResult::Nothing;
+    if (macro.events[static_cast<size_t>(selectedRow)].isDelay())
+        return ModifyResult::OpenDelayEditor;
+    if (m_mode == Modify) {
+        m_insertionIndex = -1;
+        SetRecorderMode(Idle);
+        m_library.SaveMacroFile();
+        return ModifyResult::Ended;
+    }
+    m_insertionIndex = selectedRow;
+    SetRecorderMode(Modify);
+    return ModifyResult::Started;
+}
+
+bool MacroRecorder::InsertEntries(int selectedRow)
+{
+    if (selectedRow < 0 || selectedRow >= m_library.currentMacro().count)
+        return false;
+    m_insertionIndex = selectedRow;
+    SetRecorderMode(Insert);
+    return true;
+}
+
+void MacroRecorder::DeleteEntry(int selectedRow)
+{
+    CurrentMacro& macro = m_library.currentMacro();
+    EventList& rows = m_library.eventList();
+    const int r = selectedRow;
+    if (r >= 0 && r < macro.count) {
+        const int partner = macro.FindPartner(r);
+        // The later entry of a pair goes first, so that the earlier index stays valid.
+        const int first = macro.events[static_cast<size_t>(r)].value == 1 ? partner : r;
+        const int second = first == r ? partner : r;
+        for (int index : { first, second }) {
+            if (index < 0 || index >= macro.count)
+                continue;
+            macro.DeleteEvent(index);
+            rows.remove(index);
+        }
+        const int select = r == 0 ? 0 : r - 1;
+        rows.select(select < macro.count ? select : -1);
+    }
+    m_library.SaveMacroFile();
+}
+
+bool MacroRecorder::move(int row, int to)
+{
+    CurrentMacro& macro = m_library.currentMacro();
+    EventList& rows = m_library.eventList();
+    if (!macro.swapEvents(row, to))
+        return false;
+    const EventRow content = rows.rows().at(static_cast<size_t>(row));
+    rows.remove(row);
+    rows.insert(to, content);
+    rows.select(to);
+    m_library.SaveMacroFile();
+    return true;
+}
+
+bool MacroRecorder::MoveUp(int selectedRow)
+{
+    if (!m_library.currentMacro().CanMoveUp(selectedRow))
+        return false;
+    return move(selectedRow, selectedRow - 1);
+}
+
+bool MacroRecorder::MoveDown(int selectedRow)
+{
+    if (!m_library.currentMacro().CanMoveDown(selectedRow))
+        return false;
+    return move(selectedRow, selectedRow + 1);
+}
+
+void MacroRecorder::SetDelayOption(int type)
+{
+    if (type < 0 || type > 2)
+        return;
+    if (m_view) {
+        m_view->showDelayOption(type);
+        m_view->setDelayBoxEnabled(type == 1);
+    }
+    m_delayOptionType = type;
+    m_delayOption = 2 - type;
+}
+
+void MacroRecorder::DelayEdited(intptr_t value, intptr_t row)
+{
+    CurrentMacro& macro = m_library.currentMacro();
+    if (row < 0 || row >= macro.count)
+        return;
+    MacroEvent& entry = macro.events[static_cast<size_t>(row)];
+    // Only a delay has milliseconds; a key entry keeps its value and its row shows it again.
+    if (!entry.isDelay()) {
+        m_library.eventList().replace(static_cast<int>(row), LoadedEventRow(entry));
+        return;
+    }
+    entry.value = static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX));
+    m_library.eventList().replace(static_cast<int>(row), LoadedEventRow(entry));
+    m_library.SaveMacroFile();
+}
+
+void MacroRecorder::ForceIdle()
+{
+    RemoveHooks();
+    m_lastEventTime = 0;
+    m_mode = Idle;
+    if (m_view)
+        m_view->setEventListLocked(false);
+}
+
+void MacroRecorder::RemoveHooks()
+{
+    if (!m_hooks)
+        return;
+    m_hooks->removeHook();
+    m_hooks->removeMouseHook();
+}
+
+} // namespace vexa

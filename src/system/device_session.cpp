@@ -1,0 +1,260 @@
+#include "system/device_session.h"
+
+#include "core/config/config_store.h"
+#include "core/config/data_folders.h"
+#include "platform/id_timers.h"
+#include "system/log_categories.h"
+#include "system/service_control.h"
+#include "platform/window_messages.h"
+#include "core/device/key_upload.h"
+#include "core/device/service_frame.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vexa {
+
+namespace {
+
+void pauseMs(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+/// Characters of UTF-8 text (continuation bytes do not count).
+size_t characterCount(std::string_view text)
+{
+    size_t count = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(std::string dataFolder, ServiceControl* control, QObject* parent)
+    : QObject(parent)
+    , m_dataFolder(std::move(dataFolder))
+    , m_control(control)
+    , m_working(std::make_unique<ConfigData>())
+    , m_applied(std::make_unique<ConfigData>())
+    , m_currentApmLabel("0")
+    , m_highestApmLabel("0")
+{
+    if (!m_dataFolder.empty() && m_dataFolder.back() != '/')
+        m_dataFolder += '/';
+    m_timers = new IdTimers(this, [this](int id) {
+        if (id == STATISTICS_TIMER)
+            RequestRealtime();
+    });
+}
+
+DeviceSession::~DeviceSession()
+{
+    Shutdown();
+}
+
+std::string DeviceSession::macroFolder() const
+{
+    return MacroFolder(m_dataFolder);
+}
+
+std::string DeviceSession::configPath() const
+{
+    return ConfigFilePath(m_dataFolder);
+}
+
+void DeviceSession::saveApplied()
+{
+    saveConfigFile(*m_applied);
+}
+
+void DeviceSession::saveConfigFile(const ConfigData& config)
+{
+    const std::string path = configPath();
+    if (!SaveConfig(path, config))
+        qCWarning(lcStore, "Cannot save %s: the settings stay as they were in the file", path.c_str());
+}
+
+bool DeviceSession::Start(ServiceConnection::StartOptions options)
+{
+    if (!options.startService && m_control)
+        options.startService = [control = m_control] { control->start(); };
+    return m_link.Start(this, options);
+}
+
+void DeviceSession::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_timers->stop(STATISTICS_TIMER);
+    m_previews.stop();
+    m_link.Write(CMD_DETACH);
+    m_link.RequestStop();
+    if (m_control)
+        m_control->stop();
+    pauseMs(500);
+    m_link.Stop();
+}
+
+intptr_t DeviceSession::handleMessage(const WindowMessage& message)
+{
+    switch (message.number) {
+    case WM_SERVICE_DATA:
+        OnServiceData(static_cast<uint16_t>(message.wParam), reinterpret_cast<const char*>(message.lParam));
+        return 1;
+    case WM_LIGHT_PREVIEW:
+        PreviewLighting();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
+{
+    const std::string_view text = data ? std::string_view(data, std::strlen(data)) : std::string_view {};
+    if (const uint32_t connection = m_link.eventConnectionCount(); connection != m_eventConnection) {
+        // The first frame of a new event connection: the service may have started anew with a
+        // keyboard that holds none of our settings, so its next CONNECTED event pushes them again.
+        m_eventConnection = connection;
+        const bool wasConnected = m_deviceConnected;
+        m_deviceConnected = false;
+        m_settingsPushed = false;
+        if (wasConnected)
+            Q_EMIT presenceChanged(false);
+    }
+    switch (cmd) {
+    case CMD_SUBSCRIBE:
+        if (characterCount(text) <= 2) {
+            m_link.Write(CMD_ATTACH);
+            return;
+        }
+        if (text.find("::KMHID:DEVICE CONNECTED") != std::string_view::npos) {
+            if (m_deviceConnected)
+                return;
+            m_deviceConnected = true;
+            Q_EMIT presenceChanged(true);
+            if (!m_settingsPushed)
+                m_link.Write(CMD_ATTACH);
+            return;
+        }
+        if (text.find("::KMHID:DEVICE DISCONNECTED") != std::string_view::npos) {
+            const bool wasConnected = m_deviceConnected;
+            m_deviceConnected = false;
+            m_settingsPushed = false;
+            if (wasConnected)
+                Q_EMIT presenceChanged(false);
+        }
+        return;
+    case CMD_ATTACH:
+        if (m_settingsPushed)
+            return;
+        m_settingsPushed = true;
+        PushLighting(Commit::No);
+        pauseMs(100);
+        PushKeyConfiguration();
+        return;
+    case CMD_STAT:
+        OnStatistics(text);
+        return;
+    default:
+        return;
+    }
+}
+
+void DeviceSession::PushKeyConfiguration()
+{
+    const std::vector<uint8_t> payload = BuildKeyUpload(macroFolder(), *m_working, *m_applied);
+    saveApplied();
+    if (!m_settingsPushed) {
+        m_link.Write(CMD_ATTACH);
+        pauseMs(100);
+    }
+    m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
+}
+
+void DeviceSession::RefreshMacroKeys()
+{
+    bool changed = false;
+    const auto& keys = CurrentProfile(*m_working).keys;
+    std::array<uint8_t, KEY_COUNT> before {};
+    for (size_t p = 0; p < keys.size(); ++p)
+        before[p] = keys[p].ButtonFunc;
+    vexa::RefreshMacroKeys(macroFolder(), *m_working, *m_applied);
+    for (size_t p = 0; p < keys.size(); ++p)
+        changed = changed || before[p] != keys[p].ButtonFunc;
+    if (changed)
+        Q_EMIT keyButtonsRefresh();
+}
+
+void DeviceSession::ApplyProfile(Commit commit)
+{
+    if (commit == Commit::Yes)
+        saveConfigFile(*m_working);
+    CopyProfileForApply(*m_working, *m_applied);
+    PushLighting(commit);
+    PushKeyConfiguration();
+}
+
+void DeviceSession::PushLighting(Commit commit)
+{
+    SendLightingRequests(m_link, LightingSettingsOf(CurrentProfile(*m_working)), commit);
+    if (commit == Commit::No)
+        return;
+    CopyLighting(CurrentProfile(*m_working), CurrentProfile(*m_applied));
+    saveApplied();
+}
+
+void DeviceSession::PreviewLighting()
+{
+    // The copy is taken here, on the thread that edits WorkingConfig.
+    m_previews.request(LightingSettingsOf(CurrentProfile(*m_working)));
+}
+
+void DeviceSession::StartStatistics()
+{
+    m_highestApmLabel = std::string(1, '0');
+    m_statistics.reset();
+    m_timers->start(STATISTICS_TIMER, STATISTICS_PERIOD_MS);
+    Q_EMIT statisticsChanged();
+    m_link.Write(CMD_STAT, STAT_START_REQUEST);
+}
+
+void DeviceSession::StopStatistics()
+{
+    m_timers->stop(STATISTICS_TIMER);
+    m_currentApmLabel = std::string(1, '0');
+    Q_EMIT statisticsChanged();
+    m_link.Write(CMD_STAT, STAT_STOP_REQUEST);
+    pauseMs(1000);
+    m_link.Write(CMD_STAT, STAT_HISTORY_REQUEST);
+}
+
+void DeviceSession::RequestRealtime()
+{
+    m_link.Write(CMD_STAT, STAT_REALTIME_REQUEST);
+}
+
+bool DeviceSession::statisticsRunning() const
+{
+    return m_timers->isActive(STATISTICS_TIMER);
+}
+
+void DeviceSession::OnStatistics(std::string_view text)
+{
+    const StatisticsAnswer answer = ParseStatisticsAnswer(text, m_statistics);
+    if (answer.kind == StatisticsAnswer::Kind::Ignored)
+        return;
+    if (answer.kind == StatisticsAnswer::Kind::Realtime) {
+        m_currentApmLabel = answer.currentApmText;
+        m_highestApmLabel = std::to_string(m_statistics.apmMax);
+    }
+    Q_EMIT statisticsChanged();
+}
+
+} // namespace vexa

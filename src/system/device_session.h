@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/config/config_model.h"
+#include "platform/window_message.h"
+#include "core/device/apm_statistics.h"
+#include "system/lighting_preview_worker.h"
+#include "core/device/lighting_requests.h"
+#include "system/service_connection.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+class IdTimers;
+class ServiceControl;
+
+/// Everything the program does with the keyboard, without a window: the two configuration copies,
+/// the link to the keyboard service, the keyboard's presence, the key upload, the lighting
+/// requests and the typing statistics. The main window owns one, calls it and repaints what its
+/// signals report. It lives on the user-interface thread; every function is called there.
+class DeviceSession : public QObject, public MessageReceiver {
+    Q_OBJECT
+public:
+    static constexpr int STATISTICS_TIMER = 10004;
+    static constexpr int STATISTICS_PERIOD_MS = 3000;
+
+    /// `dataFolder`: where config.ini and Macros/ live (with its trailing "/"). `control` starts
+    /// and stops the keyboard service; it must outlive the session (null: never started).
+    DeviceSession(std::string dataFolder, ServiceControl* control, QObject* parent = nullptr);
+    ~DeviceSession() override; // Shutdown() when it has not run
+
+    ConfigData& WorkingConfig() { return *m_working; }
+    const ConfigData& WorkingConfig() const { return *m_working; }
+    ConfigData& AppliedConfig() { return *m_applied; }
+    const ConfigData& AppliedConfig() const { return *m_applied; }
+    ServiceConnection& link() { return m_link; }
+
+    /// Starts the keyboard service and the link (delivering to this object). `options` may
+    /// replace how the service is found (tests); its startService is filled from the control.
+    bool Start(ServiceConnection::StartOptions options = {});
+    /// Detach, ask the link to stop, stop the service, pause 500 ms, wait for the link's thread.
+    /// Returns within about the link's longest pass; safe to call twice.
+    void Shutdown();
+
+    // MessageReceiver: WM_SERVICE_DATA (from the link) and WM_LIGHT_PREVIEW (from the window).
+    intptr_t handleMessage(const WindowMessage& message) override;
+
+    /// The handling of one received frame: device events (4), the answer to CMD_ATTACH (1) and
+    /// statistics (6); anything else is ignored.
+    void OnServiceData(uint16_t cmd, const char* data);
+
+    bool deviceConnected() const { return m_deviceConnected; }
+    bool settingsPushed() const { return m_settingsPushed; }
+
+    /// Sends the current profile's macro keys: copies the key assignments to AppliedConfig,
+    /// compiles every macro key, saves config.ini and sends one KM_IO_CONFIG_FILTER frame (after
+    /// CMD_ATTACH when the settings have not been pushed yet).
+    void PushKeyConfiguration();
+    /// Re-reads the macro of every macro key of WorkingConfig; nothing is sent.
+    void RefreshMacroKeys();
+    /// Pushes the whole current profile: with Commit::Yes WorkingConfig is saved first; then the
+    /// profile moves to AppliedConfig, the lighting and the keys are sent.
+    void ApplyProfile(Commit commit);
+    /// Sends the two lighting requests of WorkingConfig's current profile on this thread; with
+    /// Commit::Yes the lighting also moves to AppliedConfig and config.ini.
+    void PushLighting(Commit commit);
+    /// A preview of WorkingConfig's lighting, sent by the preview worker from a copy taken now.
+    void PreviewLighting();
+    LightingPreviewWorker& previewWorker() { return m_previews; }
+
+    void StartStatistics();
+    void StopStatistics();
+    void RequestRealtime();
+    /// Reads one statistics answer; emits statisticsChanged when it was one.
+    void OnStatistics(std::string_view text);
+    const ApmStatistics& statistics() const { return m_statistics; }
+    const std::string& currentApmLabel() const { return m_currentApmLabel; }
+    const std::string& highestApmLabel() const { return m_highestApmLabel; }
+    bool statisticsRunning() const;
+
+Q_SIGNALS:
+    /// The keyboard appeared (true) or went away (false).
+    void presenceChanged(bool connected);
+    /// WorkingConfig's key assignments changed (a macro key lost its macro): redraw the keys.
+    void keyButtonsRefresh();
+    /// WorkingConfig's lighting changed outside the lighting page: bring the page in line.
+    void lightingPageRefresh();
+    /// The APM labels or the graph and heat map changed.
+    void statisticsChanged();
+
+private:
+    std::string macroFolder() const;
+    std::string configPath() const;
+    void saveApplied();
+    /// Saves `config` to config.ini; a failed save is logged in the store category.
+    void saveConfigFile(const ConfigData& config);
+
+    std::string m_dataFolder;
+    ServiceControl* m_control;
+    std::unique_ptr<ConfigData> m_working;
+    std::unique_ptr<ConfigData> m_applied;
+    ServiceConnection m_link;
+    LightingPreviewWorker m_previews { m_link };
+    bool m_deviceConnected = false;
+    bool m_settingsPushed = false;
+    bool m_shutDown = false;
+    uint32_t m_eventConnection = 0; // the link's event connection the presence flags belong to
+
+    ApmStatistics m_statistics;
+    std::string m_currentApmLabel;
+    std::string m_highestApmLabel;
+    IdTimers* m_timers = nullptr;
+};
+
+} // namespace vexa

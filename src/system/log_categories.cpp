@@ -1,0 +1,8 @@
+#include "system/log_categories.h"
+
+namespace vexa {
+
+Q_LOGGING_CATEGORY(lcStore, "vexa.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSkin, "vexa.skin", QtWarningMsg)
+
+} // namespace vexa

@@ -1,0 +1,569 @@
+#include "system/service_connection.h"
+
+#include "core/config/data_folders.h"
+#include "platform/window_message.h"
+#include "platform/window_messages.h"
+#include "core/device/service_port.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+namespace vexa {
+
+Q_LOGGING_CATEGORY(lcLink, "vexa.link", QtWarningMsg)
+
+namespace {
+
+constexpr std::chrono::milliseconds PASS_PAUSE { 100 };
+constexpr std::chrono::milliseconds CONNECT_RETRY_PAUSE { 1000 };
+constexpr int READ_WAIT_MS = 2000;
+constexpr size_t RECEIVE_CHUNK = 64 * 1024;
+constexpr size_t STATE_FILE_LIMIT = 65536;
+constexpr size_t MAX_BUFFERED_DURING_DELIVERY = 4 * 1024 * 1024;
+// The longest a send may take, counted from its start (the wait for another sender included):
+// a service that has not taken the frame by then reads nothing, and the sender (the window's
+// thread among them) goes on instead of being held.
+constexpr std::chrono::milliseconds SEND_BOUND { 1000 };
+
+/// The data as text for traces: up to the first zero byte.
+QString traceText(const void* data, size_t len)
+{
+    if (!data || len == 0)
+        return {};
+    const auto* bytes = static_cast<const char*>(data);
+    return QString::fromUtf8(bytes, static_cast<qsizetype>(strnlen(bytes, len)));
+}
+
+/// Sends header and data as one stream of bytes without copying them into one buffer; false
+/// when the connection failed or the deadline passed before every byte was out.
+bool sendAll(int fd, std::chrono::steady_clock::time_point deadline, std::span<const uint8_t> header,
+    std::span<const uint8_t> data = {})
+{
+    iovec parts[2] = { { const_cast<uint8_t*>(header.data()), header.size() },
+        { const_cast<uint8_t*>(data.data()), data.size() } };
+    size_t first = 0;
+    while (first < 2) {
+        msghdr message {};
+        message.msg_iov = parts + first;
+        message.msg_iovlen = 2 - first;
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd writable { fd, POLLOUT, 0 };
+            poll(&writable, 1, static_cast<int>(left.count()));
+            continue;
+        }
+        size_t left = static_cast<size_t>(sent);
+        while (first < 2 && left >= parts[first].iov_len) {
+            left -= parts[first].iov_len;
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+/// Qt's event queue orders a queued call after everything its sender wrote, but with a lock of
+/// its own that ThreadSanitizer cannot see (Qt is not instrumented). The sender holds this lock
+/// while it queues the call and the call takes it first, which makes that order visible.
+std::mutex handOverLock;
+
+} // namespace
+
+/// One hand-over of a frame to the window. The window's side runs the handler unless the
+/// receive thread has given the delivery up; both sides decide under `lock`.
+struct ServiceConnection::Delivery {
+    std::mutex lock;
+    std::condition_variable condition;
+    bool running = false; // the handler has started
+    bool done = false; // the handler has returned, or the call was dropped undelivered
+    bool stopRequested = false;
+    bool abandoned = false; // the receive thread no longer waits; the handler must not run
+    int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // readable once done
+
+    ~Delivery()
+    {
+        if (doneFd >= 0)
+            close(doneFd);
+    }
+
+    void finish()
+    {
+        {
+            std::lock_guard guard(lock);
+            done = true;
+        }
+        condition.notify_all();
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
+    }
+
+    void requestStop()
+    {
+        {
+            std::lock_guard guard(lock);
+            stopRequested = true;
+        }
+        condition.notify_all();
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
+    }
+};
+
+ServiceConnection::ServiceConnection()
+{
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+ServiceConnection::~ServiceConnection()
+{
+    Stop();
+    closeSlot(EventSlot);
+    closeSlot(CommandSlot);
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+bool ServiceConnection::Start(QObject* window, const StartOptions& options)
+{
+    if (m_thread.joinable())
+        return true;
+    if (options.startService)
+        options.startService();
+    const std::string path = options.stateFilePath.empty() ? ServiceStateFilePath() : options.stateFilePath;
+    // The service writes its state file once it listens; wait for it at most the start pause.
+    const auto deadline = std::chrono::steady_clock::now() + options.startPause;
+    struct stat info { };
+    while (stat(path.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ReadServicePort(path))
+        return false;
+    m_window = window;
+    {
+        std::lock_guard guard(m_stopLock);
+        m_stop = false;
+    }
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+bool ServiceConnection::ReadServicePort(const std::string& path)
+{
+    if (!path.empty())
+        m_stateFilePath = path;
+    if (m_stateFilePath.empty())
+        return false;
+    const int fd = open(m_stateFilePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text(STATE_FILE_LIMIT, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    text.resize(got);
+    if (const std::optional<int> port = ParseServicePort(text))
+        m_port = *port;
+    qCDebug(lcLink, "Get Current Port:%d", m_port.load());
+    return true;
+}
+
+int ServiceConnection::Write(uint16_t cmd, const void* data, size_t len)
+{
+    if (len > UINT32_MAX || (len > 0 && !data))
+        return -1;
+    std::array<uint8_t, FRAME_HEADER_SIZE> header {};
+    ServiceFrameHeader fields;
+    fields.cmd = cmd;
+    fields.len = static_cast<uint32_t>(len);
+    EncodeFrameHeader(fields, header);
+    const auto deadline = std::chrono::steady_clock::now() + SEND_BOUND;
+    {
+        std::unique_lock guard(m_lock, deadline);
+        const int fd = m_cmdSocket.load();
+        if (fd < 0)
+            return -1;
+        if (!guard.owns_lock()) {
+            // Another sender is held by a service that reads nothing; this frame would be too.
+            qCDebug(lcLink, "Write gave up: another request is still being sent");
+            return 0;
+        }
+        {
+            std::lock_guard reply(m_replyLock);
+            m_replyArrived = false;
+        }
+        // One frame, sent whole; a lost request is carried by the next full push.
+        if (!sendAll(fd, deadline, header, std::span(static_cast<const uint8_t*>(data), len))) {
+            // Part of the frame may be out: the stream is broken. The receive thread sees the
+            // connection end and opens a new one; until then sends fail at once.
+            qCDebug(lcLink, "Write gave up: the service takes no more bytes");
+            shutdown(fd, SHUT_RDWR);
+            return 0;
+        }
+    }
+    {
+        std::unique_lock reply(m_replyLock);
+        m_replyCondition.wait_for(reply, m_replyWait, [this] { return m_replyArrived; });
+    }
+    qCDebug(lcLink, "Write cmd:%X, type:%X, Data Len:%d", cmd, 0, static_cast<int>(len));
+    qCDebug(lcLink).noquote() << QStringLiteral("Write Data:%1 ").arg(traceText(data, len));
+    return 0;
+}
+
+void ServiceConnection::RequestStop()
+{
+    std::shared_ptr<Delivery> delivery;
+    {
+        std::lock_guard guard(m_stopLock);
+        m_stop = true;
+        delivery = m_currentDelivery;
+    }
+    m_stopCondition.notify_all();
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+    }
+    if (delivery)
+        delivery->requestStop();
+}
+
+void ServiceConnection::Stop()
+{
+    RequestStop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool ServiceConnection::isDelivering()
+{
+    std::lock_guard guard(m_stopLock);
+    return m_currentDelivery != nullptr;
+}
+
+bool ServiceConnection::stopRequested()
+{
+    std::lock_guard guard(m_stopLock);
+    return m_stop;
+}
+
+bool ServiceConnection::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock guard(m_stopLock);
+    return !m_stopCondition.wait_for(guard, duration, [this] { return m_stop; });
+}
+
+void ServiceConnection::run()
+{
+    while (!stopRequested()) {
+        GetData();
+        if (!pause(PASS_PAUSE))
+            break;
+    }
+}
+
+bool ServiceConnection::probe(Slot slot) const
+{
+    const int fd = slot == EventSlot ? m_eventSocket.load() : m_cmdSocket.load();
+    char byte;
+    const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0)
+        return true;
+    if (got == 0)
+        return false; // the service closed the connection
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void ServiceConnection::closeSlot(Slot slot)
+{
+    if (slot == CommandSlot) {
+        std::lock_guard guard(m_lock); // no request is being sent on it meanwhile
+        const int fd = m_cmdSocket.exchange(-1);
+        if (fd >= 0)
+            close(fd);
+        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
+        return;
+    }
+    const int fd = m_eventSocket.exchange(-1);
+    if (fd >= 0)
+        close(fd);
+    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
+}
+
+bool ServiceConnection::ConnectSocket(Slot slot)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_port.load()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        qCDebug(lcLink, "connect() error:%d", errno);
+        close(fd);
+        return false;
+    }
+    if (slot == CommandSlot) {
+        std::lock_guard guard(m_lock);
+        m_cmdSocket = fd;
+    } else {
+        m_eventSocket = fd;
+        // A service that restarted knows no subscription: ask again on every new event connection.
+        m_subscribePending = true;
+        ++m_eventConnections;
+    }
+    const int one = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
+        qCDebug(lcLink, "setsockopt() error:%d", errno);
+        return false;
+    }
+    return true;
+}
+
+void ServiceConnection::GetData()
+{
+    for (Slot slot : { EventSlot, CommandSlot }) {
+        if (socketOf(slot).load() >= 0 && !probe(slot))
+            closeSlot(slot);
+        if (socketOf(slot).load() < 0 && !ConnectSocket(slot)) {
+            // A service started again may listen on another port: look at its state file anew,
+            // and try a new port at once.
+            const int tried = m_port.load();
+            ReadServicePort({});
+            if (m_port.load() == tried || !ConnectSocket(slot)) {
+                pause(CONNECT_RETRY_PAUSE);
+                return;
+            }
+        }
+    }
+    for (Slot slot : { EventSlot, CommandSlot }) {
+        if (socketOf(slot).load() < 0)
+            return;
+        if (!probe(slot)) {
+            closeSlot(slot);
+            return;
+        }
+    }
+    if (m_subscribePending) {
+        m_subscribePending = false;
+        const std::vector<uint8_t> subscribe = EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
+        sendAll(m_eventSocket.load(), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
+    }
+
+    std::array<pollfd, 3> fds {};
+    fds[0] = { m_eventSocket.load(), POLLIN, 0 };
+    fds[1] = { m_cmdSocket.load(), POLLIN, 0 };
+    fds[2] = { m_wakeFd, POLLIN, 0 };
+    const int ready = poll(fds.data(), m_wakeFd >= 0 ? 3 : 2, READ_WAIT_MS);
+    if (ready < 0) {
+        if (errno == EINTR)
+            return;
+        closeSlot(EventSlot);
+        closeSlot(CommandSlot);
+        return;
+    }
+    if (ready == 0 || stopRequested())
+        return;
+    // Each readable connection, the event connection first; a connection the service closed is
+    // closed here after the frames it sent before are delivered.
+    const bool eventClosed = fds[0].revents != 0 && readInto(EventSlot) == 0;
+    const bool cmdClosed = fds[1].revents != 0 && readInto(CommandSlot) == 0;
+    drainFrames();
+    if (eventClosed)
+        closeSlot(EventSlot);
+    if (cmdClosed)
+        closeSlot(CommandSlot);
+}
+
+ssize_t ServiceConnection::readInto(Slot slot)
+{
+    const int fd = socketOf(slot).load();
+    if (fd < 0)
+        return -1;
+    std::array<uint8_t, RECEIVE_CHUNK> buffer;
+    const ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (got <= 0)
+        return got == 0 ? 0 : -1;
+    {
+        std::lock_guard reply(m_replyLock);
+        m_replyArrived = true;
+    }
+    m_replyCondition.notify_all();
+    FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+    input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    return got;
+}
+
+void ServiceConnection::drainFrames()
+{
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (Slot slot : { EventSlot, CommandSlot }) {
+            FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+            FrameReassembler::Frame frame;
+            for (;;) {
+                if (stopRequested())
+                    return;
+                // Tolerant reading knows no broken frame: only "more bytes" ends the loop.
+                if (input.next(frame) != FrameReassembler::Status::Frame)
+                    break;
+                progress = true;
+                // A frame without data carries nothing to deliver.
+                if (!frame.data.empty())
+                    deliver(frame);
+            }
+        }
+    }
+}
+
+void ServiceConnection::deliver(const FrameReassembler::Frame& frame)
+{
+    auto data = std::make_shared<std::vector<char>>();
+    data->reserve(frame.data.size() + 1);
+    data->assign(frame.data.begin(), frame.data.end());
+    data->push_back('\0');
+    const uint16_t cmd = frame.header.cmd;
+    qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", cmd, frame.header.type)
+            + QString::fromUtf8(data->data()) + QString::asprintf(" Len:%d", static_cast<int>(frame.data.size()));
+
+    QPointer<QObject> window = m_window;
+    if (!window)
+        return;
+    auto delivery = std::make_shared<Delivery>();
+    {
+        std::lock_guard guard(m_stopLock);
+        if (m_stop)
+            return;
+        m_currentDelivery = delivery;
+    }
+    // Marks the delivery done when the queued call is destroyed, also when Qt drops it undelivered
+    // because the window went away.
+    struct Ticket {
+        std::shared_ptr<Delivery> delivery;
+        ~Ticket()
+        {
+            if (delivery)
+                delivery->finish();
+        }
+    };
+    auto ticket = std::make_shared<Ticket>();
+    ticket->delivery = delivery;
+    std::unique_lock handOver(handOverLock);
+    const bool queued = QMetaObject::invokeMethod(
+        window.data(),
+        [ticket, data, cmd, window] {
+            {
+                std::lock_guard ordered(handOverLock);
+            }
+            Delivery& d = *ticket->delivery;
+            {
+                std::lock_guard guard(d.lock);
+                if (d.abandoned)
+                    return;
+                d.running = true;
+            }
+            if (auto* receiver = dynamic_cast<MessageReceiver*>(window.data()))
+                receiver->handleMessage(
+                    { WM_SERVICE_DATA, static_cast<intptr_t>(cmd), reinterpret_cast<intptr_t>(data->data()) });
+            d.finish();
+        },
+        Qt::QueuedConnection);
+    handOver.unlock();
+    ticket.reset();
+    if (queued)
+        waitForDelivery(*delivery);
+    std::lock_guard guard(m_stopLock);
+    m_currentDelivery.reset();
+}
+
+void ServiceConnection::waitForDelivery(Delivery& delivery)
+{
+    std::array<bool, 2> ended {}; // a connection the service closed is left to the next pass
+    for (;;) {
+        bool stopping = false;
+        bool done = false;
+        {
+            std::lock_guard guard(delivery.lock);
+            done = delivery.done;
+            if (delivery.stopRequested && !delivery.running && !done) {
+                delivery.abandoned = true;
+                return;
+            }
+            stopping = delivery.stopRequested;
+        }
+        if (done) {
+            // Frames the service sent while the handler ran may still wait in the connections:
+            // taking them now lets the event connection go first among everything that arrived.
+            for (Slot slot : { EventSlot, CommandSlot }) {
+                const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+                while (!ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY && readInto(slot) > 0)
+                    continue;
+            }
+            return;
+        }
+        std::array<pollfd, 4> fds {};
+        nfds_t count = 0;
+        fds[count++] = { delivery.doneFd, POLLIN, 0 };
+        if (!stopping && m_wakeFd >= 0)
+            fds[count++] = { m_wakeFd, POLLIN, 0 };
+        std::array<Slot, 2> slotAt {};
+        const nfds_t firstSocket = count;
+        for (Slot slot : { EventSlot, CommandSlot }) {
+            const int fd = socketOf(slot).load();
+            // Past the bound of bytes waiting to be delivered the service is made to wait; the
+            // bound counts everything not yet delivered, so a service that sends faster than the
+            // window takes frames cannot grow the buffer from one delivery to the next.
+            const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+            if (fd >= 0 && !ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY) {
+                slotAt[count - firstSocket] = slot;
+                fds[count++] = { fd, POLLIN, 0 };
+            }
+        }
+        if (poll(fds.data(), count, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents != 0) {
+            uint64_t value = 0;
+            [[maybe_unused]] const ssize_t got = read(delivery.doneFd, &value, sizeof value);
+        }
+        for (nfds_t i = firstSocket; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (readInto(slotAt[i - firstSocket]) <= 0)
+                ended[slotAt[i - firstSocket]] = true;
+        }
+    }
+}
+
+} // namespace vexa

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/device/frame_reassembler.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+class QObject;
+
+namespace vexa {
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+
+/// The link to the keyboard service: two TCP connections to 127.0.0.1 (events first, then
+/// requests and their replies), a receive thread that keeps both open and hands every received
+/// frame to the window as WM_SERVICE_DATA (wParam the `cmd`, lParam the data followed by one zero
+/// byte, valid while the handler runs), and Write, which sends one request frame from any thread.
+/// While a frame is being handled the link goes on receiving, so any answer ends a sender's
+/// wait; the frames received meanwhile are delivered, in order, after the handler returns.
+/// Every new event connection is subscribed, so that a service started anew sends its device events.
+/// Received frames are cut by their header's `len` where it fits the bytes that came; a service
+/// that fills `len` another way (0, or the header's 16 bytes plus the data) or uses another magic
+/// is read as well, a receive at a time (FrameReassembler's tolerant reading). Nothing received
+/// closes a connection.
+/// Traces go to the logging category "vexa.link" (debug, off unless enabled).
+class ServiceConnection {
+public:
+    /// The longest frame data the link waits for by a header's `len`; a larger `len` is not
+    /// waited for (the frame then ends with its receive). The service's answers are far shorter.
+    static constexpr uint32_t MAX_RECEIVED_DATA = 1024 * 1024;
+    /// How long Write waits for any answer before it returns.
+    static constexpr std::chrono::milliseconds REPLY_WAIT { 300 };
+
+    /// How Start finds and starts the service. The defaults are the program's own.
+    struct StartOptions {
+        std::function<void()> startService; // "net start"; nothing when empty
+        std::chrono::milliseconds startPause { 1000 }; // the longest wait for the state file
+        std::string stateFilePath; // empty: ServiceStateFilePath()
+    };
+
+    ServiceConnection();
+    ~ServiceConnection(); // stops the thread if it still runs and closes both connections
+    ServiceConnection(const ServiceConnection&) = delete;
+    ServiceConnection& operator=(const ServiceConnection&) = delete;
+
+    /// Starts the service, reads the port from the state file and starts the receive thread that
+    /// delivers to `window` (a MessageReceiver on the user-interface thread). False when the state
+    /// file cannot be read: the link then stays idle for the run and every Write returns -1.
+    bool Start(QObject* window, const StartOptions& options);
+
+    /// Reads the port from the state file at `path` (empty: the path given before). False when
+    /// the file cannot be opened; true otherwise, whether or not a port 1..65535 was found (without
+    /// one the port stays as it was).
+    bool ReadServicePort(const std::string& path);
+
+    /// Sends one frame on the request connection, then waits until anything is received or
+    /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
+    /// The send itself ends within one second from the call, the wait for another sender
+    /// included; a frame the service has not taken by then is given up and its connection shut.
+    int Write(uint16_t cmd, const void* data, size_t len);
+    int Write(uint16_t cmd) { return Write(cmd, nullptr, 0); }
+    int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
+
+    /// Asks the receive thread to end; returns at once. A delivery still waiting to reach the
+    /// window is abandoned, so the thread never waits for a window that is itself stopping it.
+    void RequestStop();
+    /// RequestStop, then waits for the receive thread to end.
+    void Stop();
+
+    /// Replaces REPLY_WAIT (tests use a long wait to show that an answer ends it).
+    void setReplyWait(std::chrono::milliseconds wait) { m_replyWait = wait; }
+
+    int port() const { return m_port.load(); }
+    /// True while the receive thread waits for the window to take a frame.
+    bool isDelivering();
+    bool isRunning() const { return m_thread.joinable(); }
+    /// Whether each connection is open now (for tests and traces).
+    bool eventConnectionOpen() const { return m_eventSocket.load() >= 0; }
+    bool commandConnectionOpen() const { return m_cmdSocket.load() >= 0; }
+    /// How many times the event connection has been opened; a new one may lead to a service
+    /// that started anew and knows nothing of what was sent before.
+    uint32_t eventConnectionCount() const { return m_eventConnections.load(); }
+
+private:
+    enum Slot { EventSlot, CommandSlot };
+    struct Delivery;
+
+    void run();
+    void GetData();
+    bool ConnectSocket(Slot slot);
+    bool probe(Slot slot) const;
+    void closeSlot(Slot slot);
+    /// One receive into the slot's reassembler: the bytes read, 0 when the service closed the
+    /// connection, -1 when nothing could be read.
+    ssize_t readInto(Slot slot);
+    /// Delivers every whole frame received so far, the event connection's first.
+    void drainFrames();
+    /// Hands one frame to the window and waits until its handler returns, receiving meanwhile
+    /// (without delivering) so that a sender's wait ends when its answer comes.
+    void deliver(const FrameReassembler::Frame& frame);
+    void waitForDelivery(Delivery& delivery);
+    /// Sleeps up to `duration`; false when a stop was asked for meanwhile.
+    bool pause(std::chrono::milliseconds duration);
+    bool stopRequested();
+    std::atomic<int>& socketOf(Slot slot) { return slot == EventSlot ? m_eventSocket : m_cmdSocket; }
+
+    std::atomic<int> m_port { 0 };
+    std::atomic<int> m_eventSocket { -1 };
+    std::atomic<int> m_cmdSocket { -1 };
+    bool m_subscribePending = true; // receive thread only
+    std::atomic<uint32_t> m_eventConnections { 0 };
+    std::string m_stateFilePath;
+    QPointer<QObject> m_window;
+    FrameReassembler m_eventInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
+    FrameReassembler m_cmdInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
+
+    // Keeps request frames apart; guards opening and closing the request connection. Timed, so
+    // that a sender waits for another one only within its own send bound.
+    std::timed_mutex m_lock;
+
+    std::mutex m_replyLock;
+    std::condition_variable m_replyCondition;
+    bool m_replyArrived = false;
+    std::chrono::milliseconds m_replyWait = REPLY_WAIT;
+
+    std::mutex m_stopLock;
+    std::condition_variable m_stopCondition;
+    bool m_stop = false;
+    std::shared_ptr<Delivery> m_currentDelivery;
+    int m_wakeFd = -1; // an eventfd that ends the receive thread's wait at once on a stop
+
+    std::thread m_thread;
+};
+
+} // namespace vexa

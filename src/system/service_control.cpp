@@ -1,0 +1,221 @@
+#include "system/service_control.h"
+
+#include "core/config/data_folders.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcServiceControl, "vexa.service", QtWarningMsg)
+
+namespace vexa {
+
+namespace {
+
+bool isFile(const std::string& path)
+{
+    struct stat info { };
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+/// Runs a program detached, its output thrown away; false when it cannot be started.
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+/// Runs `systemctl --user VERB SERVICE_NAME` and waits for it, at most COMMAND_WAIT_MS. Empty
+/// when it succeeded; otherwise why not, for the log.
+QString systemctl(const char* verb)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral("systemctl"));
+    process.setArguments(
+        { QStringLiteral("--user"), QString::fromLatin1(verb), QString::fromLatin1(ServiceControl::SERVICE_NAME) });
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForStarted(ServiceControl::COMMAND_WAIT_MS))
+        return process.errorString();
+    if (!process.waitForFinished(ServiceControl::COMMAND_WAIT_MS)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QStringLiteral("no answer within %1 ms").arg(ServiceControl::COMMAND_WAIT_MS);
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("systemctl crashed");
+    if (process.exitCode() != 0)
+        return QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(output);
+    return {};
+}
+
+} // namespace
+
+ServiceControl::ServiceControl(std::string programFolder)
+    : m_programFolder(std::move(programFolder))
+{
+    if (!m_programFolder.empty() && m_programFolder.back() != '/')
+        m_programFolder += '/';
+}
+
+ServiceControl::~ServiceControl()
+{
+    if (m_stopping.joinable())
+        m_stopping.join();
+}
+
+bool ServiceControl::hasUserUnit()
+{
+    const std::string unit = std::string("systemd/user/") + SERVICE_NAME + ".service";
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = environment("HOME") + "/.config";
+    std::string data = environment("XDG_DATA_HOME");
+    if (data.empty())
+        data = environment("HOME") + "/.local/share";
+    for (const std::string& folder :
+        { config, data, std::string("/etc"), std::string("/usr/local/lib"), std::string("/usr/lib") }) {
+        if (!folder.empty() && folder[0] == '/' && isFile(folder + "/" + unit))
+            return true;
+    }
+    return false;
+}
+
+void ServiceControl::start()
+{
+    if (!hasUserUnit()) {
+        startBundled();
+        return;
+    }
+    const QString failure = systemctl("start");
+    if (!failure.isEmpty()) {
+        qCWarning(lcServiceControl, "systemctl --user start %s failed (%s); starting the bundled service", SERVICE_NAME,
+            qUtf8Printable(failure));
+        startBundled();
+        return;
+    }
+    // An enabled unit is the user's background service: it plays the macro keys without us.
+    if (systemctl("is-enabled").isEmpty()) {
+        qCDebug(lcServiceControl, "the background service %s runs", SERVICE_NAME);
+        m_started = Started::BackgroundService;
+        return;
+    }
+    qCDebug(lcServiceControl, "started the user unit %s", SERVICE_NAME);
+    m_started = Started::UserUnit;
+}
+
+void ServiceControl::startBundled()
+{
+    m_started = Started::Bundled;
+    const std::string program = m_programFolder + SERVICE_EXECUTABLE;
+    if (!startDetached(QString::fromStdString(program), {})) {
+        qCWarning(lcServiceControl, "cannot start the bundled service %s", program.c_str());
+        return;
+    }
+    qCDebug(lcServiceControl, "started the bundled service %s", program.c_str());
+}
+
+void ServiceControl::stop()
+{
+    switch (m_started.load()) {
+    case Started::Nothing:
+        return;
+    case Started::BackgroundService:
+        qCDebug(lcServiceControl, "leaving the background service %s running", SERVICE_NAME);
+        return;
+    case Started::UserUnit:
+        if (m_stopping.joinable())
+            m_stopping.join();
+        m_stopping = std::thread([] {
+            const QString failure = systemctl("stop");
+            if (!failure.isEmpty())
+                qCWarning(
+                    lcServiceControl, "systemctl --user stop %s failed (%s)", SERVICE_NAME, qUtf8Printable(failure));
+            else
+                qCDebug(lcServiceControl, "stopped the user unit %s", SERVICE_NAME);
+        });
+        return;
+    case Started::Bundled:
+        stopBundled();
+        return;
+    }
+}
+
+void ServiceControl::stopBundled()
+{
+    std::ifstream in(ServiceStateFilePath(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const int pid = pidInStateText(text);
+    // The state file is only a hint: a stale or forged pid must not make us signal another program.
+    if (pid <= 0 || !runsServiceExecutable(pid)) {
+        qCDebug(lcServiceControl, "no bundled service to stop");
+        return;
+    }
+    if (kill(pid, SIGTERM) != 0) {
+        qCWarning(lcServiceControl, "cannot stop the bundled service (pid %d): %s", pid, std::strerror(errno));
+        return;
+    }
+    qCDebug(lcServiceControl, "stopped the bundled service (pid %d)", pid);
+}
+
+int ServiceControl::pidInStateText(const std::string& text)
+{
+    const std::string key = "\"pid\":";
+    const size_t found = text.find(key);
+    if (found == std::string::npos)
+        return 0;
+    size_t i = found + key.size();
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    long pid = 0;
+    const size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        pid = pid * 10 + (text[i] - '0');
+        if (pid > 0x3FFFFFFF)
+            return 0;
+        ++i;
+    }
+    if (i == digits || (i < text.size() && text[i] != ',' && text[i] != '}'))
+        return 0;
+    return static_cast<int>(pid);
+}
+
+bool ServiceControl::runsServiceExecutable(int pid)
+{
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    std::string path(target, static_cast<size_t>(length));
+    // A service whose file was replaced while it ran is still ours.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
+    const std::string name = std::string("/") + SERVICE_EXECUTABLE;
+    return path.ends_with(name);
+}
+
+} // namespace vexa

@@ -1,0 +1,400 @@
+#include "ui/macro_editor.h"
+
+#include "widgets/key_button.h"
+#include "widgets/shaped_button.h"
+#include "widgets/skinned_button.h"
+#include "widgets/skinned_list.h"
+#include "platform/dialog_seams.h"
+#include "system/log_categories.h"
+#include "platform/pointer.h"
+#include "platform/window_messages.h"
+#include "ui/main_skin.h"
+
+#include <QLineEdit>
+
+namespace vexa {
+
+namespace {
+
+const QString kMacroFileFilter = QStringLiteral("Macro File(*.mac)");
+constexpr int kMacroNameDragBase = 200; // drag numbers from 200 on are macros
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void enable(QWidget* control, bool enabled)
+{
+    if (control)
+        control->setEnabled(enabled);
+}
+
+bool isOrHolds(const QWidget* control, const QWidget* widget)
+{
+    return control && widget && (control == widget || control->isAncestorOf(widget));
+}
+
+} // namespace
+
+MacroEditor::MacroEditor(MainSkin& skin, QWidget* window, std::string macroFolder, QString programFolder,
+    HookCalls* hooks, const ConfigData* applied, Callbacks callbacks)
+    : m_skin(skin)
+    , m_window(window)
+    , m_programFolder(std::move(programFolder))
+    , m_callbacks(std::move(callbacks))
+    , m_library(std::move(macroFolder))
+    , m_recorder(m_library)
+{
+    m_library.setView(this);
+    m_library.eventList().setView(this);
+    m_library.setRecorder(&m_recorder);
+    m_library.setAppliedConfig(applied);
+    m_recorder.setView(this);
+    m_recorder.setHooks(hooks);
+    if (m_skin.macroNameList) {
+        // A filtered list shows fewer rows than there are macros: a row drags its own macro.
+        m_skin.macroNameList->setDragNumber([this](int row) {
+            const int macro = m_library.macroOfRow(row);
+            return macro < 0 ? -1 : kMacroNameDragBase + macro;
+        });
+    }
+}
+
+MacroEditor::~MacroEditor()
+{
+    if (m_skin.macroNameList)
+        m_skin.macroNameList->setDragNumber({});
+}
+
+QWidget* MacroEditor::macroControl(int key) const
+{
+    return m_skin.control(SkinFile::Macro, key);
+}
+
+QWidget* MacroEditor::mainControl(int key) const
+{
+    return m_skin.control(SkinFile::Main, key);
+}
+
+int MacroEditor::selectedEventRow() const
+{
+    const SkinnedList* list = m_skin.macroEventList;
+    if (!list)
+        return -1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+std::optional<intptr_t> MacroEditor::handleMessage(const WindowMessage& message)
+{
+    switch (message.number) {
+    case WM_HOOK_KEY:
+        return m_recorder.OnHookKey(message.wParam, message.lParam);
+    case WM_HOOK_MOUSE:
+        return m_recorder.OnHookMouse(message.wParam, message.lParam);
+    case WM_LIST_CLICK:
+        if (message.lParam != ID_MACRO_NAME_LIST)
+            return 0;
+        if (!m_callbacks.keysPageShown || m_callbacks.keysPageShown())
+            m_library.ChooseRow(static_cast<int>(message.wParam));
+        return 0;
+    case WM_DELAY_EDITED:
+        m_recorder.DelayEdited(message.wParam, message.lParam);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+void MacroEditor::onRecordStop()
+{
+    if (m_recorder.RecordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
+        m_callbacks.askWarning(2);
+}
+
+void MacroEditor::onModify()
+{
+    if (m_recorder.ModifyEntry(selectedEventRow()) == MacroRecorder::ModifyResult::OpenDelayEditor
+        && m_skin.macroEventList)
+        m_skin.macroEventList->openDelayEditor();
+}
+
+void MacroEditor::onDeleteEntry()
+{
+    m_recorder.DeleteEntry(selectedEventRow());
+}
+
+void MacroEditor::onMoveDown()
+{
+    m_recorder.MoveDown(selectedEventRow());
+}
+
+void MacroEditor::onMoveUp()
+{
+    m_recorder.MoveUp(selectedEventRow());
+}
+
+void MacroEditor::onInsert()
+{
+    m_recorder.InsertEntries(selectedEventRow());
+}
+
+void MacroEditor::onAdd()
+{
+    const QLineEdit* nameBox = m_skin.edit(SkinFile::Macro, 10);
+    const MacroLibrary::AddResult result = m_library.AddMacro(nameBox ? nameBox->text().toStdString() : std::string());
+    switch (result.status) {
+    case MacroLibrary::AddStatus::Added:
+        break;
+    case MacroLibrary::AddStatus::EmptyName:
+        if (m_callbacks.showMessage)
+            m_callbacks.showMessage(Text(kEnterMacroNameText));
+        break;
+    case MacroLibrary::AddStatus::UnusableName:
+        refuseName(MacroNameCheck::Unusable);
+        break;
+    case MacroLibrary::AddStatus::NameTooLong:
+        refuseName(MacroNameCheck::TooLong);
+        break;
+    }
+}
+
+void MacroEditor::onDelete()
+{
+    const auto confirm = [this] { return m_callbacks.askWarning && m_callbacks.askWarning(4); };
+    if (m_library.DeleteMacro(confirm) == MacroLibrary::DeleteResult::NoMacros && m_callbacks.askWarning)
+        m_callbacks.askWarning(1);
+}
+
+void MacroEditor::onDelayOption(int type)
+{
+    m_recorder.SetDelayOption(type);
+}
+
+void MacroEditor::onFilter()
+{
+    const QLineEdit* filterBox = m_skin.edit(SkinFile::Macro, 16);
+    m_library.Filter(filterBox ? filterBox->text().toStdString() : std::string());
+}
+
+void MacroEditor::onMacroFileMenu(int item)
+{
+    if (item == 0) {
+        const std::string proposed = m_library.ExportFileName();
+        if (proposed.empty())
+            return;
+        const QString chosen = fileDialogs().saveFileName(
+            m_window, QString(), desktopFolder() + QLatin1Char('/') + Text(proposed), kMacroFileFilter);
+        if (chosen.isEmpty())
+            return;
+        const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
+        if (path.isEmpty())
+            return;
+        if (!m_library.ExportMacro(path.toStdString()))
+            qCWarning(lcStore) << "Cannot export the macro to" << path;
+        return;
+    }
+    if (item != 1)
+        return;
+    const QString path = fileDialogs().openFileName(m_window, QString(), desktopFolder(), kMacroFileFilter);
+    if (path.isEmpty())
+        return;
+    const MacroLibrary::ImportResult result = m_library.ImportMacro(path.toStdString());
+    if (result.status == MacroLibrary::ImportStatus::NotCopied)
+        qCWarning(lcStore) << "Cannot import" << path << "into the macro folder";
+    if (result.status == MacroLibrary::ImportStatus::UnusableName)
+        refuseName(MacroNameCheck::Unusable);
+    else if (result.status == MacroLibrary::ImportStatus::NameTooLong)
+        refuseName(MacroNameCheck::TooLong);
+}
+
+void MacroEditor::refuseName(MacroNameCheck check)
+{
+    if (m_callbacks.showMessage)
+        m_callbacks.showMessage(Text(MacroNameMessage(check)));
+}
+
+// MacroLibraryView:
+
+void MacroEditor::setNameRows(const std::vector<std::string>& rows)
+{
+    SkinnedList* list = m_skin.macroNameList;
+    if (!list)
+        return;
+    list->clear();
+    for (const std::string& name : rows)
+        list->addRow(Text(name), 0);
+}
+
+void MacroEditor::selectNameRow(int row)
+{
+    if (m_skin.macroNameList)
+        m_skin.macroNameList->setCurrentRow(row);
+}
+
+void MacroEditor::setFilterText(const std::string& text)
+{
+    if (QLineEdit* filterBox = m_skin.edit(SkinFile::Macro, 16))
+        filterBox->setText(Text(text));
+}
+
+void MacroEditor::setMacroButtonText(const std::string& text)
+{
+    if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(9))) {
+        button->SetText(Text(text), 5, 4);
+        button->repaint();
+    }
+}
+
+void MacroEditor::setNameBoxText(const std::string& text)
+{
+    if (QLineEdit* nameBox = m_skin.edit(SkinFile::Macro, 10))
+        nameBox->setText(Text(text));
+}
+
+void MacroEditor::startKeyUpload()
+{
+    if (m_callbacks.startKeyUpload)
+        m_callbacks.startKeyUpload();
+}
+
+void MacroEditor::macroFileNotSaved(const std::string& path)
+{
+    qCWarning(lcStore, "Cannot save the macro file %s", path.c_str());
+}
+
+// EventListView:
+
+void MacroEditor::clearRows()
+{
+    if (m_skin.macroEventList) {
+        m_skin.macroEventList->clear();
+        m_skin.macroEventList->repaint();
+    }
+}
+
+void MacroEditor::insertRow(int row, const EventRow& content)
+{
+    if (m_skin.macroEventList)
+        m_skin.macroEventList->insertRowAt(row, Text(content.text), content.icon);
+}
+
+void MacroEditor::removeRow(int row)
+{
+    if (m_skin.macroEventList)
+        delete m_skin.macroEventList->takeItem(row);
+}
+
+void MacroEditor::replaceRow(int row, const EventRow& content)
+{
+    if (m_skin.macroEventList)
+        m_skin.macroEventList->setRow(row, Text(content.text), content.icon);
+}
+
+void MacroEditor::selectRow(int row)
+{
+    SkinnedList* list = m_skin.macroEventList;
+    if (!list)
+        return;
+    if (row < 0) {
+        list->setCurrentRow(-1);
+        list->clearSelection();
+        return;
+    }
+    list->setCurrentRow(row);
+}
+
+// RecorderView:
+
+void MacroEditor::setEditorControlsEnabled(bool enabled)
+{
+    for (int key : { 16, 17, 9, 6, 7, 8, 10, 11, 12, 13, 14, 2, 3, 4, 18, 19, 20 })
+        enable(macroControl(key), enabled);
+    enable(m_skin.macroNameList, enabled);
+    for (int key : { 10, 11, 12, 14, 15, 16, 17, 18, 19 })
+        enable(mainControl(key), enabled);
+    for (KeyButton* key : m_skin.KeyButtons)
+        enable(key, enabled);
+}
+
+void MacroEditor::setEventListLocked(bool locked)
+{
+    if (m_skin.macroEventList)
+        m_skin.macroEventList->setLocked(locked);
+}
+
+void MacroEditor::setModifyEnabled(bool enabled)
+{
+    enable(macroControl(1), enabled);
+}
+
+void MacroEditor::setInsertEnabled(bool enabled)
+{
+    enable(macroControl(5), enabled);
+}
+
+void MacroEditor::setRecordLook(RecordLook look)
+{
+    if (!m_skin.recordButton)
+        return;
+    const QString skins = m_programFolder + QStringLiteral("skins/");
+    const QString name = look == RecordLook::Stop ? QStringLiteral("Stop") : QStringLiteral("Record");
+    const QString normal = skins + name + QStringLiteral(".bmp");
+    const QString lit = skins + name + QStringLiteral("1.bmp");
+    m_skin.recordButton->SetImages(normal, lit, lit, normal);
+    m_skin.recordButton->repaint();
+}
+
+void MacroEditor::setRecordEnabled(bool enabled)
+{
+    enable(m_skin.recordButton, enabled);
+}
+
+void MacroEditor::focusEventList()
+{
+    if (m_skin.macroEventList)
+        m_skin.macroEventList->setFocus();
+}
+
+void MacroEditor::showDelayOption(int type)
+{
+    for (int t = 0; t < 3; ++t) {
+        if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(11 + t)))
+            button->SetChecked(t == type);
+    }
+}
+
+void MacroEditor::setDelayBoxEnabled(bool enabled)
+{
+    enable(macroControl(14), enabled);
+}
+
+std::string MacroEditor::delayBoxText() const
+{
+    const QLineEdit* delayBox = m_skin.edit(SkinFile::Macro, 14);
+    return delayBox ? delayBox->text().toStdString() : std::string("0");
+}
+
+RecorderView::PointerTarget MacroEditor::controlUnderPointer() const
+{
+    const QWidget* under = widgetUnder(pointerPosition());
+    if (isOrHolds(m_skin.recordButton, under))
+        return PointerTarget::RecordButton;
+    if (isOrHolds(macroControl(1), under))
+        return PointerTarget::ModifyButton;
+    return PointerTarget::Other;
+}
+
+void MacroEditor::sendServiceCommand(uint16_t command)
+{
+    if (m_callbacks.sendServiceCommand)
+        m_callbacks.sendServiceCommand(command);
+}
+
+} // namespace vexa

@@ -1,0 +1,44 @@
+#include "ui/macro_picker.h"
+
+#include "widgets/skinned_list.h"
+#include "platform/window_message.h"
+#include "platform/window_messages.h"
+
+#include <QPainter>
+
+namespace vexa {
+
+MacroPicker::MacroPicker(
+    QWidget* owner, QPoint topLeft, const std::vector<QString>& names, const QImage& background)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    , m_owner(owner)
+    , m_background(background)
+    , m_rows(std::min(static_cast<int>(names.size()), kMaxRows))
+    , m_list(new SkinnedList(this, ID_MACRO_MENU_LIST))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    const int width = m_background.width();
+    setGeometry(topLeft.x(), topLeft.y(), width, m_rows * SkinnedList::kRowHeight + 2);
+    m_list->setGeometry(1, 1, std::max(0, width - 2), m_rows * SkinnedList::kRowHeight);
+    m_list->setColors(Qt::white, Qt::white, QColor(222, 0, 0), Qt::black);
+    for (const QString& name : names)
+        m_list->addRow(name, 0);
+    m_list->onSelectionChange = [this] { choose(); };
+    m_list->onDoubleClick = [this] { choose(); };
+    show();
+}
+
+void MacroPicker::choose()
+{
+    postMessage(m_owner, WM_MACRO_CHOSEN, m_list->currentRow(), 0);
+}
+
+void MacroPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(rect(), m_background, QRect(QPoint(0, 0), size()));
+    painter.setPen(QColor(255, 0, 0));
+    painter.drawLine(width() - 2, 1, width() - 2, height() - 1);
+}
+
+} // namespace vexa

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/config/config_model.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QWidget;
+
+namespace vexa {
+
+class SkinnedPushButton;
+class KeyButton;
+class SkinnedList;
+class HorizontalImageSlider;
+class VerticalImageSlider;
+class ShapedButton;
+
+constexpr int PAGE_KEYS = 100002;
+constexpr int PAGE_ADVANCED = 100003;
+constexpr int PAGE_LIGHTING = 100004;
+
+constexpr int ID_EFFECT_LIST = 4116;
+constexpr int ID_BRIGHTNESS_SLIDER = 10006;
+constexpr int ID_SPEED_SLIDER = 10005;
+constexpr int ID_RED_EDIT = 20001;
+constexpr int ID_GREEN_EDIT = 20002;
+constexpr int ID_BLUE_EDIT = 20003;
+constexpr int ID_DELAY_EDIT = 20004;
+constexpr int ID_MACRO_NAME_EDIT = 20005;
+constexpr int ID_FILTER_EDIT = 20006;
+
+/// The layout file (and section) a control of the main window comes from.
+enum class SkinFile { Main, Macro, Advance, Color, ColorText };
+
+/// The lighting page's visibility groups.
+enum class LightingGroup { A, B, C, D, E, F };
+
+/// Everything the main window is built from: the pictures, the key shapes and every control of
+/// the four layout files, created once as children of the window and named by (file, key).
+class MainSkin {
+public:
+    /// Builds the whole interface from `programFolder` + "skins/" as children of `window` and sizes
+    /// the window to the main picture. Missing entries give controls with empty rectangles and
+    /// missing pictures empty images, so the window is always built.
+    static std::unique_ptr<MainSkin> BuildSkin(QWidget* window, const QString& programFolder);
+
+    /// The control of a layout entry; null when the entry makes none (rectangles only, or unknown).
+    QWidget* control(SkinFile file, int key) const;
+    SkinnedPushButton* button(SkinFile file, int key) const;
+    QLineEdit* edit(SkinFile file, int key) const;
+
+    /// Highlights the tab of `page` and no other.
+    void checkTabs(int page);
+    /// Shows the page's control groups and sets the tab states; skin_main's controls stay as they are.
+    void showPageGroups(int page);
+    void setGroupVisible(LightingGroup group, bool visible);
+    /// The window of lighting position q (0..105): a key button, or skin_main 4 / 5; null when absent.
+    QWidget* positionWindow(int q) const;
+    /// The rectangle of lighting position q in window client coordinates; empty when absent.
+    QRect positionRect(int q) const;
+
+    // Pictures, decoded once.
+    QImage mask;
+    QImage MainScreen;
+    QImage advanceScreen;
+    QImage lightingScreen;
+    QImage lightingBackground;
+    QImage keyboardOverlay;
+    QImage perKeyBackground;
+    QImage effectBackground;
+    QRegion windowRegion;
+
+    std::array<KeyButton*, KEY_COUNT> KeyButtons {};
+    std::array<QRegion, KEY_COUNT> KeyRegions;
+
+    // Rectangles that make no control.
+    QRect statisticsChart;
+    QRect colorSwatch;
+    QRect colorPicker;
+    QRect keyboardArea;
+
+    // Controls with a role of their own beyond a push button.
+    SkinnedList* macroNameList = nullptr;
+    SkinnedList* macroEventList = nullptr;
+    SkinnedList* effectList = nullptr;
+    HorizontalImageSlider* brightnessSlider = nullptr;
+    HorizontalImageSlider* speedSlider = nullptr;
+    VerticalImageSlider* alphaSlider = nullptr;
+    ShapedButton* recordButton = nullptr;
+    ShapedButton* statisticsButton = nullptr;
+
+private:
+    MainSkin() = default;
+    void add(SkinFile file, int key, QWidget* control);
+
+    std::map<std::pair<SkinFile, int>, QWidget*> m_controls;
+};
+
+} // namespace vexa

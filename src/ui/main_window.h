@@ -1,0 +1,171 @@
+#pragma once
+
+#include "widgets/skinned_menu.h"
+#include "ui/macro_picker.h"
+#include "platform/window_message.h"
+#include "system/service_connection.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vexa {
+
+class DeviceSession;
+class HookLibrary;
+class IdTimers;
+class KeyAssigner;
+class KeySelection;
+class LightingPage;
+class MacroEditor;
+class MainSkin;
+class ProfileTransfer;
+class ServiceControl;
+class StatisticsPage;
+struct ConfigData;
+
+/// The program's one window: built from the skin at construction, it shows the three pages,
+/// routes every command of its controls, and owns the device session that talks to the keyboard.
+/// Its pages and features are classes of their own that it owns.
+class MainWindow : public QWidget, public MessageReceiver {
+    Q_OBJECT
+
+public:
+    static constexpr int TIMER_COLOR_POLL = 10003;
+    static constexpr int COLOR_POLL_MS = 300;
+
+    struct Options {
+        QString programFolder; // with its trailing "/": skins/, the default files, the service
+        std::string dataFolder; // with its trailing "/": config.ini and Macros/
+        bool startService = true; // false: the link stays idle (tests without a service)
+        ServiceConnection::StartOptions linkOptions; // how the link finds the service (tests)
+        std::function<void(const QUrl&)> openUrl; // empty: the desktop's browser
+        std::string hookLibraryPath; // empty: the hook library beside the program
+    };
+
+    /// Builds the interface from the skin and shapes the window (window creation).
+    explicit MainWindow(Options options);
+    ~MainWindow() override;
+
+    /// Window initialisation: folders, first-run installation, configuration, first page,
+    /// title, and the start of the keyboard service without holding the window back.
+    bool OnInitDialog();
+    /// Tells the service the program leaves and stops it; runs once.
+    void OnDestroy();
+
+    /// Routes the command of `control` (null: a command that comes from no control).
+    void OnCommand(QWidget* control);
+    void ShowPage(int page);
+    void ShowBitmapMenu(QWidget* anchor, int kind);
+    void RefreshKeyButtons();
+    void RefreshAfterProfileChange();
+
+    // The mouse handling of the window, in client coordinates.
+    void OnLButtonDown(QPoint point, bool control);
+    void OnMouseMove(QPoint point);
+    void OnLButtonUp(QPoint point);
+
+    // Inspection.
+    int currentPage() const { return m_page; }
+    bool isEnded() const { return m_ended; }
+    int result() const { return m_result; }
+    MainSkin& skin() { return *m_skin; }
+    DeviceSession& session() { return *m_session; }
+    KeySelection& selection() { return *m_selection; }
+    LightingPage& lightingPage() { return *m_lighting; }
+    StatisticsPage& statisticsPage() { return *m_statistics; }
+    KeyAssigner& keyAssigner() { return *m_keys; }
+    IdTimers& timers() { return *m_timers; }
+    SkinnedMenu* bitmapMenu() const { return m_menu; }
+    int menuKind() const { return m_menuKind; }
+    MacroEditor& macroEditor() { return *m_macroEditor; }
+    HookLibrary& hookLibrary() { return *m_hooks; }
+    MacroPicker* macroNameMenu() const { return m_macroMenu; }
+    const std::vector<std::string>& MacroNames() const;
+    QWidget* suppressedControl() const { return m_suppressed; }
+    const QString& programFolder() const { return m_options.programFolder; }
+    const std::string& dataFolder() const { return m_options.dataFolder; }
+    /// Waits until the service start running in the background has finished (tests).
+    void waitForServiceStart();
+
+    // MessageReceiver:
+    intptr_t handleMessage(const WindowMessage& message) override;
+
+Q_SIGNALS:
+    /// The dialog ended: 1 (saved and applied) or 2 (closed without saving).
+    void finished(int result);
+
+protected:
+    // QWidget:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    struct Command {
+        QWidget* control;
+        std::function<void()> action;
+        bool clearsSelection;
+    };
+    void buildCommandTable();
+    void endDialog(int result);
+    void closeMenus();
+    void clearSelection();
+    ConfigData& working();
+    void switchPage(int page);
+    void stepBrightness(int delta);
+    void stepSpeed(int delta);
+    void stepNumber(int editKey, int delta);
+    void chooseEffect();
+    void revertLighting();
+    void resetProfile();
+    void toggleExtraPosition(int key, int position);
+    void choosePreset(int index);
+    void clearSelectedColors();
+    void toggleMacroNameMenu();
+    void showMessage(const QString& text);
+    void onSliderChanged(int position, int id);
+    void onMenuChosen(int item);
+    void pickColor(QPoint point);
+    void drawBand(QPoint corner);
+    QString webSite() const;
+    bool askWarning(int kind);
+
+    Options m_options;
+    std::unique_ptr<MainSkin> m_skin;
+    std::unique_ptr<ServiceControl> m_serviceControl;
+    std::unique_ptr<DeviceSession> m_session;
+    std::unique_ptr<KeySelection> m_selection;
+    std::unique_ptr<LightingPage> m_lighting;
+    std::unique_ptr<StatisticsPage> m_statistics;
+    std::unique_ptr<ProfileTransfer> m_profiles;
+    std::unique_ptr<HookLibrary> m_hooks;
+    std::unique_ptr<MacroEditor> m_macroEditor;
+    std::unique_ptr<KeyAssigner> m_keys;
+    IdTimers* m_timers = nullptr;
+    std::vector<Command> m_commands;
+    QImage m_frame;
+    int m_page = 0;
+    QPointer<QWidget> m_suppressed;
+    QPointer<SkinnedMenu> m_menu;
+    int m_menuKind = -1;
+    QPointer<MacroPicker> m_macroMenu;
+    int m_pickerX = 0;
+    bool m_ended = false;
+    int m_result = 0;
+    bool m_destroyed = false;
+    std::thread m_serviceStart;
+};
+
+} // namespace vexa

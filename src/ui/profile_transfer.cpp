@@ -1,0 +1,56 @@
+#include "ui/profile_transfer.h"
+
+#include "core/config/config_model.h"
+#include "core/config/profile_file.h"
+#include "platform/dialog_seams.h"
+#include "system/log_categories.h"
+
+#include <QFileInfo>
+
+namespace vexa {
+
+ProfileTransfer::ProfileTransfer(QWidget* window, ConfigData& working, std::function<void()> refresh)
+    : m_window(window)
+    , m_working(working)
+    , m_refresh(std::move(refresh))
+{
+}
+
+QString ProfileTransfer::filter()
+{
+    return QStringLiteral("Profile File(*.prf)");
+}
+
+QString ProfileTransfer::initialPath()
+{
+    return desktopFolder() + QStringLiteral("/*.prf");
+}
+
+void ProfileTransfer::ExportProfile()
+{
+    const QString chosen = fileDialogs().saveFileName(m_window, QString(), initialPath(), filter());
+    if (chosen.isEmpty())
+        return;
+    const QString path = completedSavePath(m_window, chosen, QLatin1String(kExtension));
+    if (path.isEmpty())
+        return;
+    if (!WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working)))
+        qCWarning(lcStore) << "Cannot save the profile to" << path;
+}
+
+void ProfileTransfer::ImportProfile()
+{
+    QString chosen = fileDialogs().openFileName(m_window, QString(), initialPath(), filter());
+    if (chosen.isEmpty())
+        return;
+    // The name may have been typed without its extension.
+    if (!QFileInfo(chosen).isFile())
+        chosen = withDefaultExtension(chosen, QLatin1String(kExtension));
+    if (!QFileInfo(chosen).isFile())
+        return;
+    ReadProfileFile(QFile::encodeName(chosen).toStdString(), CurrentProfile(m_working));
+    if (m_refresh)
+        m_refresh();
+}
+
+} // namespace vexa

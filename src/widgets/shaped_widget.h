@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+namespace vexa {
+
+/// A child window whose shape is cut out of its picture: every pixel of the colour of the
+/// picture's top-left pixel is left out. It shows its pressed picture while the mouse is pressed
+/// inside the shape, else its normal one.
+class ShapedWidget : public QWidget {
+public:
+    enum Picture { Normal, Hover, Pressed, Disabled, kPictureCount };
+
+    explicit ShapedWidget(QWidget* parent);
+
+    /// Stores the four picture files and loads them (an unreadable file gives an empty picture);
+    /// the window takes the normal picture's shape and size, its top-left corner staying put.
+    void SetImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
+    const QString& pictureFile(Picture picture) const { return m_files[picture]; }
+    const QImage& picture(Picture picture) const { return m_pictures[picture]; }
+
+    /// The shape, in client coordinates.
+    const QRegion& shape() const { return m_shape; }
+    bool isInsideShape(QPoint point) const { return m_shape.contains(point); }
+    bool isCaptured() const { return m_captured; }
+    bool isPressedInside() const { return m_pressedInside; }
+
+    /// The shape rule: all pixels of `picture` but those of its top-left pixel's colour.
+    static QRegion shapeOf(const QImage& picture);
+
+protected:
+    // QWidget:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+    bool m_captured = false;
+    bool m_pressedInside = false;
+
+private:
+    std::array<QString, kPictureCount> m_files;
+    std::array<QImage, kPictureCount> m_pictures;
+    QRegion m_shape;
+};
+
+} // namespace vexa

@@ -1,0 +1,361 @@
+#include "widgets/skinned_button.h"
+
+#include "widgets/macro_drag.h"
+#include "platform/colors.h"
+#include "core/skin/decimal_text.h"
+#include "platform/fonts.h"
+#include "platform/pointer.h"
+#include "platform/window_messages.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vexa {
+
+namespace {
+
+uint32_t keyFlags(const QMouseEvent* event)
+{
+    uint32_t flags = 0;
+    if (event->buttons() & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (event->buttons() & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (event->buttons() & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+} // namespace
+
+SkinnedButton::Look SkinnedButton::chooseLook(const DrawState& s)
+{
+    if (s.pictureMode)
+        return s.pictureLit ? Look { Over, CaptionColor::Hot } : Look { Normal, CaptionColor::Text };
+    if (!s.toggle) {
+        if (s.checked)
+            return { Down, CaptionColor::Text };
+        if (s.pressed)
+            return { Down, CaptionColor::Pressed };
+        if (s.hover)
+            return { Over, CaptionColor::Hot };
+        if (s.disabled)
+            return { Disabled, CaptionColor::Text };
+        return { Normal, CaptionColor::Text };
+    }
+    if (s.checked)
+        return { Down, CaptionColor::Hot };
+    if (s.hover)
+        return { Over, CaptionColor::Hot };
+    if (s.disabled)
+        return { Disabled, CaptionColor::Text };
+    return { Normal, CaptionColor::Text };
+}
+
+QPoint SkinnedButton::captionPosition(int align, int width, int height, int cx, int cy, int offset)
+{
+    QPoint at;
+    switch (align) {
+    case 2:
+        at = { width / 2 - cy / 2, height / 2 + cx / 2 };
+        break;
+    case 3:
+        at = { width / 2 + cy / 2, height / 2 - cx / 2 };
+        break;
+    case 4:
+        at = { 0, height / 2 - cy / 2 };
+        break;
+    default:
+        at = { width / 2 - cx / 2, height / 2 - cy / 2 };
+        break;
+    }
+    return { at.x() + offset, at.y() };
+}
+
+SkinnedButton::SkinnedButton(QWidget* parent, const QString& face, bool stretchImages)
+    : QAbstractButton(parent)
+    , m_face(face)
+    , m_stretchImages(stretchImages)
+{
+    setFocusPolicy(Qt::NoFocus); // not a tab stop
+    setMouseTracking(true);
+    trackPointer();
+    connect(this, &QAbstractButton::clicked, this,
+        [this] { sendMessage(notifyWindow(), WM_COMMAND, m_controlId & 0xFFFF, handleOf(this)); });
+}
+
+SkinnedButton::~SkinnedButton()
+{
+    m_dropTarget.Revoke();
+}
+
+void SkinnedButton::setStateImage(StateImage state, QImage image)
+{
+    m_images[state] = std::move(image);
+    update();
+}
+
+void SkinnedButton::SetText(const QString& text, int offset, int align)
+{
+    m_text = text;
+    m_textOffset = offset;
+    m_textAlign = align;
+    update();
+}
+
+void SkinnedButton::SetChecked(bool value)
+{
+    if (value == m_checked)
+        return;
+    m_checked = value;
+    update();
+}
+
+void SkinnedButton::SetToolTip(const QString& text)
+{
+    if (text.isNull())
+        return;
+    setToolTip(text);
+}
+
+void SkinnedButton::SetDropRange(int min, int max)
+{
+    m_dropMin = min;
+    m_dropMax = max;
+    m_dropTarget.Register(this);
+}
+
+SkinnedButton::DrawState SkinnedButton::drawState() const
+{
+    return { m_pictureMode, m_pictureLit, m_toggle, m_checked, isDown(), m_hover, !isEnabled() };
+}
+
+QFont SkinnedButton::captionFont() const
+{
+    return fontWithCellHeight(m_face, m_fontHeight, m_fontWeight);
+}
+
+void SkinnedButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter);
+}
+
+void SkinnedButton::paint(QPainter& painter) const
+{
+    const Look look = chooseLook(drawState());
+    const QImage& image = m_images[look.image];
+    if (!image.isNull()) {
+        if (m_stretchImages)
+            painter.drawImage(rect(), image);
+        else
+            painter.drawImage(0, 0, image);
+    }
+    if (m_marked) {
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect().adjusted(2, 2, -2, -2)), 1, 1);
+    }
+    if (m_text.isEmpty())
+        return;
+    const uint32_t color = look.color == CaptionColor::Hot ? m_hotTextColor
+        : look.color == CaptionColor::Pressed              ? m_pressedTextColor
+                                                           : m_textColor;
+    painter.setPen(fromColorRef(color));
+    const QFont font = captionFont();
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    if (m_useTextRect) {
+        painter.drawText(m_textRect, Qt::AlignCenter | Qt::TextSingleLine,
+            metrics.elidedText(m_text, Qt::ElideRight, m_textRect.width()));
+        return;
+    }
+    const int cx = metrics.horizontalAdvance(m_text);
+    const int cy = metrics.height();
+    const QPoint at = captionPosition(m_textAlign, width(), height(), cx, cy, m_textOffset);
+    // The position is the top-left corner of the (rotated) text cell.
+    painter.translate(at);
+    if (m_textAlign == 2)
+        painter.rotate(-90);
+    else if (m_textAlign == 3)
+        painter.rotate(90);
+    painter.drawText(0, metrics.ascent(), m_text);
+}
+
+void SkinnedButton::mousePressEvent(QMouseEvent* event)
+{
+    QAbstractButton::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_dragSource) {
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        return;
+    }
+    sendMessage(notifyWindow(), WM_DRAG_BEGIN, 0, m_dropValue);
+    MacroDrag source;
+    if (!m_dragImagePath.isEmpty())
+        source.setDragImage(m_dragImagePath);
+    QPointer<SkinnedButton> self(this);
+    const bool started
+        = source.doDragDrop(this, m_dropValue, event->globalPosition().toPoint(), [self](uint32_t effect, QPoint pos) {
+              if (self)
+                  self->finishDrag(effect, pos);
+          });
+    if (!started)
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+}
+
+void SkinnedButton::finishDrag(uint32_t effect, QPoint releasePos)
+{
+    if (effect == DROPEFFECT_NONE) {
+        // The drag took the release: the press ends without a click.
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        setDown(false);
+        return;
+    }
+    postMessage(notifyWindow(), WM_DRAG_END, 0, handleOf(this));
+    if (QWidget* under = widgetUnder(releasePos); under && under != this && m_hover) {
+        m_hover = false;
+        update();
+    }
+    // The release the drag took comes back to the button, after WM_DRAG_END, so that the parent
+    // knows to ignore the click it makes.
+    QCoreApplication::postEvent(this,
+        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(0, 0), mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier));
+}
+
+void SkinnedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_toggle || event->button() != Qt::LeftButton) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    // A toggle flips on the release and reports itself; the platform's click does not happen.
+    setDown(false);
+    m_checked = !m_checked;
+    update();
+    sendMessage(notifyWindow(), WM_COMMAND, m_controlId & 0xFFFF, handleOf(this));
+}
+
+void SkinnedButton::mouseMoveEvent(QMouseEvent* event)
+{
+    QAbstractButton::mouseMoveEvent(event);
+    if ((event->buttons() & Qt::LeftButton) && !m_hover)
+        return;
+    if (!m_hover) {
+        if (rect().contains(event->position().toPoint())) {
+            m_hover = true;
+            update();
+        }
+    } else if (!rect().contains(event->position().toPoint())) {
+        m_hover = false;
+        update();
+    }
+    const QPoint screen = event->globalPosition().toPoint();
+    postMessage(notifyWindow(), WM_MOUSEMOVE, keyFlags(event), packPoint(screen.x(), screen.y()));
+}
+
+void SkinnedButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    if (m_hover) {
+        m_hover = false;
+        update();
+    }
+}
+
+void SkinnedButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_hover = false;
+    update();
+}
+
+std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData* info) const
+{
+    if (!info || !info->dataObject || !info->dataObject->unicodeText)
+        return std::nullopt;
+    const QString& text = *info->dataObject->unicodeText;
+    const int n
+        = ParseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    if (n < m_dropMin || n > m_dropMax)
+        return std::nullopt;
+    return n;
+}
+
+namespace {
+bool hasText(const MacroDropData* info)
+{
+    return info && info->dataObject && info->dataObject->unicodeText;
+}
+intptr_t feedbackOf(int n)
+{
+    return static_cast<intptr_t>(static_cast<int64_t>(n) * 65536);
+}
+} // namespace
+
+intptr_t SkinnedButton::OnDragEnter(const MacroDropData* info)
+{
+    if (!hasText(info))
+        return 0;
+    if (auto n = acceptedNumber(info))
+        sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, feedbackOf(*n), m_dropValue);
+    return 0;
+}
+
+intptr_t SkinnedButton::OnDragOver(const MacroDropData* info)
+{
+    auto n = acceptedNumber(info);
+    if (!n)
+        return DROPEFFECT_NONE;
+    sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, feedbackOf(*n), m_dropValue);
+    return DROPEFFECT_COPY;
+}
+
+intptr_t SkinnedButton::OnDrop(const MacroDropData* info)
+{
+    if (!hasText(info))
+        return 0;
+    if (auto n = acceptedNumber(info))
+        postMessage(notifyWindow(), WM_DROP_VALUE, *n, m_dropValue);
+    return 1;
+}
+
+intptr_t SkinnedButton::OnDropEx(const MacroDropData*)
+{
+    return -1;
+}
+
+intptr_t SkinnedButton::OnDragLeave()
+{
+    sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, 1, m_dropValue);
+    return 0;
+}
+
+intptr_t SkinnedButton::handleMessage(const WindowMessage& message)
+{
+    const MacroDropData* info = dropInfoOf(message.wParam);
+    switch (message.number) {
+    case WM_DROP_ENTER:
+        return OnDragEnter(info);
+    case WM_DROP_OVER:
+        return OnDragOver(info);
+    case WM_DROP_DROP:
+        return OnDrop(info);
+    case WM_DROP_DROPEX:
+        return OnDropEx(info);
+    case WM_DROP_LEAVE:
+        return OnDragLeave();
+    default:
+        return 0;
+    }
+}
+
+} // namespace vexa

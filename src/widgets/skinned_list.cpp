@@ -1,0 +1,410 @@
+#include "widgets/skinned_list.h"
+
+#include "widgets/delay_editor.h"
+#include "widgets/event_icons.h"
+#include "widgets/macro_drag.h"
+#include "core/skin/decimal_text.h"
+#include "platform/fonts.h"
+#include "platform/window_messages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace vexa {
+
+namespace {
+
+// Draws every row through the list's own rule.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(SkinnedList* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        m_list->drawRow(*painter, option.rect, index.row(), option.state & QStyle::State_Selected,
+            (option.state & QStyle::State_HasFocus) && m_list->hasFocus());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return { 1, SkinnedList::kRowHeight };
+    }
+
+private:
+    SkinnedList* m_list;
+};
+
+} // namespace
+
+SkinnedList::SkinnedList(QWidget* parent, int controlId)
+    : QListWidget(parent)
+    , m_controlId(controlId)
+    , m_rowFont(fontWithCellHeight(QStringLiteral("Tahoma"), 14))
+{
+    const QPalette system = QApplication::palette();
+    m_highlightTextColor = system.color(QPalette::HighlightedText);
+    m_textColor = system.color(QPalette::WindowText);
+    m_highlightColor = system.color(QPalette::Highlight);
+    m_backgroundColor = system.color(QPalette::Base);
+    setItemDelegate(new RowDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::ClickFocus);
+    applyPalette();
+    // The delay editor belongs to the row it was opened on: once rows are replaced, added, taken
+    // or moved (another macro shown, an entry inserted), that row is gone or means another entry,
+    // so the editor closes without a change.
+    QAbstractItemModel* rows = model();
+    m_rowWatch = {
+        connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, &SkinnedList::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this, &SkinnedList::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SkinnedList::closeDelayEditor),
+        connect(rows, &QAbstractItemModel::rowsAboutToBeMoved, this, &SkinnedList::closeDelayEditor),
+    };
+}
+
+SkinnedList::~SkinnedList()
+{
+    // The rows are deleted after this part of the list, and clear themselves on the way out.
+    for (const QMetaObject::Connection& watch : m_rowWatch)
+        disconnect(watch);
+    m_dropTarget.Revoke();
+}
+
+int SkinnedList::addRow(const QString& text, int itemData)
+{
+    insertRowAt(count(), text, itemData);
+    return count() - 1;
+}
+
+void SkinnedList::insertRowAt(int row, const QString& text, int itemData)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, itemData);
+    insertItem(row, item);
+}
+
+void SkinnedList::setRow(int row, const QString& text, int itemData)
+{
+    if (QListWidgetItem* it = item(row)) {
+        it->setText(text);
+        it->setData(Qt::UserRole, itemData);
+    }
+}
+
+QString SkinnedList::rowText(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->text() : QString();
+}
+
+int SkinnedList::rowData(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+int SkinnedList::iconOfEvent(const MacroEvent& event)
+{
+    if (event.isDelay())
+        return BMP_EVENT_DELAY;
+    return (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP;
+}
+
+int SkinnedList::addEventRow(const MacroEvent& event)
+{
+    return addRow(QString::fromStdString(EventText(event)), iconOfEvent(event));
+}
+
+QObject* SkinnedList::notifyWindow() const
+{
+    return m_notify ? m_notify.data() : parentWidget();
+}
+
+void SkinnedList::setSelectionStyle(bool selectionStyle)
+{
+    m_selectionStyle = selectionStyle;
+    viewport()->update();
+}
+
+void SkinnedList::setNoTextIndent(bool noIndent)
+{
+    m_noTextIndent = noIndent;
+    viewport()->update();
+}
+
+int SkinnedList::dragNumberOf(int row) const
+{
+    return m_dragNumber ? m_dragNumber(row) : m_valueBase + row;
+}
+
+void SkinnedList::setDropRange(int low, int high)
+{
+    m_dropLow = low;
+    m_dropHigh = high;
+    m_dropTarget.Register(this);
+}
+
+void SkinnedList::setColors(
+    const QColor& text, const QColor& highlightText, const QColor& highlight, const QColor& background)
+{
+    m_textColor = text;
+    m_highlightTextColor = highlightText;
+    m_highlightColor = highlight;
+    m_backgroundColor = background;
+    applyPalette();
+}
+
+void SkinnedList::setFontSwitch(bool on)
+{
+    m_fontSwitch = on;
+    viewport()->update();
+}
+
+QFont SkinnedList::rowFont() const
+{
+    return m_fontSwitch ? m_secondFont : m_rowFont;
+}
+
+void SkinnedList::applyPalette()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Active, QPalette::Base, m_backgroundColor);
+    palette.setColor(QPalette::Inactive, QPalette::Base, m_backgroundColor);
+    // A disabled list shows the system's inactive border colour.
+    palette.setColor(
+        QPalette::Disabled, QPalette::Base, QApplication::palette().color(QPalette::Inactive, QPalette::Window));
+    setPalette(palette);
+    viewport()->update();
+}
+
+int SkinnedList::rowAt(QPoint point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+int SkinnedList::nearestRow(QPoint point) const
+{
+    if (count() == 0)
+        return -1;
+    const int first = verticalScrollBar()->value();
+    const int offset = point.y() < 0 ? 0 : point.y() / kRowHeight;
+    return std::clamp(first + offset, 0, count() - 1);
+}
+
+void SkinnedList::drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool focused) const
+{
+    if (row < 0)
+        return;
+    const bool highlighted = m_selectionStyle ? selected : row == m_hotRow;
+    painter.fillRect(rect, highlighted ? m_highlightColor : m_backgroundColor);
+    QColor textColor = m_textColor;
+    if (focused && selected)
+        textColor = m_highlightTextColor;
+    if (!isEnabled())
+        textColor = QApplication::palette().color(QPalette::Dark);
+    painter.setPen(textColor);
+    painter.setFont(rowFont());
+    const int data = rowData(row);
+    int textLeft = rect.left() + (m_noTextIndent ? 0 : 8);
+    if (data != 0) {
+        if (data != 1) {
+            const QImage& icon = eventIcon(data);
+            if (!icon.isNull())
+                painter.drawImage(QRect(rect.left() + 5, rect.top(), kIconSize, kIconSize), icon);
+        }
+        textLeft = rect.left() + 12 + (m_noTextIndent ? 0 : 16);
+    }
+    painter.drawText(QRect(textLeft, rect.top(), std::max(0, rect.right() - textLeft + 1), rect.height()),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, rowText(row));
+}
+
+void SkinnedList::repaintRow(int row)
+{
+    if (QListWidgetItem* it = item(row))
+        viewport()->update(visualItemRect(it));
+}
+
+void SkinnedList::keyPressEvent(QKeyEvent* event)
+{
+    if (m_editor)
+        QListWidget::keyPressEvent(event);
+    else
+        event->accept(); // keys never move the selection
+}
+
+void SkinnedList::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_editor)
+        QListWidget::keyReleaseEvent(event);
+    else
+        event->accept();
+}
+
+void SkinnedList::mouseMoveEvent(QMouseEvent* event)
+{
+    m_tracking = true;
+    if (m_editor)
+        return;
+    const int row = rowAt(event->position().toPoint());
+    if (row == m_hotRow)
+        return;
+    const int old = m_hotRow;
+    m_hotRow = row;
+    repaintRow(old);
+    repaintRow(row);
+}
+
+void SkinnedList::leaveEvent(QEvent* event)
+{
+    QListWidget::leaveEvent(event);
+    m_tracking = false;
+    const int old = m_hotRow;
+    m_hotRow = -1;
+    repaintRow(old);
+}
+
+void SkinnedList::mousePressEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::LeftButton)
+        return; // right presses act on the release, middle presses do nothing
+    setFocus(Qt::MouseFocusReason);
+    const int row = nearestRow(event->position().toPoint());
+    postMessage(notifyWindow(), WM_LIST_CLICK, row, m_controlId);
+    if (row >= 0) {
+        setCurrentRow(row);
+        if (onSelectionChange)
+            onSelectionChange();
+    }
+    if (!m_dragEnabled || row < 0) {
+        postMessage(parentWidget(), WM_DRAG_END, 0, 0);
+        return;
+    }
+    MacroDrag source;
+    if (!m_dragImagePath.isEmpty())
+        source.setDragImage(m_dragImagePath);
+    QPointer<SkinnedList> self(this);
+    const bool started = source.doDragDrop(
+        this, dragNumberOf(row), event->globalPosition().toPoint(), [self](uint32_t effect, QPoint) {
+            if (self)
+                self->finishDrag(effect);
+        });
+    if (!started)
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+}
+
+void SkinnedList::finishDrag(uint32_t effect)
+{
+    if (effect == DROPEFFECT_NONE) {
+        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        return;
+    }
+    postMessage(notifyWindow(), WM_DRAG_END, 0, handleOf(this));
+}
+
+void SkinnedList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::RightButton || !m_rightClickReport)
+        return;
+    const int row = nearestRow(event->position().toPoint());
+    if (row >= 0)
+        setCurrentRow(row);
+    postMessage(notifyWindow(), WM_LIST_RCLICK, row, m_controlId);
+}
+
+void SkinnedList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_locked || event->button() != Qt::LeftButton)
+        return;
+    const int row = nearestRow(event->position().toPoint());
+    if (row < 0)
+        return;
+    setCurrentRow(row);
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+void SkinnedList::changeEvent(QEvent* event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        viewport()->update();
+}
+
+intptr_t SkinnedList::handleMessage(const WindowMessage&)
+{
+    // The list's drop target is registered but the list takes no drops.
+    return DROPEFFECT_NONE;
+}
+
+void SkinnedList::openDelayEditor()
+{
+    const int row = currentRow();
+    if (m_editor || row < 0 || !item(row)->isSelected())
+        return;
+    m_editedRow = row;
+    const QRect rect = visualItemRect(item(row));
+    repaintRow(row);
+    auto* editor = new DelayEditor(viewport());
+    editor->setGeometry(rect);
+    editor->setFont(rowFont());
+    editor->setText(rowText(row));
+    editor->selectAll();
+    editor->onEnter = [this] { commitDelay(); };
+    editor->onEscape = [this] { cancelDelay(); };
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    m_editor = editor;
+}
+
+void SkinnedList::commitDelay()
+{
+    if (m_editedRow >= 0 && m_editedRow < count() && m_editor) {
+        const QString text = m_editor->text().left(200);
+        const int value
+            = ParseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+        const int row = m_editedRow;
+        setRow(row, QStringLiteral("%1 MS").arg(value), BMP_EVENT_DELAY);
+        setCurrentRow(row);
+        postMessage(notifyWindow(), WM_DELAY_EDITED, value, row);
+    }
+    closeDelayEditor();
+}
+
+void SkinnedList::cancelDelay()
+{
+    if (m_editedRow >= 0 && m_editedRow < count())
+        setCurrentRow(m_editedRow);
+    closeDelayEditor();
+}
+
+void SkinnedList::closeDelayEditor()
+{
+    if (m_editedRow < 0 && !m_editor)
+        return;
+    m_editedRow = -1;
+    if (m_editor) {
+        // The editor may be in its own key handler now: it goes once that has returned.
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = nullptr;
+    viewport()->update();
+}
+
+} // namespace vexa

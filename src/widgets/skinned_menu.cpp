@@ -1,0 +1,101 @@
+#include "widgets/skinned_menu.h"
+
+#include "widgets/key_button.h"
+#include "platform/images.h"
+#include "platform/window_messages.h"
+
+#include <QPainter>
+
+namespace vexa {
+
+SkinnedMenu::SkinnedMenu(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    , m_owner(owner)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+SkinnedMenu::~SkinnedMenu() = default;
+
+void SkinnedMenu::setPictures(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled)
+{
+    m_pictures = { normal, over, down, disabled };
+}
+
+void SkinnedMenu::setPictures(const QString& normal, const QString& over, const QString& down, const QString& disabled)
+{
+    setPictures(loadPicture(normal), loadPicture(over), loadPicture(down), loadPicture(disabled));
+}
+
+bool SkinnedMenu::addItem(const QString& text, int value)
+{
+    if (static_cast<int>(m_items.size()) >= kMaxItems)
+        return false;
+    m_items.push_back({ text.left(kMaxTextLength), false, false, value });
+    return true;
+}
+
+QRect SkinnedMenu::itemRect(int index, int count, int width, int height)
+{
+    if (count <= 0)
+        return {};
+    const int row = height / count;
+    const int top = index * row + 1;
+    const int bottom = std::min((index + 1) * row - 1, height);
+    return QRect(0, top, width, std::max(0, bottom - top));
+}
+
+void SkinnedMenu::createAndShow()
+{
+    const QImage& background = m_pictures[0];
+    const int width = background.width();
+    const int height = background.height();
+    setGeometry(m_position.x(), m_position.y(), width, height);
+    const int count = static_cast<int>(m_items.size());
+    for (int i = 0; i < count; ++i) {
+        const QRect r = itemRect(i, count, width, height);
+        auto* button = new KeyButton(this);
+        button->setGeometry(r);
+        button->SetStateImages(
+            m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3], r.x(), r.y(), r.width(), r.height());
+        button->SetText(m_items[i].text, 10, 4);
+        button->m_textColor = 0xFFFFFF;
+        button->m_hotTextColor = 0xC8C8C8;
+        button->m_pressedTextColor = 0x0000FF;
+        button->show();
+        m_buttons.push_back(button);
+    }
+    show();
+}
+
+KeyButton* SkinnedMenu::itemButton(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_buttons.size()) ? m_buttons[index] : nullptr;
+}
+
+intptr_t SkinnedMenu::handleMessage(const WindowMessage& message)
+{
+    if (message.number != WM_COMMAND)
+        return 0;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (handleOf(m_buttons[i]) != message.lParam)
+            continue;
+        if (m_items[i].hasSubMenu)
+            return 0;
+        const uint32_t position = static_cast<uint32_t>(i) & 0xFFFF;
+        const uint32_t value = static_cast<uint32_t>(m_items[i].value) & 0xFFFF;
+        postMessage(
+            m_owner, WM_BMPMENU_CHOSEN, static_cast<intptr_t>(position << 16), static_cast<intptr_t>(value << 16));
+        return 0;
+    }
+    return 0;
+}
+
+void SkinnedMenu::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_pictures[0].isNull())
+        painter.drawImage(rect(), m_pictures[0]);
+}
+
+} // namespace vexa

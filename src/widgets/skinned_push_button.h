@@ -1,0 +1,19 @@
+#pragma once
+
+#include "widgets/skinned_button.h"
+
+namespace vexa {
+
+/// The skinned push button of the main window and the warning dialog: state images cut from
+/// full-window pictures, drawn at their own size, caption in "Arial".
+class SkinnedPushButton : public SkinnedButton {
+public:
+    explicit SkinnedPushButton(QWidget* parent);
+
+    /// Each state image becomes the rectangle (left, top)-(right, bottom) of its picture; an empty
+    /// picture keeps the image the state had.
+    void SetStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int left,
+        int top, int right, int bottom);
+};
+
+} // namespace vexa

@@ -1,0 +1,115 @@
+#include "widgets/warning_dialog.h"
+
+#include "widgets/skinned_push_button.h"
+#include "platform/dialog_seams.h"
+#include "platform/images.h"
+#include "platform/window_messages.h"
+#include "core/skin/skin_files.h"
+
+#include <QPainter>
+
+namespace vexa {
+
+QString WarningDialog::skinFileOf(int kind)
+{
+    return kind >= 3 && kind <= 5 ? QStringLiteral("skin_reset") : QStringLiteral("skin_warn");
+}
+
+QString WarningDialog::backgroundKeyOf(int kind)
+{
+    if (kind == 2 || kind == 4)
+        return QStringLiteral("Main1");
+    if (kind == 5)
+        return QStringLiteral("Main2");
+    return QStringLiteral("Main");
+}
+
+int WarningDialog::buttonCountOf(int kind)
+{
+    return kind >= 3 && kind <= 5 ? 2 : 1;
+}
+
+WarningSkin WarningDialog::loadSkin(const QString& programFolder, int kind)
+{
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString skinFolder = folder + QStringLiteral("skins/");
+    const std::string file = (skinFolder + skinFileOf(kind) + QStringLiteral(".ini")).toStdString();
+    const auto picture = [&](const QString& key) {
+        const std::string name = ReadSkinValue(file, "Screen", key.toStdString());
+        if (name.empty())
+            return QImage();
+        return loadPicture(skinFolder + QString::fromStdString(SkinPicturePath(name)));
+    };
+    const auto rect = [&](const char* key) {
+        const SkinEntry entry = ParseSkinEntry(ReadSkinValue(file, "BUTTONPOS", key));
+        return QRect(QPoint(entry.left, entry.top), QPoint(entry.right - 1, entry.bottom - 1));
+    };
+    WarningSkin skin;
+    skin.mask = picture(QStringLiteral("Mask"));
+    skin.main = picture(QStringLiteral("Main"));
+    skin.down = picture(QStringLiteral("Down"));
+    skin.over = picture(QStringLiteral("Over"));
+    skin.disabled = picture(QStringLiteral("Disable"));
+    skin.background = backgroundKeyOf(kind) == QLatin1String("Main") ? skin.main : picture(backgroundKeyOf(kind));
+    skin.button1 = rect("1");
+    if (buttonCountOf(kind) == 2)
+        skin.button2 = rect("2");
+    return skin;
+}
+
+WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_kind(kind)
+    , m_background(skin.background)
+{
+    setModal(true);
+    resize(m_background.size());
+    m_button1 = makeButton(skin, skin.button1);
+    if (buttonCountOf(kind) == 2)
+        m_button2 = makeButton(skin, skin.button2);
+    if (!skin.mask.isNull()) {
+        m_shape = RegionFromBitmap(skin.mask);
+        setWindowShape(this, m_shape);
+    }
+}
+
+SkinnedPushButton* WarningDialog::makeButton(const WarningSkin& skin, const QRect& rect)
+{
+    auto* button = new SkinnedPushButton(this);
+    button->setGeometry(rect);
+    button->SetStateImages(
+        skin.main, skin.over, skin.down, skin.disabled, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    button->show();
+    return button;
+}
+
+int WarningDialog::DoModal()
+{
+    return runModalDialog(*this);
+}
+
+intptr_t WarningDialog::handleMessage(const WindowMessage& message)
+{
+    if (message.number != WM_COMMAND)
+        return 0;
+    if (message.lParam == handleOf(m_button1))
+        done(IDOK);
+    else if (m_button2 && message.lParam == handleOf(m_button2))
+        done(IDCANCEL);
+    return 0;
+}
+
+void WarningDialog::reject()
+{
+    done(IDCANCEL);
+}
+
+void WarningDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_background);
+}
+
+} // namespace vexa
