@@ -31,9 +31,9 @@ struct Fixture {
         folder = mkdtemp(pattern.data());
         path = folder + "/config.ini";
         config = std::make_unique<ConfigData>();
-        SetInitialValues(*config);
+        setInitialValues(*config);
         config->Profile = 0;
-        ValidateConfig(*config);
+        validateConfig(*config);
         ResetProfile(*config, 0);
         for (int k = 0; k < KEY_COUNT; ++k) {
             KeyAssignment& key = config->profiles[0].keys[k];
@@ -131,12 +131,12 @@ void BM_SaveRewritePerWrite(benchmark::State& state)
     for (auto _ : state) {
         IniFile ini(f.path);
         const ConfigData& config = f.next();
-        const ProfileData& profile = CurrentProfile(config);
-        ini.WriteInt("Setting", "Profile", config.Profile);
-        ini.WriteInt("Setting", "TrayEnabled", config.TrayEnabled);
-        ini.WriteInt("Setting", "OSDEnabled", config.OSDEnabled);
-        WriteLightingValues(ini, "GROUP0", profile);
-        WriteKeyColorsAndKeys(ini, "GROUP0", profile);
+        const ProfileData& profile = currentProfile(config);
+        ini.writeInt("Setting", "Profile", config.Profile);
+        ini.writeInt("Setting", "TrayEnabled", config.TrayEnabled);
+        ini.writeInt("Setting", "OSDEnabled", config.OSDEnabled);
+        writeLightingValues(ini, "GROUP0", profile);
+        writeKeyColorsAndKeys(ini, "GROUP0", profile);
     }
 }
 BENCHMARK(BM_SaveRewritePerWrite)->Unit(benchmark::kMillisecond);
@@ -146,7 +146,7 @@ void BM_LoadConfig(benchmark::State& state)
     Fixture& f = fixture();
     auto config = std::make_unique<ConfigData>();
     for (auto _ : state) {
-        SetInitialValues(*config);
+        setInitialValues(*config);
         LoadConfig(f.path, *config);
         benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);
     }
@@ -181,7 +181,7 @@ void BM_LoadFloor(benchmark::State& state)
         for (int k = 0; k < KEY_COUNT; ++k) {
             const auto [offset, length] = values[static_cast<size_t>(k)];
             KeyInfoSteps& steps = config->profiles[0].keys[k].KeyInfo;
-            benchmark::DoNotOptimize(DecodeStructText(std::string_view(text).substr(offset, length),
+            benchmark::DoNotOptimize(decodeStructText(std::string_view(text).substr(offset, length),
                 std::span(reinterpret_cast<uint8_t*>(steps.data()), KEYINFO_BYTES)));
         }
         benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);

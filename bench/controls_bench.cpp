@@ -82,7 +82,7 @@ struct ButtonFixture {
     {
         button->setGeometry(0, 0, 80, 30);
         const QImage picture = mask().copy(0, 300, 200, 100);
-        button->SetStateImages(picture, picture.mirrored(), picture.rgbSwapped(), picture, 10, 10, 80, 30);
+        button->setStateImages(picture, picture.mirrored(), picture.rgbSwapped(), picture, 10, 10, 80, 30);
         target.fill(Qt::black);
     }
     void setState(State s)

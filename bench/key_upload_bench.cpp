@@ -132,7 +132,7 @@ struct Fixture {
                 // The delays differ from macro to macro, so that keys trading macros change steps.
                 macro.events[static_cast<size_t>(s)] = s % 3 == 2
                     ? MacroEvent { 10 + s + k, MACRO_DELAY_CODE }
-                    : MacroEvent { s % 3 == 0 ? 1 : 0, CodeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
+                    : MacroEvent { s % 3 == 0 ? 1 : 0, codeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
             }
             macro.count = MACRO_EVENTS;
             WriteMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
@@ -187,9 +187,9 @@ void BM_KeyUploadLargest(benchmark::State& state)
     Service service;
     DeviceSession session(fixture().dataFolder, nullptr);
     for (int k = 0; k < KEY_COUNT; ++k) {
-        KeyAssignment& key = CurrentProfile(session.WorkingConfig()).keys[static_cast<size_t>(k)];
+        KeyAssignment& key = currentProfile(session.WorkingConfig()).keys[static_cast<size_t>(k)];
         key.ButtonFunc = BUTTONFUNC_MACRO;
-        CopyToField("macro" + std::to_string(k), key.MacroName);
+        copyToField("macro" + std::to_string(k), key.MacroName);
     }
     ServiceConnection::StartOptions options;
     options.startPause = std::chrono::milliseconds(0);
@@ -198,12 +198,12 @@ void BM_KeyUploadLargest(benchmark::State& state)
         state.SkipWithError("the keyboard service did not take the first push");
         return;
     }
-    KeyAssignment* keys = CurrentProfile(session.WorkingConfig()).keys.data();
+    KeyAssignment* keys = currentProfile(session.WorkingConfig()).keys.data();
     for (auto _ : state) {
         // The first two keys trade their macros: the steps sent and config.ini change, as after
         // a user's change (an unchanged upload saves nothing).
         std::swap(keys[0].MacroName, keys[1].MacroName);
-        session.PushKeyConfiguration();
+        session.pushKeys();
         state.PauseTiming();
         QCoreApplication::processEvents(); // the answers are handled between uploads
         state.ResumeTiming();

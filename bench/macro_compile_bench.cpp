@@ -70,7 +70,7 @@ void BM_CompileAllMacroKeys(benchmark::State& state)
     for (auto _ : state) {
         int32_t total = 0;
         for (int k = 0; k < KEY_COUNT; ++k)
-            total += CompileMacroForKey(f.macroFolder, f.names[k], k, *f.working, *f.applied);
+            total += compileMacroForKey(f.macroFolder, f.names[k], k, *f.working, *f.applied);
         benchmark::DoNotOptimize(total);
         if (total != KEY_COUNT * MACRO_EVENTS)
             state.SkipWithError("a macro did not compile fully");

@@ -49,7 +49,7 @@ void BM_StartWindow(benchmark::State& state)
     QTemporaryDir data;
     for (auto _ : state) {
         auto window = makeWindow(data);
-        window->OnInitDialog();
+        window->initialize();
         window->show();
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -77,7 +77,7 @@ QStringList picturesOfTheWindow()
     {
         QTemporaryDir data;
         auto window = makeWindow(data);
-        window->OnInitDialog();
+        window->initialize();
         window->show();
         QCoreApplication::processEvents();
     }
@@ -150,9 +150,9 @@ struct LightingFixture {
 
     LightingFixture()
     {
-        window->OnInitDialog();
+        window->initialize();
         frame = QImage(window->size(), QImage::Format_RGB32);
-        profile = CurrentProfile(window->session().WorkingConfig());
+        profile = currentProfile(window->session().WorkingConfig());
         profile.LedStyle = 9;
         for (int q = 0; q < LED_COUNT; ++q) {
             profile.KeyColor[q] = 0x102030 + q * 0x010203;
@@ -171,7 +171,7 @@ void BM_RepaintLighting(benchmark::State& state)
 {
     LightingFixture& f = lighting();
     for (auto _ : state)
-        PaintWindow(f.frame, f.window->skin(), PAGE_LIGHTING, f.profile, f.selected);
+        paintWindow(f.frame, f.window->skin(), PAGE_LIGHTING, f.profile, f.selected);
 }
 BENCHMARK(BM_RepaintLighting)->Unit(benchmark::kMicrosecond);
 

@@ -52,7 +52,7 @@ std::vector<uint8_t> largestPayload()
             key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
         keys.push_back(std::move(key));
     }
-    return vexa::EncodeKeyFilterPayload(keys);
+    return vexa::encodeKeyFilterPayload(keys);
 }
 
 int connectTo(int port)
@@ -128,7 +128,7 @@ int runFloorServer(int argc, char** argv)
     while (receiveFrame(fd, input, frame)) {
         const auto found = answerSizes.find(frame.header.cmd);
         const std::string answer(found == answerSizes.end() ? 1 : found->second, 'x');
-        if (!sendAll(fd, vexa::EncodeFrame(frame.header.cmd, answer)))
+        if (!sendAll(fd, vexa::encodeFrame(frame.header.cmd, answer)))
             break;
     }
     close(fd);
@@ -257,13 +257,13 @@ void runRoundTrips(benchmark::State& state, int port, const std::vector<Request>
 
 std::vector<Request> previewRequests()
 {
-    return { { vexa::CMD_LIGHT_EFFECT, vexa::EncodeFrame(vexa::CMD_LIGHT_EFFECT, kEffect) },
-        { vexa::CMD_LIGHT_KEYS, vexa::EncodeFrame(vexa::CMD_LIGHT_KEYS, perKeyRequest()) } };
+    return { { vexa::CMD_LIGHT_EFFECT, vexa::encodeFrame(vexa::CMD_LIGHT_EFFECT, kEffect) },
+        { vexa::CMD_LIGHT_KEYS, vexa::encodeFrame(vexa::CMD_LIGHT_KEYS, perKeyRequest()) } };
 }
 
 std::vector<Request> payloadRequests()
 {
-    return { { vexa::KM_IO_CONFIG_FILTER, vexa::EncodeFrame(vexa::KM_IO_CONFIG_FILTER, largestPayload()) } };
+    return { { vexa::KM_IO_CONFIG_FILTER, vexa::encodeFrame(vexa::KM_IO_CONFIG_FILTER, largestPayload()) } };
 }
 
 /// The service's answer size to each request, so the floor answers with as many bytes.

@@ -65,7 +65,7 @@ int RunControlCommand(const ServiceOptions& options)
     std::ifstream file(ServiceStateFilePath());
     std::ostringstream text;
     text << file.rdbuf();
-    const std::optional<int> port = file ? ParseServicePort(text.str()) : std::nullopt;
+    const std::optional<int> port = file ? parseServicePort(text.str()) : std::nullopt;
     if (!port)
         return failure("the service is not running (no state file at " + ServiceStateFilePath() + ")");
 
@@ -81,7 +81,7 @@ int RunControlCommand(const ServiceOptions& options)
             close(fd);
         return code;
     }
-    const std::vector<uint8_t> frame = EncodeFrame(CMD_CONTROL, requestText(options));
+    const std::vector<uint8_t> frame = encodeFrame(CMD_CONTROL, requestText(options));
     size_t sent = 0;
     while (sent < frame.size()) {
         const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);

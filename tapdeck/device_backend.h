@@ -27,7 +27,7 @@ public:
     // The keyboard follows the configuration it was last sent whether the configurator is
     // attached or not: the user's macro keys keep working after the window closes.
     /// A checked key-filter payload. `keys` gives each macro key's position and virtual key,
-    /// without steps; DecodeKeyFilterPayload(payload, ...) gives the steps where needed.
+    /// without steps; decodeKeyFilterPayload(payload, ...) gives the steps where needed.
     virtual void applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& keys) = 0;
     /// The effect and per-key colour requests, already checked, as their JSON texts.
     virtual void applyEffect(const std::string& request) = 0;

@@ -152,7 +152,7 @@ void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const st
 {
     // The service keeps the keys without their steps; the player needs them.
     std::vector<MacroKeyRecord> keys;
-    if (!DecodeKeyFilterPayload(payload, keys, nullptr))
+    if (!decodeKeyFilterPayload(payload, keys, nullptr))
         keys.clear();
     m_player.setMacroKeys(keys);
     updateGrab();

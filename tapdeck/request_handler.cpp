@@ -137,7 +137,7 @@ std::string RequestHandler::handleKeyFilter(std::span<const uint8_t> data)
     std::string why;
     // Decoded into scratch records first, so a payload that fails leaves the keys as they were.
     // The steps are only checked here; they stay in the kept payload until someone needs them.
-    if (!DecodeKeyFilterPayload(data, m_decodedKeys, &why, StepDecoding::CheckOnly))
+    if (!decodeKeyFilterPayload(data, m_decodedKeys, &why, StepDecoding::CheckOnly))
         return error("key-filter payload rejected: " + why);
     std::swap(m_macroKeys, m_decodedKeys);
     m_keyFilterPayload.assign(data.begin(), data.end());
@@ -225,7 +225,7 @@ std::string RequestHandler::statusText() const
     // as JSON values would hold up the service's loop for a noticeable time.
     std::vector<MacroKeyRecord> keys;
     if (!m_keyFilterPayload.empty())
-        DecodeKeyFilterPayload(m_keyFilterPayload, keys, nullptr);
+        decodeKeyFilterPayload(m_keyFilterPayload, keys, nullptr);
     text.pop_back(); // the closing brace
     text += ",\"macro_keys\":[";
     for (size_t k = 0; k < keys.size(); ++k) {

@@ -124,7 +124,7 @@ bool WriteServiceStateFile(const std::string& path, int port, int pid, std::stri
         path, "{\"service_port\":" + std::to_string(port) + ",\"pid\":" + std::to_string(pid) + "}\n", error);
 }
 
-std::optional<int> ParseServicePort(std::string_view text)
+std::optional<int> parseServicePort(std::string_view text)
 {
     constexpr std::string_view key = "\"service_port\":";
     const size_t found = text.find(key);

@@ -28,6 +28,6 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes, std::stri
 bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error);
 
 /// The port after `"service_port":` up to the first "," or "}", read as the program reads it.
-std::optional<int> ParseServicePort(std::string_view text);
+std::optional<int> parseServicePort(std::string_view text);
 
 } // namespace vexa

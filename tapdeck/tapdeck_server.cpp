@@ -242,7 +242,7 @@ void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string
 {
     if (connection.closing)
         return;
-    const std::vector<uint8_t> frame = EncodeFrame(cmd, text);
+    const std::vector<uint8_t> frame = encodeFrame(cmd, text);
     if (connection.output.size() - connection.outputOffset + frame.size() > m_limits.maxQueuedOutput) {
         drop(connection, "client does not read its answers");
         return;

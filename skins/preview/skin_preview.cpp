@@ -44,8 +44,8 @@ void paintKeyColors(QPainter& p, const QString& skins)
         if (pos % 5 != 0)
             colour = QColor(colour.red() * 3 / 5, colour.green() * 3 / 5, colour.blue() * 3 / 5);
         const vexa::SkinEntry e = pos < 104
-            ? vexa::ParseSkinEntry(vexa::ReadSkinValue(main, "KEYPOS", std::to_string(pos + 20)))
-            : vexa::ParseSkinEntry(vexa::ReadSkinValue(main, "BUTTONPOS", std::to_string(pos - 100)));
+            ? vexa::parseSkinEntry(vexa::readSkinValue(main, "KEYPOS", std::to_string(pos + 20)))
+            : vexa::parseSkinEntry(vexa::readSkinValue(main, "BUTTONPOS", std::to_string(pos - 100)));
         const int dy = pos < 104 ? -17 : 0, dx = pos < 104 ? 2 : 0;
         const QRect button(e.left + dx, e.top + dy, e.right - e.left, e.bottom - e.top);
         p.setPen(QPen(colour, 2));
@@ -55,7 +55,7 @@ void paintKeyColors(QPainter& p, const QString& skins)
             continue;
         const QImage shape = load(skins + "/Keys/" + QString::fromStdString(e.text) + ".png");
         const vexa::PixelView view { shape.constBits(), shape.width(), shape.height(), int32_t(shape.bytesPerLine()) };
-        for (const auto& batch : vexa::RegionFromKeyImage(view).batches)
+        for (const auto& batch : vexa::regionFromKeyImage(view).batches)
             for (const vexa::RegionRect& r : batch)
                 p.fillRect(QRect(r.left + e.left + 2, r.top + e.top - 16, r.right - r.left, r.bottom - r.top), colour);
     }
@@ -63,7 +63,7 @@ void paintKeyColors(QPainter& p, const QString& skins)
 
 vexa::SkinEntry entryOf(const QString& skins, const char* file, const char* section, int key)
 {
-    return vexa::ParseSkinEntry(vexa::ReadSkinValue((skins + "/" + file).toStdString(), section, std::to_string(key)));
+    return vexa::parseSkinEntry(vexa::readSkinValue((skins + "/" + file).toStdString(), section, std::to_string(key)));
 }
 
 // Draws the controls `keys` of a section the way the window shows them at rest: their rectangle of

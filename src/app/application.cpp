@@ -91,9 +91,9 @@ QString Application::ProgramFolder()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
-int Application::InitInstance(int& argc, char** argv)
+int Application::initialize(int& argc, char** argv)
 {
-    const CommandLineRequest request = ReadCommandLine(argc, argv);
+    const CommandLineRequest request = readCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;
     if (!request.platformChosen && !canReachDisplay()) {
@@ -126,7 +126,7 @@ int Application::InitInstance(int& argc, char** argv)
     options.dataFolder = DataFolder(options.programFolder.toStdString());
     MainWindow window(std::move(options));
     QObject::connect(&window, &MainWindow::finished, &application, [&application] { application.quit(); });
-    window.OnInitDialog();
+    window.initialize();
     window.show();
     application.exec();
     window.OnDestroy();

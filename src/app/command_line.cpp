@@ -37,7 +37,7 @@ int usageError(const QString& message)
 
 } // namespace
 
-CommandLineRequest ReadCommandLine(int argc, char** argv)
+CommandLineRequest readCommandLine(int argc, char** argv)
 {
     QCommandLineParser parser;
     // Qt's own options are single-dash words ("-platform"), so every option is read as a word.

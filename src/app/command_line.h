@@ -16,6 +16,6 @@ struct CommandLineRequest {
 /// Reads the command line. --help and --version print to stdout; a bad option prints a message
 /// and a hint to stderr. The toolkit's own options (-platform, -style, ...) are accepted and left
 /// for the application object to take.
-CommandLineRequest ReadCommandLine(int argc, char** argv);
+CommandLineRequest readCommandLine(int argc, char** argv);
 
 } // namespace vexa

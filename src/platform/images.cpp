@@ -45,20 +45,20 @@ QImage loadPicture(const QString& path)
     return image;
 }
 
-QSize LoadPictureFile(const QString& path, QImage& target)
+QSize loadPictureFile(const QString& path, QImage& target)
 {
     target = loadPicture(path);
     return target.size();
 }
 
-void CutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom)
+void cutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom)
 {
     if (source.isNull())
         return;
     target = source.copy(left, top, right - left, bottom - top);
 }
 
-QImage CloneArea(const QImage& image, int x, int y, int width, int height)
+QImage cloneArea(const QImage& image, int x, int y, int width, int height)
 {
     if (image.isNull() || width <= 0 || height <= 0)
         return {};
@@ -98,10 +98,10 @@ QRegion RegionFromBitmap(const QImage& mask)
     return runs ? regionFromRuns(*runs) : QRegion();
 }
 
-QRegion RegionFromKeyImage(const QImage& keyImage)
+QRegion regionFromKeyImage(const QImage& keyImage)
 {
     const QImage pixels = as32Bit(keyImage);
-    return regionFromRuns(vexa::RegionFromKeyImage(pixelView(pixels)));
+    return regionFromRuns(vexa::regionFromKeyImage(pixelView(pixels)));
 }
 
 QRegion regionExcludingColor(const QImage& image, uint32_t rgb)

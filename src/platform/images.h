@@ -22,14 +22,14 @@ QImage loadPicture(const QString& path);
 
 /// Makes `target` the picture of the file and returns its size; (0, 0) and an empty target when
 /// the file cannot be read or decoded.
-QSize LoadPictureFile(const QString& path, QImage& target);
+QSize loadPictureFile(const QString& path, QImage& target);
 
 /// Makes `target` a copy of the rectangle (left, top)-(right, bottom) of `source`; an empty
 /// source leaves the target as it was.
-void CutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom);
+void cutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom);
 
 /// A copy of the area (x, y, width, height) of `image`; empty for an empty image or area.
-QImage CloneArea(const QImage& image, int x, int y, int width, int height);
+QImage cloneArea(const QImage& image, int x, int y, int width, int height);
 
 /// The pixels of a 32-bit image (RGB32 or ARGB32) as the region rules read them.
 PixelView pixelView(const QImage& image);
@@ -42,7 +42,7 @@ QRegion regionFromRuns(const RegionRuns& runs);
 QRegion RegionFromBitmap(const QImage& mask);
 
 /// The shape of a key image (blue 255 and alpha + green + red >= 600 is inside).
-QRegion RegionFromKeyImage(const QImage& keyImage);
+QRegion regionFromKeyImage(const QImage& keyImage);
 
 /// The pixels of `image` whose colour differs from `rgb` (0x00RRGGBB).
 QRegion regionExcludingColor(const QImage& image, uint32_t rgb);

@@ -48,7 +48,7 @@ DeviceSession::DeviceSession(std::string dataFolder, ServiceControl* control, QO
         m_dataFolder += '/';
     m_timers = new IdTimers(this, [this](int id) {
         if (id == STATISTICS_TIMER)
-            RequestRealtime();
+            requestRealtime();
     });
 }
 
@@ -108,7 +108,7 @@ intptr_t DeviceSession::handleMessage(const WindowMessage& message)
         OnServiceData(static_cast<uint16_t>(message.wParam), reinterpret_cast<const char*>(message.lParam));
         return 1;
     case WM_LIGHT_PREVIEW:
-        PreviewLighting();
+        previewLighting();
         return 1;
     default:
         return 0;
@@ -155,9 +155,9 @@ void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
         if (m_settingsPushed)
             return;
         m_settingsPushed = true;
-        PushLighting(Commit::No);
+        pushLighting(Commit::No);
         pauseMs(100);
-        PushKeyConfiguration();
+        pushKeys();
         return;
     case CMD_STAT:
         OnStatistics(text);
@@ -167,9 +167,9 @@ void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
     }
 }
 
-void DeviceSession::PushKeyConfiguration()
+void DeviceSession::pushKeys()
 {
-    const std::vector<uint8_t> payload = BuildKeyUpload(macroFolder(), *m_working, *m_applied);
+    const std::vector<uint8_t> payload = buildKeyUpload(macroFolder(), *m_working, *m_applied);
     saveApplied();
     if (!m_settingsPushed) {
         m_link.Write(CMD_ATTACH);
@@ -178,45 +178,45 @@ void DeviceSession::PushKeyConfiguration()
     m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
 }
 
-void DeviceSession::RefreshMacroKeys()
+void DeviceSession::refreshMacroKeys()
 {
     bool changed = false;
-    const auto& keys = CurrentProfile(*m_working).keys;
+    const auto& keys = currentProfile(*m_working).keys;
     std::array<uint8_t, KEY_COUNT> before {};
     for (size_t p = 0; p < keys.size(); ++p)
         before[p] = keys[p].ButtonFunc;
-    vexa::RefreshMacroKeys(macroFolder(), *m_working, *m_applied);
+    vexa::refreshMacroKeys(macroFolder(), *m_working, *m_applied);
     for (size_t p = 0; p < keys.size(); ++p)
         changed = changed || before[p] != keys[p].ButtonFunc;
     if (changed)
         Q_EMIT keyButtonsRefresh();
 }
 
-void DeviceSession::ApplyProfile(Commit commit)
+void DeviceSession::applyProfile(Commit commit)
 {
     if (commit == Commit::Yes)
         saveConfigFile(*m_working);
-    CopyProfileForApply(*m_working, *m_applied);
-    PushLighting(commit);
-    PushKeyConfiguration();
+    copyProfileForApply(*m_working, *m_applied);
+    pushLighting(commit);
+    pushKeys();
 }
 
-void DeviceSession::PushLighting(Commit commit)
+void DeviceSession::pushLighting(Commit commit)
 {
-    SendLightingRequests(m_link, LightingSettingsOf(CurrentProfile(*m_working)), commit);
+    sendLightingRequests(m_link, lightingSettingsOf(currentProfile(*m_working)), commit);
     if (commit == Commit::No)
         return;
-    CopyLighting(CurrentProfile(*m_working), CurrentProfile(*m_applied));
+    copyLighting(currentProfile(*m_working), currentProfile(*m_applied));
     saveApplied();
 }
 
-void DeviceSession::PreviewLighting()
+void DeviceSession::previewLighting()
 {
     // The copy is taken here, on the thread that edits WorkingConfig.
-    m_previews.request(LightingSettingsOf(CurrentProfile(*m_working)));
+    m_previews.request(lightingSettingsOf(currentProfile(*m_working)));
 }
 
-void DeviceSession::StartStatistics()
+void DeviceSession::startStatistics()
 {
     m_highestApmLabel = std::string(1, '0');
     m_statistics.reset();
@@ -225,7 +225,7 @@ void DeviceSession::StartStatistics()
     m_link.Write(CMD_STAT, STAT_START_REQUEST);
 }
 
-void DeviceSession::StopStatistics()
+void DeviceSession::stopStatistics()
 {
     m_timers->stop(STATISTICS_TIMER);
     m_currentApmLabel = std::string(1, '0');
@@ -235,7 +235,7 @@ void DeviceSession::StopStatistics()
     m_link.Write(CMD_STAT, STAT_HISTORY_REQUEST);
 }
 
-void DeviceSession::RequestRealtime()
+void DeviceSession::requestRealtime()
 {
     m_link.Write(CMD_STAT, STAT_REALTIME_REQUEST);
 }
@@ -247,7 +247,7 @@ bool DeviceSession::statisticsRunning() const
 
 void DeviceSession::OnStatistics(std::string_view text)
 {
-    const StatisticsAnswer answer = ParseStatisticsAnswer(text, m_statistics);
+    const StatisticsAnswer answer = parseStatisticsAnswer(text, m_statistics);
     if (answer.kind == StatisticsAnswer::Kind::Ignored)
         return;
     if (answer.kind == StatisticsAnswer::Kind::Realtime) {

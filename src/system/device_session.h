@@ -59,22 +59,22 @@ public:
     /// Sends the current profile's macro keys: copies the key assignments to AppliedConfig,
     /// compiles every macro key, saves config.ini and sends one KM_IO_CONFIG_FILTER frame (after
     /// CMD_ATTACH when the settings have not been pushed yet).
-    void PushKeyConfiguration();
+    void pushKeys();
     /// Re-reads the macro of every macro key of WorkingConfig; nothing is sent.
-    void RefreshMacroKeys();
+    void refreshMacroKeys();
     /// Pushes the whole current profile: with Commit::Yes WorkingConfig is saved first; then the
     /// profile moves to AppliedConfig, the lighting and the keys are sent.
-    void ApplyProfile(Commit commit);
+    void applyProfile(Commit commit);
     /// Sends the two lighting requests of WorkingConfig's current profile on this thread; with
     /// Commit::Yes the lighting also moves to AppliedConfig and config.ini.
-    void PushLighting(Commit commit);
+    void pushLighting(Commit commit);
     /// A preview of WorkingConfig's lighting, sent by the preview worker from a copy taken now.
-    void PreviewLighting();
+    void previewLighting();
     LightingPreviewWorker& previewWorker() { return m_previews; }
 
-    void StartStatistics();
-    void StopStatistics();
-    void RequestRealtime();
+    void startStatistics();
+    void stopStatistics();
+    void requestRealtime();
     /// Reads one statistics answer; emits statisticsChanged when it was one.
     void OnStatistics(std::string_view text);
     const ApmStatistics& statistics() const { return m_statistics; }

@@ -37,7 +37,7 @@ HookLibrary::~HookLibrary()
     unload();
 }
 
-std::string HookLibrary::LibraryPath(const std::string& programFolder)
+std::string HookLibrary::libraryPath(const std::string& programFolder)
 {
     return programFolder + "libKBHook.so";
 }

@@ -35,7 +35,7 @@ public:
     HookLibrary& operator=(const HookLibrary&) = delete;
 
     /// `programFolder` (with its trailing "/") + "libKBHook.so".
-    static std::string LibraryPath(const std::string& programFolder);
+    static std::string libraryPath(const std::string& programFolder);
 
     /// Loads the library at `path` and looks up the exports; false when it cannot be loaded.
     bool load(const std::string& path);

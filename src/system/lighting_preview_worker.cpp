@@ -5,10 +5,10 @@
 
 namespace vexa {
 
-void SendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
+void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
 {
-    link.Write(CMD_LIGHT_EFFECT, LightingEffectRequest(settings, commit));
-    link.Write(CMD_LIGHT_KEYS, LightingKeysRequest(settings));
+    link.Write(CMD_LIGHT_EFFECT, lightingEffectRequest(settings, commit));
+    link.Write(CMD_LIGHT_KEYS, lightingKeysRequest(settings));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
@@ -74,7 +74,7 @@ void LightingPreviewWorker::run()
         m_pending.pop_front();
         m_busy = true;
         guard.unlock();
-        SendLightingRequests(m_link, settings, Commit::No);
+        sendLightingRequests(m_link, settings, Commit::No);
         guard.lock();
         m_busy = false;
         m_condition.notify_all();

@@ -15,7 +15,7 @@ class ServiceConnection;
 
 /// Sends the two lighting requests made from `settings` through `link`, then pauses 100 ms so
 /// that the keyboard takes them before anything else.
-void SendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit);
+void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit);
 
 /// Sends lighting previews away from the user-interface thread. Each preview is a copy of the
 /// settings taken when it was asked for, so the worker never reads the configuration the user

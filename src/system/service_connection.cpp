@@ -162,7 +162,7 @@ bool ServiceConnection::Start(QObject* window, const StartOptions& options)
     struct stat info { };
     while (stat(path.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!ReadServicePort(path))
+    if (!readServicePort(path))
         return false;
     m_window = window;
     {
@@ -173,7 +173,7 @@ bool ServiceConnection::Start(QObject* window, const StartOptions& options)
     return true;
 }
 
-bool ServiceConnection::ReadServicePort(const std::string& path)
+bool ServiceConnection::readServicePort(const std::string& path)
 {
     if (!path.empty())
         m_stateFilePath = path;
@@ -194,7 +194,7 @@ bool ServiceConnection::ReadServicePort(const std::string& path)
     }
     close(fd);
     text.resize(got);
-    if (const std::optional<int> port = ParseServicePort(text))
+    if (const std::optional<int> port = parseServicePort(text))
         m_port = *port;
     qCDebug(lcLink, "Get Current Port:%d", m_port.load());
     return true;
@@ -208,7 +208,7 @@ int ServiceConnection::Write(uint16_t cmd, const void* data, size_t len)
     ServiceFrameHeader fields;
     fields.cmd = cmd;
     fields.len = static_cast<uint32_t>(len);
-    EncodeFrameHeader(fields, header);
+    encodeFrameHeader(fields, header);
     const auto deadline = std::chrono::steady_clock::now() + SEND_BOUND;
     {
         std::unique_lock guard(m_lock, deadline);
@@ -321,7 +321,7 @@ void ServiceConnection::closeSlot(Slot slot)
     m_eventInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
 }
 
-bool ServiceConnection::ConnectSocket(Slot slot)
+bool ServiceConnection::connectSocket(Slot slot)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -357,12 +357,12 @@ void ServiceConnection::GetData()
     for (Slot slot : { EventSlot, CommandSlot }) {
         if (socketOf(slot).load() >= 0 && !probe(slot))
             closeSlot(slot);
-        if (socketOf(slot).load() < 0 && !ConnectSocket(slot)) {
+        if (socketOf(slot).load() < 0 && !connectSocket(slot)) {
             // A service started again may listen on another port: look at its state file anew,
             // and try a new port at once.
             const int tried = m_port.load();
-            ReadServicePort({});
-            if (m_port.load() == tried || !ConnectSocket(slot)) {
+            readServicePort({});
+            if (m_port.load() == tried || !connectSocket(slot)) {
                 pause(CONNECT_RETRY_PAUSE);
                 return;
             }
@@ -378,7 +378,7 @@ void ServiceConnection::GetData()
     }
     if (m_subscribePending) {
         m_subscribePending = false;
-        const std::vector<uint8_t> subscribe = EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
+        const std::vector<uint8_t> subscribe = encodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
         sendAll(m_eventSocket.load(), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
     }
 

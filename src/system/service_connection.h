@@ -63,7 +63,7 @@ public:
     /// Reads the port from the state file at `path` (empty: the path given before). False when
     /// the file cannot be opened; true otherwise, whether or not a port 1..65535 was found (without
     /// one the port stays as it was).
-    bool ReadServicePort(const std::string& path);
+    bool readServicePort(const std::string& path);
 
     /// Sends one frame on the request connection, then waits until anything is received or
     /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
@@ -99,7 +99,7 @@ private:
 
     void run();
     void GetData();
-    bool ConnectSocket(Slot slot);
+    bool connectSocket(Slot slot);
     bool probe(Slot slot) const;
     void closeSlot(Slot slot);
     /// One receive into the slot's reassembler: the bytes read, 0 when the service closed the

@@ -17,7 +17,7 @@ public:
     KeyAssigner(MainSkin& skin, DeviceSession& session, const std::vector<std::string>& macroNames);
 
     /// The key buttons' captions and macro marks from the current profile.
-    void RefreshKeyButtons();
+    void refreshKeyButtons();
 
     // The key buttons' messages.
     intptr_t OnDragBegin(intptr_t keyIndex);

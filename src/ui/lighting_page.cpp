@@ -69,7 +69,7 @@ LightingPage::LightingPage(QWidget* window, MainSkin& skin, ConfigData& working,
 
 ProfileData& LightingPage::profile()
 {
-    return CurrentProfile(m_working);
+    return currentProfile(m_working);
 }
 
 void LightingPage::postPreview() const
@@ -103,7 +103,7 @@ void LightingPage::markPresets(uint32_t color)
     }
 }
 
-void LightingPage::ColorPoll()
+void LightingPage::colorPoll()
 {
     const uint32_t color = editedColor();
     if (color == profile().LedColor)
@@ -111,11 +111,11 @@ void LightingPage::ColorPoll()
     setHexLabel(color);
     markPresets(color);
     profile().LedColor = color;
-    RefreshLightingPage(Caller::ColorPoll);
+    refreshLightingPage(Caller::colorPoll);
     postPreview();
 }
 
-void LightingPage::RefreshLightingPage(Caller caller)
+void LightingPage::refreshLightingPage(Caller caller)
 {
     ProfileData& p = profile();
     m_window->update(m_skin.colorSwatch);
@@ -158,11 +158,11 @@ void LightingPage::showNames()
     const ProfileData& p = profile();
     const std::string& folder = m_programFolder;
     if (SkinnedPushButton* effect = m_skin.button(SkinFile::Color, 1))
-        effect->SetText(QString::fromStdString(GetSkinString(folder, p.LedStyle)), 0, 1);
+        effect->SetText(QString::fromStdString(getSkinString(folder, p.LedStyle)), 0, 1);
     // The direction's text number; a LedDirect near the 32-bit limit names no text rather than overflowing.
     const auto directionText = static_cast<int32_t>(std::min<int64_t>(int64_t { p.LedDirect } + 8, INT32_MAX));
     if (SkinnedPushButton* direction = m_skin.button(SkinFile::Color, 2))
-        direction->SetText(QString::fromStdString(GetSkinString(folder, directionText)), 0, 1);
+        direction->SetText(QString::fromStdString(getSkinString(folder, directionText)), 0, 1);
 }
 
 void LightingPage::showGroups()

@@ -22,7 +22,7 @@ public:
     /// The colour-bar marker position of each preset button.
     static constexpr int kPresetMarkers[7] = { 389, 418, 450, 480, 510, 542, 0 };
 
-    enum class Caller { Window, ColorPoll };
+    enum class Caller { Window, colorPoll };
 
     /// `currentPage` is the window's page member, read whenever the groups are shown.
     LightingPage(QWidget* window, MainSkin& skin, ConfigData& working, KeySelection& selection,
@@ -30,9 +30,9 @@ public:
 
     /// Brings the page's controls in line with the settings; the colour poll keeps the sliders
     /// and names as they are.
-    void RefreshLightingPage(Caller caller);
+    void refreshLightingPage(Caller caller);
     /// One tick of the 300 ms colour poll: a new colour typed into the boxes becomes LedColor.
-    void ColorPoll();
+    void colorPoll();
     /// The colour the three boxes hold: each read as decimal (0 when not a number), at most 255.
     uint32_t editedColor() const;
     /// Shows and hides the groups A to F for LedStyle and marks the preset of ColorIndex.

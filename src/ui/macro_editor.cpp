@@ -102,10 +102,10 @@ std::optional<intptr_t> MacroEditor::handleMessage(const WindowMessage& message)
         if (message.lParam != ID_MACRO_NAME_LIST)
             return 0;
         if (!m_callbacks.keysPageShown || m_callbacks.keysPageShown())
-            m_library.ChooseRow(static_cast<int>(message.wParam));
+            m_library.chooseRow(static_cast<int>(message.wParam));
         return 0;
     case WM_DELAY_EDITED:
-        m_recorder.DelayEdited(message.wParam, message.lParam);
+        m_recorder.delayEdited(message.wParam, message.lParam);
         return 0;
     default:
         return std::nullopt;
@@ -114,20 +114,20 @@ std::optional<intptr_t> MacroEditor::handleMessage(const WindowMessage& message)
 
 void MacroEditor::onRecordStop()
 {
-    if (m_recorder.RecordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
+    if (m_recorder.recordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
         m_callbacks.askWarning(2);
 }
 
 void MacroEditor::onModify()
 {
-    if (m_recorder.ModifyEntry(selectedEventRow()) == MacroRecorder::ModifyResult::OpenDelayEditor
+    if (m_recorder.modifyEntry(selectedEventRow()) == MacroRecorder::ModifyResult::OpenDelayEditor
         && m_skin.macroEventList)
         m_skin.macroEventList->openDelayEditor();
 }
 
 void MacroEditor::onDeleteEntry()
 {
-    m_recorder.DeleteEntry(selectedEventRow());
+    m_recorder.deleteEntry(selectedEventRow());
 }
 
 void MacroEditor::onMoveDown()
@@ -142,7 +142,7 @@ void MacroEditor::onMoveUp()
 
 void MacroEditor::onInsert()
 {
-    m_recorder.InsertEntries(selectedEventRow());
+    m_recorder.insertEntries(selectedEventRow());
 }
 
 void MacroEditor::onAdd()
@@ -174,7 +174,7 @@ void MacroEditor::onDelete()
 
 void MacroEditor::onDelayOption(int type)
 {
-    m_recorder.SetDelayOption(type);
+    m_recorder.setDelayOption(type);
 }
 
 void MacroEditor::onFilter()
@@ -186,7 +186,7 @@ void MacroEditor::onFilter()
 void MacroEditor::onMacroFileMenu(int item)
 {
     if (item == 0) {
-        const std::string proposed = m_library.ExportFileName();
+        const std::string proposed = m_library.exportFileName();
         if (proposed.empty())
             return;
         const QString chosen = fileDialogs().saveFileName(
@@ -196,7 +196,7 @@ void MacroEditor::onMacroFileMenu(int item)
         const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
         if (path.isEmpty())
             return;
-        if (!m_library.ExportMacro(path.toStdString()))
+        if (!m_library.exportMacro(path.toStdString()))
             qCWarning(lcStore) << "Cannot export the macro to" << path;
         return;
     }
@@ -205,7 +205,7 @@ void MacroEditor::onMacroFileMenu(int item)
     const QString path = fileDialogs().openFileName(m_window, QString(), desktopFolder(), kMacroFileFilter);
     if (path.isEmpty())
         return;
-    const MacroLibrary::ImportResult result = m_library.ImportMacro(path.toStdString());
+    const MacroLibrary::ImportResult result = m_library.importMacro(path.toStdString());
     if (result.status == MacroLibrary::ImportStatus::NotCopied)
         qCWarning(lcStore) << "Cannot import" << path << "into the macro folder";
     if (result.status == MacroLibrary::ImportStatus::UnusableName)
@@ -217,7 +217,7 @@ void MacroEditor::onMacroFileMenu(int item)
 void MacroEditor::refuseName(MacroNameCheck check)
 {
     if (m_callbacks.showMessage)
-        m_callbacks.showMessage(Text(MacroNameMessage(check)));
+        m_callbacks.showMessage(Text(macroNameMessage(check)));
 }
 
 // MacroLibraryView:
@@ -347,7 +347,7 @@ void MacroEditor::setRecordLook(RecordLook look)
     const QString name = look == RecordLook::Stop ? QStringLiteral("Stop") : QStringLiteral("Record");
     const QString normal = skins + name + QStringLiteral(".bmp");
     const QString lit = skins + name + QStringLiteral("1.bmp");
-    m_skin.recordButton->SetImages(normal, lit, lit, normal);
+    m_skin.recordButton->setImages(normal, lit, lit, normal);
     m_skin.recordButton->repaint();
 }
 

@@ -55,7 +55,7 @@ public:
     {
         if (name.isEmpty())
             return {};
-        return m_programFolder + QStringLiteral("skins/") + QString::fromStdString(SkinPicturePath(name.toStdString()));
+        return m_programFolder + QStringLiteral("skins/") + QString::fromStdString(skinPicturePath(name.toStdString()));
     }
 
     ~Builder() { close(); }
@@ -91,7 +91,7 @@ public:
     {
         return m_ini->ReadString(section, std::to_string(key), "");
     }
-    SkinEntry entry(const char* section, int key) const { return ParseSkinEntry(value(section, key)); }
+    SkinEntry entry(const char* section, int key) const { return parseSkinEntry(value(section, key)); }
     SkinEntry button(int key) const { return entry("BUTTONPOS", key); }
     QString screenName(const char* key) const { return QString::fromStdString(m_ini->ReadString("Screen", key, "")); }
 
@@ -110,17 +110,17 @@ public:
     /// Loads the four push-button pictures of the open layout file.
     void loadScreenPictures()
     {
-        LoadPictureFile(skinPath(screenName("Main")), m_screen.main);
-        LoadPictureFile(skinPath(screenName("Down")), m_screen.down);
-        LoadPictureFile(skinPath(screenName("Over")), m_screen.over);
-        LoadPictureFile(skinPath(screenName("Disabled")), m_screen.disabled);
+        loadPictureFile(skinPath(screenName("Main")), m_screen.main);
+        loadPictureFile(skinPath(screenName("Down")), m_screen.down);
+        loadPictureFile(skinPath(screenName("Over")), m_screen.over);
+        loadPictureFile(skinPath(screenName("Disabled")), m_screen.disabled);
     }
 
     SkinnedPushButton* standardButton(const SkinEntry& entry) const
     {
         auto* button = new SkinnedPushButton(m_window);
         button->setGeometry(rectOf(entry));
-        button->SetStateImages(m_screen.main, m_screen.over, m_screen.down, m_screen.disabled, entry.left, entry.top,
+        button->setStateImages(m_screen.main, m_screen.over, m_screen.down, m_screen.disabled, entry.left, entry.top,
             entry.right, entry.bottom);
         return button;
     }
@@ -130,7 +130,7 @@ public:
     {
         auto* button = new SkinnedPushButton(m_window);
         button->setGeometry(rectOf(entry));
-        button->SetStateImages(m_screen.main, m_screen.main, m_screen.main, m_screen.main, entry.left, entry.top,
+        button->setStateImages(m_screen.main, m_screen.main, m_screen.main, m_screen.main, entry.left, entry.top,
             entry.right, entry.bottom);
         return button;
     }
@@ -175,7 +175,7 @@ public:
         auto* button = new ShapedButton(m_window);
         const QString n = skinPath(QString::fromLatin1(normal));
         const QString h = skinPath(QString::fromLatin1(hover));
-        button->SetImages(n, h, h, n);
+        button->setImages(n, h, h, n);
         button->move(entry.left, entry.top);
         return button;
     }
@@ -202,14 +202,14 @@ void setCaption(SkinnedPushButton* button, const SkinEntry& entry, QRect textRec
 
 } // namespace
 
-std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& programFolder)
+std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& programFolder)
 {
     std::unique_ptr<MainSkin> skin(new MainSkin);
     Builder b(window, programFolder);
 
     // skin_main: the window picture, the key pictures and the title-bar controls.
     b.open("skin_main.ini");
-    LoadPictureFile(b.skinPath(b.screenName("Mask")), skin->mask);
+    loadPictureFile(b.skinPath(b.screenName("Mask")), skin->mask);
     b.loadScreenPictures();
     skin->keyboardOverlay = loadPicture(b.skinPath(QStringLiteral("Key.png")));
     skin->perKeyBackground = loadPicture(b.skinPath(QStringLiteral("color_bg2.jpg")));
@@ -253,11 +253,11 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
         const std::string value = b.value("KEYPOS", p + 20);
         if (value.empty())
             continue;
-        const SkinEntry e = ParseSkinEntry(value);
+        const SkinEntry e = parseSkinEntry(value);
         const QRect rect = rectOf(e).translated(2, -17);
         auto* key = new KeyButton(window);
         key->setGeometry(rect);
-        key->SetStateImages(skin->MainScreen, skin->MainScreen, skin->MainScreen, skin->MainScreen, rect.left(),
+        key->setStateImages(skin->MainScreen, skin->MainScreen, skin->MainScreen, skin->MainScreen, rect.left(),
             rect.top(), rect.width(), rect.height());
         // The key with index 96 neither starts drags nor takes drops.
         if (p != 96) {
@@ -267,7 +267,7 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
         }
         skin->KeyButtons[p] = key;
         const QImage shape = loadPicture(b.skinPath(QStringLiteral("Keys/") + textOf(e) + QStringLiteral(".png")));
-        skin->KeyRegions[p] = RegionFromKeyImage(shape).translated(rect.left(), rect.top() + 1);
+        skin->KeyRegions[p] = regionFromKeyImage(shape).translated(rect.left(), rect.top() + 1);
     }
 
     // skin_macro: the macro editor, cut from skin_main's pictures.
@@ -333,7 +333,7 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
     auto hSlider = [&](int key, int id, int min, int max) {
         const QRect r = rectOf(b.button(key));
         auto* slider = new HorizontalImageSlider(
-            window, id, r, CloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()), dot);
+            window, id, r, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()), dot);
         slider->setRange(min, max);
         skin->add(SkinFile::Color, key, slider);
         return slider;
@@ -356,7 +356,7 @@ std::unique_ptr<MainSkin> MainSkin::BuildSkin(QWidget* window, const QString& pr
     {
         const QRect r = rectOf(b.button(24));
         skin->alphaSlider
-            = new VerticalImageSlider(window, r, CloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()),
+            = new VerticalImageSlider(window, r, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()),
                 loadPicture(b.skinPath(QStringLiteral("Dot1.png"))));
         skin->alphaSlider->setRange(0, 148);
         skin->add(SkinFile::Color, 24, skin->alphaSlider);

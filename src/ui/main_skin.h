@@ -51,7 +51,7 @@ public:
     /// Builds the whole interface from `programFolder` + "skins/" as children of `window` and sizes
     /// the window to the main picture. Missing entries give controls with empty rectangles and
     /// missing pictures empty images, so the window is always built.
-    static std::unique_ptr<MainSkin> BuildSkin(QWidget* window, const QString& programFolder);
+    static std::unique_ptr<MainSkin> buildSkin(QWidget* window, const QString& programFolder);
 
     /// The control of a layout entry; null when the entry makes none (rectangles only, or unknown).
     QWidget* control(SkinFile file, int key) const;

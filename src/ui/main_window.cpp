@@ -94,7 +94,7 @@ MainWindow::MainWindow(Options options)
         m_options.programFolder += QLatin1Char('/');
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_skin = MainSkin::BuildSkin(this, m_options.programFolder);
+    m_skin = MainSkin::buildSkin(this, m_options.programFolder);
     if (!m_skin->windowRegion.isEmpty())
         setWindowShape(this, m_skin->windowRegion);
 
@@ -107,7 +107,7 @@ MainWindow::MainWindow(Options options)
     m_hooks = std::make_unique<HookLibrary>(this);
     MacroEditor::Callbacks macroCallbacks;
     macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().Write(command); };
-    macroCallbacks.startKeyUpload = [this] { m_session->PushKeyConfiguration(); };
+    macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](int kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
     macroCallbacks.keysPageShown = [this] { return m_page == PAGE_KEYS; };
@@ -116,16 +116,16 @@ MainWindow::MainWindow(Options options)
     m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
     m_timers = new IdTimers(this, [this](int id) {
         if (id == TIMER_COLOR_POLL)
-            m_lighting->ColorPoll();
+            m_lighting->colorPoll();
     });
     // A slider move before any pick picks in the middle of the picker, never outside it.
     m_pickerX = m_skin->colorPicker.center().x();
 
-    connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { RefreshKeyButtons(); });
+    connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { refreshKeyButtons(); });
     connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
-        [this] { m_lighting->RefreshLightingPage(LightingPage::Caller::Window); });
+        [this] { m_lighting->refreshLightingPage(LightingPage::Caller::Window); });
     m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
-    m_profiles = std::make_unique<ProfileTransfer>(this, working(), [this] { RefreshAfterProfileChange(); });
+    m_profiles = std::make_unique<ProfileTransfer>(this, working(), [this] { refreshAfterProfileChange(); });
     buildCommandTable();
 }
 
@@ -139,25 +139,25 @@ ConfigData& MainWindow::working()
     return m_session->WorkingConfig();
 }
 
-bool MainWindow::OnInitDialog()
+bool MainWindow::initialize()
 {
     setWindowIcon(programIcon(m_options.programFolder));
-    InstallDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
+    installDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
 
-    m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::LibraryPath(m_options.programFolder.toStdString())
+    m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::libraryPath(m_options.programFolder.toStdString())
                                                     : m_options.hookLibraryPath);
-    m_macroEditor->library().ScanMacroFolder();
+    m_macroEditor->library().scanMacroFolder();
 
     ConfigData& applied = m_session->AppliedConfig();
-    SetInitialValues(applied);
+    setInitialValues(applied);
     LoadConfig(ConfigFilePath(m_options.dataFolder), applied);
     working() = applied;
-    ValidateConfig(working());
+    validateConfig(working());
     applied = working();
 
-    ShowPage(PAGE_KEYS);
-    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
-    RefreshKeyButtons();
+    showPage(PAGE_KEYS);
+    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
+    refreshKeyButtons();
     m_statistics->syncOsdSwitch();
     m_statistics->showTabIfRequested(m_options.dataFolder);
     setWindowTitle(QString::fromLatin1(kWindowTitle));
@@ -225,7 +225,7 @@ void MainWindow::buildCommandTable()
     m_commands = {
         { nullptr,
             [this] {
-                m_session->ApplyProfile(Commit::Yes);
+                m_session->applyProfile(Commit::Yes);
                 endDialog(IDOK);
             },
             false },
@@ -246,8 +246,8 @@ void MainWindow::buildCommandTable()
         { main(10), [this] { switchPage(PAGE_KEYS); }, false },
         { main(11), [this] { switchPage(PAGE_ADVANCED); }, false },
         { main(12), [this] { switchPage(PAGE_LIGHTING); }, false },
-        { main(14), [this] { m_profiles->ImportProfile(); }, false },
-        { main(15), [this] { m_profiles->ExportProfile(); }, false },
+        { main(14), [this] { m_profiles->importProfile(); }, false },
+        { main(15), [this] { m_profiles->exportProfile(); }, false },
         { main(16), [this] { resetProfile(); }, false },
         { advance(1), [this] { m_statistics->toggleOsd(); }, false },
         { advance(2), [this] { m_statistics->toggle(); }, false },
@@ -263,21 +263,21 @@ void MainWindow::buildCommandTable()
         { macro(13), [this] { m_macroEditor->onDelayOption(2); }, false },
         { macro(6), [this] { m_macroEditor->onAdd(); }, false },
         { macro(7), [this] { m_macroEditor->onDelete(); }, false },
-        { macro(8), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Macro, 8), 20); }, false },
+        { macro(8), [this] { showBitmapMenu(m_skin->control(SkinFile::Macro, 8), 20); }, false },
         { macro(20),
             [this] {
-                for (KeyAssignment& key : CurrentProfile(working()).keys)
+                for (KeyAssignment& key : currentProfile(working()).keys)
                     key = KeyAssignment {};
-                RefreshKeyButtons();
-                m_session->PushKeyConfiguration();
+                refreshKeyButtons();
+                m_session->pushKeys();
             },
             false },
         { macro(15), [this] { m_macroEditor->onRecordStop(); }, false },
-        { color(1), [this] { ShowBitmapMenu(m_skin->control(SkinFile::Color, 1), 0); }, true },
+        { color(1), [this] { showBitmapMenu(m_skin->control(SkinFile::Color, 1), 0); }, true },
         { color(2),
             [this] {
-                if (CurrentProfile(working()).LedStyle == 2)
-                    ShowBitmapMenu(m_skin->control(SkinFile::Color, 2), 10);
+                if (currentProfile(working()).LedStyle == 2)
+                    showBitmapMenu(m_skin->control(SkinFile::Color, 2), 10);
             },
             true },
         { color(32), [this] { stepBrightness(+1); }, true },
@@ -291,12 +291,12 @@ void MainWindow::buildCommandTable()
         { color(21), [this] { stepNumber(19, -1); }, false },
         { color(20), [this] { stepNumber(19, +1); }, false },
         { color(27), [this] { chooseEffect(); }, false },
-        { color(28), [this] { m_session->PushLighting(Commit::Yes); }, true },
+        { color(28), [this] { m_session->pushLighting(Commit::Yes); }, true },
         { color(29), [this] { revertLighting(); }, true },
         { color(30),
             [this] {
-                SetLightingDefaults(CurrentProfile(working()));
-                m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+                setLightingDefaults(currentProfile(working()));
+                m_lighting->refreshLightingPage(LightingPage::Caller::Window);
                 m_lighting->postPreview();
             },
             true },
@@ -308,7 +308,7 @@ void MainWindow::buildCommandTable()
         m_commands.push_back({ color(5 + i), [this, i] { choosePreset(i); }, false });
 }
 
-void MainWindow::OnCommand(QWidget* control)
+void MainWindow::runCommand(QWidget* control)
 {
     closeMenus();
     // The click that ends a drag on a button is not a command. A command from no control never
@@ -336,10 +336,10 @@ void MainWindow::switchPage(int page)
         return;
     }
     m_page = page;
-    ShowPage(page);
+    showPage(page);
 }
 
-void MainWindow::ShowPage(int page)
+void MainWindow::showPage(int page)
 {
     m_timers->stop(TIMER_COLOR_POLL);
     if (page == PAGE_LIGHTING)
@@ -350,7 +350,7 @@ void MainWindow::ShowPage(int page)
     update();
 }
 
-void MainWindow::ShowBitmapMenu(QWidget* anchor, int kind)
+void MainWindow::showBitmapMenu(QWidget* anchor, int kind)
 {
     if (!anchor)
         return;
@@ -376,28 +376,28 @@ void MainWindow::ShowBitmapMenu(QWidget* anchor, int kind)
     menu->setPosition(bottomLeft);
     const std::string folder = m_options.programFolder.toStdString();
     for (int i = first; i <= last; ++i)
-        menu->addItem(QString::fromStdString(GetSkinString(folder, i)), i);
+        menu->addItem(QString::fromStdString(getSkinString(folder, i)), i);
     menu->createAndShow();
     m_menu = menu;
 }
 
-void MainWindow::RefreshKeyButtons()
+void MainWindow::refreshKeyButtons()
 {
-    m_keys->RefreshKeyButtons();
+    m_keys->refreshKeyButtons();
     // Whenever the keys come from the configuration, recording starts over with real time.
-    m_macroEditor->recorder().SetDelayOption(0);
+    m_macroEditor->recorder().setDelayOption(0);
 }
 
-void MainWindow::RefreshAfterProfileChange()
+void MainWindow::refreshAfterProfileChange()
 {
-    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
-    RefreshKeyButtons();
+    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
+    refreshKeyButtons();
     m_statistics->syncOsdSwitch();
 }
 
 void MainWindow::stepBrightness(int delta)
 {
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     // 64 bits: an imported profile may hold any 32-bit value.
     int64_t position = 255 - int64_t { p.LedIntensity };
     if (delta > 0 ? position >= 255 : position <= 0)
@@ -413,7 +413,7 @@ void MainWindow::stepBrightness(int delta)
 
 void MainWindow::stepSpeed(int delta)
 {
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     int64_t position = 6 - int64_t { p.LedSpeed };
     if (delta > 0 ? position >= 5 : position <= 1)
         return;
@@ -443,7 +443,7 @@ void MainWindow::chooseEffect()
     const int row = m_skin->effectList ? m_skin->effectList->currentRow() : -1;
     if (row < 0 || row > 7)
         return;
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     p.ColorIndex = 7;
     p.LedAlpha = 7;
     p.LedStyle = row;
@@ -463,8 +463,8 @@ void MainWindow::revertLighting()
     if (!askWarning(5))
         return;
     clearSelection();
-    CopyLighting(CurrentProfile(m_session->AppliedConfig()), CurrentProfile(working()));
-    m_lighting->RefreshLightingPage(LightingPage::Caller::Window);
+    copyLighting(currentProfile(m_session->AppliedConfig()), currentProfile(working()));
+    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
     m_lighting->postPreview();
 }
 
@@ -474,8 +474,8 @@ void MainWindow::resetProfile()
         return;
     ResetProfile(working(), working().Profile);
     update();
-    m_session->ApplyProfile(Commit::No);
-    RefreshAfterProfileChange();
+    m_session->applyProfile(Commit::No);
+    refreshAfterProfileChange();
 }
 
 void MainWindow::toggleExtraPosition(int key, int position)
@@ -483,22 +483,22 @@ void MainWindow::toggleExtraPosition(int key, int position)
     SkinnedPushButton* button = m_skin->button(SkinFile::Main, key);
     if (!button)
         return;
-    CurrentProfile(working()).KeyColor[position] = button->m_checked ? 0 : 1;
+    currentProfile(working()).KeyColor[position] = button->m_checked ? 0 : 1;
     m_lighting->postPreview();
 }
 
 void MainWindow::choosePreset(int index)
 {
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     p.LedColor = PresetColors[index];
     p.ColorIndex = index;
-    m_lighting->RefreshLightingPage(LightingPage::Caller::ColorPoll);
+    m_lighting->refreshLightingPage(LightingPage::Caller::colorPoll);
     m_lighting->postPreview();
 }
 
 void MainWindow::clearSelectedColors()
 {
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     if (p.LedStyle != 9)
         return;
     for (int q = 0; q < LED_COUNT; ++q) {
@@ -519,7 +519,7 @@ void MainWindow::toggleMacroNameMenu()
     if (!anchor)
         return;
     // Opening stops any recording and rescans the folder, so the menu lists the files as they are.
-    if (!m_macroEditor->library().PrepareNameMenu()) {
+    if (!m_macroEditor->library().prepareNameMenu()) {
         askWarning(1);
         return;
     }
@@ -550,7 +550,7 @@ QString MainWindow::webSite() const
 
 void MainWindow::onSliderChanged(int position, int id)
 {
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     if (id == ID_BRIGHTNESS_SLIDER) {
         const int v = std::min(position, 255);
         if (p.LedIntensity != 255 - v) {
@@ -586,7 +586,7 @@ void MainWindow::onMenuChosen(int item)
 {
     const int kind = m_menuKind;
     closeMenus();
-    ProfileData& p = CurrentProfile(working());
+    ProfileData& p = currentProfile(working());
     if (kind == 0) {
         if (item != p.LedStyle) {
             p.LedStyle = item;
@@ -601,7 +601,7 @@ void MainWindow::onMenuChosen(int item)
             p.LedDirect = item + 2;
             if (SkinnedPushButton* direction = m_skin->button(SkinFile::Color, 2))
                 direction->SetText(
-                    QString::fromStdString(GetSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
+                    QString::fromStdString(getSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
             m_lighting->postPreview();
         }
     } else if (kind == 20) {
@@ -616,13 +616,13 @@ intptr_t MainWindow::handleMessage(const WindowMessage& message)
         return *result;
     switch (message.number) {
     case WM_COMMAND:
-        OnCommand(reinterpret_cast<QWidget*>(message.lParam));
+        runCommand(reinterpret_cast<QWidget*>(message.lParam));
         return 1;
     case WM_SLIDER_CHANGED:
         onSliderChanged(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
         return 1;
     case WM_LIGHT_PREVIEW:
-        m_session->PreviewLighting();
+        m_session->previewLighting();
         return 1;
     case WM_DRAG_BEGIN:
         return m_keys->OnDragBegin(message.lParam);
@@ -639,7 +639,7 @@ intptr_t MainWindow::handleMessage(const WindowMessage& message)
         return 1;
     case WM_MACRO_CHOSEN:
         dismissPopup(m_macroMenu);
-        m_macroEditor->library().ChooseByMenu(static_cast<int>(message.wParam));
+        m_macroEditor->library().chooseByMenu(static_cast<int>(message.wParam));
         return 1;
     case WM_MOUSEMOVE:
         // Key buttons forward their moves with the pointer in screen coordinates.
@@ -660,7 +660,7 @@ void MainWindow::pickColor(QPoint point)
 {
     if (m_frame.isNull() || !m_frame.rect().contains(point))
         return;
-    CurrentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(point)));
+    currentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(point)));
 }
 
 void MainWindow::OnLButtonDown(QPoint point, bool control)
@@ -668,12 +668,12 @@ void MainWindow::OnLButtonDown(QPoint point, bool control)
     bool moveWindow = point.y() <= kTitleBarHeight;
     closeMenus();
     if (m_page == PAGE_LIGHTING) {
-        const int style = CurrentProfile(working()).LedStyle;
+        const int style = currentProfile(working()).LedStyle;
         if (m_skin->colorPicker.contains(point) && style == 9) {
             setCursor(Qt::CrossCursor);
             pickColor(point);
             m_pickerX = point.x();
-            m_lighting->RefreshLightingPage(LightingPage::Caller::ColorPoll);
+            m_lighting->refreshLightingPage(LightingPage::Caller::colorPoll);
             moveWindow = false;
             if (m_selection->anySelected())
                 m_lighting->postPreview();
@@ -700,7 +700,7 @@ void MainWindow::OnLButtonDown(QPoint point, bool control)
 
 void MainWindow::OnMouseMove(QPoint point)
 {
-    if (m_page != PAGE_LIGHTING || CurrentProfile(working()).LedStyle != 9)
+    if (m_page != PAGE_LIGHTING || currentProfile(working()).LedStyle != 9)
         return;
     if (m_skin->colorPicker.contains(point)) {
         setCursor(Qt::CrossCursor);
@@ -735,7 +735,7 @@ void MainWindow::paintEvent(QPaintEvent*)
 {
     if (m_frame.size() != size())
         m_frame = QImage(size(), QImage::Format_RGB32);
-    PaintWindow(m_frame, *m_skin, m_page, CurrentProfile(working()), m_selection->flags());
+    paintWindow(m_frame, *m_skin, m_page, currentProfile(working()), m_selection->flags());
     if (m_page == PAGE_ADVANCED)
         m_statistics->paint(m_frame);
     QPainter painter(this);
@@ -783,7 +783,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The system's close request is a command from no control: save, apply, then end.
     if (!m_ended)
-        OnCommand(nullptr);
+        runCommand(nullptr);
     event->accept();
 }
 

@@ -57,16 +57,16 @@ public:
 
     /// Window initialisation: folders, first-run installation, configuration, first page,
     /// title, and the start of the keyboard service without holding the window back.
-    bool OnInitDialog();
+    bool initialize();
     /// Tells the service the program leaves and stops it; runs once.
     void OnDestroy();
 
     /// Routes the command of `control` (null: a command that comes from no control).
-    void OnCommand(QWidget* control);
-    void ShowPage(int page);
-    void ShowBitmapMenu(QWidget* anchor, int kind);
-    void RefreshKeyButtons();
-    void RefreshAfterProfileChange();
+    void runCommand(QWidget* control);
+    void showPage(int page);
+    void showBitmapMenu(QWidget* anchor, int kind);
+    void refreshKeyButtons();
+    void refreshAfterProfileChange();
 
     // The mouse handling of the window, in client coordinates.
     void OnLButtonDown(QPoint point, bool control);

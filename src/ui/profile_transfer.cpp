@@ -26,7 +26,7 @@ QString ProfileTransfer::initialPath()
     return desktopFolder() + QStringLiteral("/*.prf");
 }
 
-void ProfileTransfer::ExportProfile()
+void ProfileTransfer::exportProfile()
 {
     const QString chosen = fileDialogs().saveFileName(m_window, QString(), initialPath(), filter());
     if (chosen.isEmpty())
@@ -34,11 +34,11 @@ void ProfileTransfer::ExportProfile()
     const QString path = completedSavePath(m_window, chosen, QLatin1String(kExtension));
     if (path.isEmpty())
         return;
-    if (!WriteProfileFile(QFile::encodeName(path).toStdString(), CurrentProfile(m_working)))
+    if (!writeProfileFile(QFile::encodeName(path).toStdString(), currentProfile(m_working)))
         qCWarning(lcStore) << "Cannot save the profile to" << path;
 }
 
-void ProfileTransfer::ImportProfile()
+void ProfileTransfer::importProfile()
 {
     QString chosen = fileDialogs().openFileName(m_window, QString(), initialPath(), filter());
     if (chosen.isEmpty())
@@ -48,7 +48,7 @@ void ProfileTransfer::ImportProfile()
         chosen = withDefaultExtension(chosen, QLatin1String(kExtension));
     if (!QFileInfo(chosen).isFile())
         return;
-    ReadProfileFile(QFile::encodeName(chosen).toStdString(), CurrentProfile(m_working));
+    readProfileFile(QFile::encodeName(chosen).toStdString(), currentProfile(m_working));
     if (m_refresh)
         m_refresh();
 }

@@ -11,7 +11,7 @@ namespace vexa {
 struct ConfigData;
 
 /// The profile export and import of the main window: the file dialogs (through the file-dialog
-/// seam) around WriteProfileFile and ReadProfileFile on the current profile of WorkingConfig.
+/// seam) around writeProfileFile and readProfileFile on the current profile of WorkingConfig.
 class ProfileTransfer {
 public:
     static constexpr const char* kExtension = "prf";
@@ -21,11 +21,11 @@ public:
 
     /// Asks for a file on the desktop and writes the current profile into its [GROUP] section;
     /// nothing when cancelled. A failed write is not reported.
-    void ExportProfile();
+    void exportProfile();
     /// Asks for an existing file on the desktop and reads its [GROUP] section into the current
     /// profile, then refreshes the window. Nothing is validated, pushed or saved; nothing happens
     /// when cancelled or when the chosen file does not exist.
-    void ImportProfile();
+    void importProfile();
 
     /// The dialogs' filter text and their initial path (the desktop with the name "*.prf").
     static QString filter();

@@ -61,12 +61,12 @@ void StatisticsPage::toggle()
     if (m_skin.statisticsButton) {
         const QString one = skins + prefix + QStringLiteral("1.bmp");
         const QString two = skins + prefix + QStringLiteral("2.bmp");
-        m_skin.statisticsButton->SetImages(one, two, two, one);
+        m_skin.statisticsButton->setImages(one, two, two, one);
     }
     if (m_running)
-        m_session.StartStatistics();
+        m_session.startStatistics();
     else
-        m_session.StopStatistics();
+        m_session.stopStatistics();
 }
 
 void StatisticsPage::toggleOsd()
@@ -106,7 +106,7 @@ void StatisticsPage::paint(QImage& frame) const
     const ChartRect chart { chartRect.left(), chartRect.top(), chartRect.left() + chartRect.width(),
         chartRect.top() + chartRect.height() };
     QPolygon line;
-    for (const ChartPoint& point : ApmGraphPoints(chart, s))
+    for (const ChartPoint& point : apmGraphPoints(chart, s))
         line << QPoint(point.x, point.y);
     painter.setPen(QPen(fromColorRef(kGraphColor), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -120,7 +120,7 @@ void StatisticsPage::paint(QImage& frame) const
     if (!working().OSDEnabled)
         return;
     for (int p = 0; p < KEY_COUNT; ++p) {
-        const QColor color = fromColorRef(HeatMapColor(s.strikes[static_cast<size_t>(p)], s.maxStrikes));
+        const QColor color = fromColorRef(heatMapColor(s.strikes[static_cast<size_t>(p)], s.maxStrikes));
         for (const QRect& part : m_skin.KeyRegions[static_cast<size_t>(p)])
             painter.fillRect(part, color);
         const QRect outline = m_skin.positionRect(p).adjusted(2, 2, -2, -2);

@@ -34,7 +34,7 @@ void drawOutline(QPainter& painter, const QRect& rect, const QColor& color)
 
 QColor positionColor(const ProfileData& profile, const PositionFlags& selection, int q)
 {
-    return fromColorRef(PositionPaintColor(profile.KeyColor[q], selection[q]));
+    return fromColorRef(positionPaintColor(profile.KeyColor[q], selection[q]));
 }
 
 void drawOutlines(QPainter& painter, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
@@ -65,7 +65,7 @@ void fillKeyShapes(QImage& frame, const MainSkin& skin, const ProfileData& profi
 
 } // namespace
 
-uint32_t PositionPaintColor(int32_t keyColor, bool selected)
+uint32_t positionPaintColor(int32_t keyColor, bool selected)
 {
     const uint32_t c = static_cast<uint32_t>(keyColor);
     if (keyColor == 0 || keyColor == 1)
@@ -76,7 +76,7 @@ uint32_t PositionPaintColor(int32_t keyColor, bool selected)
     return dim(0) | dim(8) | dim(16);
 }
 
-void PaintWindow(
+void paintWindow(
     QImage& frame, const MainSkin& skin, int page, const ProfileData& profile, const PositionFlags& selection)
 {
     QPainter painter(&frame);

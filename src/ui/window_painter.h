@@ -20,11 +20,11 @@ using PositionFlags = std::array<bool, LED_COUNT>;
 
 /// The colour a lighting position is drawn in: positions without colour (0 or 1) are grey when
 /// selected and drawn in that value otherwise; coloured ones are dimmed to 3/5 unless selected.
-uint32_t PositionPaintColor(int32_t keyColor, bool selected);
+uint32_t positionPaintColor(int32_t keyColor, bool selected);
 
 /// Draws the window's background and overlays of `page` into `frame` (the client size); the
 /// controls draw themselves. Pictures are only copied and ready regions filled.
-void PaintWindow(
+void paintWindow(
     QImage& frame, const MainSkin& skin, int page, const ProfileData& profile, const PositionFlags& selection);
 
 } // namespace vexa

@@ -9,13 +9,13 @@ KeyButton::KeyButton(QWidget* parent)
 {
 }
 
-void KeyButton::SetStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
+void KeyButton::setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
     int x, int y, int width, int height)
 {
-    setStateImage(Normal, CloneArea(normal, x, y, width, height));
-    setStateImage(Over, CloneArea(over, x, y, width, height));
-    setStateImage(Down, CloneArea(down, x, y, width, height));
-    setStateImage(Disabled, CloneArea(disabled, x, y, width, height));
+    setStateImage(Normal, cloneArea(normal, x, y, width, height));
+    setStateImage(Over, cloneArea(over, x, y, width, height));
+    setStateImage(Down, cloneArea(down, x, y, width, height));
+    setStateImage(Disabled, cloneArea(disabled, x, y, width, height));
 }
 
 } // namespace vexa

@@ -12,7 +12,7 @@ public:
 
     /// Each state image becomes the area (x, y, width, height) of its picture; none for an empty
     /// picture.
-    void SetStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int x,
+    void setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int x,
         int y, int width, int height);
 };
 

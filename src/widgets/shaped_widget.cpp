@@ -22,7 +22,7 @@ QRegion ShapedWidget::shapeOf(const QImage& picture)
     return regionExcludingColor(picture, picture.pixel(0, 0) & 0xFFFFFF);
 }
 
-void ShapedWidget::SetImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled)
+void ShapedWidget::setImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled)
 {
     m_files = { normal, hover, pressed, disabled };
     for (int i = 0; i < kPictureCount; ++i)

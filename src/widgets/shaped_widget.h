@@ -20,7 +20,7 @@ public:
 
     /// Stores the four picture files and loads them (an unreadable file gives an empty picture);
     /// the window takes the normal picture's shape and size, its top-left corner staying put.
-    void SetImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
+    void setImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
     const QString& pictureFile(Picture picture) const { return m_files[picture]; }
     const QImage& picture(Picture picture) const { return m_pictures[picture]; }
 

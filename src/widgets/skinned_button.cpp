@@ -284,7 +284,7 @@ std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData* info) cons
         return std::nullopt;
     const QString& text = *info->dataObject->unicodeText;
     const int n
-        = ParseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+        = parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
     if (n < m_dropMin || n > m_dropMax)
         return std::nullopt;
     return n;

@@ -127,7 +127,7 @@ int SkinnedList::iconOfEvent(const MacroEvent& event)
 
 int SkinnedList::addEventRow(const MacroEvent& event)
 {
-    return addRow(QString::fromStdString(EventText(event)), iconOfEvent(event));
+    return addRow(QString::fromStdString(eventText(event)), iconOfEvent(event));
 }
 
 QObject* SkinnedList::notifyWindow() const
@@ -377,7 +377,7 @@ void SkinnedList::commitDelay()
     if (m_editedRow >= 0 && m_editedRow < count() && m_editor) {
         const QString text = m_editor->text().left(200);
         const int value
-            = ParseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+            = parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
         const int row = m_editedRow;
         setRow(row, QStringLiteral("%1 MS").arg(value), BMP_EVENT_DELAY);
         setCurrentRow(row);

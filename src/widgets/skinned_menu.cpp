@@ -56,7 +56,7 @@ void SkinnedMenu::createAndShow()
         const QRect r = itemRect(i, count, width, height);
         auto* button = new KeyButton(this);
         button->setGeometry(r);
-        button->SetStateImages(
+        button->setStateImages(
             m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3], r.x(), r.y(), r.width(), r.height());
         button->SetText(m_items[i].text, 10, 4);
         button->m_textColor = 0xFFFFFF;

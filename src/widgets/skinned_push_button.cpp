@@ -9,13 +9,13 @@ SkinnedPushButton::SkinnedPushButton(QWidget* parent)
 {
 }
 
-void SkinnedPushButton::SetStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
+void SkinnedPushButton::setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
     int left, int top, int right, int bottom)
 {
     const QImage* pictures[kStateCount] = { &normal, &over, &down, &disabled };
     for (int state = 0; state < kStateCount; ++state) {
         QImage image = stateImage(static_cast<StateImage>(state));
-        CutBitmap(image, *pictures[state], left, top, right, bottom);
+        cutBitmap(image, *pictures[state], left, top, right, bottom);
         setStateImage(static_cast<StateImage>(state), std::move(image));
     }
 }

@@ -12,7 +12,7 @@ public:
 
     /// Each state image becomes the rectangle (left, top)-(right, bottom) of its picture; an empty
     /// picture keeps the image the state had.
-    void SetStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int left,
+    void setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int left,
         int top, int right, int bottom);
 };
 

@@ -37,13 +37,13 @@ WarningSkin WarningDialog::loadSkin(const QString& programFolder, int kind)
     const QString skinFolder = folder + QStringLiteral("skins/");
     const std::string file = (skinFolder + skinFileOf(kind) + QStringLiteral(".ini")).toStdString();
     const auto picture = [&](const QString& key) {
-        const std::string name = ReadSkinValue(file, "Screen", key.toStdString());
+        const std::string name = readSkinValue(file, "Screen", key.toStdString());
         if (name.empty())
             return QImage();
-        return loadPicture(skinFolder + QString::fromStdString(SkinPicturePath(name)));
+        return loadPicture(skinFolder + QString::fromStdString(skinPicturePath(name)));
     };
     const auto rect = [&](const char* key) {
-        const SkinEntry entry = ParseSkinEntry(ReadSkinValue(file, "BUTTONPOS", key));
+        const SkinEntry entry = parseSkinEntry(readSkinValue(file, "BUTTONPOS", key));
         return QRect(QPoint(entry.left, entry.top), QPoint(entry.right - 1, entry.bottom - 1));
     };
     WarningSkin skin;
@@ -79,7 +79,7 @@ SkinnedPushButton* WarningDialog::makeButton(const WarningSkin& skin, const QRec
 {
     auto* button = new SkinnedPushButton(this);
     button->setGeometry(rect);
-    button->SetStateImages(
+    button->setStateImages(
         skin.main, skin.over, skin.down, skin.disabled, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
     button->show();
     return button;

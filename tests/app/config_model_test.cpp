@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<ConfigData> makeConfig()
 {
     auto config = std::make_unique<ConfigData>();
-    SetInitialValues(*config);
+    setInitialValues(*config);
     return config;
 }
 
@@ -72,9 +72,9 @@ TEST(ConfigModel, ValidationReplacesOutOfRangeValues)
     for (const Case& c : cases) {
         auto config = makeConfig();
         config->Profile = 0;
-        ValidateConfig(*config);
+        validateConfig(*config);
         c.set(config->profiles[1], c.in);
-        ValidateConfig(*config);
+        validateConfig(*config);
         EXPECT_EQ(c.get(config->profiles[1]), c.out) << c.field << " = " << c.in;
     }
 }
@@ -92,7 +92,7 @@ TEST(ConfigModel, ValidationOfStatesSettingsAndKeys)
     profile.keys[1].ButtonFunc = 17;
     profile.keys[2].ButtonFunc = 0;
     profile.LedColor = 0xFFFFFFFFu;
-    ValidateConfig(*config);
+    validateConfig(*config);
 
     EXPECT_EQ(config->Profile, 0);
     EXPECT_EQ(config->TrayEnabled, 1);
@@ -115,8 +115,8 @@ TEST(ConfigModel, ResetMakesEveryKeyPlainAndRestoresDefaults)
     ProfileData& profile = config->profiles[1];
     profile.keys[7].ButtonFunc = BUTTONFUNC_MACRO;
     profile.keys[7].KeyInfo[3] = { 5, 100 };
-    CopyToField("Fire", profile.keys[7].MacroName);
-    CopyToField("game.exe", profile.App);
+    copyToField("Fire", profile.keys[7].MacroName);
+    copyToField("game.exe", profile.App);
     ResetProfile(*config, 1);
 
     EXPECT_EQ(profile.LedStage, 3);
@@ -130,7 +130,7 @@ TEST(ConfigModel, ResetMakesEveryKeyPlainAndRestoresDefaults)
     EXPECT_EQ(profile.LedColor, 0u);
     EXPECT_EQ(profile.ColorIndex, 0);
     EXPECT_EQ(profile.WinKey, 0);
-    EXPECT_EQ(FieldText(profile.App), "");
+    EXPECT_EQ(fieldText(profile.App), "");
     EXPECT_EQ(profile.KeyColor[0], 0);
     EXPECT_EQ(profile.KeyColor[103], 0);
     EXPECT_EQ(profile.KeyColor[104], 1);
@@ -150,7 +150,7 @@ TEST(ConfigModel, LightingDefaultsTouchOnlyLighting)
     ProfileData& profile = config->profiles[0];
     profile.keys[0].ButtonFunc = BUTTONFUNC_MACRO;
     profile.WinKey = 1;
-    SetLightingDefaults(profile);
+    setLightingDefaults(profile);
     EXPECT_EQ(profile.LedDirect, 3);
     EXPECT_EQ(profile.LedIntensity, 255);
     EXPECT_EQ(profile.KeyColor[50], 0);
@@ -175,18 +175,18 @@ TEST(ConfigModel, CopyRulesMoveOnlyTheirFields)
 
     // The lighting commit copies lighting and colours, nothing else.
     ProfileData& target = applied->profiles[2];
-    CopyLighting(source, target);
+    copyLighting(source, target);
     EXPECT_EQ(target.LedStyle, 9);
     EXPECT_EQ(target.KeyColor[10], 0x123456);
     EXPECT_EQ(target.LedStage, -1);
     EXPECT_EQ(target.keys[3].ButtonFunc, 0xFF);
 
     applied->Profile = 2;
-    CopyKeyAssignments(*working, *applied);
+    copyKeyAssignments(*working, *applied);
     EXPECT_EQ(target.keys[3].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(target.LedStage, -1);
 
-    CopyProfileForApply(*working, *applied);
+    copyProfileForApply(*working, *applied);
     EXPECT_EQ(applied->Profile, 2);
     EXPECT_EQ(applied->OSDEnabled, 0);
     EXPECT_EQ(applied->TrayEnabled, -1); // not carried

@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<ConfigData> initialConfig()
 {
     auto config = std::make_unique<ConfigData>();
-    SetInitialValues(*config);
+    setInitialValues(*config);
     return config;
 }
 
@@ -100,7 +100,7 @@ TEST_F(ConfigStoreTest, ReadsOnlyTheCurrentProfilesGroup)
     EXPECT_EQ(config->profiles[2].LedStyle, 7);
     EXPECT_EQ(config->profiles[0].LedStyle, -1);
     EXPECT_EQ(config->profiles[2].keys[16].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(FieldText(config->profiles[2].keys[16].MacroName), "Fire");
+    EXPECT_EQ(fieldText(config->profiles[2].keys[16].MacroName), "Fire");
     EXPECT_EQ(config->profiles[2].KeyColor[0], 16777215);
     EXPECT_EQ(config->profiles[2].KeyColor[1], -1);
 }
@@ -111,7 +111,7 @@ TEST_F(ConfigStoreTest, OutOfRangeProfileReadsGroupZero)
     auto config = initialConfig();
     LoadConfig(path(), *config);
     EXPECT_EQ(config->profiles[0].LedStyle, 4);
-    ValidateConfig(*config);
+    validateConfig(*config);
     EXPECT_EQ(config->Profile, 0);
 }
 
@@ -140,7 +140,7 @@ TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
     saved->TrayEnabled = 0;
     saved->OSDEnabled = 1;
     ProfileData& profile = saved->profiles[1];
-    SetLightingDefaults(profile);
+    setLightingDefaults(profile);
     profile.LedColor = 0xFFFFFF;
     profile.ColorIndex = 7;
     profile.LedStyle = 9;
@@ -152,7 +152,7 @@ TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
         profile.keys[k].KeyInfo[0] = { 5, static_cast<uint32_t>(k * 1000) };
         profile.keys[k].KeyInfo[999] = { 2, 0xFFFFFFFFu };
     }
-    CopyToField("Fire \xE2\x82\xAC", profile.keys[16].MacroName);
+    copyToField("Fire \xE2\x82\xAC", profile.keys[16].MacroName);
     ASSERT_TRUE(SaveConfig(path(), *saved));
 
     const std::string text = test::readFile(path());
@@ -207,7 +207,7 @@ TEST_F(ConfigStoreTest, SaveKeepsWhatItDoesNotOwn)
     EXPECT_EQ(loaded->profiles[0].LedStage, 2);
     EXPECT_EQ(loaded->profiles[0].LEDState[0], 4);
     EXPECT_EQ(loaded->profiles[0].FlashState[4], 2);
-    EXPECT_EQ(FieldText(loaded->profiles[0].App), "game");
+    EXPECT_EQ(fieldText(loaded->profiles[0].App), "game");
     EXPECT_EQ(loaded->profiles[0].LedStyle, 3);
     const std::string text = test::readFile(path());
     EXPECT_EQ(text.rfind("; installed defaults\r\n[Setting]\r\nProfile=0\r\nWebSite=https://example.invalid/\r\n", 0), 0u);
@@ -228,7 +228,7 @@ TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
     auto applied = initialConfig();
     LoadConfig(path(), *applied);
     auto working = std::make_unique<ConfigData>(*applied);
-    ValidateConfig(*working);
+    validateConfig(*working);
     *applied = *working;
 
     EXPECT_EQ(working->TrayEnabled, 1);
@@ -255,7 +255,7 @@ TEST_F(ConfigStoreTest, GarbageFilesLoadAsDefaults)
         test::writeFile(path(), bytes);
         auto config = initialConfig();
         LoadConfig(path(), *config);
-        ValidateConfig(*config);
+        validateConfig(*config);
         EXPECT_EQ(config->Profile, 0);
         EXPECT_EQ(config->profiles[0].LedSpeed, 3);
         EXPECT_EQ(config->profiles[0].LedStyle, 0);

@@ -24,8 +24,8 @@ TEST(DataFolderTest, FollowsTheXdgRulesAndFallsBackToTheProgramFolder)
         { "nothing usable", { "./cfg", "~", "relative" }, program },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataFolderOf(c.homes, program), c.expected) << c.what;
-    EXPECT_EQ(DataFolderOf({}, "/opt/vexa"), "/opt/vexa/") << "the folder keeps its trailing slash";
+        EXPECT_EQ(dataFolderOf(c.homes, program), c.expected) << c.what;
+    EXPECT_EQ(dataFolderOf({}, "/opt/vexa"), "/opt/vexa/") << "the folder keeps its trailing slash";
 }
 
 } // namespace

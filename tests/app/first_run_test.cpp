@@ -27,7 +27,7 @@ protected:
 
 TEST_F(FirstRunTest, FirstStartCreatesTheFoldersAndCopiesBothFiles)
 {
-    InstallDefaultsOnFirstRun(programFolder(), dataFolder());
+    installDefaultsOnFirstRun(programFolder(), dataFolder());
     EXPECT_TRUE(fs::is_directory(dataFolder() + "Macros"));
     EXPECT_EQ(test::readFile(dataFolder() + "config.ini"), "[Setting]\r\nProfile=0\r\n");
     EXPECT_EQ(test::readFile(dataFolder() + "macrolist.ini"), "[List]\r\n");
@@ -39,7 +39,7 @@ TEST_F(FirstRunTest, AnExistingConfigStopsEverything)
     fs::create_directories(dataFolder());
     test::writeFile(dataFolder() + "config.ini", "mine");
     test::writeFile(programFolder() + "config.ini", "newer");
-    InstallDefaultsOnFirstRun(programFolder(), dataFolder());
+    installDefaultsOnFirstRun(programFolder(), dataFolder());
     EXPECT_EQ(test::readFile(dataFolder() + "config.ini"), "mine");
     EXPECT_FALSE(fs::exists(dataFolder() + "macrolist.ini"));
     EXPECT_FALSE(fs::exists(dataFolder() + "Macros"));
@@ -50,7 +50,7 @@ TEST_F(FirstRunTest, MissingDefaultsAreIgnoredAndAnExistingListIsKept)
     fs::remove(programFolder() + "config.ini");
     fs::create_directories(dataFolder());
     test::writeFile(dataFolder() + "macrolist.ini", "old list");
-    InstallDefaultsOnFirstRun(programFolder(), dataFolder());
+    installDefaultsOnFirstRun(programFolder(), dataFolder());
     EXPECT_FALSE(fs::exists(dataFolder() + "config.ini"));
     EXPECT_TRUE(fs::is_directory(dataFolder() + "Macros"));
     EXPECT_EQ(test::readFile(dataFolder() + "macrolist.ini"), "old list");

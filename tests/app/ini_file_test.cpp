@@ -154,7 +154,7 @@ TEST_F(IniFileTest, MissingFileReadsDefaults)
     EXPECT_EQ(ini.ReadString("S", "a", "def"), "def");
     EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
     std::array<uint8_t, 2> target { 0xEE, 0xEE };
-    EXPECT_FALSE(ini.ReadStruct("S", "a", target));
+    EXPECT_FALSE(ini.readStruct("S", "a", target));
     EXPECT_EQ(target, (std::array<uint8_t, 2> { 0xEE, 0xEE }));
     EXPECT_FALSE(std::filesystem::exists(path())) << "reads create nothing";
 }
@@ -201,7 +201,7 @@ TEST_F(IniFileTest, ReadsSeeChangesMadeByOthers)
     setContents("[S]\na=2\n");
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 2);
     IniFile other(path());
-    ASSERT_TRUE(other.WriteInt("S", "a", 3));
+    ASSERT_TRUE(other.writeInt("S", "a", 3));
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 3);
 }
 
@@ -275,7 +275,7 @@ TEST_F(IniFileTest, ReadStructChecksLengthDigitsAndChecksum)
         setContents(std::string("[S]\r\nk=") + c.value + "\r\n");
         IniFile ini(path());
         std::array<uint8_t, 4> target { 0xEE, 0xEE, 0xEE, 0xEE };
-        EXPECT_EQ(ini.ReadStruct("S", "k", target), c.accepted) << c.value;
+        EXPECT_EQ(ini.readStruct("S", "k", target), c.accepted) << c.value;
         const std::array<uint8_t, 4> untouched { 0xEE, 0xEE, 0xEE, 0xEE };
         EXPECT_EQ(target, c.accepted ? bytes : untouched) << c.value;
     }
@@ -290,7 +290,7 @@ TEST_F(IniFileTest, ReadStructFindsABadDigitAtEveryPosition)
         bytes[i] = static_cast<uint8_t>(i * 53 + 7);
     {
         IniFile ini(path());
-        ASSERT_TRUE(ini.WriteStruct("S", "k", bytes));
+        ASSERT_TRUE(ini.writeStruct("S", "k", bytes));
     }
     const std::string good = contents();
     const size_t start = good.find("k=") + 2;
@@ -301,7 +301,7 @@ TEST_F(IniFileTest, ReadStructFindsABadDigitAtEveryPosition)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
     setContents(lower);
     std::array<uint8_t, 37> back {};
-    EXPECT_TRUE(IniFile(path()).ReadStruct("S", "k", back));
+    EXPECT_TRUE(IniFile(path()).readStruct("S", "k", back));
     EXPECT_EQ(back, bytes);
 
     for (const char bad : { 'g', 'G', '/', ':', '@', '`', ' ', '\x80', '\xFF' }) {
@@ -310,7 +310,7 @@ TEST_F(IniFileTest, ReadStructFindsABadDigitAtEveryPosition)
             text[i] = bad;
             setContents(text);
             std::array<uint8_t, 37> target {};
-            EXPECT_FALSE(IniFile(path()).ReadStruct("S", "k", target)) << "'" << bad << "' at " << i - start;
+            EXPECT_FALSE(IniFile(path()).readStruct("S", "k", target)) << "'" << bad << "' at " << i - start;
         }
     }
 }
@@ -328,7 +328,7 @@ TEST_F(IniFileTest, ReadStructTakesExactlyTheHexDigitsInBlocksAndAfterThem)
         bytes[i] = kPattern[(i + 3) % kPattern.size()];
     {
         IniFile ini(path());
-        ASSERT_TRUE(ini.WriteStruct("S", "k", bytes));
+        ASSERT_TRUE(ini.writeStruct("S", "k", bytes));
     }
     const std::string good = contents();
     const size_t start = good.find("k=") + 2;
@@ -338,7 +338,7 @@ TEST_F(IniFileTest, ReadStructTakesExactlyTheHexDigitsInBlocksAndAfterThem)
     for (const std::string& text : { good, lower }) {
         setContents(text);
         std::array<uint8_t, 37> back {};
-        EXPECT_TRUE(IniFile(path()).ReadStruct("S", "k", back)) << text;
+        EXPECT_TRUE(IniFile(path()).readStruct("S", "k", back)) << text;
         EXPECT_EQ(back, bytes) << text;
     }
 
@@ -364,7 +364,7 @@ TEST_F(IniFileTest, ReadStructTakesExactlyTheHexDigitsInBlocksAndAfterThem)
             text[start + place.digit] = bad;
             setContents(text);
             std::array<uint8_t, 37> target {};
-            EXPECT_FALSE(IniFile(path()).ReadStruct("S", "k", target)) << "byte " << value << " as the " << place.what;
+            EXPECT_FALSE(IniFile(path()).readStruct("S", "k", target)) << "byte " << value << " as the " << place.what;
         }
     }
 }
@@ -373,15 +373,15 @@ TEST_F(IniFileTest, WriteStructIsUppercaseHexWithChecksum)
 {
     IniFile ini(path());
     const std::array<uint8_t, 3> bytes { 0x00, 0xAB, 0xFF };
-    ASSERT_TRUE(ini.WriteStruct("S", "k", bytes));
-    ASSERT_TRUE(ini.WriteStruct("S", "empty", std::span<const uint8_t>()));
+    ASSERT_TRUE(ini.writeStruct("S", "k", bytes));
+    ASSERT_TRUE(ini.writeStruct("S", "empty", std::span<const uint8_t>()));
     EXPECT_EQ(contents(), "[S]\r\nk=00ABFFAA\r\nempty=00\r\n");
     std::array<uint8_t, 3> back {};
-    EXPECT_TRUE(ini.ReadStruct("S", "k", back));
+    EXPECT_TRUE(ini.readStruct("S", "k", back));
     EXPECT_EQ(back, bytes);
-    EXPECT_TRUE(ini.ReadStruct("S", "empty", std::span<uint8_t>()));
+    EXPECT_TRUE(ini.readStruct("S", "empty", std::span<uint8_t>()));
     std::array<uint8_t, 2> wrongSize {};
-    EXPECT_FALSE(ini.ReadStruct("S", "k", wrongSize));
+    EXPECT_FALSE(ini.readStruct("S", "k", wrongSize));
 }
 
 TEST_F(IniFileTest, LargeStructRoundTrips)
@@ -390,10 +390,10 @@ TEST_F(IniFileTest, LargeStructRoundTrips)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     IniFile ini(path());
-    ASSERT_TRUE(ini.WriteStruct("GROUP0", "KeyInfo1", bytes));
+    ASSERT_TRUE(ini.writeStruct("GROUP0", "KeyInfo1", bytes));
     EXPECT_EQ(ini.ReadString("GROUP0", "KeyInfo1", "").size(), 4095u) << "text reads are cut";
     std::vector<uint8_t> back(8000);
-    ASSERT_TRUE(ini.ReadStruct("GROUP0", "KeyInfo1", back)) << "struct reads are not";
+    ASSERT_TRUE(ini.readStruct("GROUP0", "KeyInfo1", back)) << "struct reads are not";
     EXPECT_EQ(back, bytes);
 }
 
@@ -486,9 +486,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, ::testing::ValuesIn(kWriteCases), 
 TEST_F(IniFileTest, WriteIntUsesSignedDecimal)
 {
     IniFile ini(path());
-    ASSERT_TRUE(ini.WriteInt("GROUP0", "KeyColor1", 16777215));
-    ASSERT_TRUE(ini.WriteInt("GROUP0", "KeyColor2", -1));
-    ASSERT_TRUE(ini.WriteInt("GROUP0", "Min", INT32_MIN));
+    ASSERT_TRUE(ini.writeInt("GROUP0", "KeyColor1", 16777215));
+    ASSERT_TRUE(ini.writeInt("GROUP0", "KeyColor2", -1));
+    ASSERT_TRUE(ini.writeInt("GROUP0", "Min", INT32_MIN));
     EXPECT_EQ(contents(), "[GROUP0]\r\nKeyColor1=16777215\r\nKeyColor2=-1\r\nMin=-2147483648\r\n");
     EXPECT_EQ(ini.ReadInt("GROUP0", "KeyColor1", 0), 16777215);
     EXPECT_EQ(ini.ReadInt("group0", "keycolor2", 0), -1);
@@ -498,11 +498,11 @@ TEST_F(IniFileTest, WriteIntUsesSignedDecimal)
 TEST_F(IniFileTest, RepeatedWritesBuildTheFileInOrder)
 {
     IniFile ini(path());
-    ASSERT_TRUE(ini.WriteInt("Setting", "Profile", 0));
-    ASSERT_TRUE(ini.WriteInt("GROUP0", "ColorIndex", 1));
-    ASSERT_TRUE(ini.WriteInt("Setting", "TrayEnabled", 1));
+    ASSERT_TRUE(ini.writeInt("Setting", "Profile", 0));
+    ASSERT_TRUE(ini.writeInt("GROUP0", "ColorIndex", 1));
+    ASSERT_TRUE(ini.writeInt("Setting", "TrayEnabled", 1));
     ASSERT_TRUE(ini.WriteString("GROUP0", "MacroName1", "Fire"));
-    ASSERT_TRUE(ini.WriteInt("setting", "PROFILE", 2));
+    ASSERT_TRUE(ini.writeInt("setting", "PROFILE", 2));
     EXPECT_EQ(contents(),
         "[Setting]\r\nProfile=2\r\nTrayEnabled=1\r\n"
         "[GROUP0]\r\nColorIndex=1\r\nMacroName1=Fire\r\n");
@@ -568,7 +568,7 @@ TEST_F(IniFileTest, Utf16FileIsReadAndWrittenAsUtf16)
     EXPECT_EQ(ini.ReadString("s", "name", ""), "Grüße \xF0\x9F\x98\x80");
     ASSERT_TRUE(ini.WriteString("S", "Name", "Ä"));
     ASSERT_TRUE(ini.WriteString("S", "New", "\xE2\x9C\x93"));
-    ASSERT_TRUE(ini.WriteInt("T", "n", -5));
+    ASSERT_TRUE(ini.writeInt("T", "n", -5));
     EXPECT_EQ(contents(), utf16File(u"[S]\r\nName=Ä\r\nNew=\u2713\r\n; c\r\n[T]\r\nn=-5\r\n"));
     EXPECT_EQ(ini.ReadInt("T", "n", 0), -5);
 }
@@ -578,7 +578,7 @@ TEST_F(IniFileTest, Utf16FileKeepsAStrayLastByte)
     setContents(utf16File(u"[S]\r\na=1\r\n") + "\x41");
     IniFile ini(path());
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
-    ASSERT_TRUE(ini.WriteInt("S", "a", 2));
+    ASSERT_TRUE(ini.writeInt("S", "a", 2));
     EXPECT_EQ(contents(), utf16File(u"[S]\r\na=2\r\n") + "\x41");
 }
 
@@ -623,8 +623,8 @@ TEST_F(IniFileTest, BatchReadsOnceAndWritesOnceAtTheEnd)
     IniFile ini(path());
     ini.beginBatch();
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
-    ASSERT_TRUE(ini.WriteInt("S", "a", 2));
-    ASSERT_TRUE(ini.WriteInt("S", "b", 3));
+    ASSERT_TRUE(ini.writeInt("S", "a", 2));
+    ASSERT_TRUE(ini.writeInt("S", "b", 3));
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 2) << "reads in a batch see its writes";
     EXPECT_EQ(contents(), "[S]\r\na=1\r\n") << "nothing lands before the batch ends";
 
@@ -642,11 +642,11 @@ TEST_F(IniFileTest, NestedBatchesWriteAtTheOutermostEnd)
     IniWriteBatch outer(ini);
     {
         IniWriteBatch inner(ini);
-        ASSERT_TRUE(ini.WriteInt("S", "a", 1));
+        ASSERT_TRUE(ini.writeInt("S", "a", 1));
         EXPECT_TRUE(inner.close());
     }
     EXPECT_FALSE(std::filesystem::exists(path()));
-    ASSERT_TRUE(ini.WriteInt("S", "b", 2));
+    ASSERT_TRUE(ini.writeInt("S", "b", 2));
     EXPECT_TRUE(outer.close());
     EXPECT_EQ(contents(), "[S]\r\na=1\r\nb=2\r\n");
 }
@@ -669,7 +669,7 @@ TEST_F(IniFileTest, BatchWithoutChangesLeavesTheFileAlone)
     IniFile ini(path());
     ini.beginBatch();
     EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
-    ASSERT_TRUE(ini.WriteInt("S", "a", 1)); // the line already reads so
+    ASSERT_TRUE(ini.writeInt("S", "a", 1)); // the line already reads so
     EXPECT_TRUE(ini.endBatch());
     struct stat after { };
     ASSERT_EQ(::stat(path().c_str(), &after), 0);
@@ -690,13 +690,13 @@ TEST_F(IniFileTest, ManyWritesInABatchGiveTheSameFileAsSingleWrites)
     auto save = [](IniFile& ini) {
         std::vector<uint8_t> steps(800);
         for (int key = 1; key <= 30; ++key) {
-            ini.WriteInt("Setting", "Profile", key % 3);
-            ini.WriteInt("GROUP0", "KeyColor" + std::to_string(key), key * 1000);
+            ini.writeInt("Setting", "Profile", key % 3);
+            ini.writeInt("GROUP0", "KeyColor" + std::to_string(key), key * 1000);
             ini.WriteString("GROUP0", "MacroName" + std::to_string(key), key % 4 ? "" : "Macro " + std::to_string(key));
             for (size_t i = 0; i < steps.size(); ++i)
                 steps[i] = static_cast<uint8_t>(i + static_cast<size_t>(key));
-            ini.WriteStruct("GROUP0", "KeyInfo" + std::to_string(key), steps);
-            ini.WriteInt("GROUP" + std::to_string(key % 5), "Seen", key);
+            ini.writeStruct("GROUP0", "KeyInfo" + std::to_string(key), steps);
+            ini.writeInt("GROUP" + std::to_string(key % 5), "Seen", key);
         }
     };
     const std::string start = "; installed copy\n[Setting]\nProfile=1\n\n[GROUP0]\nWinKey=0\n; lighting\n";
@@ -734,7 +734,7 @@ TEST_F(IniFileTest, WriteUnderARegularFileFails)
     // A path whose "folder" is a file fails for every user, root included.
     writeFile(m_dir.file("plain"), "data");
     IniFile ini(m_dir.file("plain") + "/test.ini");
-    EXPECT_FALSE(ini.WriteInt("S", "a", 1));
+    EXPECT_FALSE(ini.writeInt("S", "a", 1));
     EXPECT_EQ(readFile(m_dir.file("plain")), "data");
     EXPECT_EQ(folderEntries(m_dir.folder()), std::vector<std::string> { "plain" });
 }
@@ -744,9 +744,9 @@ TEST_F(IniFileTest, WriteOverAFolderFails)
     std::filesystem::create_directory(path());
     writeFile(path() + "/inside", "x");
     IniFile ini(path());
-    EXPECT_FALSE(ini.WriteInt("S", "a", 1));
+    EXPECT_FALSE(ini.writeInt("S", "a", 1));
     ini.beginBatch();
-    EXPECT_FALSE(ini.WriteInt("S", "a", 1)) << "the batch knows the file cannot be read";
+    EXPECT_FALSE(ini.writeInt("S", "a", 1)) << "the batch knows the file cannot be read";
     EXPECT_FALSE(ini.endBatch());
     EXPECT_TRUE(std::filesystem::is_directory(path()));
     EXPECT_EQ(readFile(path() + "/inside"), "x");
@@ -759,7 +759,7 @@ TEST_F(IniFileTest, FifoInPlaceOfTheFileIsLeftAlone)
     ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
     IniFile ini(path());
     EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
-    EXPECT_FALSE(ini.WriteInt("S", "a", 1));
+    EXPECT_FALSE(ini.writeInt("S", "a", 1));
     struct stat info { };
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -772,9 +772,9 @@ TEST_F(IniFileTest, WriteToReadOnlyFileFails)
         setContents("[S]\r\na=1\r\n");
         ::chmod(path().c_str(), 0444);
         IniFile ini(path());
-        EXPECT_FALSE(ini.WriteInt("S", "a", 2));
+        EXPECT_FALSE(ini.writeInt("S", "a", 2));
         ini.beginBatch();
-        ASSERT_TRUE(ini.WriteInt("S", "a", 2));
+        ASSERT_TRUE(ini.writeInt("S", "a", 2));
         EXPECT_FALSE(ini.endBatch());
         EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
         EXPECT_EQ(folderEntries(m_dir.folder()), std::vector<std::string> { "test.ini" });
@@ -789,8 +789,8 @@ TEST_F(IniFileTest, WriteIntoReadOnlyFolderFails)
         writeFile(folder + "/test.ini", "[S]\r\na=1\r\n");
         ::chmod(folder.c_str(), 0555);
         IniFile ini(folder + "/test.ini");
-        EXPECT_FALSE(ini.WriteInt("S", "a", 2));
-        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        EXPECT_FALSE(ini.writeInt("S", "a", 2));
+        EXPECT_FALSE(ini.writeInt("S", "b", 2));
         EXPECT_EQ(readFile(folder + "/test.ini"), "[S]\r\na=1\r\n");
         ::chmod(folder.c_str(), 0755);
     });
@@ -804,9 +804,9 @@ TEST_F(IniFileTest, WriteToUnreadableFileFailsWithoutLosingIt)
         ::chmod(path().c_str(), 0200);
         IniFile ini(path());
         EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
-        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        EXPECT_FALSE(ini.writeInt("S", "b", 2));
         ini.beginBatch();
-        EXPECT_FALSE(ini.WriteInt("S", "b", 2));
+        EXPECT_FALSE(ini.writeInt("S", "b", 2));
         EXPECT_FALSE(ini.endBatch());
         ::chmod(path().c_str(), 0600);
         EXPECT_EQ(contents(), "[S]\r\na=1\r\n");
@@ -818,7 +818,7 @@ TEST_F(IniFileTest, WriteKeepsThePermissionsOfTheFile)
     setContents("[S]\r\na=1\r\n");
     ::chmod(path().c_str(), 0640);
     IniFile ini(path());
-    ASSERT_TRUE(ini.WriteInt("S", "a", 2));
+    ASSERT_TRUE(ini.writeInt("S", "a", 2));
     struct stat info { };
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -830,7 +830,7 @@ TEST_F(IniFileTest, WriteThroughASymbolicLinkKeepsTheLink)
     writeFile(m_dir.file("real.ini"), "[S]\r\na=1\r\n");
     std::filesystem::create_symlink("real.ini", path());
     IniFile ini(path());
-    ASSERT_TRUE(ini.WriteInt("S", "a", 2));
+    ASSERT_TRUE(ini.writeInt("S", "a", 2));
     EXPECT_TRUE(std::filesystem::is_symlink(path()));
     EXPECT_EQ(readFile(m_dir.file("real.ini")), "[S]\r\na=2\r\n");
 }
@@ -855,7 +855,7 @@ std::string killValue(int generation, int key)
 bool saveGeneration(IniFile& ini, int generation)
 {
     IniWriteBatch batch(ini);
-    ini.WriteInt("Data", "Generation", generation);
+    ini.writeInt("Data", "Generation", generation);
     for (int key = 0; key < kKillKeys; ++key)
         ini.WriteString("Data", "Key" + std::to_string(key), killValue(generation, key));
     return batch.close();

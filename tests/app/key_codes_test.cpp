@@ -24,27 +24,27 @@ TEST(KeyCodes, KeyNameUsesLowByteAndIsEmptyWithoutEntry)
 
 TEST(KeyCodes, VirtualKeyLookupsTakeTheFirstMatchingPair)
 {
-    EXPECT_EQ(VirtualKeyOfCode(148), 177u);
-    EXPECT_EQ(VirtualKeyOfCode(147), 177u);
-    EXPECT_EQ(VirtualKeyOfCode(200), 0u);
-    EXPECT_EQ(VirtualKeyOfCode(23), 510u);
-    EXPECT_EQ(VirtualKeyOfCode(116), 269u); // keypad Enter has a value of our own
-    EXPECT_EQ(VirtualKeyOfCode(16), 192u);
-    EXPECT_EQ(VirtualKeyOfCode(159), 251u);
+    EXPECT_EQ(virtualKeyOfCode(148), 177u);
+    EXPECT_EQ(virtualKeyOfCode(147), 177u);
+    EXPECT_EQ(virtualKeyOfCode(200), 0u);
+    EXPECT_EQ(virtualKeyOfCode(23), 510u);
+    EXPECT_EQ(virtualKeyOfCode(116), 269u); // keypad Enter has a value of our own
+    EXPECT_EQ(virtualKeyOfCode(16), 192u);
+    EXPECT_EQ(virtualKeyOfCode(159), 251u);
 
-    EXPECT_EQ(CodeOfVirtualKey(177), 147);
-    EXPECT_EQ(CodeOfVirtualKey(0), 29);
-    EXPECT_EQ(CodeOfVirtualKey(176), 0);
-    EXPECT_EQ(CodeOfVirtualKey(65), 20); // "A"
-    EXPECT_EQ(CodeOfVirtualKey(499), 31);
+    EXPECT_EQ(codeOfVirtualKey(177), 147);
+    EXPECT_EQ(codeOfVirtualKey(0), 29);
+    EXPECT_EQ(codeOfVirtualKey(176), 0);
+    EXPECT_EQ(codeOfVirtualKey(65), 20); // "A"
+    EXPECT_EQ(codeOfVirtualKey(499), 31);
 }
 
 TEST(KeyCodes, MouseButtonsMapBothWays)
 {
     const uint32_t buttons[] = { 1, 2, 4, 5, 6 };
     for (uint8_t code = 240; code <= 244; ++code) {
-        EXPECT_EQ(VirtualKeyOfCode(code), buttons[code - 240]);
-        EXPECT_EQ(CodeOfVirtualKey(buttons[code - 240]), code);
+        EXPECT_EQ(virtualKeyOfCode(code), buttons[code - 240]);
+        EXPECT_EQ(codeOfVirtualKey(buttons[code - 240]), code);
     }
 }
 
@@ -52,7 +52,7 @@ TEST(KeyCodes, PositionsAndCodes)
 {
     EXPECT_EQ(CodeOfPosition(0), 21); // ESC
     EXPECT_EQ(CodeOfPosition(96), 23); // key 97: MuHenkan
-    EXPECT_EQ(VirtualKeyOfCode(CodeOfPosition(96)), 510u);
+    EXPECT_EQ(virtualKeyOfCode(CodeOfPosition(96)), 510u);
     EXPECT_EQ(KeyName(CodeOfPosition(96)), "(MuHenkan)");
     EXPECT_EQ(CodeOfPosition(104), 31);
     EXPECT_EQ(KeyName(CodeOfPosition(104)), "");
@@ -60,10 +60,10 @@ TEST(KeyCodes, PositionsAndCodes)
     EXPECT_EQ(CodeOfPosition(-1), 0);
     EXPECT_EQ(CodeOfPosition(106), 0);
 
-    EXPECT_EQ(PositionOfCode(21), 0);
-    EXPECT_EQ(PositionOfCode(39), 105);
-    EXPECT_EQ(PositionOfCode(29), -1);
-    EXPECT_EQ(PositionOfCode(240), -1);
+    EXPECT_EQ(positionOfCode(21), 0);
+    EXPECT_EQ(positionOfCode(39), 105);
+    EXPECT_EQ(positionOfCode(29), -1);
+    EXPECT_EQ(positionOfCode(240), -1);
 }
 
 TEST(KeyCodes, EveryPositionHasADistinctCodeThatMapsBack)
@@ -72,7 +72,7 @@ TEST(KeyCodes, EveryPositionHasADistinctCodeThatMapsBack)
     for (int position = 0; position < POSITION_COUNT; ++position) {
         const uint8_t code = CodeOfPosition(position);
         EXPECT_TRUE(seen.insert(code).second) << "position " << position;
-        EXPECT_EQ(PositionOfCode(code), position);
+        EXPECT_EQ(positionOfCode(code), position);
         if (position < 104) {
             EXPECT_FALSE(KeyName(code).empty()) << "position " << position;
         }

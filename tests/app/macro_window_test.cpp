@@ -57,12 +57,12 @@ protected:
         // No hook library: the test posts the hook messages itself.
         options.hookLibraryPath = temp.folder() + "missing/libKBHook.so";
         window = std::make_unique<MainWindow>(std::move(options));
-        window->OnInitDialog();
+        window->initialize();
         return *window;
     }
     void writeMacro(const std::string& name) { test::writeFile(macroFile(name), "[Macro]\r\nCount=0\r\n"); }
     std::string macroFile(const std::string& name) const { return dataFolder + "Macros/" + name + ".ini"; }
-    void command(int key) { window->OnCommand(window->skin().control(SkinFile::Macro, key)); }
+    void command(int key) { window->runCommand(window->skin().control(SkinFile::Macro, key)); }
     MacroLibrary& library() { return window->macroEditor().library(); }
     MacroRecorder& recorder() { return window->macroEditor().recorder(); }
 
@@ -119,11 +119,11 @@ TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros
 
     // A name row is chosen only while the keys page shows.
     writeMacro("other");
-    library().ScanMacroFolder();
-    w.OnCommand(w.skin().control(SkinFile::Main, 12));
+    library().scanMacroFolder();
+    w.runCommand(w.skin().control(SkinFile::Main, 12));
     w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
     EXPECT_EQ(library().currentMacro().name, "late");
-    w.OnCommand(w.skin().control(SkinFile::Main, 10));
+    w.runCommand(w.skin().control(SkinFile::Main, 10));
     w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
     EXPECT_EQ(library().currentMacro().name, "other");
 }
@@ -136,7 +136,7 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
     command(13); // no delays
     EXPECT_EQ(recorder().delayOptionType(), 2);
     command(15);
-    ASSERT_EQ(recorder().RecorderMode(), MacroRecorder::Record);
+    ASSERT_EQ(recorder().recorderMode(), MacroRecorder::Record);
     EXPECT_FALSE(w.skin().control(SkinFile::Macro, 6)->isEnabled()); // the rest of the page is locked
 
     EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 0 }), 1);
@@ -146,10 +146,10 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
     EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x204, 0 }), 1);
     EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x205, 0 }), 1);
     command(15);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_TRUE(w.skin().control(SkinFile::Macro, 6)->isEnabled());
 
-    EXPECT_EQ(ReadMacroCount(IniFile(macroFile("demo"))), 4);
+    EXPECT_EQ(readMacroCount(IniFile(macroFile("demo"))), 4);
     EXPECT_EQ(w.skin().macroEventList->count(), 4);
 
     // Clearing the keys refreshes the key buttons, which sets the delay choice back to real time.

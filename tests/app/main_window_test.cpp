@@ -56,17 +56,17 @@ protected:
         options.startService = false;
         options.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
         window = std::make_unique<MainWindow>(std::move(options));
-        window->OnInitDialog();
+        window->initialize();
         return *window;
     }
 
-    ProfileData& profile() { return CurrentProfile(window->session().WorkingConfig()); }
+    ProfileData& profile() { return currentProfile(window->session().WorkingConfig()); }
     QWidget* control(SkinFile file, int key) { return window->skin().control(file, key); }
     void command(SkinFile file, int key)
     {
         QWidget* c = control(file, key);
         ASSERT_NE(c, nullptr);
-        window->OnCommand(c);
+        window->runCommand(c);
     }
     std::string configValue(const char* section, const char* key)
     {
@@ -76,7 +76,7 @@ protected:
     {
         command(SkinFile::Main, 12);
         profile().LedStyle = 9;
-        window->lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+        window->lightingPage().refreshLightingPage(LightingPage::Caller::Window);
     }
     QPoint centreOf(int position) { return window->skin().positionRect(position).center(); }
 
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->result(), IDOK);
     EXPECT_EQ(configValue("GROUP0", "LedStyle"), "5");
-    EXPECT_EQ(CurrentProfile(window->session().AppliedConfig()).LedStyle, 5);
+    EXPECT_EQ(currentProfile(window->session().AppliedConfig()).LedStyle, 5);
 }
 
 TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
@@ -195,10 +195,10 @@ TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
     MainWindow& w = open();
     QWidget* lightingTab = control(SkinFile::Main, 12);
     w.handleMessage({ WM_DRAG_END, 0, handleOf(lightingTab) });
-    w.OnCommand(lightingTab);
+    w.runCommand(lightingTab);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
     EXPECT_EQ(w.suppressedControl(), nullptr);
-    w.OnCommand(lightingTab);
+    w.runCommand(lightingTab);
     EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
 }
 
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     ASSERT_NE(w.bitmapMenu(), nullptr);
     EXPECT_EQ(w.menuKind(), 10);
     QPointer<SkinnedMenu> first = w.bitmapMenu();
-    w.ShowBitmapMenu(control(SkinFile::Macro, 8), 20);
+    w.showBitmapMenu(control(SkinFile::Macro, 8), 20);
     ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
     EXPECT_TRUE(first->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
     EXPECT_EQ(w.skin().KeyButtons[16]->m_text, QStringLiteral("charlie"));
     EXPECT_TRUE(w.skin().KeyButtons[16]->m_marked);
-    EXPECT_EQ(CurrentProfile(w.session().AppliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(currentProfile(w.session().AppliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
     for (const WindowMessage m : { WindowMessage { WM_DROP_VALUE, 16, 20 }, WindowMessage { WM_DROP_VALUE, 203, 20 },
@@ -508,7 +508,7 @@ TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
     };
     for (const Case& c : cases) {
         profile().LedStyle = c.style;
-        w.lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+        w.lightingPage().refreshLightingPage(LightingPage::Caller::Window);
         EXPECT_EQ(!control(SkinFile::Color, 2)->isHidden(), c.a) << c.style;
         EXPECT_EQ(!control(SkinFile::Color, 3)->isHidden(), c.b) << c.style;
         EXPECT_EQ(!control(SkinFile::Color, 4)->isHidden(), c.c) << c.style;
@@ -523,11 +523,11 @@ TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
 
 TEST(PositionPaintColorTest, DimsUnselectedColoursAndGreysSelectedEmptyOnes)
 {
-    EXPECT_EQ(PositionPaintColor(0x336699, false), 0x1E3D5Bu);
-    EXPECT_EQ(PositionPaintColor(0x336699, true), 0x336699u);
-    EXPECT_EQ(PositionPaintColor(1, true), 0x808080u);
-    EXPECT_EQ(PositionPaintColor(0, true), 0x808080u);
-    EXPECT_EQ(PositionPaintColor(1, false), 1u);
+    EXPECT_EQ(positionPaintColor(0x336699, false), 0x1E3D5Bu);
+    EXPECT_EQ(positionPaintColor(0x336699, true), 0x336699u);
+    EXPECT_EQ(positionPaintColor(1, true), 0x808080u);
+    EXPECT_EQ(positionPaintColor(0, true), 0x808080u);
+    EXPECT_EQ(positionPaintColor(1, false), 1u);
 }
 
 TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
@@ -561,15 +561,15 @@ TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
     w.skin().edit(SkinFile::Color, 13)->setText(QStringLiteral("300"));
     w.skin().edit(SkinFile::Color, 16)->setText(QStringLiteral("0"));
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("16"));
-    w.lightingPage().ColorPoll();
+    w.lightingPage().colorPoll();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
     EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->m_text, QStringLiteral("00FF0010"));
     EXPECT_EQ(w.skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("255"));
     // The same colour again changes nothing; a preset colour typed in marks its button.
-    w.lightingPage().ColorPoll();
+    w.lightingPage().colorPoll();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("0"));
-    w.lightingPage().ColorPoll();
+    w.lightingPage().colorPoll();
     EXPECT_EQ(profile().LedColor, 0x0000FFu);
     EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->m_checked);
     EXPECT_EQ(w.lightingPage().markerX(), 389);
@@ -595,7 +595,7 @@ TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
     {
         testing::LogCapture log;
         QWidget window;
-        MainSkin::BuildSkin(&window, QString::fromStdString(program.folder()));
+        MainSkin::buildSkin(&window, QString::fromStdString(program.folder()));
         ASSERT_TRUE(log.inCategory("vexa.skin").empty()) << "the complete skin warns";
     }
     const std::string mainScreen = IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", "");
@@ -605,7 +605,7 @@ TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
         std::filesystem::rename(skins + name, skins + name + ".away");
         testing::LogCapture log;
         QWidget window;
-        EXPECT_NE(MainSkin::BuildSkin(&window, QString::fromStdString(program.folder())), nullptr);
+        EXPECT_NE(MainSkin::buildSkin(&window, QString::fromStdString(program.folder())), nullptr);
         const std::vector<QString> warnings = log.inCategory("vexa.skin");
         std::filesystem::rename(skins + name + ".away", skins + name);
         ASSERT_EQ(warnings.size(), 1u);
@@ -647,7 +647,7 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
 
     const QString folder = QString::fromStdString(program.folder());
     QWidget window;
-    const std::unique_ptr<MainSkin> skin = MainSkin::BuildSkin(&window, folder);
+    const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, folder);
     const QImage loaded[] = { skin->MainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
         skin->lightingBackground, WarningDialog::loadSkin(folder, 1).main };
     static_assert(std::size(loaded) == std::size(cases));

@@ -26,14 +26,14 @@ std::unique_ptr<ProfileData> fullProfile()
     profile->LedAlpha = 148;
     for (int i = 0; i < LED_COUNT; ++i)
         profile->KeyColor[i] = i * 0x010203;
-    CopyToField("Game \xE2\x82\xAC", profile->App);
+    copyToField("Game \xE2\x82\xAC", profile->App);
     for (int k = 0; k < KEY_COUNT; ++k) {
         KeyAssignment& key = profile->keys[k];
         key.ButtonFunc = k % 3 ? BUTTONFUNC_NONE : BUTTONFUNC_MACRO;
         key.KeyNumber = static_cast<uint8_t>(k + 1);
         key.KeyInfo[0] = { 1, static_cast<uint32_t>(k) };
         key.KeyInfo[1] = { 5, 250 };
-        CopyToField("Macro " + std::to_string(k), key.MacroName);
+        copyToField("Macro " + std::to_string(k), key.MacroName);
     }
     return profile;
 }
@@ -42,10 +42,10 @@ TEST(ProfileFile, ExportThenImportReproducesEveryField)
 {
     test::TempDir dir;
     auto exported = fullProfile();
-    ASSERT_TRUE(WriteProfileFile(dir.file("game.prf"), *exported));
+    ASSERT_TRUE(writeProfileFile(dir.file("game.prf"), *exported));
 
     auto imported = std::make_unique<ProfileData>();
-    ReadProfileFile(dir.file("game.prf"), *imported);
+    readProfileFile(dir.file("game.prf"), *imported);
     EXPECT_EQ(imported->WinKey, 1);
     EXPECT_EQ(imported->LedStage, 2);
     EXPECT_EQ(imported->LEDState, exported->LEDState);
@@ -58,7 +58,7 @@ TEST(ProfileFile, ExportThenImportReproducesEveryField)
     EXPECT_EQ(imported->LedSpeed, 5);
     EXPECT_EQ(imported->LedAlpha, 148);
     EXPECT_EQ(imported->KeyColor, exported->KeyColor);
-    EXPECT_EQ(FieldText(imported->App), "Game \xE2\x82\xAC");
+    EXPECT_EQ(fieldText(imported->App), "Game \xE2\x82\xAC");
     for (int k = 0; k < KEY_COUNT; ++k) {
         EXPECT_EQ(imported->keys[k].ButtonFunc, exported->keys[k].ButtonFunc);
         EXPECT_EQ(imported->keys[k].KeyNumber, exported->keys[k].KeyNumber);
@@ -77,7 +77,7 @@ TEST(ProfileFile, ExportOverAnExistingFileKeepsOtherSections)
 {
     test::TempDir dir;
     test::writeFile(dir.file("old.prf"), "[Notes]\r\nOwner=me\r\n[GROUP]\r\nLedStyle=2\r\nExtra=kept\r\n");
-    ASSERT_TRUE(WriteProfileFile(dir.file("old.prf"), *fullProfile()));
+    ASSERT_TRUE(writeProfileFile(dir.file("old.prf"), *fullProfile()));
     const std::string text = test::readFile(dir.file("old.prf"));
     EXPECT_EQ(text.rfind("[Notes]\r\nOwner=me\r\n[GROUP]\r\nLedStyle=6\r\nExtra=kept\r\n", 0), 0u);
 }
@@ -89,32 +89,32 @@ TEST(ProfileFile, ImportTakesDefaultsAndDoesNotValidate)
     test::writeFile(dir.file("odd.prf"), "[GROUP]\nLedStyle=12\nButtonFunc5=17\nMacroName5=Nowhere\nApp=" + std::string(80, 'x') + "\n");
 
     auto profile = fullProfile();
-    ReadProfileFile(dir.file("other.ini"), *profile);
+    readProfileFile(dir.file("other.ini"), *profile);
     EXPECT_EQ(profile->LedStyle, 0);
     EXPECT_EQ(profile->LedStage, 3);
     EXPECT_EQ(profile->FlashState, kDefaultFlashState);
     EXPECT_EQ(profile->KeyColor[0], 0);
     EXPECT_EQ(profile->KeyColor[105], 1);
     EXPECT_EQ(profile->keys[0].ButtonFunc, 0xFF);
-    EXPECT_EQ(FieldText(profile->keys[0].MacroName), "");
+    EXPECT_EQ(fieldText(profile->keys[0].MacroName), "");
     EXPECT_EQ(profile->keys[1].KeyInfo[0].value, 1u); // the missing entry keeps the previous steps
     EXPECT_EQ(profile->keys[1].KeyInfo[1].value, 250u);
 
-    ReadProfileFile(dir.file("odd.prf"), *profile);
+    readProfileFile(dir.file("odd.prf"), *profile);
     EXPECT_EQ(profile->LedStyle, 12);
     EXPECT_EQ(profile->keys[4].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(FieldText(profile->keys[4].MacroName), "Nowhere");
-    EXPECT_EQ(FieldText(profile->App), std::string(49, 'x'));
+    EXPECT_EQ(fieldText(profile->keys[4].MacroName), "Nowhere");
+    EXPECT_EQ(fieldText(profile->App), std::string(49, 'x'));
 }
 
 TEST(ProfileFile, MissingFileImportsDefaultsAndExportToMissingFolderFails)
 {
     test::TempDir dir;
     auto profile = fullProfile();
-    ReadProfileFile(dir.file("none.prf"), *profile);
+    readProfileFile(dir.file("none.prf"), *profile);
     EXPECT_EQ(profile->LedIntensity, 255);
     EXPECT_EQ(profile->WinKey, 0);
-    EXPECT_FALSE(WriteProfileFile(dir.file("no/such/folder.prf"), *profile));
+    EXPECT_FALSE(writeProfileFile(dir.file("no/such/folder.prf"), *profile));
 }
 
 } // namespace

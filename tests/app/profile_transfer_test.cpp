@@ -78,15 +78,15 @@ protected:
         options.dataFolder = dataFolder;
         options.startService = false;
         auto window = std::make_unique<MainWindow>(std::move(options));
-        window->OnInitDialog();
+        window->initialize();
         return window;
     }
-    static ProfileData& profile(MainWindow& window) { return CurrentProfile(window.session().WorkingConfig()); }
+    static ProfileData& profile(MainWindow& window) { return currentProfile(window.session().WorkingConfig()); }
     static void command(MainWindow& window, SkinFile file, int key)
     {
         QWidget* control = window.skin().control(file, key);
         ASSERT_NE(control, nullptr);
-        window.OnCommand(control);
+        window.runCommand(control);
     }
     static std::string fileText(MainWindow& window, const char* name)
     {
@@ -121,13 +121,13 @@ void fillProfile(ProfileData& p)
     p.LedAlpha = 40;
     for (int q = 0; q < LED_COUNT; ++q)
         p.KeyColor[static_cast<size_t>(q)] = 0x010101 * (q + 2);
-    CopyToField("Game", p.App);
+    copyToField("Game", p.App);
     KeyAssignment& key = p.keys[16];
     key.ButtonFunc = BUTTONFUNC_MACRO;
     key.KeyNumber = 2;
     key.KeyInfo[0] = { 1, 65 };
     key.KeyInfo[1] = { 2, 65 };
-    CopyToField("alpha", key.MacroName);
+    copyToField("alpha", key.MacroName);
 }
 
 TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEveryField)
@@ -178,7 +178,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
 
     // Nothing is pushed or saved: config.ini and AppliedConfig stay as they were.
     EXPECT_EQ(fileText(*second, "config.ini"), configBefore);
-    EXPECT_NE(CurrentProfile(second->session().AppliedConfig()).LedStyle, 9);
+    EXPECT_NE(currentProfile(second->session().AppliedConfig()).LedStyle, 9);
     paintEveryPage(*second);
 }
 
@@ -282,7 +282,7 @@ TEST_F(ProfileTransferTest, AForeignIniFileImportsTheDefaults)
     EXPECT_EQ(p.LEDState, kDefaultLedState);
     EXPECT_EQ(p.FlashState, kDefaultFlashState);
     EXPECT_EQ(p.WinKey, 0);
-    EXPECT_EQ(FieldText(p.App), "");
+    EXPECT_EQ(fieldText(p.App), "");
     for (int q = 0; q < KEY_COUNT; ++q)
         EXPECT_EQ(p.KeyColor[static_cast<size_t>(q)], 0) << q;
     EXPECT_EQ(p.KeyColor[104], 1);
@@ -317,16 +317,16 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     EXPECT_EQ(p.LedDirect, 2147483647);
     EXPECT_EQ(p.ColorIndex, 99);
     EXPECT_EQ(p.LedStage, 77);
-    EXPECT_EQ(FieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
-    EXPECT_EQ(FieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
+    EXPECT_EQ(fieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
+    EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
     EXPECT_EQ(p.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(window->skin().KeyButtons[4]->m_text, QStringLiteral("Nowhere"));
 
     // A LedStyle of 12 goes to the keyboard as mode 12.
-    EXPECT_EQ(DeviceModeOf(p.LedStyle), 12);
+    EXPECT_EQ(deviceModeOf(p.LedStyle), 12);
     paintEveryPage(*window);
-    window->OnCommand(window->skin().control(SkinFile::Main, 12));
-    window->lightingPage().RefreshLightingPage(LightingPage::Caller::Window);
+    window->runCommand(window->skin().control(SkinFile::Main, 12));
+    window->lightingPage().refreshLightingPage(LightingPage::Caller::Window);
     ASSERT_FALSE(window->grab().toImage().isNull());
     // The brightness and speed steps start from the stored values, whatever they are.
     for (int button : { 32, 31, 42, 41 })
@@ -336,8 +336,8 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     ASSERT_FALSE(window->grab().toImage().isNull());
 
     // The next key upload keeps key 5 a macro key whose macro is missing: no steps.
-    window->session().PushKeyConfiguration();
-    const KeyAssignment& applied = CurrentProfile(window->session().AppliedConfig()).keys[4];
+    window->session().pushKeys();
+    const KeyAssignment& applied = currentProfile(window->session().AppliedConfig()).keys[4];
     EXPECT_EQ(applied.ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(applied.KeyNumber, 0);
     const std::string section = "GROUP" + std::to_string(window->session().WorkingConfig().Profile);

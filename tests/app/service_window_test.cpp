@@ -44,7 +44,7 @@ std::unique_ptr<MainWindow> showWindowWithThreeMacros(const test::TempDir& temp)
     options.programFolder = QStringLiteral(VEXA_PROGRAM_DIR);
     options.dataFolder = dataFolder;
     auto window = std::make_unique<MainWindow>(std::move(options));
-    window->OnInitDialog();
+    window->initialize();
     window->show();
     return window;
 }
@@ -69,7 +69,7 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     EXPECT_TRUE(status.contains(QStringLiteral("\"attached\":true"))) << status.toStdString();
 
     // A preset colour is previewed at once: effect 0 (mode 3) with brightness 255 and preset 4.
-    window->OnCommand(window->skin().control(SkinFile::Color, 5 + 4));
+    window->runCommand(window->skin().control(SkinFile::Color, 5 + 4));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             status = serviceStatus();

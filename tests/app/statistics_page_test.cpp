@@ -38,7 +38,7 @@ constexpr QRgb kGrey = 0xFF404040;
 
 int positionOfVirtualKey(uint32_t virtualKey)
 {
-    return PositionOfCode(CodeOfVirtualKey(virtualKey));
+    return positionOfCode(codeOfVirtualKey(virtualKey));
 }
 
 /// A history answer with `count` groups of one second each, group i holding value(i), and the
@@ -66,7 +66,7 @@ protected:
         options.dataFolder = dataFolder;
         options.startService = startService;
         window = std::make_unique<MainWindow>(std::move(options));
-        window->OnInitDialog();
+        window->initialize();
         return *window;
     }
     /// config.ini installed as on a first start, with [Setting] ShowStatistics set to `value`.
@@ -79,7 +79,7 @@ protected:
     {
         QWidget* control = window->skin().control(file, key);
         ASSERT_NE(control, nullptr);
-        window->OnCommand(control);
+        window->runCommand(control);
     }
     QString label(int key) { return window->skin().button(SkinFile::Advance, key)->m_text; }
     DeviceSession& session() { return window->session(); }
@@ -219,7 +219,7 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     EXPECT_EQ(image.pixel(key.left(), key.center().y()), fromColorRef(0x3300FF).rgb());
 
     // L = 0 (at most 9 strikes): every key is red.
-    session().StartStatistics();
+    session().startStatistics();
     session().OnStatistics(historyAnswer(
         3, [](int) { return 10; }, "[65,9],[66,1]"));
     image = drawing();
@@ -237,11 +237,11 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     EXPECT_TRUE(osd->m_checked);
 
     // A history whose span is 0 draws nothing at all.
-    session().StartStatistics();
+    session().startStatistics();
     session().OnStatistics("{\"apm_history\":[[0,0,150],[0,0,150]],\"strikes_of_keys\":[[65,50]]}");
     EXPECT_EQ(session().statistics().historySpan, 0);
     EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
-    session().StopStatistics();
+    session().stopStatistics();
 }
 
 TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
@@ -260,7 +260,7 @@ TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
     EXPECT_FALSE(graphNear(image, chart.left() + 1, chart.top() + chart.height()));
     // Points lie 2 pixels apart and stop before the chart's right edge.
     const size_t points
-        = ApmGraphPoints({ chart.left(), chart.top(), chart.left() + chart.width(), chart.top() + chart.height() }, s)
+        = apmGraphPoints({ chart.left(), chart.top(), chart.left() + chart.width(), chart.top() + chart.height() }, s)
               .size();
     EXPECT_EQ(points, static_cast<size_t>(std::min(APM_HISTORY_SIZE, (chart.width() + 1) / 2)));
 }
@@ -301,7 +301,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     // The service answers one connection's requests in order: once a realtime answer is back, the
     // measurement has started and counts the strikes injected from here on.
     QSignalSpy answers(&session(), &DeviceSession::statisticsChanged);
-    session().RequestRealtime();
+    session().requestRealtime();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() > 0; }, 30000));
     ASSERT_EQ(QProcess::execute(
                   serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("65"), QStringLiteral("30") }),

@@ -108,7 +108,7 @@ protected:
         parent.resize(200, 100);
         button = new ShapedButton(&parent);
         button->move(30, 40);
-        button->SetImages(
+        button->setImages(
             save("n.bmp", Qt::blue), save("h.bmp", Qt::green), save("p.bmp", Qt::red), save("d.bmp", Qt::gray));
     }
     QColor shown() { return button->grab().toImage().pixelColor(5, 5); }
@@ -190,7 +190,7 @@ TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
 TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
 {
     ShapedWidget window(&parent);
-    window.SetImages(
+    window.setImages(
         save("wn.bmp", Qt::blue), save("wh.bmp", Qt::green), save("wp.bmp", Qt::red), save("wd.bmp", Qt::gray));
     const auto colour = [&] { return window.grab().toImage().pixelColor(5, 5); };
     sendMouse(&window, QEvent::MouseButtonPress, QPoint(5, 5));
@@ -211,7 +211,7 @@ TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
 {
     MessageLog parent;
     ShapedButton button(&parent);
-    button.SetImages("/nonexistent/a.bmp", "", "", "");
+    button.setImages("/nonexistent/a.bmp", "", "", "");
     EXPECT_EQ(button.size(), QSize(0, 0));
     EXPECT_TRUE(button.shape().isEmpty());
 }

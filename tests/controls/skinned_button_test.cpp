@@ -75,7 +75,7 @@ TEST_F(ButtonTest, StateImagesFollowTheButtonsState)
 {
     KeyButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
-    button.SetStateImages(normal, over, down, disabled, 10, 10, 40, 20);
+    button.setStateImages(normal, over, down, disabled, 10, 10, 40, 20);
     EXPECT_EQ(centre(button), QColor(Qt::blue));
     button.m_hover = true;
     EXPECT_EQ(centre(button), QColor(Qt::green));
@@ -96,13 +96,13 @@ TEST_F(ButtonTest, CBitmapBtnCutsItsRectangleOutOfFullWindowPictures)
     picture.setPixelColor(30, 40, Qt::yellow); // the button's top-left pixel
     SkinnedPushButton button(&parent);
     button.setGeometry(30, 40, 20, 10);
-    button.SetStateImages(picture, over, down, disabled, 30, 40, 50, 50);
+    button.setStateImages(picture, over, down, disabled, 30, 40, 50, 50);
     EXPECT_EQ(button.stateImage(SkinnedButton::Normal).size(), QSize(20, 10));
     const QImage shown = button.grab().toImage();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black));
     // A picture that failed to load keeps what the state had.
-    button.SetStateImages(QImage(), over, down, disabled, 0, 0, 20, 10);
+    button.setStateImages(QImage(), over, down, disabled, 0, 0, 20, 10);
     EXPECT_EQ(button.stateImage(SkinnedButton::Normal).pixelColor(0, 0), QColor(Qt::yellow));
 }
 
@@ -115,7 +115,7 @@ TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
     KeyButton button(&parent);
     button.setGeometry(0, 0, 40, 20);
     EXPECT_EQ(parent.grab(QRect(0, 0, 40, 20)).toImage().pixelColor(20, 10), QColor(Qt::darkCyan));
-    button.SetStateImages(normal, over, down, disabled, 0, 0, 40, 20);
+    button.setStateImages(normal, over, down, disabled, 0, 0, 40, 20);
     button.m_marked = true;
     const QImage shown = button.grab().toImage();
     EXPECT_EQ(shown.pixelColor(2, 10), QColor(Qt::white));
@@ -127,7 +127,7 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
 {
     KeyButton button(&parent);
     button.setGeometry(0, 0, 120, 30);
-    button.SetStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
+    button.setStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
     button.m_textColor = 0x0000FF; // red, as 0x00BBGGRR
     button.SetText(QStringLiteral("MMMM"), 0, 4);
     const QImage shown = button.grab().toImage();
@@ -151,7 +151,7 @@ TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
     for (int align : { 2, 3 }) {
         KeyButton button(&parent);
         button.setGeometry(0, 0, 30, 120);
-        button.SetStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
+        button.setStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
         button.m_textColor = 0xFFFFFF;
         button.SetText(QStringLiteral("MMMMMM"), 0, align);
         const QImage shown = button.grab().toImage();

@@ -22,9 +22,9 @@ std::vector<int32_t> delaysOf(const ProgramSession& session, const std::string& 
 {
     MacroEvents events {};
     std::vector<int32_t> delays;
-    if (!LoadMacroEvents(session.dataFolder() + "Macros/", name, events))
+    if (!loadMacroEvents(session.dataFolder() + "Macros/", name, events))
         return delays;
-    const int count = ReadMacroCount(session.macroFile(name));
+    const int count = readMacroCount(session.macroFile(name));
     for (int i = 0; i < count; ++i) {
         if (events[static_cast<size_t>(i)].isDelay())
             delays.push_back(events[static_cast<size_t>(i)].value);

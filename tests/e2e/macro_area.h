@@ -40,7 +40,7 @@ namespace vexa::test {
 /// The macro area's controls, by their key in the macro skin's button list.
 enum MacroControl : int {
     Modify = 1,
-    DeleteEntry = 2,
+    deleteEntry = 2,
     MoveDown = 3,
     MoveUp = 4,
     Insert = 5,
@@ -52,7 +52,7 @@ enum MacroControl : int {
     DelayFixed = 12,
     DelayNone = 13,
     DelayBox = 14,
-    RecordStop = 15,
+    recordStop = 15,
     ClearKeys = 20,
 };
 
@@ -79,11 +79,11 @@ inline QPoint rowPoint(const QRect& list, int row)
 
 inline MacroEvent keyDown(char virtualKey)
 {
-    return { 1, CodeOfVirtualKey(static_cast<uint32_t>(virtualKey)) };
+    return { 1, codeOfVirtualKey(static_cast<uint32_t>(virtualKey)) };
 }
 inline MacroEvent keyUp(char virtualKey)
 {
-    return { 0, CodeOfVirtualKey(static_cast<uint32_t>(virtualKey)) };
+    return { 0, codeOfVirtualKey(static_cast<uint32_t>(virtualKey)) };
 }
 inline MacroEvent delayOf(int milliseconds)
 {
@@ -100,9 +100,9 @@ inline std::optional<Entries> fileEntries(const std::string& path)
         return std::nullopt;
     const IniFile file(path);
     MacroEvents events {};
-    if (!ReadMacroEvents(file, events))
+    if (!readMacroEvents(file, events))
         return std::nullopt;
-    const int count = std::clamp(ReadMacroCount(file), 0, MACRO_EVENTS);
+    const int count = std::clamp(readMacroCount(file), 0, MACRO_EVENTS);
     return Entries(events.begin(), events.begin() + count);
 }
 
@@ -237,7 +237,7 @@ inline ::testing::AssertionResult showsEntries(
             return ::testing::AssertionFailure()
                 << "row " << i << " shows icon " << rows[i].icon << " for " << ::testing::PrintToString(entries[i]);
         for (size_t j = i + 1; j < rows.size(); ++j) {
-            const bool equalTexts = EventText(entries[i]) == EventText(entries[j]);
+            const bool equalTexts = eventText(entries[i]) == eventText(entries[j]);
             if (sameText(rows[i], rows[j]) != equalTexts)
                 return ::testing::AssertionFailure()
                     << "rows " << i << " and " << j << (equalTexts ? " should" : " should not")

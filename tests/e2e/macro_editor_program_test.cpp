@@ -93,13 +93,13 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
             ASSERT_TRUE(session.waitForScreen(box, [&](const QImage& now) { return changedFrom(now, enabledBox); }))
                 << "the delay box does not show what was typed";
         }
-        click(controlPoint(RecordStop));
+        click(controlPoint(recordStop));
         ASSERT_TRUE(waitForAttached(session, false)) << "recording did not start; " << session.describe();
         // Starting saved the macro as it was; the recording is saved when it stops.
         const std::string file = session.dataFolder() + "Macros/take.ini";
         const QDateTime savedBefore = QFileInfo(QString::fromStdString(file)).lastModified();
         typeSlowly(session, "a b", 200);
-        click(controlPoint(RecordStop)); // neither half of this click is recorded
+        click(controlPoint(recordStop)); // neither half of this click is recorded
         ASSERT_TRUE(waitForAttached(session, true)) << "recording did not stop; " << session.describe();
 
         std::optional<Entries> recorded;
@@ -218,20 +218,20 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
             [&] {
                 session.click(controlPoint(DelayNone));
                 selectRow(2, true);
-                typeInMode(Insert, "d", RecordStop);
+                typeInMode(Insert, "d", recordStop);
             },
             { keyDown('C'), keyUp('C'), keyDown('B'), keyDown('D'), keyUp('D'), delayOf(750), keyUp('B') }, 4, {} },
         { "deleting a release deletes its press",
             [&] {
                 selectRow(6, false);
-                session.click(controlPoint(DeleteEntry));
+                session.click(controlPoint(deleteEntry));
             },
             // The row above the deleted one would be selected, but it is past the end now.
             { keyDown('C'), keyUp('C'), keyDown('D'), keyUp('D'), delayOf(750) }, -1, {} },
         { "deleting a press deletes its release",
             [&] {
                 selectRow(0, true);
-                session.slowClick(controlPoint(DeleteEntry));
+                session.slowClick(controlPoint(deleteEntry));
             },
             { keyDown('D'), keyUp('D'), delayOf(750) }, 0, {} },
     };

@@ -113,7 +113,7 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/base.ini", base));
     for (const char* name : { "alpha", "alpha(1)" }) {
         MacroEvents events {};
-        EXPECT_TRUE(ReadMacroEvents(session.macroFile(name), events)) << name;
+        EXPECT_TRUE(readMacroEvents(session.macroFile(name), events)) << name;
         EXPECT_EQ(events, MacroEvents {}) << name;
         EXPECT_EQ(session.macroFile(name).ReadString("Setting", "Count", ""), "0") << name;
     }

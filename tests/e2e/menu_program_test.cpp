@@ -112,7 +112,7 @@ TEST(MenuProgramTest, QuickAndSlowClicksChooseFromTheMacroNameMenuAndTheEffectMe
         ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running() || session.visibleWindows() == windows; }))
             << "the menu stayed open";
         ASSERT_TRUE(session.running()) << session.programState();
-        EXPECT_TRUE(ProgramSession::waitFor([&] { return effectMode() == DeviceModeOf(c.row); }))
+        EXPECT_TRUE(ProgramSession::waitFor([&] { return effectMode() == deviceModeOf(c.row); }))
             << "the effect never reached the keyboard";
     }
 }

@@ -44,8 +44,8 @@ TEST(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceO
     MacroEvents events {};
     int32_t count = 0;
     ASSERT_TRUE(ProgramSession::waitFor([&] {
-        count = ReadMacroCount(session.macroFile("demo"));
-        return count >= 6 && LoadMacroEvents(session.dataFolder() + "Macros/", "demo", events);
+        count = readMacroCount(session.macroFile("demo"));
+        return count >= 6 && loadMacroEvents(session.dataFolder() + "Macros/", "demo", events);
     })) << "Count "
         << count;
 
@@ -58,12 +58,12 @@ TEST(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceO
         if (e.isDelay())
             ++delays;
         else
-            keys.emplace_back(VirtualKeyOfCode(e.code), e.value);
+            keys.emplace_back(virtualKeyOfCode(e.code), e.value);
     }
     const std::vector<std::pair<uint32_t, int32_t>> typed { { 'A', 1 }, { 'A', 0 }, { 'B', 1 }, { 'B', 0 } };
     ASSERT_EQ(keys.size(), typed.size() + 2) << "the keys, the click outside, and nothing of the record button";
     EXPECT_TRUE(std::equal(typed.begin(), typed.end(), keys.begin())) << "first entries are not a, b";
-    EXPECT_EQ(keys[typed.size()].first, VirtualKeyOfCode(MACRO_MOUSE_LEFT));
+    EXPECT_EQ(keys[typed.size()].first, virtualKeyOfCode(MACRO_MOUSE_LEFT));
     EXPECT_EQ(keys[typed.size()].second, 1);
     EXPECT_GT(delays, 0);
 

@@ -79,7 +79,7 @@ class ServiceWatcher {
 public:
     explicit ServiceWatcher(const std::string& runtimeFolder)
     {
-        const std::optional<int> port = ParseServicePort(test::readFile(runtimeFolder + "VexaTapdeck/service-state"));
+        const std::optional<int> port = parseServicePort(test::readFile(runtimeFolder + "VexaTapdeck/service-state"));
         if (!port)
             return;
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -113,7 +113,7 @@ public:
 private:
     void watch()
     {
-        const std::vector<uint8_t> request = EncodeFrame(kServiceControl, std::string_view("{\"control\":\"status\"}"));
+        const std::vector<uint8_t> request = encodeFrame(kServiceControl, std::string_view("{\"control\":\"status\"}"));
         FrameReassembler input(16 * 1024 * 1024);
         std::vector<uint8_t> buffer(64 * 1024);
         while (!m_stop) {

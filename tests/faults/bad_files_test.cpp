@@ -97,7 +97,7 @@ protected:
         options.dataFolder = m_dataFolder;
         options.startService = false;
         auto window = std::make_unique<MainWindow>(std::move(options));
-        window->OnInitDialog();
+        window->initialize();
         window->show();
         return window;
     }
@@ -106,13 +106,13 @@ protected:
     void useWindow(MainWindow& window)
     {
         for (const int page : { PAGE_LIGHTING, PAGE_ADVANCED, PAGE_KEYS }) {
-            window.ShowPage(page);
+            window.showPage(page);
             window.grab();
         }
-        window.OnCommand(window.skin().control(SkinFile::Color, 5 + 2));
+        window.runCommand(window.skin().control(SkinFile::Color, 5 + 2));
         if (!window.MacroNames().empty())
             window.handleMessage({ WM_DROP_VALUE, 200, 30 });
-        window.session().ApplyProfile(Commit::No);
+        window.session().applyProfile(Commit::No);
         QTest::qWait(0);
     }
 
@@ -137,9 +137,9 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
 {
     // What the window holds when config.ini has nothing to give: every value its default.
     ConfigData defaults;
-    SetInitialValues(defaults);
+    setInitialValues(defaults);
     LoadConfig(m_temp.file("missing.ini"), defaults);
-    ValidateConfig(defaults);
+    validateConfig(defaults);
     const std::string original = test::readFile(std::string(VEXA_PROGRAM_DIR) + "config.ini");
     struct Case {
         const char* name;
@@ -162,8 +162,8 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
         if (c.givesDefaults) {
             EXPECT_EQ(working.Profile, defaults.Profile);
             EXPECT_EQ(working.OSDEnabled, defaults.OSDEnabled);
-            const ProfileData& got = CurrentProfile(working);
-            const ProfileData& want = CurrentProfile(defaults);
+            const ProfileData& got = currentProfile(working);
+            const ProfileData& want = currentProfile(defaults);
             EXPECT_EQ(got.LedStyle, want.LedStyle);
             EXPECT_EQ(got.LedIntensity, want.LedIntensity);
             EXPECT_EQ(got.LedSpeed, want.LedSpeed);
@@ -173,9 +173,9 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
         }
         // Whatever was read lies in range: validating it again changes nothing.
         ConfigData validated = working;
-        ValidateConfig(validated);
-        EXPECT_EQ(CurrentProfile(validated).LedStyle, CurrentProfile(working).LedStyle);
-        EXPECT_EQ(CurrentProfile(validated).LedSpeed, CurrentProfile(working).LedSpeed);
+        validateConfig(validated);
+        EXPECT_EQ(currentProfile(validated).LedStyle, currentProfile(working).LedStyle);
+        EXPECT_EQ(currentProfile(validated).LedSpeed, currentProfile(working).LedSpeed);
         useWindow(*window);
     }
 }
@@ -196,14 +196,14 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
 
     // Profile files: a damaged one leaves what it cannot read as it was.
     const std::string good = m_temp.file("good.prf");
-    ASSERT_TRUE(WriteProfileFile(good, CurrentProfile(window->session().WorkingConfig())));
+    ASSERT_TRUE(writeProfileFile(good, currentProfile(window->session().WorkingConfig())));
     for (const std::string& bytes : { garbage(300000, 4), truncated(test::readFile(good)), std::string() }) {
         const std::string path = m_temp.file("bad.prf");
         test::writeFile(path, bytes);
-        ProfileData profile = CurrentProfile(window->session().WorkingConfig());
-        ReadProfileFile(path, profile);
+        ProfileData profile = currentProfile(window->session().WorkingConfig());
+        readProfileFile(path, profile);
         // The requests made from whatever was read are well-formed.
-        EXPECT_EQ(LightingEffectRequest(LightingSettingsOf(profile), Commit::No).front(), '{');
+        EXPECT_EQ(lightingEffectRequest(lightingSettingsOf(profile), Commit::No).front(), '{');
     }
 }
 

@@ -89,7 +89,7 @@ void runWithFault(Fault fault)
     options.dataFolder = dataFolder;
     options.startService = false;
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.OnInitDialog());
+    ASSERT_TRUE(window.initialize());
     window.show();
     // One save while the folder is fine, so that there is a previous config.ini to keep.
     window.handleMessage({ WM_DROP_VALUE, 200, 10 });
@@ -117,22 +117,22 @@ void runWithFault(Fault fault)
 
     // The user assigns a macro, changes and commits the lighting, and applies the profile.
     window.handleMessage({ WM_DROP_VALUE, 200, 20 });
-    window.OnCommand(window.skin().control(SkinFile::Color, 5 + 3));
-    window.OnCommand(window.skin().control(SkinFile::Color, 28));
-    window.session().ApplyProfile(Commit::Yes);
+    window.runCommand(window.skin().control(SkinFile::Color, 5 + 3));
+    window.runCommand(window.skin().control(SkinFile::Color, 28));
+    window.session().applyProfile(Commit::Yes);
     QTest::qWait(0);
 
     // No earlier file was changed or removed, and no half-written file was left beside them.
     EXPECT_EQ(filesIn(dataFolder), before);
     // The window holds the changes.
-    const ProfileData& working = CurrentProfile(window.session().WorkingConfig());
+    const ProfileData& working = currentProfile(window.session().WorkingConfig());
     EXPECT_EQ(working.ColorIndex, 3);
-    EXPECT_EQ(CurrentProfile(window.session().AppliedConfig()).ColorIndex, 3);
+    EXPECT_EQ(currentProfile(window.session().AppliedConfig()).ColorIndex, 3);
     // (A deleted folder took the macro file too, and a key whose macro is gone plays none.)
     if (fault != Fault::Deleted) {
         EXPECT_EQ(working.keys[20].ButtonFunc, BUTTONFUNC_MACRO);
-        EXPECT_EQ(FieldText(working.keys[20].MacroName), "alpha");
-        EXPECT_EQ(CurrentProfile(window.session().AppliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+        EXPECT_EQ(fieldText(working.keys[20].MacroName), "alpha");
+        EXPECT_EQ(currentProfile(window.session().AppliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
     }
 
     if (fault == Fault::ReadOnly && !filesystem)

@@ -191,7 +191,7 @@ protected:
         options.dataFolder = dataFolder;
         options.startService = false;
         m_window = std::make_unique<MainWindow>(std::move(options));
-        ASSERT_TRUE(m_window->OnInitDialog());
+        ASSERT_TRUE(m_window->initialize());
         m_window->show();
         const std::string statePath = m_temp.file("service-state");
         test::writeFile(statePath, "{\"service_port\":" + std::to_string(m_service.port()) + "}");

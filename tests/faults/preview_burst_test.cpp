@@ -38,7 +38,7 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     options.dataFolder = dataFolder;
     options.startService = false;
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.OnInitDialog());
+    ASSERT_TRUE(window.initialize());
     window.show();
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
@@ -50,7 +50,7 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     const int64_t residentBefore = test::ResidentKb();
     int mostThreads = threadsBefore;
     int64_t mostResident = residentBefore;
-    ProfileData& profile = CurrentProfile(window.session().WorkingConfig());
+    ProfileData& profile = currentProfile(window.session().WorkingConfig());
     for (int i = 0; i < PREVIEWS; ++i) {
         // What a drag over the brightness slider and the preset buttons does, fast.
         profile.LedIntensity = i % 256;
@@ -63,8 +63,8 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
             mostResident = std::max(mostResident, test::ResidentKb());
         }
     }
-    const std::string lastEffect = LightingEffectRequest(LightingSettingsOf(profile), Commit::No);
-    const std::string lastKeys = LightingKeysRequest(LightingSettingsOf(profile));
+    const std::string lastEffect = lightingEffectRequest(lightingSettingsOf(profile), Commit::No);
+    const std::string lastKeys = lightingKeysRequest(lightingSettingsOf(profile));
     ASSERT_TRUE(window.session().previewWorker().waitIdle(std::chrono::seconds(60)));
 
     EXPECT_EQ(window.session().previewWorker().threadsStarted(), 1);

@@ -124,7 +124,7 @@ TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
         const std::string section = "GROUP" + std::to_string(profile);
         for (int number = 1; number <= KEY_COUNT; ++number) {
             std::array<uint8_t, KEYINFO_BYTES> steps {};
-            ASSERT_TRUE(ini.ReadStruct(section, "KeyInfo" + std::to_string(number), steps)) << "key " << number;
+            ASSERT_TRUE(ini.readStruct(section, "KeyInfo" + std::to_string(number), steps)) << "key " << number;
             ASSERT_NE(ini.ReadInt(section, "ButtonFunc" + std::to_string(number), -1), -1) << "key " << number;
         }
         // At least as new as the last save that returned (the next one may be in as well).

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     options.dataFolder = argv[1];
     options.startService = false;
     vexa::MainWindow window(std::move(options));
-    if (!window.OnInitDialog())
+    if (!window.initialize())
         return 3;
     const int first = argc > 2 ? std::stoi(argv[2]) : 1;
     for (int generation = first;; ++generation) {

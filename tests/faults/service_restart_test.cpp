@@ -56,7 +56,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
     options.dataFolder = dataFolder;
     options.startService = false; // this test starts and kills the service itself
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.OnInitDialog());
+    ASSERT_TRUE(window.initialize());
     window.show();
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
@@ -91,7 +91,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         const int preset = round % 7;
         const int key = 16 + (round * 7) % 60;
         Clock::time_point started = Clock::now();
-        window.OnCommand(window.skin().control(SkinFile::Color, 5 + preset));
+        window.runCommand(window.skin().control(SkinFile::Color, 5 + preset));
         window.handleMessage({ WM_DROP_VALUE, 200 + round % 3, key });
         macroKeys.insert(key);
         EXPECT_LT(test::ElapsedMs(started), HANG_MS);
@@ -116,9 +116,9 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
 
         // And the user works on with the service back.
         started = Clock::now();
-        window.OnCommand(window.skin().control(SkinFile::Color, 5 + (preset + 1) % 7));
+        window.runCommand(window.skin().control(SkinFile::Color, 5 + (preset + 1) % 7));
         EXPECT_LT(test::ElapsedMs(started), HANG_MS);
-        window.OnCommand(window.skin().control(SkinFile::Color, 5 + preset));
+        window.runCommand(window.skin().control(SkinFile::Color, 5 + preset));
     }
 }
 

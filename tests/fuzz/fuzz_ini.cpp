@@ -135,17 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         texts.push_back(ini.ReadString(name.section, name.key, "\x01"));
         const int32_t number = ini.ReadInt(name.section, name.key, -7);
         std::vector<uint8_t> small(4, 0xEE);
-        const bool smallRead = ini.ReadStruct(name.section, name.key, small);
+        const bool smallRead = ini.readStruct(name.section, name.key, small);
         const size_t guess = texts.back().size() >= 2 ? texts.back().size() / 2 - 1 : 0;
         std::vector<uint8_t> sized(guess);
-        ini.ReadStruct(name.section, name.key, sized);
+        ini.readStruct(name.section, name.key, sized);
 
         // The batch reads through its own index of the file: the same answers.
         vexa::IniWriteBatch batch(ini);
         FUZZ_CHECK(ini.ReadString(name.section, name.key, "\x01") == texts.back());
         FUZZ_CHECK(ini.ReadInt(name.section, name.key, -7) == number);
         std::vector<uint8_t> again(4, 0xEE);
-        FUZZ_CHECK(ini.ReadStruct(name.section, name.key, again) == smallRead && again == small);
+        FUZZ_CHECK(ini.readStruct(name.section, name.key, again) == smallRead && again == small);
         FUZZ_CHECK(batch.close());
     }
 
@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_CHECK(ini.ReadString(names[i].section, names[i].key, "\x01") == texts[i]);
         }
         const std::vector<uint8_t> bytes(data, data + std::min<size_t>(size, 64));
-        FUZZ_CHECK(ini.WriteStruct(target.section, target.key, bytes));
+        FUZZ_CHECK(ini.writeStruct(target.section, target.key, bytes));
         std::vector<uint8_t> back(bytes.size());
-        FUZZ_CHECK(ini.ReadStruct(target.section, target.key, back) && back == bytes);
+        FUZZ_CHECK(ini.readStruct(target.section, target.key, back) && back == bytes);
     } else {
         FUZZ_CHECK(readBytes(path) == before);
     }

@@ -8,13 +8,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> input(data, size);
     std::string why;
-    const auto keys = vexa::DecodeKeyFilterPayload(input, &why);
+    const auto keys = vexa::decodeKeyFilterPayload(input, &why);
     if (!keys) {
         if (why.empty())
             std::abort();
         return 0;
     }
-    const std::vector<uint8_t> again = vexa::EncodeKeyFilterPayload(*keys);
+    const std::vector<uint8_t> again = vexa::encodeKeyFilterPayload(*keys);
     if (again.size() != size || !std::equal(again.begin(), again.end(), data))
         std::abort();
     return 0;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!tolerant && (frame.header.magic != vexa::FRAME_MAGIC || frame.data.size() != frame.header.len))
                 std::abort();
             std::array<uint8_t, vexa::FRAME_HEADER_SIZE> header {};
-            vexa::EncodeFrameHeader(frame.header, header);
+            vexa::encodeFrameHeader(frame.header, header);
             rebuilt.insert(rebuilt.end(), header.begin(), header.end());
             rebuilt.insert(rebuilt.end(), frame.data.begin(), frame.data.end());
         }

@@ -50,7 +50,7 @@ TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
             reported.insert(key->code);
     }
     for (int position = 0; position < 104; ++position) {
-        const uint32_t virtualKey = VirtualKeyOfCode(CodeOfPosition(position));
+        const uint32_t virtualKey = virtualKeyOfCode(CodeOfPosition(position));
         if (virtualKey == 0)
             continue;
         EXPECT_TRUE(reported.count(virtualKey)) << "position " << position + 1 << " (" << KeyName(CodeOfPosition(position)) << ")";

@@ -43,7 +43,7 @@ bool allZeroFrom(const KeyInfoSteps& steps, size_t first)
     return true;
 }
 
-TEST(CompileStep, EachEntryBecomesItsKeyboardStep)
+TEST(compileStep, EachEntryBecomesItsKeyboardStep)
 {
     struct Case {
         MacroEvent event;
@@ -65,7 +65,7 @@ TEST(CompileStep, EachEntryBecomesItsKeyboardStep)
         { { 1, 245 }, { KEYSTEP_KEY_DOWN, 0 } }, // just above
     };
     for (const Case& c : cases)
-        EXPECT_EQ(asPair(CompileStep(c.event)), c.step) << "value " << c.event.value << ", code " << c.event.code;
+        EXPECT_EQ(asPair(compileStep(c.event)), c.step) << "value " << c.event.value << ", code " << c.event.code;
 }
 
 class CompileMacroTest : public test::MacroFolderTest {
@@ -86,7 +86,7 @@ protected:
 
     int32_t compile(std::string_view name, int key = kKey)
     {
-        return CompileMacroForKey(macroFolder(), name, key, *m_working, *m_applied);
+        return compileMacroForKey(macroFolder(), name, key, *m_working, *m_applied);
     }
     const KeyInfoSteps& workingSteps(int key = kKey) const { return m_working->profiles[1].keys[key].KeyInfo; }
     const KeyInfoSteps& appliedSteps(int key = kKey) const { return m_applied->profiles[1].keys[key].KeyInfo; }

@@ -49,7 +49,7 @@ protected:
     {
         MacroFolderTest::SetUp();
         m_window = std::make_unique<QWidget>();
-        m_skin = MainSkin::BuildSkin(m_window.get(), kProgramFolder);
+        m_skin = MainSkin::buildSkin(m_window.get(), kProgramFolder);
         MacroEditor::Callbacks callbacks;
         callbacks.sendServiceCommand = [this](uint16_t command) { commands.push_back(command); };
         callbacks.startKeyUpload = [this] { ++uploads; };
@@ -106,7 +106,7 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
 {
     writeMacro("abc", { { 1, 240 }, { 15, MACRO_DELAY_CODE }, { 0, 240 } });
     writeMacro("xyz", {});
-    editor().library().ScanMacroFolder();
+    editor().library().scanMacroFolder();
     edit(16).setText(QStringLiteral("b"));
     editor().onFilter();
     EXPECT_EQ(rows(names()), QStringList { QStringLiteral("abc") });
@@ -120,7 +120,7 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
     EXPECT_EQ(editor().handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST }), 0);
     EXPECT_EQ(editor().library().currentMacro().name, "abc");
     EXPECT_EQ(edit(10).text(), QStringLiteral("abc"));
-    const QString left = QString::fromStdString(EventText({ 1, 240 }));
+    const QString left = QString::fromStdString(eventText({ 1, 240 }));
     EXPECT_EQ(rows(events()), (QStringList { left, QStringLiteral("15 MS"), left }));
     EXPECT_EQ(events().count(), 3);
     EXPECT_EQ(events().rowData(1), BMP_EVENT_DELAY);
@@ -190,8 +190,8 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
 TEST_F(MacroEditorTest, ExportAndImportGoThroughTheFileDialogs)
 {
     writeMacro("abc", { { 1, 240 }, { 0, 240 } });
-    editor().library().ScanMacroFolder();
-    editor().library().ChooseByMenu(0);
+    editor().library().scanMacroFolder();
+    editor().library().chooseByMenu(0);
     const std::string exported = (root() / "out").string();
     files.answer = QString::fromStdString(exported);
     editor().onMacroFileMenu(0);
@@ -208,8 +208,8 @@ TEST_F(MacroEditorTest, ExportAndImportGoThroughTheFileDialogs)
 TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
 {
     writeMacro("abc", { { 1, 240 }, { 0, 240 } });
-    editor().library().ScanMacroFolder();
-    editor().library().ChooseByMenu(0);
+    editor().library().scanMacroFolder();
+    editor().library().chooseByMenu(0);
     // A folder now stands where the current macro's file was: the save before the add fails.
     const std::string blocked = macroFolder() + "abc.ini";
     fs::remove(blocked);

@@ -67,7 +67,7 @@ TEST(MacroFileEncoding, EntriesAreValueThenCodeLittleEndian)
     EXPECT_EQ(first, (std::vector<uint8_t> { 0x78, 0x56, 0x34, 0x12, 0xAB, 0, 0, 0 }));
     EXPECT_EQ(last, (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0 }));
     EXPECT_TRUE(std::all_of(bytes.begin() + 8, bytes.end() - 8, [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(DecodeMacroEvents(bytes), events);
+    EXPECT_EQ(decodeMacroEvents(bytes), events);
 }
 
 TEST_F(MacroFileTest, FileHoldsPathCountAndEventBlockInThatOrder)
@@ -112,7 +112,7 @@ TEST_F(MacroFileTest, WrittenMacrosLoadBackUnchanged)
         ASSERT_TRUE(WriteMacroFile(macroFolder() + "m.ini", c.macro)) << c.what;
         CurrentMacro loaded;
         loaded.events = previousMacro();
-        EXPECT_TRUE(LoadMacroEvents(macroFolder(), "m", loaded.events)) << c.what;
+        EXPECT_TRUE(loadMacroEvents(macroFolder(), "m", loaded.events)) << c.what;
         EXPECT_EQ(loaded.events, c.macro.events) << c.what;
         EXPECT_EQ(loaded.countLoadedEvents(), c.macro.count) << c.what;
     }
@@ -126,12 +126,12 @@ TEST_F(MacroFileTest, EditorLoadCutsAtACodeZeroEntryAndIgnoresCount)
     ASSERT_TRUE(WriteMacroFile(macroFolder() + "cut.ini", macro));
 
     CurrentMacro loaded;
-    ASSERT_TRUE(LoadMacroEvents(macroFolder(), "cut", loaded.events));
+    ASSERT_TRUE(loadMacroEvents(macroFolder(), "cut", loaded.events));
     EXPECT_EQ(loaded.countLoadedEvents(), 1);
     EXPECT_EQ(loaded.events[0], macro.events[0]);
 
     writeText(macroFolder() + "count.ini", MacroFileText("1", StructText(EncodeMacroEvents(sampleMacro().events))));
-    ASSERT_TRUE(LoadMacroEvents(macroFolder(), "count", loaded.events));
+    ASSERT_TRUE(loadMacroEvents(macroFolder(), "count", loaded.events));
     EXPECT_EQ(loaded.countLoadedEvents(), 3);
 }
 
@@ -170,7 +170,7 @@ TEST_F(MacroFileTest, EventBlockTextIsCheckedBeforeAnythingIsTaken)
     for (const Case& c : cases) {
         writeText(macroFolder() + "hand.ini", MacroFileText("3", c.value));
         MacroEvents events = previousMacro();
-        EXPECT_EQ(LoadMacroEvents(macroFolder(), "hand", events), c.readable) << c.what;
+        EXPECT_EQ(loadMacroEvents(macroFolder(), "hand", events), c.readable) << c.what;
         // An unreadable block leaves an empty macro, never the previous macro's entries.
         EXPECT_EQ(events, c.readable ? expected : MacroEvents {}) << c.what;
     }
@@ -183,7 +183,7 @@ TEST_F(MacroFileTest, MissingFileOrKeyLoadsAnEmptyMacro)
         "[Other]\r\nMacroSetting_0=" + StructText(EncodeMacroEvents(sampleMacro().events)) + "\r\n");
     for (const char* name : { "absent", "nokey", "othersection" }) {
         MacroEvents events = previousMacro();
-        EXPECT_FALSE(LoadMacroEvents(macroFolder(), name, events)) << name;
+        EXPECT_FALSE(loadMacroEvents(macroFolder(), name, events)) << name;
         EXPECT_EQ(events, MacroEvents {}) << name;
     }
 }
@@ -196,7 +196,7 @@ TEST_F(MacroFileTest, UnusableNameNeverReachesAFileOutsideTheFolder)
     const std::string names[] = { "../outside", "..", ".", "", "sub/../inside", "..\\outside" };
     for (const std::string& name : names) {
         MacroEvents events = previousMacro();
-        EXPECT_FALSE(LoadMacroEvents(macroFolder(), name, events)) << name;
+        EXPECT_FALSE(loadMacroEvents(macroFolder(), name, events)) << name;
         EXPECT_EQ(events, MacroEvents {}) << name;
     }
 }

@@ -73,15 +73,15 @@ protected:
     {
         const IniFile file(path);
         MacroEvents entries {};
-        ReadMacroEvents(file, entries);
-        return { ReadMacroCount(file), entries };
+        readMacroEvents(file, entries);
+        return { readMacroCount(file), entries };
     }
 
     void bindKey(int profile, int key, const std::string& name)
     {
         KeyAssignment& assignment = applied.profiles[static_cast<size_t>(profile)].keys[static_cast<size_t>(key)];
         assignment.ButtonFunc = BUTTONFUNC_MACRO;
-        CopyToField(name, assignment.MacroName);
+        copyToField(name, assignment.MacroName);
     }
 
     FakeLibraryView view;
@@ -94,8 +94,8 @@ private:
     std::unique_ptr<MacroRecorder> m_recorder;
 };
 
-const MacroEvent kPressA { 1, CodeOfVirtualKey(0x41) };
-const MacroEvent kReleaseA { 0, CodeOfVirtualKey(0x41) };
+const MacroEvent kPressA { 1, codeOfVirtualKey(0x41) };
+const MacroEvent kReleaseA { 0, codeOfVirtualKey(0x41) };
 
 TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
 {
@@ -105,7 +105,7 @@ TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
     writeText(macroFolder() + "notes.txt", "not a macro");
     fs::create_directory(macroFolder() + "folder.ini");
 
-    EXPECT_TRUE(library().ScanMacroFolder());
+    EXPECT_TRUE(library().scanMacroFolder());
 
     // Sorted whatever order the folder listing gives; "x.ini.ini" is listed as x.
     const std::vector<std::string> expected { "first", "midxy", "x" };
@@ -124,16 +124,16 @@ TEST_F(MacroLibraryTest, ScanListsIniFilesOfEveryLetterCaseAndTheyOpenAndSave)
     writeMacroFile("y.INI.ini");
     writeText(macroFolder() + "notes.inix", "not a macro");
 
-    EXPECT_TRUE(library().ScanMacroFolder());
+    EXPECT_TRUE(library().scanMacroFolder());
     const std::vector<std::string> expected { "bar", "Foo", "twice", "y" };
     EXPECT_EQ(library().MacroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
 
-    ASSERT_TRUE(library().ChooseByMenu(positionOf("Foo")));
+    ASSERT_TRUE(library().chooseByMenu(positionOf("Foo")));
     EXPECT_EQ(library().currentMacro().count, 2);
     EXPECT_EQ(events.rows.size(), 2u);
     library().currentMacro().clearEvents();
-    EXPECT_EQ(library().SaveMacroFile(), MacroLibrary::SaveResult::Saved);
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
     EXPECT_EQ(readMacro(macroFolder() + "Foo.INI").first, 0) << "the save goes into the file the macro came from";
     EXPECT_FALSE(fs::exists(macroFolder() + "Foo.ini"));
     EXPECT_EQ(library().MacroNames(), expected);
@@ -145,7 +145,7 @@ TEST_F(MacroLibraryTest, ScanListsNamesInCaseBlindOrder)
     for (const char* name : { "Zed", "beta", "_under", "abc", "alpha", "ABC", "Bravo", "9lives", "Abc", "ab" })
         writeMacro(name);
 
-    EXPECT_TRUE(library().ScanMacroFolder());
+    EXPECT_TRUE(library().scanMacroFolder());
 
     // Capitals before small letters only between names that differ in case alone.
     const std::vector<std::string> expected { "9lives", "ab", "ABC", "Abc", "abc", "alpha", "beta", "Bravo", "Zed",
@@ -157,13 +157,13 @@ TEST_F(MacroLibraryTest, ScanListsNamesInCaseBlindOrder)
 TEST_F(MacroLibraryTest, ScanOfAnEmptyOrMissingFolderFailsWithAnEmptyList)
 {
     view.nameRows = { "stale" };
-    EXPECT_FALSE(library().ScanMacroFolder());
+    EXPECT_FALSE(library().scanMacroFolder());
     EXPECT_TRUE(library().MacroNames().empty());
     EXPECT_TRUE(view.nameRows.empty());
     EXPECT_EQ(view.filterText, "unchanged");
 
     MacroLibrary missing(macroFolder() + "nowhere/");
-    EXPECT_FALSE(missing.ScanMacroFolder());
+    EXPECT_FALSE(missing.scanMacroFolder());
     EXPECT_TRUE(missing.MacroNames().empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
 {
     for (const char* name : { "Ab", "xab", "abc" })
         writeMacro(name);
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
 
     library().Filter("ab");
     std::vector<std::string> shown = view.nameRows;
@@ -185,14 +185,14 @@ TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
 
     // A click on a filtered row chooses the macro that row shows; a row past the shown ones
     // (though inside the number of names) chooses nothing.
-    EXPECT_TRUE(library().ChooseRow(1));
+    EXPECT_TRUE(library().chooseRow(1));
     EXPECT_EQ(library().currentMacro().name, view.nameRows[1]);
     EXPECT_EQ(view.selectedNameRow, 1);
-    EXPECT_FALSE(library().ChooseRow(2));
+    EXPECT_FALSE(library().chooseRow(2));
     EXPECT_EQ(library().currentMacro().name, view.nameRows[1]);
 
     view.filterText = "ab";
-    EXPECT_EQ(library().SaveMacroFile(), MacroLibrary::SaveResult::Saved);
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
     EXPECT_EQ(view.filterText, "");
     EXPECT_EQ(view.nameRows.size(), 3u);
 
@@ -204,11 +204,11 @@ TEST_F(MacroLibraryTest, ShowMacroLoadsTheEntriesUpToTheFirstCodeZero)
 {
     writeMacro("keys", { kPressA, { 250, MACRO_DELAY_CODE }, kReleaseA, { 1, 0 }, kPressA });
     writeMacro("other");
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
     const int row
         = static_cast<int>(std::find(view.nameRows.begin(), view.nameRows.end(), "keys") - view.nameRows.begin());
 
-    ASSERT_TRUE(library().ChooseRow(row));
+    ASSERT_TRUE(library().chooseRow(row));
 
     EXPECT_EQ(view.buttonText, "keys");
     EXPECT_EQ(view.nameBoxText, "keys");
@@ -226,13 +226,13 @@ TEST_F(MacroLibraryTest, ShowMacroLoadsTheEntriesUpToTheFirstCodeZero)
 TEST_F(MacroLibraryTest, ChooseByMenuTakesAPositionOfMacroNames)
 {
     writeMacro("one", { kPressA, kReleaseA });
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
 
-    EXPECT_FALSE(library().ChooseByMenu(-1));
-    EXPECT_FALSE(library().ChooseByMenu(1));
+    EXPECT_FALSE(library().chooseByMenu(-1));
+    EXPECT_FALSE(library().chooseByMenu(1));
     EXPECT_TRUE(library().currentMacro().name.empty());
 
-    EXPECT_TRUE(library().ChooseByMenu(0));
+    EXPECT_TRUE(library().chooseByMenu(0));
     EXPECT_EQ(library().currentMacro().name, "one");
     EXPECT_EQ(events.rows.size(), 2u);
 }
@@ -241,8 +241,8 @@ TEST_F(MacroLibraryTest, AddTakesTheFirstFreeNumberedNameAndCreatesAnEmptyMacro)
 {
     writeMacro("abc", { kPressA, kReleaseA });
     writeMacro("abc(1)");
-    library().ScanMacroFolder();
-    library().ChooseByMenu(
+    library().scanMacroFolder();
+    library().chooseByMenu(
         static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "abc")
             - library().MacroNames().begin()));
     view.nameBoxText = "abc";
@@ -269,8 +269,8 @@ TEST_F(MacroLibraryTest, AddTakesTheFirstFreeNumberedNameAndCreatesAnEmptyMacro)
 TEST_F(MacroLibraryTest, AddWithAnEmptyNameLeavesEverythingAsItWas)
 {
     writeMacro("keep", { kPressA, kReleaseA });
-    library().ScanMacroFolder();
-    library().ChooseByMenu(0);
+    library().scanMacroFolder();
+    library().chooseByMenu(0);
     const std::string before = readText(macroFolder() + "keep.ini");
 
     const MacroLibrary::AddResult result = library().AddMacro("");
@@ -286,8 +286,8 @@ TEST_F(MacroLibraryTest, AddWithAnEmptyNameLeavesEverythingAsItWas)
 TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
 {
     writeMacro("keep", { kPressA, kReleaseA });
-    library().ScanMacroFolder();
-    library().ChooseByMenu(0);
+    library().scanMacroFolder();
+    library().chooseByMenu(0);
 
     struct Case {
         std::string name;
@@ -311,7 +311,7 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
         SCOPED_TRACE(c.name);
         const MacroLibrary::AddResult result = library().AddMacro(c.name);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_FALSE(MacroNameMessage(library().CheckName(c.name)).empty());
+        EXPECT_FALSE(macroNameMessage(library().checkName(c.name)).empty());
         EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "keep.ini" }));
         EXPECT_EQ(library().currentMacro().name, "keep");
         EXPECT_EQ(library().currentMacro().count, 2);
@@ -328,10 +328,10 @@ TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
 
     writeMacro("gone", { kPressA, kReleaseA });
     writeMacro("stays");
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
     EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::NothingChosen);
 
-    library().ChooseByMenu(
+    library().chooseByMenu(
         static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "gone")
             - library().MacroNames().begin()));
     int asked = 0;
@@ -357,9 +357,9 @@ TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
     EXPECT_EQ(library().currentMacro().events, MacroEvents {});
     EXPECT_EQ(library().currentIndex(), -1);
     EXPECT_TRUE(events.rows.empty());
-    EXPECT_EQ(recorder().RecorderMode(), 0);
+    EXPECT_EQ(recorder().recorderMode(), 0);
     EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
-    EXPECT_EQ(FieldText(applied.profiles[0].keys[7].MacroName), "gone");
+    EXPECT_EQ(fieldText(applied.profiles[0].keys[7].MacroName), "gone");
     EXPECT_EQ(applied.profiles[0].keys[7].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(0, std::memcmp(keysBefore.get(), &applied, sizeof(ConfigData)));
 }
@@ -369,12 +369,12 @@ TEST_F(MacroLibraryTest, SavingAMacroBoundToKeysOfTheCurrentProfileUploadsOnce)
     writeMacro("bound");
     writeMacro("free");
     writeMacro("elsewhere");
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
     applied.Profile = 1;
     bindKey(1, 3, "bound");
     bindKey(1, 40, "bound");
     bindKey(0, 5, "elsewhere"); // another profile: not on the keyboard now
-    CopyToField("free", applied.profiles[1].keys[9].MacroName); // a name, but the key plays no macro
+    copyToField("free", applied.profiles[1].keys[9].MacroName); // a name, but the key plays no macro
 
     struct Case {
         const char* name;
@@ -383,42 +383,42 @@ TEST_F(MacroLibraryTest, SavingAMacroBoundToKeysOfTheCurrentProfileUploadsOnce)
     for (const Case c : { Case { "bound", 1 }, Case { "free", 0 }, Case { "elsewhere", 0 } }) {
         SCOPED_TRACE(c.name);
         view.uploads = 0;
-        library().ChooseByMenu(
+        library().chooseByMenu(
             static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), c.name)
                 - library().MacroNames().begin()));
-        EXPECT_EQ(library().SaveMacroFile(), MacroLibrary::SaveResult::Saved);
+        EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
         EXPECT_EQ(view.uploads, c.uploads);
     }
 }
 
 TEST_F(MacroLibraryTest, SaveWithoutACurrentMacroWritesNothing)
 {
-    EXPECT_EQ(library().SaveMacroFile(), MacroLibrary::SaveResult::NothingToSave);
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::NothingToSave);
     EXPECT_TRUE(filesInFolder().empty());
 }
 
 TEST_F(MacroLibraryTest, ExportThenImportNumbersTheNameOnAClash)
 {
     writeMacro("abc", { kPressA, { 40, MACRO_DELAY_CODE }, kReleaseA });
-    library().ScanMacroFolder();
-    EXPECT_TRUE(library().ExportFileName().empty());
-    EXPECT_FALSE(library().ExportMacro((root() / "nothing.mac").string()));
+    library().scanMacroFolder();
+    EXPECT_TRUE(library().exportFileName().empty());
+    EXPECT_FALSE(library().exportMacro((root() / "nothing.mac").string()));
     EXPECT_FALSE(fs::exists(root() / "nothing.mac"));
-    library().ChooseByMenu(0);
+    library().chooseByMenu(0);
 
-    EXPECT_EQ(library().ExportFileName(), "abc.mac");
+    EXPECT_EQ(library().exportFileName(), "abc.mac");
     const std::string exported = (root() / "abc.mac").string();
-    ASSERT_TRUE(library().ExportMacro(exported));
+    ASSERT_TRUE(library().exportMacro(exported));
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "abc.ini" }));
     const auto [count, entries] = readMacro(exported);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(entries, library().currentMacro().events);
     EXPECT_NE(readText(exported).find("MacroFilePath=" + exported), std::string::npos);
 
-    const MacroLibrary::ImportResult first = library().ImportMacro(exported);
+    const MacroLibrary::ImportResult first = library().importMacro(exported);
     EXPECT_EQ(first.status, MacroLibrary::ImportStatus::Imported);
     EXPECT_EQ(first.name, "abc(1)");
-    const MacroLibrary::ImportResult second = library().ImportMacro(exported);
+    const MacroLibrary::ImportResult second = library().importMacro(exported);
     EXPECT_EQ(second.name, "abc(2)");
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "abc(1).ini", "abc(2).ini", "abc.ini" }));
     EXPECT_EQ(readText(macroFolder() + "abc(1).ini"), readText(exported));
@@ -430,13 +430,13 @@ TEST_F(MacroLibraryTest, ExportThenImportNumbersTheNameOnAClash)
 TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
 {
     writeMacro("x.ini"); // listed as x
-    library().ScanMacroFolder();
+    library().scanMacroFolder();
     const std::string before = readText(macroFolder() + "x.ini.ini");
     const std::string source = (root() / "x.ini.mac").string();
     writeText(source, "[Setting]\r\nCount=0\r\n");
 
     // The title "x.ini" would be listed as x: it is refused, nothing is copied.
-    EXPECT_EQ(library().ImportMacro(source).status, MacroLibrary::ImportStatus::UnusableName);
+    EXPECT_EQ(library().importMacro(source).status, MacroLibrary::ImportStatus::UnusableName);
     EXPECT_EQ(readText(macroFolder() + "x.ini.ini"), before);
 
     // A file that appeared after the last scan is not a listed name, but it exists: nothing is copied.
@@ -444,28 +444,28 @@ TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
     const std::string late = readText(macroFolder() + "late.ini");
     const std::string lateSource = (root() / "late.mac").string();
     writeText(lateSource, "[Setting]\r\nCount=0\r\n");
-    EXPECT_EQ(library().ImportMacro(lateSource).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(library().importMacro(lateSource).status, MacroLibrary::ImportStatus::NotCopied);
     EXPECT_EQ(readText(macroFolder() + "late.ini"), late);
     fs::remove(macroFolder() + "late.ini");
 
     const std::string badTitle = (root() / "line\nbreak.mac").string();
     writeText(badTitle, "[Setting]\r\n");
-    EXPECT_EQ(library().ImportMacro(badTitle).status, MacroLibrary::ImportStatus::UnusableName);
+    EXPECT_EQ(library().importMacro(badTitle).status, MacroLibrary::ImportStatus::UnusableName);
     const std::string longTitle = (root() / (std::string(254, 'l') + ".mac")).string();
     writeText(longTitle, "[Setting]\r\n");
-    EXPECT_EQ(library().ImportMacro(longTitle).status, MacroLibrary::ImportStatus::NameTooLong);
+    EXPECT_EQ(library().importMacro(longTitle).status, MacroLibrary::ImportStatus::NameTooLong);
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
 
-    EXPECT_EQ(library().ImportMacro((root() / "missing.mac").string()).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(library().importMacro((root() / "missing.mac").string()).status, MacroLibrary::ImportStatus::NotCopied);
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
 }
 
 TEST_F(MacroLibraryTest, OpeningTheNameMenuRemovesTheHooksAndRescans)
 {
-    EXPECT_FALSE(library().PrepareNameMenu());
+    EXPECT_FALSE(library().prepareNameMenu());
     EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
     writeMacro("late");
-    EXPECT_TRUE(library().PrepareNameMenu());
+    EXPECT_TRUE(library().prepareNameMenu());
     EXPECT_EQ(view.nameRows, (std::vector<std::string> { "late" }));
 }
 

@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             macro.insertEventAfter(in.index(), in.event());
             break;
         case 3:
-            macro.DeleteEvent(in.index());
+            macro.deleteEvent(in.index());
             break;
         case 4: {
             const int i = in.index();
-            const int partner = macro.FindPartner(i);
+            const int partner = macro.findPartner(i);
             check(partner == -1 || (partner >= 0 && partner < macro.count && partner != i));
-            if (macro.CanMoveUp(i)) {
+            if (macro.canMoveUp(i)) {
                 check(i - 1 != partner); // a move never passes the partner
                 check(macro.swapEvents(i, i - 1));
             }
@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 5: {
             const int i = in.index();
-            if (macro.CanMoveDown(i)) {
-                check(i + 1 != macro.FindPartner(i));
+            if (macro.canMoveDown(i)) {
+                check(i + 1 != macro.findPartner(i));
                 check(macro.swapEvents(i, i + 1));
             }
             break;
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 7:
             for (int i = 0; i < macro.count; ++i) {
-                const KeyInfoStep step = CompileStep(macro.events[i]);
+                const KeyInfoStep step = compileStep(macro.events[i]);
                 check(step.type >= KEYSTEP_KEY_DOWN && step.type <= KEYSTEP_DELAY);
             }
             break;

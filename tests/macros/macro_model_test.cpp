@@ -76,14 +76,14 @@ TEST(MacroModel, FindPartnerPairsTheNearestMatchOfTheSameCode)
         { "index at count", macroOf({ press(20), release(20) }), 2, -1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.macro.FindPartner(c.index), c.partner) << c.what;
+        EXPECT_EQ(c.macro.findPartner(c.index), c.partner) << c.what;
 }
 
 TEST(MacroModel, FindPartnerLooksOnlyAtEntriesInUse)
 {
     CurrentMacro macro = macroOf({ press(20) });
     macro.events[1] = release(20); // breaks the invariant on purpose: must not be seen
-    EXPECT_EQ(macro.FindPartner(0), -1);
+    EXPECT_EQ(macro.findPartner(0), -1);
 }
 
 TEST(MacroModel, MovesNeverPassAPartnerOrTheBounds)
@@ -114,8 +114,8 @@ TEST(MacroModel, MovesNeverPassAPartnerOrTheBounds)
         { "empty macro", macroOf({}), 0, false, false },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.macro.CanMoveUp(c.index), c.up) << c.what;
-        EXPECT_EQ(c.macro.CanMoveDown(c.index), c.down) << c.what;
+        EXPECT_EQ(c.macro.canMoveUp(c.index), c.up) << c.what;
+        EXPECT_EQ(c.macro.canMoveDown(c.index), c.down) << c.what;
     }
 }
 
@@ -135,7 +135,7 @@ TEST(MacroModel, DeleteEventClosesTheGap)
     };
     for (const Case& c : cases) {
         CurrentMacro macro = macroOf({ press(20), delay(5), release(20) });
-        macro.DeleteEvent(c.index);
+        macro.deleteEvent(c.index);
         EXPECT_EQ(inUse(macro), c.after) << c.what;
         expectTailZero(macro);
     }
@@ -145,13 +145,13 @@ TEST(MacroModel, DeletingAPairLaterEntryFirstRemovesBoth)
 {
     // The editor deletes a pair as: partner p of row r; the later of the two first.
     const auto deletePair = [](CurrentMacro& macro, int row) {
-        const int partner = macro.FindPartner(row);
+        const int partner = macro.findPartner(row);
         if (macro.events[row].value == 1) {
-            macro.DeleteEvent(partner);
-            macro.DeleteEvent(row);
+            macro.deleteEvent(partner);
+            macro.deleteEvent(row);
         } else {
-            macro.DeleteEvent(row);
-            macro.DeleteEvent(partner);
+            macro.deleteEvent(row);
+            macro.deleteEvent(partner);
         }
     };
     struct Case {
@@ -176,7 +176,7 @@ TEST(MacroModel, DeletingAPairLaterEntryFirstRemovesBoth)
 TEST(MacroModel, DeleteFromAFullMacroZeroesTheLastEntry)
 {
     CurrentMacro macro = fullMacro();
-    macro.DeleteEvent(0);
+    macro.deleteEvent(0);
     EXPECT_EQ(macro.count, MACRO_EVENTS - 1);
     EXPECT_EQ(macro.events[0], (MacroEvent { 2, 20 }));
     EXPECT_EQ(macro.events[MACRO_EVENTS - 2], (MacroEvent { MACRO_EVENTS, 20 }));
@@ -256,7 +256,7 @@ TEST(MacroModel, NothingIsWrittenPastTheLastEntry)
     EXPECT_EQ(macro.events[MACRO_EVENTS - 1], (MacroEvent { MACRO_EVENTS, 20 }));
 
     // One place left: inserting at the front moves the last entry into the final slot.
-    macro.DeleteEvent(MACRO_EVENTS - 1);
+    macro.deleteEvent(MACRO_EVENTS - 1);
     EXPECT_TRUE(macro.insertEventAfter(0, delay(9)));
     EXPECT_EQ(macro.count, MACRO_EVENTS);
     EXPECT_EQ(macro.events[1], delay(9));
@@ -305,7 +305,7 @@ TEST(MacroModel, ClearEventsKeepsTheName)
     expectTailZero(macro);
 }
 
-TEST(MacroModel, EventText)
+TEST(MacroModel, eventText)
 {
     struct Case {
         MacroEvent event;
@@ -321,7 +321,7 @@ TEST(MacroModel, EventText)
         { delay(-3), "-3 MS" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EventText(c.event), c.text) << c.event.code << "/" << c.event.value;
+        EXPECT_EQ(eventText(c.event), c.text) << c.event.code << "/" << c.event.value;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ constexpr uint32_t kLeftCode = 240;
 
 uint32_t code(intptr_t virtualKey)
 {
-    return CodeOfVirtualKey(static_cast<uint32_t>(virtualKey));
+    return codeOfVirtualKey(static_cast<uint32_t>(virtualKey));
 }
 
 MacroEvent press(intptr_t virtualKey)
@@ -76,7 +76,7 @@ protected:
         for (const MacroEvent& entry : entries)
             file.appendEvent(entry);
         ASSERT_TRUE(WriteMacroFile(macroFolder() + "m.ini", file));
-        m_library->ShowMacro();
+        m_library->showMacro();
     }
 
     std::vector<MacroEvent> entries() const
@@ -89,8 +89,8 @@ protected:
     {
         const IniFile file(macroFolder() + "m.ini");
         MacroEvents events {};
-        ReadMacroEvents(file, events);
-        return { events.begin(), events.begin() + ReadMacroCount(file) };
+        readMacroEvents(file, events);
+        return { events.begin(), events.begin() + readMacroCount(file) };
     }
 
     /// Rows and entries in step: one row per entry, each showing its entry, the window's list alike.
@@ -99,7 +99,7 @@ protected:
         ASSERT_EQ(m_library->eventList().size(), macro().count);
         ASSERT_EQ(list.rows, m_library->eventList().rows());
         for (int i = 0; i < macro().count; ++i)
-            EXPECT_EQ(list.rows[static_cast<size_t>(i)].text, EventText(macro().events[static_cast<size_t>(i)])) << i;
+            EXPECT_EQ(list.rows[static_cast<size_t>(i)].text, eventText(macro().events[static_cast<size_t>(i)])) << i;
         for (int i = macro().count; i < MACRO_EVENTS; ++i)
             ASSERT_EQ(macro().events[static_cast<size_t>(i)], MacroEvent {}) << i;
     }
@@ -110,7 +110,7 @@ protected:
         for (int i = 0; i < macro().count; ++i) {
             const MacroEvent& entry = macro().events[static_cast<size_t>(i)];
             if (!entry.isDelay() && entry.value == 1) {
-                EXPECT_GE(macro().FindPartner(i), 0) << "entry " << i << " stays down";
+                EXPECT_GE(macro().findPartner(i), 0) << "entry " << i << " stays down";
             }
         }
     }
@@ -148,9 +148,9 @@ private:
 TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheService)
 {
     loadMacro({ press(VK_A), release(VK_A) });
-    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Started);
+    EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::Started);
 
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Record);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Record);
     EXPECT_EQ(hooks.calls,
         (std::vector<std::string> { "installhook", "installmousehook", "enablehook(1)", "enablemousehook(1)" }));
     EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH }));
@@ -166,8 +166,8 @@ TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheServ
     expectInStep();
 
     hooks.calls.clear();
-    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Stopped);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::Stopped);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_EQ(hooks.calls,
         (std::vector<std::string> { "enablehook(0)", "enablemousehook(0)", "removehook", "removemousehook" }));
     EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
@@ -184,15 +184,15 @@ TEST_F(MacroRecorderTest, RecordWithoutACurrentMacroAsksForOne)
 {
     library().DeleteMacro([] { return true; });
     view.commands.clear();
-    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::NoMacro);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::NoMacro);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_TRUE(view.commands.empty());
 }
 
 TEST_F(MacroRecorderTest, RealTimeDelaysAndTheRecordButtonClickLeftOut)
 {
-    recorder().SetDelayOption(0);
-    recorder().RecordStop();
+    recorder().setDelayOption(0);
+    recorder().recordStop();
     key(VK_A, 0, 1000);
     key(VK_A, 0, 1040); // auto-repeat of the held key
     key(VK_A, 128, 1150);
@@ -209,22 +209,22 @@ TEST_F(MacroRecorderTest, RealTimeDelaysAndTheRecordButtonClickLeftOut)
     EXPECT_EQ(list.rows[2].icon, BMP_EVENT_UP);
     EXPECT_EQ(list.selected, 6);
 
-    recorder().RecordStop();
+    recorder().recordStop();
     EXPECT_EQ(savedEntries(), expected);
 }
 
 TEST_F(MacroRecorderTest, AStopClickWhoseReleaseCameTooLateDropsNothingNextTime)
 {
-    recorder().SetDelayOption(0); // real time
-    recorder().RecordStop();
+    recorder().setDelayOption(0); // real time
+    recorder().recordStop();
     view.pointer = Target::RecordButton;
     mouse(0x201, 0, 100); // the press on the stop button; its release arrives after the stop
     view.pointer = Target::Other;
     EXPECT_TRUE(recorder().skipFlag());
-    recorder().RecordStop();
+    recorder().recordStop();
     EXPECT_EQ(recorder().OnHookMouse(0x202, 0), 0);
 
-    recorder().RecordStop();
+    recorder().recordStop();
     EXPECT_FALSE(recorder().skipFlag());
     click(Target::Other, 500);
     EXPECT_EQ(entries(), (std::vector<MacroEvent> { { 1, kLeftCode }, delay(30), { 0, kLeftCode } }));
@@ -246,31 +246,31 @@ TEST_F(MacroRecorderTest, FixedAndNoDelays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 1000 + std::stoi(c.box));
-        recorder().SetDelayOption(c.type);
-        EXPECT_EQ(recorder().DelayOption(), 2 - c.type);
+        recorder().setDelayOption(c.type);
+        EXPECT_EQ(recorder().delayOption(), 2 - c.type);
         EXPECT_EQ(view.shownOption, c.type);
         EXPECT_EQ(view.delayBoxEnabled, c.type == 1);
         view.delayBox = c.box;
-        recorder().RecordStop();
+        recorder().recordStop();
         key(VK_B, 1, 100); // flag 1: an extended key, still a press
         key(VK_B, 129, 170);
         click(Target::RecordButton, 300); // the click that stops is not recorded
         click(Target::Other, 900);
         EXPECT_EQ(entries(), c.expected);
         expectInStep();
-        recorder().RecordStop();
+        recorder().recordStop();
         EXPECT_EQ(savedEntries(), c.expected);
     }
 }
 
 TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
 {
-    recorder().SetDelayOption(2); // no delays
-    recorder().RecordStop();
+    recorder().setDelayOption(2); // no delays
+    recorder().recordStop();
     for (intptr_t flag : { 2, 64, 127, 130, 255, 256, -1 }) {
         SCOPED_TRACE(flag);
         EXPECT_EQ(recorder().OnHookKey(VK_C, flag), 0);
-        recorder().RecordInput(static_cast<uint32_t>(VK_C), static_cast<uint32_t>(flag));
+        recorder().recordInput(static_cast<uint32_t>(VK_C), static_cast<uint32_t>(flag));
     }
     EXPECT_EQ(macro().count, 0);
     expectInStep();
@@ -283,8 +283,8 @@ TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
 
 TEST_F(MacroRecorderTest, MouseMessagesMapToButtons)
 {
-    recorder().SetDelayOption(2); // no delays
-    recorder().RecordStop();
+    recorder().setDelayOption(2); // no delays
+    recorder().recordStop();
     struct Case {
         intptr_t down, up, lParam;
         uint32_t code;
@@ -320,14 +320,14 @@ TEST_F(MacroRecorderTest, NothingIsTakenWhileIdle)
 TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
 {
     loadMacro({ press(VK_A), release(VK_A), press(VK_B) });
-    recorder().SetDelayOption(1);
+    recorder().setDelayOption(1);
     view.delayBox = "20";
 
-    EXPECT_FALSE(recorder().InsertEntries(-1));
-    EXPECT_FALSE(recorder().InsertEntries(3));
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
-    ASSERT_TRUE(recorder().InsertEntries(0));
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Insert);
+    EXPECT_FALSE(recorder().insertEntries(-1));
+    EXPECT_FALSE(recorder().insertEntries(3));
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
+    ASSERT_TRUE(recorder().insertEntries(0));
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Insert);
     EXPECT_EQ(view.look, RecorderView::RecordLook::Stop);
     EXPECT_FALSE(view.modifyEnabled);
     key(VK_C, 0, 100);
@@ -339,7 +339,7 @@ TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
         release(VK_A), press(VK_B) };
     EXPECT_EQ(entries(), expected);
     expectInStep();
-    EXPECT_EQ(recorder().RecordStop(), MacroRecorder::RecordStopResult::Stopped);
+    EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::Stopped);
     EXPECT_EQ(recorder().insertionIndex(), -1);
     EXPECT_EQ(savedEntries(), expected);
 }
@@ -348,12 +348,12 @@ TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
 {
     loadMacro({ press(VK_A), delay(10), release(VK_A), press(VK_B) });
 
-    EXPECT_EQ(recorder().ModifyEntry(-1), MacroRecorder::ModifyResult::Nothing);
-    EXPECT_EQ(recorder().ModifyEntry(1), MacroRecorder::ModifyResult::OpenDelayEditor);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().modifyEntry(-1), MacroRecorder::ModifyResult::Nothing);
+    EXPECT_EQ(recorder().modifyEntry(1), MacroRecorder::ModifyResult::OpenDelayEditor);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
 
-    ASSERT_EQ(recorder().ModifyEntry(0), MacroRecorder::ModifyResult::Started);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Modify);
+    ASSERT_EQ(recorder().modifyEntry(0), MacroRecorder::ModifyResult::Started);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Modify);
     EXPECT_TRUE(view.modifyEnabled);
     EXPECT_FALSE(view.recordEnabled);
     EXPECT_FALSE(view.insertEnabled);
@@ -364,12 +364,12 @@ TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
     EXPECT_EQ(list.rows[2], (EventRow { std::string(KeyName(code(VK_C))), BMP_EVENT_UP }));
     EXPECT_EQ(list.selected, 0);
     expectInStep();
-    EXPECT_EQ(recorder().ModifyEntry(0), MacroRecorder::ModifyResult::Ended);
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().modifyEntry(0), MacroRecorder::ModifyResult::Ended);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_EQ(savedEntries(), entries());
 
     // A press without its release: only that row changes.
-    ASSERT_EQ(recorder().ModifyEntry(3), MacroRecorder::ModifyResult::Started);
+    ASSERT_EQ(recorder().modifyEntry(3), MacroRecorder::ModifyResult::Started);
     key(VK_D, 0, 300);
     EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), delay(10), release(VK_C), press(VK_D) }));
     expectInStep();
@@ -399,7 +399,7 @@ TEST_F(MacroRecorderTest, DeleteRemovesAPairAndSelectsTheRowAbove)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         loadMacro(c.before);
-        recorder().DeleteEntry(c.row);
+        recorder().deleteEntry(c.row);
         EXPECT_EQ(entries(), c.after);
         EXPECT_EQ(list.selected, c.selected);
         expectInStep();
@@ -411,7 +411,7 @@ TEST_F(MacroRecorderTest, DeleteWithoutASelectionStillSaves)
 {
     loadMacro({ press(VK_A), release(VK_A) });
     library().currentMacro().events[1] = release(VK_B); // changed in memory only
-    recorder().DeleteEntry(-1);
+    recorder().deleteEntry(-1);
     EXPECT_EQ(savedEntries(), (std::vector<MacroEvent> { press(VK_A), release(VK_B) }));
 }
 
@@ -459,29 +459,29 @@ TEST_F(MacroRecorderTest, InPlaceDelayEditChangesTheEntryAndSaves)
 {
     loadMacro({ press(VK_A), delay(250), release(VK_A) });
     // The list box has already shown the new text; the message changes the entry.
-    recorder().DelayEdited(1200, 1);
+    recorder().delayEdited(1200, 1);
     EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(1200), release(VK_A) }));
     EXPECT_EQ(list.rows[1], (EventRow { "1200 MS", BMP_EVENT_DELAY }));
     expectInStep();
     EXPECT_EQ(savedEntries(), entries());
 
-    recorder().DelayEdited(0, 1);
+    recorder().delayEdited(0, 1);
     EXPECT_EQ(savedEntries()[1], delay(0));
 
     // A key row keeps its entry and shows it again; rows outside the list change nothing.
     list.rows[0] = { "99 MS", BMP_EVENT_DELAY };
-    recorder().DelayEdited(99, 0);
-    recorder().DelayEdited(5, 3);
-    recorder().DelayEdited(5, -1);
+    recorder().delayEdited(99, 0);
+    recorder().delayEdited(5, 3);
+    recorder().delayEdited(5, -1);
     EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(0), release(VK_A) }));
     expectInStep();
 }
 
 TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
 {
-    recorder().SetDelayOption(1);
+    recorder().setDelayOption(1);
     view.delayBox = "5";
-    recorder().RecordStop();
+    recorder().recordStop();
     // Each key after the first brings a delay: the macro fills with entries and delays alike.
     uint32_t time = 100;
     for (int i = 0; i < 700; ++i) {
@@ -499,11 +499,11 @@ TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
     key(VK_B, 128, time + 10);
     EXPECT_EQ(entries(), full);
     expectInStep();
-    recorder().RecordStop();
+    recorder().recordStop();
     EXPECT_EQ(savedEntries(), full);
 
     // Insert mode into the full macro adds nothing either.
-    ASSERT_TRUE(recorder().InsertEntries(0));
+    ASSERT_TRUE(recorder().insertEntries(0));
     key(VK_C, 0, time + 50);
     key(VK_C, 128, time + 60);
     EXPECT_EQ(entries(), full);
@@ -544,13 +544,13 @@ TEST_F(MacroRecorderTest, NearlyFullMacroNeverKeepsAKeyHeldDown)
         if (filled % 2 == 1)
             before.push_back(delay(7));
         loadMacro(before);
-        recorder().SetDelayOption(1);
+        recorder().setDelayOption(1);
         view.delayBox = c.delayBox;
-        ASSERT_TRUE(recorder().InsertEntries(0));
+        ASSERT_TRUE(recorder().insertEntries(0));
         uint32_t time = 100;
         for (const auto& [virtualKey, flag] : c.input)
             key(virtualKey, flag, time += 10);
-        recorder().RecordStop();
+        recorder().recordStop();
 
         std::vector<MacroEvent> expected = before;
         expected.insert(expected.begin() + 1, c.inserted.begin(), c.inserted.end());
@@ -566,7 +566,7 @@ TEST_F(MacroRecorderTest, AThousandKeyEntriesDropFurtherInput)
     for (int i = 0; i < MACRO_EVENTS; ++i)
         full.push_back(i % 2 == 0 ? press(VK_A) : release(VK_A));
     loadMacro(full);
-    ASSERT_TRUE(recorder().ModifyEntry(0) == MacroRecorder::ModifyResult::Started);
+    ASSERT_TRUE(recorder().modifyEntry(0) == MacroRecorder::ModifyResult::Started);
     const uint32_t before = recorder().lastEventTime();
     key(VK_B, 0, 100);
     EXPECT_EQ(entries(), full);
@@ -575,11 +575,11 @@ TEST_F(MacroRecorderTest, AThousandKeyEntriesDropFurtherInput)
 
 TEST_F(MacroRecorderTest, AddAndDeleteForceTheRecorderIdleWithoutReattaching)
 {
-    recorder().RecordStop();
+    recorder().recordStop();
     view.commands.clear();
     hooks.calls.clear();
     library().AddMacro("next");
-    EXPECT_EQ(recorder().RecorderMode(), MacroRecorder::Idle);
+    EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_FALSE(view.listLocked);
     EXPECT_EQ(recorder().lastEventTime(), 0u);
     EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));

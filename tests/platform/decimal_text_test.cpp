@@ -5,7 +5,7 @@
 namespace vexa {
 namespace {
 
-TEST(ParseLeadingDecimal, ReadsLikeTheDecimalConversion)
+TEST(parseLeadingDecimal, ReadsLikeTheDecimalConversion)
 {
     struct Case {
         const char16_t* text;
@@ -24,7 +24,7 @@ TEST(ParseLeadingDecimal, ReadsLikeTheDecimalConversion)
         { u"-99999999999", -2147483647 - 1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseLeadingDecimal(c.text), c.value);
+        EXPECT_EQ(parseLeadingDecimal(c.text), c.value);
 }
 
 } // namespace

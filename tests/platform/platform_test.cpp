@@ -140,7 +140,7 @@ protected:
 TEST_F(ImagesTest, MissingEmptyAndUndecodableFilesAreEmptyImages)
 {
     QImage target(4, 4, QImage::Format_RGB32);
-    EXPECT_EQ(LoadPictureFile(dir.filePath("missing.bmp"), target), QSize(0, 0));
+    EXPECT_EQ(loadPictureFile(dir.filePath("missing.bmp"), target), QSize(0, 0));
     EXPECT_TRUE(target.isNull());
     EXPECT_TRUE(loadPicture(write("empty.png", {})).isNull());
     EXPECT_TRUE(loadPicture(write("garbage.jpg", "not a picture at all")).isNull());
@@ -182,7 +182,7 @@ TEST_F(ImagesTest, PicturesLoadWhateverTheirNameSays)
     const QString path = dir.filePath("picture.bmp");
     ASSERT_TRUE(picture.save(path, "PNG")); // a PNG under a .bmp name
     QImage target;
-    EXPECT_EQ(LoadPictureFile(path, target), QSize(5, 3));
+    EXPECT_EQ(loadPictureFile(path, target), QSize(5, 3));
     EXPECT_EQ(target.pixelColor(2, 1), QColor(Qt::red));
 }
 
@@ -192,13 +192,13 @@ TEST(Images, CutBitmapCopiesTheRectangleAndKeepsTheTargetForAnEmptySource)
     source.fill(Qt::black);
     source.setPixelColor(3, 4, Qt::green);
     QImage target;
-    CutBitmap(target, source, 3, 4, 8, 6);
+    cutBitmap(target, source, 3, 4, 8, 6);
     EXPECT_EQ(target.size(), QSize(5, 2));
     EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::green));
-    CutBitmap(target, QImage(), 0, 0, 1, 1);
+    cutBitmap(target, QImage(), 0, 0, 1, 1);
     EXPECT_EQ(target.size(), QSize(5, 2));
-    EXPECT_TRUE(CloneArea(QImage(), 0, 0, 2, 2).isNull());
-    EXPECT_EQ(CloneArea(source, 3, 4, 2, 2).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_TRUE(cloneArea(QImage(), 0, 0, 2, 2).isNull());
+    EXPECT_EQ(cloneArea(source, 3, 4, 2, 2).pixelColor(0, 0), QColor(Qt::green));
 }
 
 TEST(Images, WindowShapeFromAMaskPicture)
@@ -226,9 +226,9 @@ TEST(Images, KeyShapeReadsStraightAlpha)
     key.setPixel(1, 1, qRgba(255, 255, 255, 255));
     key.setPixel(2, 1, qRgba(255, 255, 255, 255));
     const QRegion expected = QRegion(1, 0, 1, 1).united(QRegion(1, 1, 2, 1));
-    EXPECT_EQ(RegionFromKeyImage(key), expected);
+    EXPECT_EQ(regionFromKeyImage(key), expected);
     // The same picture premultiplied gives the same shape.
-    EXPECT_EQ(RegionFromKeyImage(key.convertToFormat(QImage::Format_ARGB32_Premultiplied)), expected);
+    EXPECT_EQ(regionFromKeyImage(key.convertToFormat(QImage::Format_ARGB32_Premultiplied)), expected);
 }
 
 TEST(Images, BatchesJoinIntoOneRegion)

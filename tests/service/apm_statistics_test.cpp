@@ -25,32 +25,32 @@ TEST(ApmStatistics, RequestTexts)
 TEST(ApmStatistics, RealtimeAnswersSetTheValueAndKeepTheHighest)
 {
     ApmStatistics s;
-    StatisticsAnswer a = ParseStatisticsAnswer("{\"apm\":57}", s);
+    StatisticsAnswer a = parseStatisticsAnswer("{\"apm\":57}", s);
     EXPECT_EQ(a.kind, Kind::Realtime);
     EXPECT_EQ(a.currentApmText, "57");
     EXPECT_EQ(s.apm, 57);
     EXPECT_EQ(s.apmMax, 57);
 
-    a = ParseStatisticsAnswer("{\"apm\":40,\"time\":3}", s);
+    a = parseStatisticsAnswer("{\"apm\":40,\"time\":3}", s);
     EXPECT_EQ(a.currentApmText, "40");
     EXPECT_EQ(s.apm, 40);
     EXPECT_EQ(s.apmMax, 57);
 
     // The label shows the cut text with its blank; the number is still read.
-    a = ParseStatisticsAnswer("{\"apm\": 61}", s);
+    a = parseStatisticsAnswer("{\"apm\": 61}", s);
     EXPECT_EQ(a.currentApmText, " 61");
     EXPECT_EQ(s.apm, 61);
     EXPECT_EQ(s.apmMax, 61);
 
     // No number: the value stays; no end: the cut text is empty.
-    a = ParseStatisticsAnswer("{\"apm\":none}", s);
+    a = parseStatisticsAnswer("{\"apm\":none}", s);
     EXPECT_EQ(a.currentApmText, "none");
     EXPECT_EQ(s.apm, 61);
-    a = ParseStatisticsAnswer("{\"apm\":12", s);
+    a = parseStatisticsAnswer("{\"apm\":12", s);
     EXPECT_EQ(a.kind, Kind::Realtime);
     EXPECT_EQ(a.currentApmText, "");
     EXPECT_EQ(s.apm, 61);
-    a = ParseStatisticsAnswer("{\"apm\":99999999999}", s);
+    a = parseStatisticsAnswer("{\"apm\":99999999999}", s);
     EXPECT_EQ(s.apm, 61);
 }
 
@@ -58,8 +58,8 @@ TEST(ApmStatistics, OtherTextIsIgnored)
 {
     ApmStatistics s;
     s.apm = 3;
-    EXPECT_EQ(ParseStatisticsAnswer("{\"status\":\"ok\"}", s).kind, Kind::Ignored);
-    EXPECT_EQ(ParseStatisticsAnswer("", s).kind, Kind::Ignored);
+    EXPECT_EQ(parseStatisticsAnswer("{\"status\":\"ok\"}", s).kind, Kind::Ignored);
+    EXPECT_EQ(parseStatisticsAnswer("", s).kind, Kind::Ignored);
     EXPECT_EQ(s.apm, 3);
 }
 
@@ -68,7 +68,7 @@ TEST(ApmStatistics, HistoryAnswerFillsHistorySpanAndStrikes)
     ApmStatistics s;
     const std::string text
         = "{\"apm_history\":[[0,3,10],[3,3,20],[6,3,30]],\"strikes_of_keys\":[[65,1200],[66,3],[27,7]]}";
-    EXPECT_EQ(ParseStatisticsAnswer(text, s).kind, Kind::History);
+    EXPECT_EQ(parseStatisticsAnswer(text, s).kind, Kind::History);
     EXPECT_EQ(s.apmHistory[0], 10);
     EXPECT_EQ(s.apmHistory[1], 20);
     EXPECT_EQ(s.apmHistory[2], 30);
@@ -86,7 +86,7 @@ TEST(ApmStatistics, HistoryOf700GroupsKeepsTheNewest627OldestFirst)
     for (int i = 0; i < 700; ++i)
         groups += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1," + std::to_string(i + 1) + "]";
     ApmStatistics s;
-    ParseStatisticsAnswer("{\"apm_history\":[" + groups + "]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[" + groups + "]}", s);
     for (int i = 0; i < APM_HISTORY_SIZE; ++i)
         ASSERT_EQ(s.apmHistory[static_cast<size_t>(i)], 700 - APM_HISTORY_SIZE + 1 + i) << i;
     EXPECT_EQ(s.historySpan, 700);
@@ -95,7 +95,7 @@ TEST(ApmStatistics, HistoryOf700GroupsKeepsTheNewest627OldestFirst)
 TEST(ApmStatistics, StrikeOfAnUnknownKeyChangesOnlyTheMaximum)
 {
     ApmStatistics s;
-    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[7,500],[65,2]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[7,500],[65,2]]}", s);
     EXPECT_EQ(s.maxStrikes, 500);
     EXPECT_EQ(s.strikes[POSITION_OF_A], 2);
     int total = 0;
@@ -103,7 +103,7 @@ TEST(ApmStatistics, StrikeOfAnUnknownKeyChangesOnlyTheMaximum)
         total += n;
     EXPECT_EQ(total, 2);
     // Virtual key 0 belongs to no key, even though some positions have no virtual-key pair.
-    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[0,9],[65,2]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[0,9],[65,2]]}", s);
     total = 0;
     for (int32_t n : s.strikes)
         total += n;
@@ -117,10 +117,10 @@ TEST(ApmStatistics, ShortOrMissingListsLeaveTheStateAlone)
     s.strikes[POSITION_OF_A] = 4;
     s.historySpan = 8;
     // "[[1,2]]" is 7 characters: not longer than 7, so not read.
-    ParseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[1,2]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[1,2]]}", s);
     EXPECT_EQ(s.maxStrikes, 0);
     EXPECT_EQ(s.strikes[POSITION_OF_A], 4);
-    ParseStatisticsAnswer("{\"apm_history\":\"none\"}", s);
+    parseStatisticsAnswer("{\"apm_history\":\"none\"}", s);
     EXPECT_EQ(s.apmHistory[0], 5);
     EXPECT_EQ(s.historySpan, 8);
 }
@@ -128,7 +128,7 @@ TEST(ApmStatistics, ShortOrMissingListsLeaveTheStateAlone)
 TEST(ApmStatistics, AnUnreadableGroupRepeatsThePreviousNumbers)
 {
     ApmStatistics s;
-    ParseStatisticsAnswer("{\"apm_history\":[[1,1,11],[x],[2,2,,22],[3,3,33]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[[1,1,11],[x],[2,2,,22],[3,3,33]]}", s);
     EXPECT_EQ(s.apmHistory[0], 11);
     EXPECT_EQ(s.apmHistory[1], 11); // nothing read: all three kept
     EXPECT_EQ(s.apmHistory[2], 11); // t and s read, v kept
@@ -139,14 +139,14 @@ TEST(ApmStatistics, AnUnreadableGroupRepeatsThePreviousNumbers)
 TEST(ApmStatistics, HistorySpanWrapsInsteadOfOverflowing)
 {
     ApmStatistics s;
-    ParseStatisticsAnswer("{\"apm_history\":[[2147483647,1,5]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[[2147483647,1,5]]}", s);
     EXPECT_LT(s.historySpan, 0); // not drawn
 }
 
 TEST(ApmStatistics, ResetClearsEverything)
 {
     ApmStatistics s;
-    ParseStatisticsAnswer("{\"apm_history\":[[0,3,10]],\"strikes_of_keys\":[[65,1200]]}", s);
+    parseStatisticsAnswer("{\"apm_history\":[[0,3,10]],\"strikes_of_keys\":[[65,1200]]}", s);
     s.reset();
     EXPECT_EQ(s.historySpan, 0);
     EXPECT_EQ(s.maxStrikes, 0);

@@ -75,7 +75,7 @@ protected:
             return std::string("{\"status\":\"ok\"}");
         });
         m_session = std::make_unique<DeviceSession>(m_folder.folder(), &m_control);
-        ProfileData& profile = CurrentProfile(m_session->WorkingConfig());
+        ProfileData& profile = currentProfile(m_session->WorkingConfig());
         profile.LedStyle = 0;
         profile.LedDirect = 3;
         profile.LedSpeed = 3;
@@ -115,9 +115,9 @@ protected:
 
     void assignMacro(int position, const std::string& name)
     {
-        KeyAssignment& key = CurrentProfile(m_session->WorkingConfig()).keys[static_cast<size_t>(position)];
+        KeyAssignment& key = currentProfile(m_session->WorkingConfig()).keys[static_cast<size_t>(position)];
         key.ButtonFunc = BUTTONFUNC_MACRO;
-        CopyToField(name, key.MacroName);
+        copyToField(name, key.MacroName);
     }
 
     test::TempDir m_folder;
@@ -218,12 +218,12 @@ TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
 {
     CurrentMacro macro;
     macro.name = "m";
-    macro.events[0] = { 1, CodeOfVirtualKey(0x41) };
+    macro.events[0] = { 1, codeOfVirtualKey(0x41) };
     macro.count = 1;
     ASSERT_TRUE(WriteMacroFile(m_folder.file("Macros/m.ini"), macro));
     assignMacro(5, "m");
     start();
-    m_session->PushKeyConfiguration();
+    m_session->pushKeys();
     const Bytes filter = { 0x5D, 0x93, 0, 0, 3, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, //
         5, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0x41, 0, 0, 0, 0, 0, //
         0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, //
@@ -235,9 +235,9 @@ TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
     // config.ini holds what was sent.
     auto saved = std::make_unique<ConfigData>();
     LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
-    EXPECT_EQ(CurrentProfile(*saved).keys[5].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(CurrentProfile(*saved).keys[5].KeyNumber, 1);
-    EXPECT_EQ(FieldText(CurrentProfile(*saved).keys[5].MacroName), "m");
+    EXPECT_EQ(currentProfile(*saved).keys[5].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(currentProfile(*saved).keys[5].KeyNumber, 1);
+    EXPECT_EQ(fieldText(currentProfile(*saved).keys[5].MacroName), "m");
 }
 
 TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresTheLighting)
@@ -245,9 +245,9 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     start();
     sendAndSettle(COMMANDS, CMD_ATTACH, "ok"); // settings pushed: no attach below
     const size_t before = commands().size();
-    CurrentProfile(m_session->WorkingConfig()).LedStyle = 9;
-    CurrentProfile(m_session->WorkingConfig()).KeyColor[0] = 0x0000FF;
-    m_session->ApplyProfile(Commit::Yes);
+    currentProfile(m_session->WorkingConfig()).LedStyle = 9;
+    currentProfile(m_session->WorkingConfig()).KeyColor[0] = 0x0000FF;
+    m_session->applyProfile(Commit::Yes);
     const std::vector<Bytes> sent = commands();
     ASSERT_EQ(sent.size(), before + 3);
     EXPECT_EQ(sent[before],
@@ -257,11 +257,11 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     EXPECT_EQ(keys.rfind("{\"profile_id\":1,\"mode\":1,\"keys\":[27,112,", 0), 0u) << keys;
     EXPECT_NE(keys.find("\"colors\":[16711680,0,"), std::string::npos) << keys;
     EXPECT_EQ(sent[before + 2], EMPTY_FILTER_FRAME);
-    EXPECT_EQ(CurrentProfile(m_session->AppliedConfig()).LedStyle, 9);
+    EXPECT_EQ(currentProfile(m_session->AppliedConfig()).LedStyle, 9);
     auto saved = std::make_unique<ConfigData>();
     LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
-    EXPECT_EQ(CurrentProfile(*saved).LedStyle, 9);
-    EXPECT_EQ(CurrentProfile(*saved).KeyColor[0], 0x0000FF);
+    EXPECT_EQ(currentProfile(*saved).LedStyle, 9);
+    EXPECT_EQ(currentProfile(*saved).KeyColor[0], 0x0000FF);
 }
 
 TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
@@ -271,7 +271,7 @@ TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
     std::filesystem::create_directories(configPath);
     start();
     testing::LogCapture log;
-    m_session->PushKeyConfiguration(); // one save of config.ini
+    m_session->pushKeys(); // one save of config.ini
     const std::vector<QString> warnings = log.inCategory("vexa.store");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].contains(QString::fromStdString(configPath))) << warnings[0].toStdString();
@@ -281,9 +281,9 @@ TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
 TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)
 {
     start();
-    CurrentProfile(m_session->WorkingConfig()).LedStyle = 4;
-    m_session->PushLighting(Commit::No);
-    EXPECT_EQ(CurrentProfile(m_session->AppliedConfig()).LedStyle, 0);
+    currentProfile(m_session->WorkingConfig()).LedStyle = 4;
+    m_session->pushLighting(Commit::No);
+    EXPECT_EQ(currentProfile(m_session->AppliedConfig()).LedStyle, 0);
     EXPECT_FALSE(std::filesystem::exists(ConfigFilePath(m_folder.folder())));
     ASSERT_EQ(commands().size(), 2u);
     EXPECT_EQ(commands()[0],
@@ -294,7 +294,7 @@ TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)
 TEST_F(DeviceSessionTest, PreviewsGoOutInOrderFromCopiesOnOneThread)
 {
     start();
-    ProfileData& profile = CurrentProfile(m_session->WorkingConfig());
+    ProfileData& profile = currentProfile(m_session->WorkingConfig());
     for (int i = 1; i <= 30; ++i) {
         // Each preview's intensity and speed belong together; the user keeps changing both.
         profile.LedIntensity = i;
@@ -326,7 +326,7 @@ TEST_F(DeviceSessionTest, PreviewsGoOutInOrderFromCopiesOnOneThread)
 TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
 {
     start();
-    m_session->StartStatistics();
+    m_session->startStatistics();
     EXPECT_TRUE(m_session->statisticsRunning());
     EXPECT_EQ(m_session->highestApmLabel(), "0");
     ASSERT_EQ(commands().size(), 1u);
@@ -345,7 +345,7 @@ TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
     EXPECT_EQ(m_statisticsChanges, changes + 2);
 
     const size_t before = commands().size();
-    m_session->StopStatistics();
+    m_session->stopStatistics();
     EXPECT_FALSE(m_session->statisticsRunning());
     EXPECT_EQ(m_session->currentApmLabel(), "0");
     ASSERT_GE(commands().size(), before + 2);
@@ -359,7 +359,7 @@ TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
     EXPECT_EQ(m_session->statistics().maxStrikes, 1200);
 
     // A new measurement starts from nothing.
-    m_session->StartStatistics();
+    m_session->startStatistics();
     EXPECT_EQ(m_session->statistics().historySpan, 0);
     EXPECT_EQ(m_session->statistics().apmMax, 0);
     EXPECT_EQ(m_session->highestApmLabel(), "0");
@@ -369,10 +369,10 @@ TEST_F(DeviceSessionTest, RefreshMacroKeysReportsKeysThatLostTheirMacro)
 {
     test::writeFile(m_folder.file("Macros/bad.ini"), "[Setting]\r\nCount=-1\r\n");
     assignMacro(3, "bad");
-    m_session->RefreshMacroKeys();
-    EXPECT_EQ(CurrentProfile(m_session->WorkingConfig()).keys[3].ButtonFunc, BUTTONFUNC_NONE);
+    m_session->refreshMacroKeys();
+    EXPECT_EQ(currentProfile(m_session->WorkingConfig()).keys[3].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(m_keyRefreshes, 1);
-    m_session->RefreshMacroKeys();
+    m_session->refreshMacroKeys();
     EXPECT_EQ(m_keyRefreshes, 1);
 }
 

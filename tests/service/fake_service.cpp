@@ -91,7 +91,7 @@ std::vector<std::string> FakeService::texts(size_t index, uint16_t cmd) const
     std::vector<std::string> result;
     for (const Bytes& frame : frames(index)) {
         const ServiceFrameHeader header
-            = DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(frame.data(), 16));
+            = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(frame.data(), 16));
         if (header.cmd == cmd)
             result.emplace_back(frame.begin() + 16, frame.end());
     }
@@ -206,7 +206,7 @@ void FakeService::readFrom(size_t index)
         FrameReassembler::Frame frame;
         while (client.input.next(frame) == FrameReassembler::Status::Frame) {
             Bytes bytes(16);
-            EncodeFrameHeader(frame.header, std::span<uint8_t, FRAME_HEADER_SIZE>(bytes.data(), 16));
+            encodeFrameHeader(frame.header, std::span<uint8_t, FRAME_HEADER_SIZE>(bytes.data(), 16));
             bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
             client.frames.push_back(std::move(bytes));
             if (m_script) {
@@ -222,7 +222,7 @@ void FakeService::readFrom(size_t index)
 
 Bytes FrameBytes(uint16_t cmd, std::string_view data)
 {
-    return EncodeFrame(cmd, data);
+    return encodeFrame(cmd, data);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)

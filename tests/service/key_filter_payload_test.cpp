@@ -26,9 +26,9 @@ const std::vector<uint8_t> kSectionBEnd = bytes({ 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 
 
 TEST(KeyFilterPayload, NoMacroKeyIsTheTwoEnds)
 {
-    const std::vector<uint8_t> payload = EncodeKeyFilterPayload({});
+    const std::vector<uint8_t> payload = encodeKeyFilterPayload({});
     EXPECT_EQ(payload, concat({ kSectionAEnd, kSectionBEnd }));
-    const auto keys = DecodeKeyFilterPayload(payload);
+    const auto keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
     EXPECT_TRUE(keys->empty());
 }
@@ -42,16 +42,16 @@ TEST(KeyFilterPayload, OneKeyDownAtPositionFive)
         bytes({ 0x34, 0, 0, 2, 1, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0 }),
         kSectionBEnd,
     });
-    EXPECT_EQ(EncodeKeyFilterPayload(keys), expected);
-    EXPECT_EQ(DecodeKeyFilterPayload(expected), keys);
+    EXPECT_EQ(encodeKeyFilterPayload(keys), expected);
+    EXPECT_EQ(decodeKeyFilterPayload(expected), keys);
 }
 
 TEST(KeyFilterPayload, DelayKeepsTwentyFourBits)
 {
     const std::vector<MacroKeyRecord> keys { { 1, 0, { { KEYSTEP_DELAY, 70000 } } } };
-    const std::vector<uint8_t> payload = EncodeKeyFilterPayload(keys);
+    const std::vector<uint8_t> payload = encodeKeyFilterPayload(keys);
     EXPECT_EQ(std::vector<uint8_t>(payload.begin() + 8, payload.begin() + 12), bytes({ 5, 0x01, 0x70, 0x11 }));
-    const auto decoded = DecodeKeyFilterPayload(payload);
+    const auto decoded = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(decoded);
     EXPECT_EQ((*decoded)[0].steps[0].value, 70000u);
 }
@@ -61,11 +61,11 @@ TEST(KeyFilterPayload, DelayKeepsTwentyFourBits)
 TEST(KeyFilterPayload, EmptyRecordAtPositionZeroIsNotTheEnd)
 {
     const std::vector<MacroKeyRecord> keys { { 0, 0x1B, {} }, { 3, 0x31, { { KEYSTEP_KEY_UP, 0x31 } } } };
-    const std::vector<uint8_t> payload = EncodeKeyFilterPayload(keys);
+    const std::vector<uint8_t> payload = encodeKeyFilterPayload(keys);
     EXPECT_EQ(std::vector<uint8_t>(payload.begin(), payload.begin() + 12), kSectionAEnd);
-    EXPECT_EQ(DecodeKeyFilterPayload(payload), keys);
+    EXPECT_EQ(decodeKeyFilterPayload(payload), keys);
     const std::vector<MacroKeyRecord> single { { 0, 0x1B, {} } };
-    EXPECT_EQ(DecodeKeyFilterPayload(EncodeKeyFilterPayload(single)), single);
+    EXPECT_EQ(decodeKeyFilterPayload(encodeKeyFilterPayload(single)), single);
 }
 
 TEST(KeyFilterPayload, LargestPayloadRoundTrips)
@@ -78,9 +78,9 @@ TEST(KeyFilterPayload, LargestPayloadRoundTrips)
                 { static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step * 4099 % 0x1000000) });
         keys.push_back(std::move(key));
     }
-    const std::vector<uint8_t> payload = EncodeKeyFilterPayload(keys);
+    const std::vector<uint8_t> payload = encodeKeyFilterPayload(keys);
     EXPECT_EQ(payload.size(), 418940u);
-    EXPECT_EQ(DecodeKeyFilterPayload(payload), keys);
+    EXPECT_EQ(decodeKeyFilterPayload(payload), keys);
 }
 
 // Each case breaks one rule of a valid two-key payload; every one is rejected whole.
@@ -88,8 +88,8 @@ TEST(KeyFilterPayload, RejectsBrokenPayloads)
 {
     const std::vector<MacroKeyRecord> keys { { 2, 0x41, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 10 } } },
         { 7, 0x42, { { KEYSTEP_MOUSE_DOWN, 1 } } } };
-    const std::vector<uint8_t> good = EncodeKeyFilterPayload(keys);
-    ASSERT_TRUE(DecodeKeyFilterPayload(good));
+    const std::vector<uint8_t> good = encodeKeyFilterPayload(keys);
+    ASSERT_TRUE(decodeKeyFilterPayload(good));
     // Offsets: record 2 at 0 (20 bytes), record 7 at 20 (16 bytes), A end at 36, B at 48, B end at 80.
     struct Case {
         const char* what;
@@ -120,31 +120,31 @@ TEST(KeyFilterPayload, RejectsBrokenPayloads)
         ASSERT_NE(broken[c.offset], c.value);
         broken[c.offset] = c.value;
         std::string why;
-        EXPECT_FALSE(DecodeKeyFilterPayload(broken, &why));
+        EXPECT_FALSE(decodeKeyFilterPayload(broken, &why));
         EXPECT_FALSE(why.empty());
     }
 }
 
 TEST(KeyFilterPayload, RejectsWrongLengths)
 {
-    const std::vector<uint8_t> good = EncodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 2, 0x41, {} } });
+    const std::vector<uint8_t> good = encodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 2, 0x41, {} } });
     for (size_t cut = 0; cut < good.size(); ++cut) {
         SCOPED_TRACE(cut);
-        EXPECT_FALSE(DecodeKeyFilterPayload(std::span<const uint8_t>(good).first(cut)));
+        EXPECT_FALSE(decodeKeyFilterPayload(std::span<const uint8_t>(good).first(cut)));
     }
     std::vector<uint8_t> longer = good;
     longer.insert(longer.end(), 16, 0);
-    EXPECT_FALSE(DecodeKeyFilterPayload(longer));
+    EXPECT_FALSE(decodeKeyFilterPayload(longer));
     longer.resize(good.size() + 4);
-    EXPECT_FALSE(DecodeKeyFilterPayload(longer));
+    EXPECT_FALSE(decodeKeyFilterPayload(longer));
 }
 
 TEST(KeyFilterPayload, RejectsMoreStepsThanAKeyHolds)
 {
     MacroKeyRecord key { 9, 0x41, std::vector<KeyInfoStep>(KEYINFO_STEPS + 1, { KEYSTEP_KEY_DOWN, 0x41 }) };
-    EXPECT_FALSE(DecodeKeyFilterPayload(EncodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));
+    EXPECT_FALSE(decodeKeyFilterPayload(encodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));
     key.steps.pop_back();
-    EXPECT_TRUE(DecodeKeyFilterPayload(EncodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));
+    EXPECT_TRUE(decodeKeyFilterPayload(encodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));
 }
 
 } // namespace
@@ -159,23 +159,23 @@ TEST(KeyFilterPayload, CheckOnlyAndReuse)
 {
     const std::vector<MacroKeyRecord> keys { { 2, 0x41, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 10 } } },
         { 7, 0x42, { { KEYSTEP_MOUSE_DOWN, 1 } } } };
-    std::vector<uint8_t> payload = EncodeKeyFilterPayload(keys);
+    std::vector<uint8_t> payload = encodeKeyFilterPayload(keys);
     std::vector<MacroKeyRecord> out;
-    ASSERT_TRUE(DecodeKeyFilterPayload(payload, out, nullptr, StepDecoding::CheckOnly));
+    ASSERT_TRUE(decodeKeyFilterPayload(payload, out, nullptr, StepDecoding::CheckOnly));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].position, 7);
     EXPECT_EQ(out[1].virtualKey, 0x42);
     EXPECT_TRUE(out[0].steps.empty());
 
-    ASSERT_TRUE(DecodeKeyFilterPayload(payload, out, nullptr));
+    ASSERT_TRUE(decodeKeyFilterPayload(payload, out, nullptr));
     EXPECT_EQ(out, keys);
     const std::vector<MacroKeyRecord> fewer { { 9, 0x43, { { KEYSTEP_KEY_UP, 0x43 } } } };
-    ASSERT_TRUE(DecodeKeyFilterPayload(EncodeKeyFilterPayload(fewer), out, nullptr));
+    ASSERT_TRUE(decodeKeyFilterPayload(encodeKeyFilterPayload(fewer), out, nullptr));
     EXPECT_EQ(out, fewer);
 
     payload[12] = 6; // the second step of the first key
     std::string why;
-    EXPECT_FALSE(DecodeKeyFilterPayload(payload, out, &why, StepDecoding::CheckOnly));
+    EXPECT_FALSE(decodeKeyFilterPayload(payload, out, &why, StepDecoding::CheckOnly));
     EXPECT_EQ(why, "bad step type");
 }
 

@@ -37,13 +37,13 @@ protected:
         m_applied = std::make_unique<ConfigData>();
     }
 
-    KeyAssignment& workingKey(int p) { return CurrentProfile(*m_working).keys[static_cast<size_t>(p)]; }
-    KeyAssignment& appliedKey(int p) { return CurrentProfile(*m_applied).keys[static_cast<size_t>(p)]; }
+    KeyAssignment& workingKey(int p) { return currentProfile(*m_working).keys[static_cast<size_t>(p)]; }
+    KeyAssignment& appliedKey(int p) { return currentProfile(*m_applied).keys[static_cast<size_t>(p)]; }
 
     void assign(int position, const std::string& macro)
     {
         workingKey(position).ButtonFunc = BUTTONFUNC_MACRO;
-        CopyToField(macro, workingKey(position).MacroName);
+        copyToField(macro, workingKey(position).MacroName);
     }
 
     void writeMacro(const std::string& name, const std::vector<MacroEvent>& events)
@@ -61,12 +61,12 @@ protected:
     {
         MacroEvents block {};
         for (int i = 0; i < events; ++i)
-            block[static_cast<size_t>(i)] = { 1, CodeOfVirtualKey(0x41) };
+            block[static_cast<size_t>(i)] = { 1, codeOfVirtualKey(0x41) };
         const MacroEventBytes bytes = EncodeMacroEvents(block);
         writeText(macroFolder() + name + ".ini", test::MacroFileText(count, test::StructText(bytes)));
     }
 
-    Bytes upload() { return BuildKeyUpload(macroFolder(), *m_working, *m_applied); }
+    Bytes upload() { return buildKeyUpload(macroFolder(), *m_working, *m_applied); }
 
     std::unique_ptr<ConfigData> m_working;
     std::unique_ptr<ConfigData> m_applied;
@@ -78,14 +78,14 @@ TEST_F(KeyUploadTest, WithoutMacroKeysThePayloadIsThe28ByteEnds)
         0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
     // A macro function without a name and a name without the macro function are no macro keys.
     workingKey(3).ButtonFunc = BUTTONFUNC_MACRO;
-    CopyToField("named", workingKey(4).MacroName);
-    writeMacro("named", { { 1, CodeOfVirtualKey(0x41) } });
+    copyToField("named", workingKey(4).MacroName);
+    writeMacro("named", { { 1, codeOfVirtualKey(0x41) } });
     EXPECT_EQ(upload(), expected);
 }
 
 TEST_F(KeyUploadTest, OneKeyDownAtPositionFive)
 {
-    writeMacro("a", { { 1, CodeOfVirtualKey(0x41) } });
+    writeMacro("a", { { 1, codeOfVirtualKey(0x41) } });
     assign(5, "a");
     const Bytes expected = concat({
         { 0x05, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0x00, 0x41, 0x00, 0, 0, 0, 0 },
@@ -97,7 +97,7 @@ TEST_F(KeyUploadTest, OneKeyDownAtPositionFive)
     EXPECT_EQ(upload(), expected);
     EXPECT_EQ(appliedKey(5).ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(appliedKey(5).KeyNumber, 1);
-    EXPECT_EQ(FieldText(appliedKey(5).MacroName), "a");
+    EXPECT_EQ(fieldText(appliedKey(5).MacroName), "a");
     // Both copies hold the compiled steps.
     EXPECT_EQ(workingKey(5).KeyInfo[0], (KeyInfoStep { KEYSTEP_KEY_DOWN, 0x41 }));
     EXPECT_EQ(appliedKey(5).KeyInfo[0], (KeyInfoStep { KEYSTEP_KEY_DOWN, 0x41 }));
@@ -128,11 +128,11 @@ TEST_F(KeyUploadTest, MissingMacroFileTravelsWithZeroSteps)
 TEST_F(KeyUploadTest, CountOfMinusOneLeavesThePayloadAndTheAppliedCopyOnly)
 {
     writeMacroWithCount("broken", "-1", 2);
-    writeMacro("b", { { 1, CodeOfVirtualKey(0x42) } });
+    writeMacro("b", { { 1, codeOfVirtualKey(0x42) } });
     assign(7, "broken");
     assign(9, "b");
     const Bytes payload = upload();
-    const std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(payload);
+    const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ((*keys)[0].position, 9);
@@ -145,7 +145,7 @@ TEST_F(KeyUploadTest, LongMacrosTravelWholeAndKeyNumberKeepsTheLow8Bits)
     std::vector<MacroEvent> events(300, MacroEvent { 10, MACRO_DELAY_CODE });
     writeMacro("long", events);
     assign(2, "long");
-    const std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(upload());
+    const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(upload());
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ((*keys)[0].steps.size(), 300u);
@@ -158,7 +158,7 @@ TEST_F(KeyUploadTest, CountAboveTheStepsAKeyHoldsSendsOnlyThoseSteps)
     writeMacroWithCount("huge", "5000", 1000);
     assign(1, "huge");
     const Bytes payload = upload();
-    const std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(payload);
+    const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ((*keys)[0].steps.size(), static_cast<size_t>(KEYINFO_STEPS));
@@ -172,7 +172,7 @@ TEST_F(KeyUploadTest, LargestConfigurationGivesTheLargestPayload)
         assign(p, "full");
     const Bytes payload = upload();
     EXPECT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
-    const std::optional<std::vector<MacroKeyRecord>> keys = DecodeKeyFilterPayload(payload);
+    const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
     EXPECT_EQ(keys->size(), static_cast<size_t>(KEY_COUNT));
 }
@@ -180,10 +180,10 @@ TEST_F(KeyUploadTest, LargestConfigurationGivesTheLargestPayload)
 TEST_F(KeyUploadTest, RefreshMacroKeysUpdatesTheWorkingCopy)
 {
     writeMacroWithCount("broken", "-1", 0);
-    writeMacro("three", { { 1, CodeOfVirtualKey(0x41) }, { 0, CodeOfVirtualKey(0x41) }, { 5, MACRO_DELAY_CODE } });
+    writeMacro("three", { { 1, codeOfVirtualKey(0x41) }, { 0, codeOfVirtualKey(0x41) }, { 5, MACRO_DELAY_CODE } });
     assign(10, "broken");
     assign(11, "three");
-    RefreshMacroKeys(macroFolder(), *m_working, *m_applied);
+    refreshMacroKeys(macroFolder(), *m_working, *m_applied);
     EXPECT_EQ(workingKey(10).ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(workingKey(11).ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(workingKey(11).KeyNumber, 3);

@@ -25,9 +25,9 @@ TEST(LightingRequests, DeviceModeOfEveryStyleAndStylesOutsideTheTable)
 {
     const int32_t modes[] = { 3, 2, 1, 6, 9, 7, 5, 8, 4, 10 };
     for (int32_t style = 0; style < 10; ++style)
-        EXPECT_EQ(DeviceModeOf(style), modes[style]) << style;
-    EXPECT_EQ(DeviceModeOf(12), 12);
-    EXPECT_EQ(DeviceModeOf(-3), -3);
+        EXPECT_EQ(deviceModeOf(style), modes[style]) << style;
+    EXPECT_EQ(deviceModeOf(12), 12);
+    EXPECT_EQ(deviceModeOf(-3), -3);
 }
 
 TEST(LightingRequests, EffectRequestTexts)
@@ -56,7 +56,7 @@ TEST(LightingRequests, EffectRequestTexts)
             "{\"mode\":14,\"direction\":1,\"speed\":2,\"duration\":0,\"color\":0,\"custom_keys\":[]}" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LightingEffectRequest(c.settings, c.commit), c.text);
+        EXPECT_EQ(lightingEffectRequest(c.settings, c.commit), c.text);
 }
 
 TEST(LightingRequests, OutsideThePerKeyModeOnlyTheTwoExtraPositionsAreListed)
@@ -65,7 +65,7 @@ TEST(LightingRequests, OutsideThePerKeyModeOnlyTheTwoExtraPositionsAreListed)
     s.KeyColor[0] = 0x0000FF; // a key position: not listed
     s.KeyColor[104] = 1; // not the per-key mode, so 1 is a colour: red 1
     s.KeyColor[105] = 0x123456;
-    EXPECT_EQ(LightingKeysRequest(s), "{\"profile_id\":1,\"mode\":1,\"keys\":[499,500],\"colors\":[65536,5649426]}");
+    EXPECT_EQ(lightingKeysRequest(s), "{\"profile_id\":1,\"mode\":1,\"keys\":[499,500],\"colors\":[65536,5649426]}");
 }
 
 TEST(LightingRequests, PerKeyModeListsEveryPositionInPositionOrder)
@@ -77,7 +77,7 @@ TEST(LightingRequests, PerKeyModeListsEveryPositionInPositionOrder)
     s.KeyColor[2] = 1; // 1 means none in the per-key mode
     s.KeyColor[3] = 0xFF0000; // pure blue
     s.KeyColor[105] = 0x00FF00;
-    const std::string text = LightingKeysRequest(s);
+    const std::string text = lightingKeysRequest(s);
     EXPECT_EQ(text.rfind("{\"profile_id\":1,\"mode\":1,\"keys\":[27,112,113,114,115,116,", 0), 0u) << text;
     EXPECT_NE(
         text.find("\"keys\":[27,112,113,114,115,116,117,118,119,120,121,122,123,44,145,19,192,"), std::string::npos);

@@ -104,7 +104,7 @@ protected:
     {
         std::filesystem::create_directories(m_data.file("Macros"));
         m_session = std::make_unique<DeviceSession>(m_data.folder(), &m_control);
-        ProfileData& profile = CurrentProfile(m_session->WorkingConfig());
+        ProfileData& profile = currentProfile(m_session->WorkingConfig());
         profile.LedStyle = 0;
         profile.LedDirect = 3;
         profile.LedSpeed = 3;
@@ -134,7 +134,7 @@ protected:
         const int before = m_statisticsChanges;
         bool answered = false;
         for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
-            m_session->RequestRealtime();
+            m_session->requestRealtime();
             answered = WaitFor([&] { return m_statisticsChanges > before; }, 3000);
         }
         ASSERT_TRUE(answered);
@@ -167,13 +167,13 @@ TEST_F(RealServiceTest, PresenceFollowsTheKeyboardAndEveryConnectionPushesTheSet
     // A key upload while no keyboard is there attaches first.
     CurrentMacro macro;
     macro.name = "m";
-    macro.events[0] = { 1, CodeOfVirtualKey(0x41) };
-    macro.events[1] = { 0, CodeOfVirtualKey(0x41) };
+    macro.events[0] = { 1, codeOfVirtualKey(0x41) };
+    macro.events[1] = { 0, codeOfVirtualKey(0x41) };
     macro.count = 2;
     ASSERT_TRUE(WriteMacroFile(m_data.file("Macros/m.ini"), macro));
-    KeyAssignment& key = CurrentProfile(m_session->WorkingConfig()).keys[5];
+    KeyAssignment& key = currentProfile(m_session->WorkingConfig()).keys[5];
     key.ButtonFunc = BUTTONFUNC_MACRO;
-    CopyToField("m", key.MacroName);
+    copyToField("m", key.MacroName);
 
     m_service.control({ "plug" });
     ASSERT_TRUE(pushed());
@@ -187,10 +187,10 @@ TEST_F(RealServiceTest, StatisticsOfStrikesComeBackPerKey)
     ASSERT_TRUE(m_service.start());
     startSession();
     ASSERT_TRUE(pushed());
-    m_session->StartStatistics();
+    m_session->startStatistics();
     m_service.control({ "strike", "65", "30" });
     m_service.control({ "strike", "66", "4" });
-    m_session->StopStatistics();
+    m_session->stopStatistics();
     ASSERT_TRUE(WaitFor([&] { return m_session->statistics().maxStrikes == 30; }));
     EXPECT_EQ(m_session->statistics().strikes[59], 30); // the key of virtual key 65
     EXPECT_EQ(m_session->statistics().strikes[79], 4); // the key of virtual key 66

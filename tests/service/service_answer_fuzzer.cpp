@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     vexa::ApmStatistics statistics;
-    vexa::ParseStatisticsAnswer(text, statistics);
-    if (const auto port = vexa::ParseServicePort(text); port && (*port < 1 || *port > 65535))
+    vexa::parseStatisticsAnswer(text, statistics);
+    if (const auto port = vexa::parseServicePort(text); port && (*port < 1 || *port > 65535))
         __builtin_trap();
     return 0;
 }

@@ -18,13 +18,13 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values)
 
 TEST(ServiceFrame, EncodesLittleEndianHeaderAndData)
 {
-    const std::vector<uint8_t> frame = EncodeFrame(CMD_LIGHT_KEYS, std::string_view("{}"));
+    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, std::string_view("{}"));
     EXPECT_EQ(frame, bytes({ 0x5D, 0x93, 0, 0, 0x15, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, '{', '}' }));
 }
 
 TEST(ServiceFrame, FrameWithoutDataIsSixteenBytes)
 {
-    EXPECT_EQ(EncodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t>()),
+    EXPECT_EQ(encodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t>()),
         bytes({ 0x5D, 0x93, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
@@ -32,11 +32,11 @@ TEST(ServiceFrame, HeaderRoundTripKeepsEveryField)
 {
     const ServiceFrameHeader header { 0x1234, 0xBEEF, 0x7E01, 0x0102, 0xA0B0C0D0, 0x11223344 };
     std::array<uint8_t, FRAME_HEADER_SIZE> image {};
-    EncodeFrameHeader(header, image);
+    encodeFrameHeader(header, image);
     EXPECT_EQ(image[0], 0x34);
     EXPECT_EQ(image[8], 0xD0);
     EXPECT_EQ(image[11], 0xA0);
-    const ServiceFrameHeader back = DecodeFrameHeader(image);
+    const ServiceFrameHeader back = decodeFrameHeader(image);
     EXPECT_EQ(back.magic, header.magic);
     EXPECT_EQ(back.type, header.type);
     EXPECT_EQ(back.cmd, header.cmd);
@@ -48,9 +48,9 @@ TEST(ServiceFrame, HeaderRoundTripKeepsEveryField)
 std::vector<uint8_t> threeFrames()
 {
     std::vector<uint8_t> stream;
-    for (const auto& frame : { EncodeFrame(CMD_ATTACH, std::span<const uint8_t>()),
-             EncodeFrame(CMD_STAT, std::string_view("{\"command\": \"start\"}")),
-             EncodeFrame(CMD_LIGHT_EFFECT, std::string(5000, 'x')) })
+    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::span<const uint8_t>()),
+             encodeFrame(CMD_STAT, std::string_view("{\"command\": \"start\"}")),
+             encodeFrame(CMD_LIGHT_EFFECT, std::string(5000, 'x')) })
         stream.insert(stream.end(), frame.begin(), frame.end());
     return stream;
 }
@@ -81,7 +81,7 @@ TEST(FrameReassembler, YieldsTheSameFramesForEveryChunkSize)
 
 TEST(FrameReassembler, WaitsForTheWholeFrame)
 {
-    const std::vector<uint8_t> frame = EncodeFrame(CMD_STAT, std::string_view("abc"));
+    const std::vector<uint8_t> frame = encodeFrame(CMD_STAT, std::string_view("abc"));
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     reassembler.feed(std::span<const uint8_t>(frame).first(frame.size() - 1));
@@ -93,13 +93,13 @@ TEST(FrameReassembler, WaitsForTheWholeFrame)
 
 TEST(FrameReassembler, BadMagicIsAnErrorThatSticks)
 {
-    std::vector<uint8_t> frame = EncodeFrame(CMD_ATTACH, std::string_view("x"));
+    std::vector<uint8_t> frame = encodeFrame(CMD_ATTACH, std::string_view("x"));
     frame[1] = 0x94;
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     reassembler.feed(frame);
     EXPECT_EQ(reassembler.next(out), FrameReassembler::Status::BadMagic);
-    const std::vector<uint8_t> good = EncodeFrame(CMD_ATTACH, std::string_view("x"));
+    const std::vector<uint8_t> good = encodeFrame(CMD_ATTACH, std::string_view("x"));
     reassembler.feed(good);
     EXPECT_EQ(reassembler.next(out), FrameReassembler::Status::BadMagic);
 }
@@ -118,7 +118,7 @@ TEST(FrameReassembler, LengthBoundIsTheLargestPayload)
         ServiceFrameHeader fields;
         fields.cmd = KM_IO_CONFIG_FILTER;
         fields.len = c.len;
-        EncodeFrameHeader(fields, header);
+        encodeFrameHeader(fields, header);
         FrameReassembler reassembler;
         FrameReassembler::Frame out;
         // The header alone decides: a too-long frame is refused before its data arrives.
@@ -131,7 +131,7 @@ TEST(FrameReassembler, TakesTheLargestFrame)
 {
     std::vector<uint8_t> data(MAX_KEY_FILTER_PAYLOAD);
     std::iota(data.begin(), data.end(), uint8_t(0));
-    const std::vector<uint8_t> frame = EncodeFrame(KM_IO_CONFIG_FILTER, data);
+    const std::vector<uint8_t> frame = encodeFrame(KM_IO_CONFIG_FILTER, data);
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     for (size_t at = 0; at < frame.size(); at += 4000)
@@ -148,7 +148,7 @@ std::vector<uint8_t> foreignFrame(uint16_t cmd, std::string_view text, uint32_t 
     header.cmd = cmd;
     header.len = len;
     std::vector<uint8_t> frame(FRAME_HEADER_SIZE);
-    EncodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
+    encodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
     frame.insert(frame.end(), text.begin(), text.end());
     return frame;
 }

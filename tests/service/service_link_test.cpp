@@ -127,15 +127,15 @@ TEST_F(ServiceLinkTest, ReadServicePortTakesOnlyTcpPorts)
 {
     auto writeState = [&](const std::string& text) { test::writeFile(m_statePath, text); };
     writeState("{\"service_port\": 4242,\"pid\":1}");
-    EXPECT_TRUE(m_link.ReadServicePort(m_statePath));
+    EXPECT_TRUE(m_link.readServicePort(m_statePath));
     EXPECT_EQ(m_link.port(), 4242);
     for (const char* bad : { "{\"service_port\":0}", "{\"service_port\":-1}", "{\"service_port\":65536}",
              "{\"service_port\":4294967377}", "{\"service_port\":junk}", "{}" }) {
         writeState(bad);
-        EXPECT_TRUE(m_link.ReadServicePort({})) << bad; // the file was read: the path given before
+        EXPECT_TRUE(m_link.readServicePort({})) << bad; // the file was read: the path given before
         EXPECT_EQ(m_link.port(), 4242) << bad; // no port read: the earlier one stays
     }
-    EXPECT_FALSE(m_link.ReadServicePort(m_folder.file("missing")));
+    EXPECT_FALSE(m_link.readServicePort(m_folder.file("missing")));
 }
 
 TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)

@@ -33,7 +33,7 @@ TEST(ServicePort, ReadsThePortAfterTheKeyUpToCommaOrBrace)
         { "{\"service_port\":99999999999999999999999}", std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseServicePort(c.text), c.port) << c.text;
+        EXPECT_EQ(parseServicePort(c.text), c.port) << c.text;
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(StatisticsDrawing, HeatMapColourOfEachCountFollowsTheTenSteps)
         { INT32_MAX / 10 * 9 - 1, INT32_MAX, 0x3300FF },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HeatMapColor(c.count, c.maxStrikes), c.color) << c.count << " of " << c.maxStrikes;
+        EXPECT_EQ(heatMapColor(c.count, c.maxStrikes), c.color) << c.count << " of " << c.maxStrikes;
     }
 }
 
@@ -57,7 +57,7 @@ TEST(StatisticsDrawing, GraphPointsTwoPixelsApartScaledTo300)
     s.apmHistory[3] = 600; // above the chart
     s.apmHistory[4] = -150; // below it
     const ChartRect chart { 10, 20, 110, 320 }; // 100 wide, 300 high
-    const std::vector<ChartPoint> points = ApmGraphPoints(chart, s);
+    const std::vector<ChartPoint> points = apmGraphPoints(chart, s);
     ASSERT_EQ(points.size(), 50u); // 2 i below the width
     EXPECT_EQ(points[0], (ChartPoint { 10, 320 }));
     EXPECT_EQ(points[1], (ChartPoint { 12, 20 }));
@@ -73,7 +73,7 @@ TEST(StatisticsDrawing, GraphDividesAsIntegersAndTruncatesTowardsZero)
     s.apmHistory[0] = 50;
     s.apmHistory[1] = -50;
     s.apmHistory[2] = 42;
-    const std::vector<ChartPoint> points = ApmGraphPoints({ 0, 0, 7, 7 }, s); // 7 high: 350 / 300 = 1
+    const std::vector<ChartPoint> points = apmGraphPoints({ 0, 0, 7, 7 }, s); // 7 high: 350 / 300 = 1
     ASSERT_EQ(points.size(), 4u); // i = 0..3: 2 i < 7
     EXPECT_EQ(points[0].y, 6);
     EXPECT_EQ(points[1].y, 8);
@@ -85,11 +85,11 @@ TEST(StatisticsDrawing, GraphStopsAtThe627ValuesOfTheWindow)
     ApmStatistics s;
     for (int i = 0; i < APM_HISTORY_SIZE; ++i)
         s.apmHistory[static_cast<size_t>(i)] = i % 301;
-    const std::vector<ChartPoint> points = ApmGraphPoints({ 0, 0, 2000, 300 }, s);
+    const std::vector<ChartPoint> points = apmGraphPoints({ 0, 0, 2000, 300 }, s);
     ASSERT_EQ(points.size(), static_cast<size_t>(APM_HISTORY_SIZE));
     EXPECT_EQ(points.back(), (ChartPoint { 2 * 626, 300 - 626 % 301 }));
-    EXPECT_TRUE(ApmGraphPoints({ 5, 5, 5, 100 }, s).empty()); // no width
-    EXPECT_EQ(ApmGraphPoints({ 0, 0, 1, 10 }, s).size(), 1u);
+    EXPECT_TRUE(apmGraphPoints({ 5, 5, 5, 100 }, s).empty()); // no width
+    EXPECT_EQ(apmGraphPoints({ 0, 0, 1, 10 }, s).size(), 1u);
 }
 
 TEST(StatisticsDrawing, ValuesFarBeyondTheScaleAreHeldNearTheChart)
@@ -97,7 +97,7 @@ TEST(StatisticsDrawing, ValuesFarBeyondTheScaleAreHeldNearTheChart)
     ApmStatistics s;
     s.apmHistory[0] = INT32_MAX;
     s.apmHistory[1] = INT32_MIN;
-    const std::vector<ChartPoint> points = ApmGraphPoints({ 0, 100, 4, 500 }, s);
+    const std::vector<ChartPoint> points = apmGraphPoints({ 0, 100, 4, 500 }, s);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].y, 100 - APM_GRAPH_Y_LIMIT);
     EXPECT_EQ(points[1].y, 500 + APM_GRAPH_Y_LIMIT);

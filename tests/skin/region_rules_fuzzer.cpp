@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!mask)
         std::abort();
     checkRuns(*mask, view);
-    checkRuns(vexa::RegionFromKeyImage(view), view);
+    checkRuns(vexa::regionFromKeyImage(view), view);
     checkRuns(vexa::RegionExcludingColor(view, vexa::PixelColor(view, 0, 0)), view);
     return 0;
 }

@@ -115,7 +115,7 @@ TEST(RegionFromBitmap, StrideLongerThanTheRowIsHonoured)
     EXPECT_EQ(allRects(*runs), expected);
 }
 
-TEST(RegionFromKeyImage, BlueMustBeFullAndTheRestAddUpToSixHundred)
+TEST(regionFromKeyImage, BlueMustBeFullAndTheRestAddUpToSixHundred)
 {
     struct Case {
         uint32_t argb;
@@ -132,7 +132,7 @@ TEST(RegionFromKeyImage, BlueMustBeFullAndTheRestAddUpToSixHundred)
     for (const Case& c : cases) {
         Picture key(3, 1, 0);
         key.set(1, 0, c.argb);
-        const auto rects = allRects(RegionFromKeyImage(key.view()));
+        const auto rects = allRects(regionFromKeyImage(key.view()));
         if (c.inside)
             EXPECT_EQ(rects, (std::vector<RegionRect> { { 1, 0, 2, 1 } })) << std::hex << c.argb;
         else

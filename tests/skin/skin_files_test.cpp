@@ -38,14 +38,14 @@ TEST(SkinFiles, ParsesLayoutValues)
         { ",1,2,3,4,,", { "", 1, 2, 4, 6, "", false } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseSkinEntry(c.value), c.entry) << c.value;
+        EXPECT_EQ(parseSkinEntry(c.value), c.entry) << c.value;
 }
 
 TEST(SkinFiles, LongNamesAndTextsAreCut)
 {
     const std::string longName(60, 'n');
     const std::string longText(150, 't');
-    const SkinEntry entry = ParseSkinEntry(longName + ",1,2,3,4," + longText + ",FALSE");
+    const SkinEntry entry = parseSkinEntry(longName + ",1,2,3,4," + longText + ",FALSE");
     EXPECT_EQ(entry.name, std::string(39, 'n'));
     EXPECT_EQ(entry.text, std::string(99, 't'));
     EXPECT_EQ(entry.right, 4);
@@ -58,17 +58,17 @@ TEST(SkinFiles, ReadsValuesAndDisplayStrings)
     test::writeFile(dir.folder() + "skins/skin_main.ini",
         "[Screen]\r\nMain=main.bmp\r\n[KYE_STRING]\r\n0=Static\r\n11=Right \r\n37=\"Quoted\"\r\n[kye_string]\r\n1=second\r\n");
 
-    EXPECT_EQ(GetSkinString(dir.folder(), 0), "Static");
-    EXPECT_EQ(GetSkinString(dir.folder(), 11), "Right");
-    EXPECT_EQ(GetSkinString(dir.folder(), 37), "Quoted");
-    EXPECT_EQ(GetSkinString(dir.folder(), 1), ""); // only the first section of a name counts
-    EXPECT_EQ(GetSkinString(dir.folder(), 99), "");
-    EXPECT_EQ(ReadSkinValue(dir.folder() + "skins/skin_main.ini", "screen", "MAIN"), "main.bmp");
-    EXPECT_EQ(ReadSkinValue(dir.folder() + "skins/missing.ini", "Screen", "Main"), "");
+    EXPECT_EQ(getSkinString(dir.folder(), 0), "Static");
+    EXPECT_EQ(getSkinString(dir.folder(), 11), "Right");
+    EXPECT_EQ(getSkinString(dir.folder(), 37), "Quoted");
+    EXPECT_EQ(getSkinString(dir.folder(), 1), ""); // only the first section of a name counts
+    EXPECT_EQ(getSkinString(dir.folder(), 99), "");
+    EXPECT_EQ(readSkinValue(dir.folder() + "skins/skin_main.ini", "screen", "MAIN"), "main.bmp");
+    EXPECT_EQ(readSkinValue(dir.folder() + "skins/missing.ini", "Screen", "Main"), "");
 
     // Nothing is cached: a changed file is read again.
     test::writeFile(dir.folder() + "skins/skin_main.ini", "[KYE_STRING]\n0=Changed\n");
-    EXPECT_EQ(GetSkinString(dir.folder(), 0), "Changed");
+    EXPECT_EQ(getSkinString(dir.folder(), 0), "Changed");
 }
 
 } // namespace

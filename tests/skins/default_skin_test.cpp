@@ -40,12 +40,12 @@ Box boxOf(const SkinEntry& e)
 
 std::string value(const std::string& file, const char* section, int key)
 {
-    return ReadSkinValue(kSkins + file, section, std::to_string(key));
+    return readSkinValue(kSkins + file, section, std::to_string(key));
 }
 
 SkinEntry entry(const std::string& file, const char* section, int key)
 {
-    return ParseSkinEntry(value(file, section, key));
+    return parseSkinEntry(value(file, section, key));
 }
 
 QImage picture(const std::string& name)
@@ -108,7 +108,7 @@ bool mayBeEmpty(const std::string& file, int key)
 
 QSize windowSize()
 {
-    return picture(ReadSkinValue(kSkins + "skin_main.ini", "Screen", "Main")).size();
+    return picture(readSkinValue(kSkins + "skin_main.ini", "Screen", "Main")).size();
 }
 
 TEST(DefaultSkin, EveryLayoutEntryExistsAndParsesToARectangleInsideItsWindow)
@@ -118,12 +118,12 @@ TEST(DefaultSkin, EveryLayoutEntryExistsAndParsesToARectangleInsideItsWindow)
     for (const Layout& layout : kLayouts) {
         const bool dialog
             = std::string(layout.file).find("skin_warn") == 0 || std::string(layout.file).find("skin_reset") == 0;
-        const QSize size = dialog ? picture(ReadSkinValue(kSkins + layout.file, "Screen", "Main")).size() : window;
+        const QSize size = dialog ? picture(readSkinValue(kSkins + layout.file, "Screen", "Main")).size() : window;
         for (int key : layout.keys) {
             SCOPED_TRACE(std::string(layout.file) + " [" + layout.section + "] " + std::to_string(key));
             const std::string v = value(layout.file, layout.section, key);
             ASSERT_FALSE(v.empty());
-            const SkinEntry e = ParseSkinEntry(v);
+            const SkinEntry e = parseSkinEntry(v);
             EXPECT_FALSE(e.name.empty());
             const Box box = boxOf(e);
             if (mayBeEmpty(layout.file, key))
@@ -140,7 +140,7 @@ TEST(DefaultSkin, ScreenPicturesLoadInFormatsBothLoadersReadAndHaveTheWindowSize
     for (const char* file : { "skin_main.ini", "skin_advance.ini", "skin_color.ini" }) {
         for (const char* key : { "Mask", "Main", "Down", "Over", "Disabled" }) {
             SCOPED_TRACE(std::string(file) + " " + key);
-            const std::string name = ReadSkinValue(kSkins + file, "Screen", key);
+            const std::string name = readSkinValue(kSkins + file, "Screen", key);
             ASSERT_FALSE(name.empty());
             EXPECT_NE(formatOf(name), "png");
             EXPECT_NE(formatOf(name), "missing");
@@ -153,11 +153,11 @@ TEST(DefaultSkin, ScreenPicturesLoadInFormatsBothLoadersReadAndHaveTheWindowSize
         { "skin_reset.ini", { "Mask", "Main", "Main1", "Main2", "Down", "Over", "Disable" } },
     };
     for (const auto& [file, keys] : dialogs) {
-        const QSize size = picture(ReadSkinValue(kSkins + file, "Screen", "Main")).size();
+        const QSize size = picture(readSkinValue(kSkins + file, "Screen", "Main")).size();
         ASSERT_FALSE(size.isEmpty()) << file;
         for (const char* key : keys) {
             SCOPED_TRACE(std::string(file) + " " + key);
-            const std::string name = ReadSkinValue(kSkins + file, "Screen", key);
+            const std::string name = readSkinValue(kSkins + file, "Screen", key);
             ASSERT_FALSE(name.empty());
             EXPECT_EQ(formatOf(name), "bmp");
             EXPECT_EQ(picture(name).size(), size);
@@ -224,11 +224,11 @@ TEST(DefaultSkin, EveryButtonLooksDifferentInEachState)
     };
     for (const auto& page : pages) {
         const std::string screens = kSkins + page.screens;
-        const QImage main = argb(picture(ReadSkinValue(screens, "Screen", "Main")));
+        const QImage main = argb(picture(readSkinValue(screens, "Screen", "Main")));
         const bool dialog = std::string(page.file) == "skin_warn.ini" || std::string(page.file) == "skin_reset.ini";
         const char* disabledKey = dialog ? "Disable" : "Disabled";
         for (const char* state : { "Over", "Down", disabledKey }) {
-            const QImage other = argb(picture(ReadSkinValue(screens, "Screen", state)));
+            const QImage other = argb(picture(readSkinValue(screens, "Screen", state)));
             ASSERT_EQ(other.size(), main.size()) << page.screens << " " << state;
             for (int key : page.keys) {
                 const SkinEntry e = entry(page.file, "BUTTONPOS", key);
@@ -278,7 +278,7 @@ TEST(DefaultSkin, EveryKeyShapeGivesANonEmptyRegionInsideItsKeyButton)
         EXPECT_TRUE(raw.hasAlphaChannel());
         EXPECT_EQ(raw.depth(), 32);
         const QImage shape = argb(raw);
-        const RegionRuns runs = RegionFromKeyImage(view(shape));
+        const RegionRuns runs = regionFromKeyImage(view(shape));
         ASSERT_GT(runs.rectCount(), 0u);
         size_t pixels = 0;
         for (const auto& batch : runs.batches) {
@@ -296,7 +296,7 @@ TEST(DefaultSkin, EveryKeyShapeGivesANonEmptyRegionInsideItsKeyButton)
 
 TEST(DefaultSkin, KeyButtonsAreCutFromKeyCapsOfTheMainPictureAndTheOverlay)
 {
-    const QImage main = argb(picture(ReadSkinValue(kSkins + "skin_main.ini", "Screen", "Main")));
+    const QImage main = argb(picture(readSkinValue(kSkins + "skin_main.ini", "Screen", "Main")));
     const QImage overlay = argb(picture("Key.png"));
     ASSERT_EQ(overlay.size(), QSize(777, 207));
     const QColor plate = main.pixelColor(76, 145); // the keyboard well between the caps
@@ -321,7 +321,7 @@ TEST(DefaultSkin, TheMaskLeavesTheWindowOutline)
 {
     for (const char* file : { "skin_main.ini", "skin_warn.ini", "skin_reset.ini" }) {
         SCOPED_TRACE(file);
-        const QImage mask = argb(picture(ReadSkinValue(kSkins + file, "Screen", "Mask")));
+        const QImage mask = argb(picture(readSkinValue(kSkins + file, "Screen", "Mask")));
         ASSERT_FALSE(mask.isNull());
         const auto runs = RegionFromBitmap(view(mask));
         ASSERT_TRUE(runs.has_value());
@@ -488,11 +488,11 @@ TEST(DefaultSkin, DisplayStringsNameEveryEffectDirectionAndMenuItem)
     for (int i = 30; i <= 37; ++i)
         indices.push_back(i);
     for (int i : indices)
-        EXPECT_FALSE(GetSkinString(kProgramFolder, i).empty()) << i;
+        EXPECT_FALSE(getSkinString(kProgramFolder, i).empty()) << i;
     // The effect list chooses effect j with row j, so its rows name those effects.
     for (int j = 0; j < 8; ++j)
-        EXPECT_EQ(GetSkinString(kProgramFolder, 30 + j), GetSkinString(kProgramFolder, j)) << j;
-    EXPECT_TRUE(GetSkinString(kProgramFolder, 12).empty());
+        EXPECT_EQ(getSkinString(kProgramFolder, 30 + j), getSkinString(kProgramFolder, j)) << j;
+    EXPECT_TRUE(getSkinString(kProgramFolder, 12).empty());
 }
 
 TEST(DefaultSkin, OnlyTheKeysTabStartsChecked)

@@ -197,7 +197,7 @@ std::string ProgramSession::programFolder()
 
 QRect ProgramSession::skinRect(const char* file, const char* section, int key)
 {
-    const SkinEntry e = ParseSkinEntry(ReadSkinValue(kProgramFolder + "skins/" + file, section, std::to_string(key)));
+    const SkinEntry e = parseSkinEntry(readSkinValue(kProgramFolder + "skins/" + file, section, std::to_string(key)));
     return QRect(QPoint(e.left, e.top), QPoint(e.right - 1, e.bottom - 1));
 }
 

@@ -62,7 +62,7 @@ TEST_F(LinuxBackendWithoutDevices, WaitsForAKeyboardAndLooksAgainEveryTwoSeconds
     EXPECT_EQ(device->nextDeadline(), 5000);
     // Macro keys grab nothing while no keyboard is there.
     const std::vector<MacroKeyRecord> keys { { 0, 'A', { { KEYSTEP_KEY_DOWN, 'B' } } } };
-    device->applyMacroKeys(EncodeKeyFilterPayload(keys), keys);
+    device->applyMacroKeys(encodeKeyFilterPayload(keys), keys);
     EXPECT_FALSE(device->isGrabbed());
 }
 
@@ -199,7 +199,7 @@ TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHel
         { 30, 'A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 30 }, { KEYSTEP_KEY_UP, 'B' } } },
         { 32, 'E', { { KEYSTEP_KEY_DOWN, 'F' }, { KEYSTEP_DELAY, 60000 }, { KEYSTEP_KEY_UP, 'F' } } },
     };
-    commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
     EXPECT_TRUE(keyboard.isGrabbed());
 
     const int64_t pressedAt = TapdeckServer::nowMs();
@@ -389,7 +389,7 @@ TEST(LinuxBackendWithUinput, MacroKeyPlaysThroughTheServiceAndHotPlugIsReported)
     // A: B down, 30 ms, B up.
     const std::vector<MacroKeyRecord> keys { { 30, 'A',
         { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 30 }, { KEYSTEP_KEY_UP, 'B' } } } };
-    commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
 
     keyboard.tap(KEY_A);
     keyboard.tap(KEY_C);

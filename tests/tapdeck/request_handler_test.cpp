@@ -59,9 +59,9 @@ TEST_F(RequestHandlerTest, SubscribeAnswersWithTheCurrentState)
 TEST_F(RequestHandlerTest, PayloadIsAppliedAndABrokenOneChangesNothing)
 {
     const std::vector<MacroKeyRecord> keys { { 3, 0x33, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_KEY_UP, 0x41 } } } };
-    EXPECT_EQ(ask(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
+    EXPECT_EQ(ask(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
     EXPECT_TRUE(m_device.isMacroKey(0x33));
-    std::vector<uint8_t> broken = EncodeKeyFilterPayload(std::vector<MacroKeyRecord> {});
+    std::vector<uint8_t> broken = encodeKeyFilterPayload(std::vector<MacroKeyRecord> {});
     broken.push_back(0);
     EXPECT_EQ(Json::parse(ask(KM_IO_CONFIG_FILTER, broken))["status"], "error");
     EXPECT_TRUE(m_device.isMacroKey(0x33));

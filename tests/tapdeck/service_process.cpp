@@ -145,7 +145,7 @@ bool ServiceProcess::waitUntilReady()
         std::ifstream file(path);
         std::ostringstream text;
         text << file.rdbuf();
-        if (const std::optional<int> port = ParseServicePort(text.str())) {
+        if (const std::optional<int> port = parseServicePort(text.str())) {
             m_port = *port;
             return true;
         }
@@ -222,12 +222,12 @@ bool ServiceClient::sendBytes(std::span<const uint8_t> bytes)
 
 bool ServiceClient::sendFrame(uint16_t cmd, std::string_view text)
 {
-    return sendBytes(EncodeFrame(cmd, text));
+    return sendBytes(encodeFrame(cmd, text));
 }
 
 bool ServiceClient::sendFrame(uint16_t cmd, std::span<const uint8_t> data)
 {
-    return sendBytes(EncodeFrame(cmd, data));
+    return sendBytes(encodeFrame(cmd, data));
 }
 
 std::optional<FrameReassembler::Frame> ServiceClient::receiveFrame(int64_t waitMs)

@@ -75,7 +75,7 @@ TEST(ServiceStateFile, PortIsReadAsTheConfiguratorReadsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseServicePort(c.text), c.port);
+        EXPECT_EQ(parseServicePort(c.text), c.port);
     }
 }
 

@@ -38,7 +38,7 @@ std::vector<uint8_t> largestPayload()
             key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
         keys.push_back(std::move(key));
     }
-    return EncodeKeyFilterPayload(keys);
+    return encodeKeyFilterPayload(keys);
 }
 
 /// Sets an environment variable that the services started meanwhile inherit.
@@ -120,7 +120,7 @@ TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
     EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
     const std::vector<MacroKeyRecord> keys { { 5, 0x35, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 70000 } } } };
     EXPECT_EQ(
-        commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
+        commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":0}");
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
@@ -220,7 +220,7 @@ TEST_F(TapdeckService, MacroKeysPlayAttachedOrNot)
     startService();
     ServiceClient commands = connect();
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 } } } };
-    commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
     ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 2);
     commands.request(CMD_ATTACH, std::string_view());
@@ -237,8 +237,8 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     startService();
     ServiceClient client = connect();
     std::vector<uint8_t> merged;
-    for (const auto& frame : { EncodeFrame(CMD_ATTACH, std::string_view()), EncodeFrame(CMD_LIGHT_EFFECT, kEffect),
-             EncodeFrame(CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
+    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::string_view()), encodeFrame(CMD_LIGHT_EFFECT, kEffect),
+             encodeFrame(CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
         merged.insert(merged.end(), frame.begin(), frame.end());
     ASSERT_TRUE(client.sendBytes(merged));
     for (uint16_t cmd : { CMD_ATTACH, CMD_LIGHT_EFFECT, CMD_STAT }) {
@@ -248,7 +248,7 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     }
 
     // One frame in single bytes, each its own segment; the answer comes once the last arrives.
-    const std::vector<uint8_t> frame = EncodeFrame(CMD_LIGHT_KEYS, kKeys);
+    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, kKeys);
     for (size_t i = 0; i + 1 < frame.size(); ++i)
         ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).subspan(i, 1)));
     EXPECT_FALSE(client.receiveFrame(50));
@@ -266,8 +266,8 @@ TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
     tooLong.cmd = KM_IO_CONFIG_FILTER;
     tooLong.len = MAX_KEY_FILTER_PAYLOAD + 1;
     std::array<uint8_t, FRAME_HEADER_SIZE> tooLongImage {};
-    EncodeFrameHeader(tooLong, tooLongImage);
-    std::vector<uint8_t> badMagic = EncodeFrame(CMD_ATTACH, std::string_view("x"));
+    encodeFrameHeader(tooLong, tooLongImage);
+    std::vector<uint8_t> badMagic = encodeFrame(CMD_ATTACH, std::string_view("x"));
     badMagic[0] = 0x5E;
     const std::string http = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
     struct Case {
@@ -295,7 +295,7 @@ TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
 TEST_F(TapdeckService, ClientVanishingMidFrameLeavesTheOthersServed)
 {
     startService();
-    const std::vector<uint8_t> frame = EncodeFrame(KM_IO_CONFIG_FILTER, largestPayload());
+    const std::vector<uint8_t> frame = encodeFrame(KM_IO_CONFIG_FILTER, largestPayload());
     ServiceClient bystander = connect();
     {
         ServiceClient leaving = connect();
@@ -313,7 +313,7 @@ TEST_F(TapdeckService, LargestPayloadIsTakenAndABrokenOneKeepsIt)
     ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
     EXPECT_EQ(commands.request(KM_IO_CONFIG_FILTER, payload), "{\"status\":\"ok\",\"macro_keys\":104}");
 
-    std::vector<uint8_t> broken = EncodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 1, 0x41, { { 7, 1 } } } });
+    std::vector<uint8_t> broken = encodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 1, 0x41, { { 7, 1 } } } });
     const Json answer = Json::parse(commands.request(KM_IO_CONFIG_FILTER, broken));
     EXPECT_EQ(answer["status"], "error");
     const Json keys = status()["macro_keys"];
@@ -350,7 +350,7 @@ TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
         ServiceClient commands = connect();
         EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
         EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
-        commands.request(KM_IO_CONFIG_FILTER, EncodeKeyFilterPayload(keys));
+        commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
         // Rejected requests replace nothing, here or in the kept files.
         EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, "{"))["status"], "error");
         EXPECT_EQ(Json::parse(commands.request(KM_IO_CONFIG_FILTER, "x"))["status"], "error");
@@ -446,7 +446,7 @@ TEST_F(TapdeckService, StuckClientIsDroppedWithoutBlockingOthers)
     ServiceClient commands = connect();
     commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes every status answer about 1 MB
     ServiceClient stuck(m_service->port(), 64 * 1024);
-    const std::vector<uint8_t> statusFrame = EncodeFrame(CMD_CONTROL, std::string_view("{\"control\":\"status\"}"));
+    const std::vector<uint8_t> statusFrame = encodeFrame(CMD_CONTROL, std::string_view("{\"control\":\"status\"}"));
     bool dropped = false;
     const int64_t deadline = NowMs() + 6 * WAIT_MS;
     while (!dropped && NowMs() < deadline) {

@@ -62,7 +62,7 @@ TEST(VirtualKeyMapping, MouseButtonsOfTheKeyTable)
     // The key table's mouse buttons (codes 240..244) carry virtual keys 1, 2, 4, 5, 6.
     const uint32_t buttons[] = { BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA };
     for (uint32_t code = 240; code <= 244; ++code)
-        EXPECT_EQ(InputButtonOfVirtualKey(VirtualKeyOfCode(code)), buttons[code - 240]) << "key code " << code;
+        EXPECT_EQ(InputButtonOfVirtualKey(virtualKeyOfCode(code)), buttons[code - 240]) << "key code " << code;
     for (uint32_t other : { 0u, 3u, 7u, 65u })
         EXPECT_EQ(InputButtonOfVirtualKey(other), std::nullopt) << other;
 }
@@ -72,7 +72,7 @@ TEST(VirtualKeyMapping, KeysOfTheBoardPlay)
     // Every key code of the board whose virtual key is a real key (not the keyboard's own
     // 499/500 values and not the D-pad's 251) can be played by a macro.
     for (uint32_t code = 16; code <= 159; ++code) {
-        const uint32_t virtualKey = VirtualKeyOfCode(code);
+        const uint32_t virtualKey = virtualKeyOfCode(code);
         if (virtualKey == 0 || virtualKey == 499 || virtualKey == 251)
             continue;
         EXPECT_TRUE(InputCodeOfVirtualKey(virtualKey)) << "key code " << code << ", virtual key " << virtualKey;

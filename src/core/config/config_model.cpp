@@ -46,18 +46,18 @@ void validateProfile(ProfileData& profile)
 
 } // namespace
 
-ProfileData& CurrentProfile(ConfigData& config)
+ProfileData& currentProfile(ConfigData& config)
 {
     const bool valid = config.Profile >= 0 && config.Profile < PROFILE_COUNT;
     return config.profiles[valid ? config.Profile : 0];
 }
 
-const ProfileData& CurrentProfile(const ConfigData& config)
+const ProfileData& currentProfile(const ConfigData& config)
 {
-    return CurrentProfile(const_cast<ConfigData&>(config));
+    return currentProfile(const_cast<ConfigData&>(config));
 }
 
-void SetInitialValues(ConfigData& config)
+void setInitialValues(ConfigData& config)
 {
     config.reserved = 0;
     config.Profile = -1;
@@ -86,7 +86,7 @@ void SetInitialValues(ConfigData& config)
     }
 }
 
-void ValidateConfig(ConfigData& config)
+void validateConfig(ConfigData& config)
 {
     if (isAbove(config.Profile, 2))
         config.Profile = 0;
@@ -98,7 +98,7 @@ void ValidateConfig(ConfigData& config)
         validateProfile(profile);
 }
 
-void SetLightingDefaults(ProfileData& profile)
+void setLightingDefaults(ProfileData& profile)
 {
     profile.LedColor = 0;
     profile.ColorIndex = 0;
@@ -118,7 +118,7 @@ void ResetProfile(ConfigData& config, int profileIndex)
     if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
         return;
     ProfileData& profile = config.profiles[profileIndex];
-    SetLightingDefaults(profile);
+    setLightingDefaults(profile);
     profile.LedStage = 3;
     profile.LEDState = kDefaultLedState;
     profile.FlashState = kDefaultFlashState;
@@ -127,7 +127,7 @@ void ResetProfile(ConfigData& config, int profileIndex)
     profile.keys.fill(KeyAssignment {});
 }
 
-void CopyLighting(const ProfileData& from, ProfileData& to)
+void copyLighting(const ProfileData& from, ProfileData& to)
 {
     to.LedColor = from.LedColor;
     to.ColorIndex = from.ColorIndex;
@@ -139,16 +139,16 @@ void CopyLighting(const ProfileData& from, ProfileData& to)
     to.KeyColor = from.KeyColor;
 }
 
-void CopyProfileForApply(const ConfigData& working, ConfigData& applied)
+void copyProfileForApply(const ConfigData& working, ConfigData& applied)
 {
     applied.Profile = working.Profile;
     applied.OSDEnabled = working.OSDEnabled;
-    CurrentProfile(applied) = CurrentProfile(working);
+    currentProfile(applied) = currentProfile(working);
 }
 
-void CopyKeyAssignments(const ConfigData& working, ConfigData& applied)
+void copyKeyAssignments(const ConfigData& working, ConfigData& applied)
 {
-    CurrentProfile(applied).keys = CurrentProfile(working).keys;
+    currentProfile(applied).keys = currentProfile(working).keys;
 }
 
 } // namespace vexa

@@ -81,32 +81,32 @@ struct ConfigData {
 };
 
 /// The profile that `Profile` names; profile 0 when `Profile` is out of range.
-ProfileData& CurrentProfile(ConfigData& config);
-const ProfileData& CurrentProfile(const ConfigData& config);
+ProfileData& currentProfile(ConfigData& config);
+const ProfileData& currentProfile(const ConfigData& config);
 
 /// Every field except `reserved` to -1 (all bits set), texts and KeyInfo to zero,
 /// ButtonFunc and KeyNumber to 0xFF: the state before config.ini is loaded.
-void SetInitialValues(ConfigData& config);
+void setInitialValues(ConfigData& config);
 
 /// Start-up validation: out-of-range values (compared as unsigned, so negatives are out
 /// of range) are replaced by their defaults. Colours, names and compiled keys are left alone.
-void ValidateConfig(ConfigData& config);
+void validateConfig(ConfigData& config);
 
 /// Resets one profile to the defaults: lighting, carried settings and every key plain.
 void ResetProfile(ConfigData& config, int profile);
 
 /// The lighting page's defaults command: lighting fields and key colours only.
-void SetLightingDefaults(ProfileData& profile);
+void setLightingDefaults(ProfileData& profile);
 
 /// Copies the lighting fields (LedColor, ColorIndex, LedStyle, LedDirect, LedIntensity,
 /// LedSpeed, LedAlpha) and the 106 KeyColor values: the lighting commit and its revert.
-void CopyLighting(const ProfileData& from, ProfileData& to);
+void copyLighting(const ProfileData& from, ProfileData& to);
 
 /// What applying a profile moves from the working copy to the applied one: Profile,
 /// OSDEnabled (not TrayEnabled) and the whole current profile.
-void CopyProfileForApply(const ConfigData& working, ConfigData& applied);
+void copyProfileForApply(const ConfigData& working, ConfigData& applied);
 
 /// The 104 key assignments of the current profile, as the key upload copies them.
-void CopyKeyAssignments(const ConfigData& working, ConfigData& applied);
+void copyKeyAssignments(const ConfigData& working, ConfigData& applied);
 
 } // namespace vexa

@@ -31,21 +31,21 @@ void LoadConfig(const std::string& configPath, ConfigData& config)
     config.OSDEnabled = ini.ReadInt(kSettingSection, "OSDEnabled", 1);
 
     const int32_t profile = (config.Profile >= 0 && config.Profile < PROFILE_COUNT) ? config.Profile : 0;
-    ReadProfileGroup(ini, groupSection(profile), config.profiles[profile]);
+    readProfileGroup(ini, groupSection(profile), config.profiles[profile]);
 }
 
 bool SaveConfig(const std::string& configPath, const ConfigData& config)
 {
     IniFile ini(configPath);
     IniWriteBatch batch(ini);
-    ini.WriteInt(kSettingSection, "Profile", config.Profile);
-    ini.WriteInt(kSettingSection, "TrayEnabled", config.TrayEnabled);
-    ini.WriteInt(kSettingSection, "OSDEnabled", config.OSDEnabled);
+    ini.writeInt(kSettingSection, "Profile", config.Profile);
+    ini.writeInt(kSettingSection, "TrayEnabled", config.TrayEnabled);
+    ini.writeInt(kSettingSection, "OSDEnabled", config.OSDEnabled);
 
     const std::string section = groupSection(config.Profile);
-    const ProfileData& profile = CurrentProfile(config);
-    WriteLightingValues(ini, section, profile);
-    WriteKeyColorsAndKeys(ini, section, profile);
+    const ProfileData& profile = currentProfile(config);
+    writeLightingValues(ini, section, profile);
+    writeKeyColorsAndKeys(ini, section, profile);
     return batch.close();
 }
 

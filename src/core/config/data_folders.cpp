@@ -36,7 +36,7 @@ std::string accountHome()
 
 } // namespace
 
-std::string DataFolderOf(const HomeFolders& homes, const std::string& programFolder)
+std::string dataFolderOf(const HomeFolders& homes, const std::string& programFolder)
 {
     const auto usable = [](const std::string& folder) { return !folder.empty() && folder.front() == '/'; };
     std::string base;
@@ -57,7 +57,7 @@ std::string DataFolder(const std::string& programFolder)
     homes.xdgConfigHome = environment("XDG_CONFIG_HOME");
     homes.home = environment("HOME");
     homes.accountHome = accountHome();
-    return DataFolderOf(homes, programFolder);
+    return dataFolderOf(homes, programFolder);
 }
 
 std::string MacroFolder(const std::string& dataFolder)

@@ -16,9 +16,9 @@ struct HomeFolders {
 /// The per-user configuration folder + "Orvane Vexa/": `xdgConfigHome` when it is an absolute path
 /// (a relative one is ignored), else `home` + "/.config", else `accountHome` + "/.config" (each
 /// only when absolute). With no usable home at all it is `programFolder` itself.
-std::string DataFolderOf(const HomeFolders& homes, const std::string& programFolder);
+std::string dataFolderOf(const HomeFolders& homes, const std::string& programFolder);
 
-/// DataFolderOf() of this process's environment and account: config.ini and Macros/ live here.
+/// dataFolderOf() of this process's environment and account: config.ini and Macros/ live here.
 std::string DataFolder(const std::string& programFolder);
 
 /// DataFolder() + "Macros/".

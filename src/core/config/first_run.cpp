@@ -19,7 +19,7 @@ void copyIfMissing(const fs::path& from, const fs::path& to)
 
 } // namespace
 
-void InstallDefaultsOnFirstRun(const std::string& programFolder, const std::string& dataFolder)
+void installDefaultsOnFirstRun(const std::string& programFolder, const std::string& dataFolder)
 {
     std::error_code ignored;
     if (fs::exists(ConfigFilePath(dataFolder), ignored))

@@ -73,12 +73,12 @@ std::string decodeUtf16Le(std::string_view bytes)
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(
             static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return Utf16ToUtf8(units);
+    return utf16ToUtf8(units);
 }
 
 void appendUtf16Le(std::string& out, std::string_view text)
 {
-    const std::u16string units = Utf8ToUtf16(text);
+    const std::u16string units = utf8ToUtf16(text);
     const size_t start = out.size();
     out.resize(start + 2 * units.size());
     for (size_t i = 0; i < units.size(); ++i) {
@@ -317,7 +317,7 @@ std::optional<std::string_view> IniDocument::find(std::string_view section, std:
 
 bool IniDocument::canEncode(std::string_view text) const
 {
-    return m_encoding != Encoding::Utf16Le || Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+    return m_encoding != Encoding::Utf16Le || utf16ToUtf8(utf8ToUtf16(text)) == text;
 }
 
 std::string_view IniDocument::keepName(std::string_view name)

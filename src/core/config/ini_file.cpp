@@ -40,10 +40,10 @@ std::string cutToReadBuffer(std::string_view text)
     // A UTF-8 byte never makes more than one UTF-16 unit, so short texts need no conversion.
     if (text.size() <= kReadBufferUnits)
         return std::string(text);
-    const std::u16string wide = Utf8ToUtf16(text);
+    const std::u16string wide = utf8ToUtf16(text);
     if (wide.size() <= kReadBufferUnits)
         return std::string(text);
-    return Utf16ToUtf8(CutUtf16(wide, kReadBufferUnits));
+    return utf16ToUtf8(cutUtf16(wide, kReadBufferUnits));
 }
 
 // Optional sign, then decimal digits up to the first other character, wrapped modulo 2^32.
@@ -224,7 +224,7 @@ auto withValue(
 
 } // namespace
 
-bool DecodeStructText(std::string_view text, std::span<uint8_t> out)
+bool decodeStructText(std::string_view text, std::span<uint8_t> out)
 {
     return decodeStruct(text, out);
 }
@@ -260,12 +260,12 @@ int32_t IniFile::ReadInt(std::string_view section, std::string_view key, int32_t
     });
 }
 
-bool IniFile::WriteInt(std::string_view section, std::string_view key, int32_t value)
+bool IniFile::writeInt(std::string_view section, std::string_view key, int32_t value)
 {
     return write(section, key, std::to_string(value));
 }
 
-bool IniFile::ReadStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const
+bool IniFile::readStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const
 {
     return withValue(m_batch.get(), m_path, section, key, [&](std::optional<std::string_view> value) {
         if (!value)
@@ -274,7 +274,7 @@ bool IniFile::ReadStruct(std::string_view section, std::string_view key, std::sp
     });
 }
 
-bool IniFile::WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data)
+bool IniFile::writeStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data)
 {
     // The two uppercase digits of every byte value, written as one pair.
     static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {

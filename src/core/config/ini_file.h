@@ -47,13 +47,13 @@ public:
     /// not start with a number is 0. `defaultValue` only when the key is missing or its value empty.
     int32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
     /// Writes the value formatted as "%d".
-    bool WriteInt(std::string_view section, std::string_view key, int32_t value);
+    bool writeInt(std::string_view section, std::string_view key, int32_t value);
 
     /// Reads the struct text of section/key into `out`; false when the value is missing,
     /// has the wrong length, a non-hex digit or a wrong checksum (then `out` is untouched).
-    bool ReadStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const;
+    bool readStruct(std::string_view section, std::string_view key, std::span<uint8_t> out) const;
     /// Writes `data` as two uppercase hex digits per byte followed by the checksum byte.
-    bool WriteStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data);
+    bool writeStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data);
 
     /// Batches nest; reads inside a batch see its writes. The outermost endBatch() writes the file
     /// if anything changed and returns whether that write succeeded (true when there was nothing
@@ -100,7 +100,7 @@ private:
     bool m_closed = false;
 };
 
-/// Decodes struct text as ReadStruct does; false, with `out` untouched, when it does not fit.
-bool DecodeStructText(std::string_view text, std::span<uint8_t> out);
+/// Decodes struct text as readStruct does; false, with `out` untouched, when it does not fit.
+bool decodeStructText(std::string_view text, std::span<uint8_t> out);
 
 } // namespace vexa

@@ -214,12 +214,12 @@ std::string_view KeyName(uint32_t code)
     return kNameByCode[code & 0xFF];
 }
 
-uint32_t VirtualKeyOfCode(uint32_t code)
+uint32_t virtualKeyOfCode(uint32_t code)
 {
     return code < kVirtualKeyByCode.size() ? kVirtualKeyByCode[code] : 0;
 }
 
-uint8_t CodeOfVirtualKey(uint32_t virtualKey)
+uint8_t codeOfVirtualKey(uint32_t virtualKey)
 {
     for (const CodePair& pair : kKeyCodeVirtualKey) {
         if (pair.virtualKey == virtualKey)
@@ -228,7 +228,7 @@ uint8_t CodeOfVirtualKey(uint32_t virtualKey)
     return 0;
 }
 
-int PositionOfCode(uint32_t code)
+int positionOfCode(uint32_t code)
 {
     for (int position = 0; position < POSITION_COUNT; ++position) {
         if (kKeyPositionCode[position] == code)

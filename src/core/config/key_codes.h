@@ -14,13 +14,13 @@ constexpr int POSITION_COUNT = 106;
 std::string_view KeyName(uint32_t code);
 
 /// Virtual-key code of the first table pair with this key code; 0 when there is none.
-uint32_t VirtualKeyOfCode(uint32_t code);
+uint32_t virtualKeyOfCode(uint32_t code);
 
 /// Key code of the first table pair with this virtual-key value; 0 when there is none.
-uint8_t CodeOfVirtualKey(uint32_t virtualKey);
+uint8_t codeOfVirtualKey(uint32_t virtualKey);
 
 /// Position index 0..105 of the first position with this key code; -1 when there is none.
-int PositionOfCode(uint32_t code);
+int positionOfCode(uint32_t code);
 
 /// Key code of position index 0..105; 0 for an index outside that range.
 uint8_t CodeOfPosition(int position);

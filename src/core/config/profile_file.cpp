@@ -12,22 +12,22 @@ constexpr std::string_view kProfileSection = "GROUP";
 
 } // namespace
 
-bool WriteProfileFile(const std::string& path, const ProfileData& profile)
+bool writeProfileFile(const std::string& path, const ProfileData& profile)
 {
     IniFile ini(path);
     IniWriteBatch batch(ini);
-    WriteCarriedSettings(ini, kProfileSection, profile);
-    WriteLightingValues(ini, kProfileSection, profile);
-    ini.WriteString(kProfileSection, "App", FieldText(profile.App));
-    WriteKeyColorsAndKeys(ini, kProfileSection, profile);
+    writeCarriedSettings(ini, kProfileSection, profile);
+    writeLightingValues(ini, kProfileSection, profile);
+    ini.WriteString(kProfileSection, "App", fieldText(profile.App));
+    writeKeyColorsAndKeys(ini, kProfileSection, profile);
     return batch.close();
 }
 
-void ReadProfileFile(const std::string& path, ProfileData& profile)
+void readProfileFile(const std::string& path, ProfileData& profile)
 {
     IniFile ini(path);
     IniWriteBatch batch(ini);
-    ReadProfileGroup(ini, kProfileSection, profile);
+    readProfileGroup(ini, kProfileSection, profile);
 }
 
 } // namespace vexa

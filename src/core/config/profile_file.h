@@ -8,10 +8,10 @@ namespace vexa {
 
 /// Writes one profile into section [GROUP] of the file at `path` as one file write; other
 /// sections and keys of an existing file stay. False when the file could not be written.
-bool WriteProfileFile(const std::string& path, const ProfileData& profile);
+bool writeProfileFile(const std::string& path, const ProfileData& profile);
 
 /// Reads section [GROUP] of the file at `path` into `profile`, with the defaults of config.ini
 /// for anything missing; nothing is validated. A missing or damaged KeyInfo keeps the previous steps.
-void ReadProfileFile(const std::string& path, ProfileData& profile);
+void readProfileFile(const std::string& path, ProfileData& profile);
 
 } // namespace vexa

@@ -32,12 +32,12 @@ std::span<const uint8_t> bytesOf(const KeyInfoSteps& steps)
 
 void readText(const IniFile& ini, std::string_view section, const std::string& key, TextField& field)
 {
-    CopyToField(ini.ReadString(section, key, ""), field);
+    copyToField(ini.ReadString(section, key, ""), field);
 }
 
 } // namespace
 
-void ReadProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile)
+void readProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile)
 {
     profile.WinKey = ini.ReadInt(section, "WinKey", 0);
     profile.LedStage = ini.ReadInt(section, "LedStage", 3);
@@ -64,42 +64,42 @@ void ReadProfileGroup(const IniFile& ini, std::string_view section, ProfileData&
         key.KeyNumber = static_cast<uint8_t>(ini.ReadInt(section, numbered("KeyNumber", number), kNeverSet));
         readText(ini, section, numbered("MacroName", number), key.MacroName);
         // A damaged entry keeps the previous steps; they are rebuilt at the next key upload.
-        ini.ReadStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
+        ini.readStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
     }
 }
 
-void WriteCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile)
+void writeCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile)
 {
-    ini.WriteInt(section, "WinKey", profile.WinKey);
-    ini.WriteInt(section, "LedStage", profile.LedStage);
+    ini.writeInt(section, "WinKey", profile.WinKey);
+    ini.writeInt(section, "LedStage", profile.LedStage);
     for (int i = 0; i < 5; ++i) {
-        ini.WriteInt(section, numbered("LEDState", i + 1), profile.LEDState[i]);
-        ini.WriteInt(section, numbered("FlashState", i + 1), profile.FlashState[i]);
+        ini.writeInt(section, numbered("LEDState", i + 1), profile.LEDState[i]);
+        ini.writeInt(section, numbered("FlashState", i + 1), profile.FlashState[i]);
     }
 }
 
-void WriteLightingValues(IniFile& ini, std::string_view section, const ProfileData& profile)
+void writeLightingValues(IniFile& ini, std::string_view section, const ProfileData& profile)
 {
-    ini.WriteInt(section, "ColorIndex", profile.ColorIndex);
-    ini.WriteInt(section, "LedColor", static_cast<int32_t>(profile.LedColor));
-    ini.WriteInt(section, "LedStyle", profile.LedStyle);
-    ini.WriteInt(section, "LedDirect", profile.LedDirect);
-    ini.WriteInt(section, "LedIntensity", profile.LedIntensity);
-    ini.WriteInt(section, "LedSpeed", profile.LedSpeed);
-    ini.WriteInt(section, "LedAlpha", profile.LedAlpha);
+    ini.writeInt(section, "ColorIndex", profile.ColorIndex);
+    ini.writeInt(section, "LedColor", static_cast<int32_t>(profile.LedColor));
+    ini.writeInt(section, "LedStyle", profile.LedStyle);
+    ini.writeInt(section, "LedDirect", profile.LedDirect);
+    ini.writeInt(section, "LedIntensity", profile.LedIntensity);
+    ini.writeInt(section, "LedSpeed", profile.LedSpeed);
+    ini.writeInt(section, "LedAlpha", profile.LedAlpha);
 }
 
-void WriteKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile)
+void writeKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile)
 {
     for (int position = 1; position <= LED_COUNT; ++position)
-        ini.WriteInt(section, numbered("KeyColor", position), profile.KeyColor[position - 1]);
+        ini.writeInt(section, numbered("KeyColor", position), profile.KeyColor[position - 1]);
 
     for (int number = 1; number <= KEY_COUNT; ++number) {
         const KeyAssignment& key = profile.keys[number - 1];
-        ini.WriteInt(section, numbered("ButtonFunc", number), key.ButtonFunc);
-        ini.WriteInt(section, numbered("KeyNumber", number), key.KeyNumber);
-        ini.WriteString(section, numbered("MacroName", number), FieldText(key.MacroName));
-        ini.WriteStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
+        ini.writeInt(section, numbered("ButtonFunc", number), key.ButtonFunc);
+        ini.writeInt(section, numbered("KeyNumber", number), key.KeyNumber);
+        ini.WriteString(section, numbered("MacroName", number), fieldText(key.MacroName));
+        ini.writeStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
     }
 }
 

@@ -14,15 +14,15 @@ class IniFile;
 /// WinKey, LedStage, the LED and flash states, the lighting values, App, KeyColor1..106 and
 /// every key's ButtonFunc, KeyNumber, MacroName and KeyInfo, each with its default; a KeyInfo
 /// that cannot be read is left as it was.
-void ReadProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile);
+void readProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile);
 
 /// WinKey, LedStage and LEDStateN/FlashStateN: the values only profile files carry.
-void WriteCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile);
+void writeCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile);
 
 /// ColorIndex, LedColor, LedStyle, LedDirect, LedIntensity, LedSpeed, LedAlpha.
-void WriteLightingValues(IniFile& ini, std::string_view section, const ProfileData& profile);
+void writeLightingValues(IniFile& ini, std::string_view section, const ProfileData& profile);
 
 /// KeyColor1..106, then for key 1..104: ButtonFunc, KeyNumber, MacroName, KeyInfo.
-void WriteKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile);
+void writeKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile);
 
 } // namespace vexa

@@ -91,7 +91,7 @@ bool isLowSurrogate(char16_t unit)
 
 } // namespace
 
-std::u16string Utf8ToUtf16(std::string_view text)
+std::u16string utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -108,7 +108,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text)
+std::string utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -126,7 +126,7 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits)
+std::u16string_view cutUtf16(std::u16string_view text, size_t maxUnits)
 {
     if (text.size() <= maxUnits)
         return text;
@@ -136,20 +136,20 @@ std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits)
     return text.substr(0, length);
 }
 
-void CopyToField(std::string_view text, std::span<char16_t> field)
+void copyToField(std::string_view text, std::span<char16_t> field)
 {
     std::fill(field.begin(), field.end(), u'\0');
     if (field.empty())
         return;
-    const std::u16string wide = Utf8ToUtf16(text);
-    const std::u16string_view kept = CutUtf16(wide, field.size() - 1);
+    const std::u16string wide = utf8ToUtf16(text);
+    const std::u16string_view kept = cutUtf16(wide, field.size() - 1);
     std::copy(kept.begin(), kept.end(), field.begin());
 }
 
-std::string FieldText(std::span<const char16_t> field)
+std::string fieldText(std::span<const char16_t> field)
 {
     const auto end = std::find(field.begin(), field.end(), u'\0');
-    return Utf16ToUtf8(std::u16string_view(field.data(), static_cast<size_t>(end - field.begin())));
+    return utf16ToUtf8(std::u16string_view(field.data(), static_cast<size_t>(end - field.begin())));
 }
 
 } // namespace vexa

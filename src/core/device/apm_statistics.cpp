@@ -99,7 +99,7 @@ int positionOfVirtualKey(int32_t virtualKey)
     if (virtualKey <= 0)
         return -1;
     for (int p = 0; p < KEY_COUNT; ++p) {
-        if (VirtualKeyOfCode(CodeOfPosition(p)) == static_cast<uint32_t>(virtualKey))
+        if (virtualKeyOfCode(CodeOfPosition(p)) == static_cast<uint32_t>(virtualKey))
             return p;
     }
     return -1;
@@ -107,7 +107,7 @@ int positionOfVirtualKey(int32_t virtualKey)
 
 } // namespace
 
-StatisticsAnswer ParseStatisticsAnswer(std::string_view text, ApmStatistics& statistics)
+StatisticsAnswer parseStatisticsAnswer(std::string_view text, ApmStatistics& statistics)
 {
     StatisticsAnswer answer;
     constexpr std::string_view apmKey = "\"apm\":";

@@ -43,6 +43,6 @@ struct StatisticsAnswer {
 /// "," or "}") sets apm and apmMax; a history answer (`"apm_history":` groups [t,s,v] and
 /// `"strikes_of_keys":` groups [k,n]) fills the history window (the newest 627 values stay) and the
 /// strikes of the positions whose key has virtual-key code k. Other text is ignored.
-StatisticsAnswer ParseStatisticsAnswer(std::string_view text, ApmStatistics& statistics);
+StatisticsAnswer parseStatisticsAnswer(std::string_view text, ApmStatistics& statistics);
 
 } // namespace vexa

@@ -47,7 +47,7 @@ FrameReassembler::Status FrameReassembler::next(Frame& frame)
     if (available < FRAME_HEADER_SIZE)
         return Status::NeedMore;
     const ServiceFrameHeader header
-        = DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
+        = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
     if (header.magic != FRAME_MAGIC) {
         m_error = Status::BadMagic;
         m_buffer = {};
@@ -71,7 +71,7 @@ FrameReassembler::Status FrameReassembler::nextTolerant(Frame& frame)
     if (m_buffer.size() - m_offset < FRAME_HEADER_SIZE)
         return Status::NeedMore;
     const ServiceFrameHeader header
-        = DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
+        = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
     const size_t begin = m_offset;
     const size_t dataBegin = begin + FRAME_HEADER_SIZE;
     if (header.len == 0 || header.len > m_maxDataLength) {

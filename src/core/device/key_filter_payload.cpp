@@ -33,7 +33,7 @@ bool isSectionAEnd(const uint8_t* at)
 
 } // namespace
 
-std::vector<uint8_t> EncodeKeyFilterPayload(std::span<const MacroKeyRecord> keys)
+std::vector<uint8_t> encodeKeyFilterPayload(std::span<const MacroKeyRecord> keys)
 {
     std::vector<uint8_t> out;
     size_t size = SECTION_A_END_SIZE + (keys.size() + 1) * SECTION_B_ENTRY_SIZE;
@@ -70,7 +70,7 @@ std::vector<uint8_t> EncodeKeyFilterPayload(std::span<const MacroKeyRecord> keys
     return out;
 }
 
-bool DecodeKeyFilterPayload(
+bool decodeKeyFilterPayload(
     std::span<const uint8_t> payload, std::vector<MacroKeyRecord>& keys, std::string* error, StepDecoding steps)
 {
     const uint8_t* data = payload.data();
@@ -146,10 +146,10 @@ bool DecodeKeyFilterPayload(
     return true;
 }
 
-std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(std::span<const uint8_t> payload, std::string* error)
+std::optional<std::vector<MacroKeyRecord>> decodeKeyFilterPayload(std::span<const uint8_t> payload, std::string* error)
 {
     std::vector<MacroKeyRecord> keys;
-    if (!DecodeKeyFilterPayload(payload, keys, error))
+    if (!decodeKeyFilterPayload(payload, keys, error))
         return std::nullopt;
     return keys;
 }

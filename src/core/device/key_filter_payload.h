@@ -24,13 +24,13 @@ struct MacroKeyRecord {
 };
 
 /// Builds the payload from macro keys given in rising position order.
-std::vector<uint8_t> EncodeKeyFilterPayload(std::span<const MacroKeyRecord> keys);
+std::vector<uint8_t> encodeKeyFilterPayload(std::span<const MacroKeyRecord> keys);
 
 /// Decodes and checks a whole payload: section A records (position 0..103 in rising order,
 /// body size 4 x steps + 4 with at most KEYINFO_STEPS steps, step types 1..5, the end word 0),
 /// the end of section A, one section B entry per record naming the same position, the end of
 /// section B, and nothing after it. Returns nothing when any of that fails; `error` then says why.
-std::optional<std::vector<MacroKeyRecord>> DecodeKeyFilterPayload(
+std::optional<std::vector<MacroKeyRecord>> decodeKeyFilterPayload(
     std::span<const uint8_t> payload, std::string* error = nullptr);
 
 enum class StepDecoding { Full, CheckOnly };
@@ -39,7 +39,7 @@ enum class StepDecoding { Full, CheckOnly };
 /// decode and should be thrown away (or kept as scratch for the next call). With
 /// StepDecoding::CheckOnly the steps are checked but not stored (each key's `steps` is empty),
 /// which is several times faster for a large payload.
-bool DecodeKeyFilterPayload(std::span<const uint8_t> payload, std::vector<MacroKeyRecord>& keys, std::string* error,
+bool decodeKeyFilterPayload(std::span<const uint8_t> payload, std::vector<MacroKeyRecord>& keys, std::string* error,
     StepDecoding steps = StepDecoding::Full);
 
 } // namespace vexa

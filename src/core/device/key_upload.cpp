@@ -14,15 +14,15 @@ bool IsMacroKey(const KeyAssignment& key)
     return key.ButtonFunc == BUTTONFUNC_MACRO && key.MacroName[0] != 0;
 }
 
-std::vector<uint8_t> BuildKeyUpload(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
+std::vector<uint8_t> buildKeyUpload(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
 {
-    CopyKeyAssignments(working, applied);
+    copyKeyAssignments(working, applied);
     std::vector<MacroKeyRecord> records;
     for (int p = 0; p < KEY_COUNT; ++p) {
-        KeyAssignment& key = CurrentProfile(applied).keys[static_cast<size_t>(p)];
+        KeyAssignment& key = currentProfile(applied).keys[static_cast<size_t>(p)];
         if (!IsMacroKey(key))
             continue;
-        const int32_t count = CompileMacroForKey(macroFolder, FieldText(key.MacroName), p, working, applied);
+        const int32_t count = compileMacroForKey(macroFolder, fieldText(key.MacroName), p, working, applied);
         if (count == -1) {
             key.ButtonFunc = BUTTONFUNC_NONE;
             continue;
@@ -30,22 +30,22 @@ std::vector<uint8_t> BuildKeyUpload(const std::string& macroFolder, ConfigData& 
         key.KeyNumber = static_cast<uint8_t>(count);
         MacroKeyRecord record;
         record.position = p;
-        record.virtualKey = static_cast<uint16_t>(VirtualKeyOfCode(CodeOfPosition(p)));
+        record.virtualKey = static_cast<uint16_t>(virtualKeyOfCode(CodeOfPosition(p)));
         // The key holds at most KEYINFO_STEPS steps, whatever larger count its file names.
         const auto steps = static_cast<size_t>(std::clamp(count, 0, KEYINFO_STEPS));
         record.steps.assign(key.KeyInfo.begin(), key.KeyInfo.begin() + static_cast<std::ptrdiff_t>(steps));
         records.push_back(std::move(record));
     }
-    return EncodeKeyFilterPayload(records);
+    return encodeKeyFilterPayload(records);
 }
 
-void RefreshMacroKeys(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
+void refreshMacroKeys(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
 {
     for (int p = 0; p < KEY_COUNT; ++p) {
-        KeyAssignment& key = CurrentProfile(working).keys[static_cast<size_t>(p)];
+        KeyAssignment& key = currentProfile(working).keys[static_cast<size_t>(p)];
         if (!IsMacroKey(key))
             continue;
-        const int32_t count = CompileMacroForKey(macroFolder, FieldText(key.MacroName), p, working, applied);
+        const int32_t count = compileMacroForKey(macroFolder, fieldText(key.MacroName), p, working, applied);
         if (count == -1)
             key.ButtonFunc = BUTTONFUNC_NONE;
         else

@@ -16,10 +16,10 @@ bool IsMacroKey(const KeyAssignment& key);
 /// KeyInfo), stores the count's low 8 bits in `applied`'s KeyNumber (a count of -1 makes the key
 /// plain in `applied` only) and returns the key-filter payload of the macro keys. A count above
 /// KEYINFO_STEPS sends the KEYINFO_STEPS steps the key holds.
-std::vector<uint8_t> BuildKeyUpload(const std::string& macroFolder, ConfigData& working, ConfigData& applied);
+std::vector<uint8_t> buildKeyUpload(const std::string& macroFolder, ConfigData& working, ConfigData& applied);
 
 /// Re-reads the macro of every macro key of `working`'s current profile: KeyInfo in both copies,
 /// KeyNumber in `working`; a count of -1 makes the key plain in `working`.
-void RefreshMacroKeys(const std::string& macroFolder, ConfigData& working, ConfigData& applied);
+void refreshMacroKeys(const std::string& macroFolder, ConfigData& working, ConfigData& applied);
 
 } // namespace vexa

@@ -18,7 +18,7 @@ int32_t low8(int32_t value)
 
 } // namespace
 
-LightingSettings LightingSettingsOf(const ProfileData& profile)
+LightingSettings lightingSettingsOf(const ProfileData& profile)
 {
     LightingSettings settings;
     settings.LedStyle = profile.LedStyle;
@@ -31,14 +31,14 @@ LightingSettings LightingSettingsOf(const ProfileData& profile)
     return settings;
 }
 
-int32_t DeviceModeOf(int32_t ledStyle)
+int32_t deviceModeOf(int32_t ledStyle)
 {
     if (ledStyle < 0 || ledStyle >= static_cast<int32_t>(kDeviceModes.size()))
         return ledStyle;
     return kDeviceModes[static_cast<size_t>(ledStyle)];
 }
 
-int32_t LightingColorWord(const LightingSettings& settings, Commit commit)
+int32_t lightingColorWord(const LightingSettings& settings, Commit commit)
 {
     int32_t color = settings.LedStyle == 6
         ? low8(settings.LedIntensity) + 256 * low8(settings.LedAlpha) + 65536 * low8(settings.ColorIndex)
@@ -48,7 +48,7 @@ int32_t LightingColorWord(const LightingSettings& settings, Commit commit)
     return color;
 }
 
-int32_t KeyColorValue(int32_t keyColor, int32_t deviceMode)
+int32_t keyColorValue(int32_t keyColor, int32_t deviceMode)
 {
     if (keyColor == -1 || (keyColor == 1 && deviceMode == PER_KEY_MODE))
         return 0;
@@ -58,18 +58,18 @@ int32_t KeyColorValue(int32_t keyColor, int32_t deviceMode)
     return red * 65536 + green * 256 + blue;
 }
 
-std::string LightingEffectRequest(const LightingSettings& settings, Commit commit)
+std::string lightingEffectRequest(const LightingSettings& settings, Commit commit)
 {
     char text[200];
     std::snprintf(text, sizeof text,
         "{\"mode\":%d,\"direction\":%d,\"speed\":%d,\"duration\":0,\"color\":%d,\"custom_keys\":[]}",
-        DeviceModeOf(settings.LedStyle), settings.LedDirect, settings.LedSpeed, LightingColorWord(settings, commit));
+        deviceModeOf(settings.LedStyle), settings.LedDirect, settings.LedSpeed, lightingColorWord(settings, commit));
     return text;
 }
 
-std::string LightingKeysRequest(const LightingSettings& settings)
+std::string lightingKeysRequest(const LightingSettings& settings)
 {
-    const int32_t mode = DeviceModeOf(settings.LedStyle);
+    const int32_t mode = deviceModeOf(settings.LedStyle);
     std::string keys;
     std::string colors;
     for (int i = mode == PER_KEY_MODE ? 0 : 104; i < LED_COUNT; ++i) {
@@ -77,8 +77,8 @@ std::string LightingKeysRequest(const LightingSettings& settings)
             keys += ',';
             colors += ',';
         }
-        keys += std::to_string(VirtualKeyOfCode(CodeOfPosition(i)));
-        colors += std::to_string(KeyColorValue(settings.KeyColor[static_cast<size_t>(i)], mode));
+        keys += std::to_string(virtualKeyOfCode(CodeOfPosition(i)));
+        colors += std::to_string(keyColorValue(settings.KeyColor[static_cast<size_t>(i)], mode));
     }
     return "{\"profile_id\":1,\"mode\":1,\"keys\":[" + keys + "],\"colors\":[" + colors + "]}";
 }

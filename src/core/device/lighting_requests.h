@@ -25,21 +25,21 @@ struct LightingSettings {
     std::array<int32_t, LED_COUNT> KeyColor {};
 };
 
-LightingSettings LightingSettingsOf(const ProfileData& profile);
+LightingSettings lightingSettingsOf(const ProfileData& profile);
 
 /// The device mode of an effect; a style outside 0..9 is passed on unchanged.
-int32_t DeviceModeOf(int32_t ledStyle);
+int32_t deviceModeOf(int32_t ledStyle);
 
 /// The "color" word of the effect request; the commit flag adds 0x1000000.
-int32_t LightingColorWord(const LightingSettings& settings, Commit commit);
+int32_t lightingColorWord(const LightingSettings& settings, Commit commit);
 
 /// A colour position's value in the per-key request: 0x00BBGGRR turned into 0x00RRGGBB; 0 for
 /// -1 (no colour) and, in the per-key mode (device mode 10), for 1.
-int32_t KeyColorValue(int32_t keyColor, int32_t deviceMode);
+int32_t keyColorValue(int32_t keyColor, int32_t deviceMode);
 
-std::string LightingEffectRequest(const LightingSettings& settings, Commit commit);
+std::string lightingEffectRequest(const LightingSettings& settings, Commit commit);
 
 /// Lists every colour position in the per-key mode, otherwise the two extra positions 104, 105.
-std::string LightingKeysRequest(const LightingSettings& settings);
+std::string lightingKeysRequest(const LightingSettings& settings);
 
 } // namespace vexa

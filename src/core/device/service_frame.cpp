@@ -31,7 +31,7 @@ uint32_t get32(const uint8_t* in)
 
 } // namespace
 
-void EncodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out)
+void encodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out)
 {
     put16(out.data() + 0, header.magic);
     put16(out.data() + 2, header.type);
@@ -41,7 +41,7 @@ void EncodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAM
     put32(out.data() + 12, header.reserved);
 }
 
-ServiceFrameHeader DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes)
+ServiceFrameHeader decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes)
 {
     ServiceFrameHeader header;
     header.magic = get16(bytes.data() + 0);
@@ -53,21 +53,21 @@ ServiceFrameHeader DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>
     return header;
 }
 
-std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::span<const uint8_t> data)
+std::vector<uint8_t> encodeFrame(uint16_t cmd, std::span<const uint8_t> data)
 {
     std::vector<uint8_t> frame(FRAME_HEADER_SIZE + data.size());
     ServiceFrameHeader header;
     header.cmd = cmd;
     header.len = static_cast<uint32_t>(data.size());
-    EncodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
+    encodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
     if (!data.empty())
         std::memcpy(frame.data() + FRAME_HEADER_SIZE, data.data(), data.size());
     return frame;
 }
 
-std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::string_view text)
+std::vector<uint8_t> encodeFrame(uint16_t cmd, std::string_view text)
 {
-    return EncodeFrame(cmd, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return encodeFrame(cmd, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace vexa

@@ -38,13 +38,13 @@ struct ServiceFrameHeader {
 };
 
 /// Writes the header's 16-byte wire image into `out` (at least FRAME_HEADER_SIZE bytes).
-void EncodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out);
+void encodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out);
 
 /// Reads a header from its 16-byte wire image; nothing is checked.
-ServiceFrameHeader DecodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes);
+ServiceFrameHeader decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes);
 
 /// One whole frame: header (magic, `type` 0, `cmd`, `len` = data size) followed by the data.
-std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::span<const uint8_t> data);
-std::vector<uint8_t> EncodeFrame(uint16_t cmd, std::string_view text);
+std::vector<uint8_t> encodeFrame(uint16_t cmd, std::span<const uint8_t> data);
+std::vector<uint8_t> encodeFrame(uint16_t cmd, std::string_view text);
 
 } // namespace vexa

@@ -5,7 +5,7 @@
 
 namespace vexa {
 
-std::optional<int> ParseServicePort(std::string_view text)
+std::optional<int> parseServicePort(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
     constexpr std::string_view key = "\"service_port\":";

@@ -4,7 +4,7 @@
 
 namespace vexa {
 
-std::vector<ChartPoint> ApmGraphPoints(const ChartRect& chart, const ApmStatistics& statistics)
+std::vector<ChartPoint> apmGraphPoints(const ChartRect& chart, const ApmStatistics& statistics)
 {
     std::vector<ChartPoint> points;
     const int64_t width = int64_t { chart.right } - chart.left;
@@ -19,7 +19,7 @@ std::vector<ChartPoint> ApmGraphPoints(const ChartRect& chart, const ApmStatisti
     return points;
 }
 
-int HeatMapStep(int32_t count, int32_t maxStrikes)
+int heatMapStep(int32_t count, int32_t maxStrikes)
 {
     const int64_t level = maxStrikes / 10;
     for (int step = 0; step < 9; ++step) {
@@ -29,9 +29,9 @@ int HeatMapStep(int32_t count, int32_t maxStrikes)
     return 9;
 }
 
-uint32_t HeatMapColor(int32_t count, int32_t maxStrikes)
+uint32_t heatMapColor(int32_t count, int32_t maxStrikes)
 {
-    return HEAT_MAP_COLORS[HeatMapStep(count, maxStrikes)];
+    return HEAT_MAP_COLORS[heatMapStep(count, maxStrikes)];
 }
 
 } // namespace vexa

@@ -33,7 +33,7 @@ constexpr int APM_GRAPH_Y_LIMIT = 32767;
 
 /// The points of the graph: point i at x = left + 2 i and y = bottom - height * history[i] / 300
 /// (integer division), for i from 0 while 2 i is below the width and i below 627.
-std::vector<ChartPoint> ApmGraphPoints(const ChartRect& chart, const ApmStatistics& statistics);
+std::vector<ChartPoint> apmGraphPoints(const ChartRect& chart, const ApmStatistics& statistics);
 
 /// The ten colours of the heat map (0x00BBGGRR), from the fewest strikes to the most.
 constexpr uint32_t HEAT_MAP_COLORS[10]
@@ -41,9 +41,9 @@ constexpr uint32_t HEAT_MAP_COLORS[10]
 
 /// The step (0..9) of a key struck `count` times when the most struck key has `maxStrikes`:
 /// with L = maxStrikes / 10, the first step whose (step + 1) * L the count stays below, else 9.
-int HeatMapStep(int32_t count, int32_t maxStrikes);
+int heatMapStep(int32_t count, int32_t maxStrikes);
 
-/// HEAT_MAP_COLORS of HeatMapStep.
-uint32_t HeatMapColor(int32_t count, int32_t maxStrikes);
+/// HEAT_MAP_COLORS of heatMapStep.
+uint32_t heatMapColor(int32_t count, int32_t maxStrikes);
 
 } // namespace vexa

@@ -2,16 +2,16 @@
 
 namespace vexa {
 
-EventRow LoadedEventRow(const MacroEvent& event)
+EventRow loadedEventRow(const MacroEvent& event)
 {
     if (event.isDelay())
-        return { EventText(event), BMP_EVENT_DELAY };
-    return { EventText(event), (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+        return { eventText(event), BMP_EVENT_DELAY };
+    return { eventText(event), (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP };
 }
 
-EventRow RekeyedEventRow(const MacroEvent& event)
+EventRow rekeyedEventRow(const MacroEvent& event)
 {
-    return { EventText(event), event.value == 1 ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+    return { eventText(event), event.value == 1 ? BMP_EVENT_DOWN : BMP_EVENT_UP };
 }
 
 void EventList::clear()

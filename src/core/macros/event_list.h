@@ -19,9 +19,9 @@ struct EventRow {
 };
 
 /// The row of a loaded entry: a press is an entry whose value has bit 0 set.
-EventRow LoadedEventRow(const MacroEvent& event);
+EventRow loadedEventRow(const MacroEvent& event);
 /// The row of a re-keyed entry: a press is an entry whose value is 1.
-EventRow RekeyedEventRow(const MacroEvent& event);
+EventRow rekeyedEventRow(const MacroEvent& event);
 
 /// What the window's event list box does to follow the rows; each call mirrors one change.
 class EventListView {

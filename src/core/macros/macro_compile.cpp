@@ -19,7 +19,7 @@ bool isMouseCode(uint32_t code)
 
 } // namespace
 
-KeyInfoStep CompileStep(const MacroEvent& event)
+KeyInfoStep compileStep(const MacroEvent& event)
 {
     if (event.isDelay())
         return { KEYSTEP_DELAY, static_cast<uint32_t>(event.value) };
@@ -29,11 +29,11 @@ KeyInfoStep CompileStep(const MacroEvent& event)
         step.type = mouse ? KEYSTEP_MOUSE_DOWN : KEYSTEP_KEY_DOWN;
     else
         step.type = mouse ? KEYSTEP_MOUSE_UP : KEYSTEP_KEY_UP;
-    step.value = VirtualKeyOfCode(event.code);
+    step.value = virtualKeyOfCode(event.code);
     return step;
 }
 
-int32_t CompileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
+int32_t compileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
     ConfigData& appliedConfig)
 {
     if (key < 0 || key >= KEY_COUNT)
@@ -45,16 +45,16 @@ int32_t CompileMacroForKey(const std::string& macroFolder, std::string_view name
     if (const std::optional<std::string> path = MacroPath(macroFolder, name)) {
         IniFile file(*path);
         IniWriteBatch oneRead(file); // both values come from a single read of the file
-        count = ReadMacroCount(file);
-        ReadMacroEvents(file, scratch);
+        count = readMacroCount(file);
+        readMacroEvents(file, scratch);
     }
 
-    KeyInfoSteps& steps = CurrentProfile(workingConfig).keys[key].KeyInfo;
+    KeyInfoSteps& steps = currentProfile(workingConfig).keys[key].KeyInfo;
     steps = {};
     const int stepCount = std::clamp(count, 0, KEYINFO_STEPS);
     for (int i = 0; i < stepCount; ++i)
-        steps[i] = CompileStep(scratch[i]);
-    CurrentProfile(appliedConfig).keys[key].KeyInfo = steps;
+        steps[i] = compileStep(scratch[i]);
+    currentProfile(appliedConfig).keys[key].KeyInfo = steps;
     return count;
 }
 

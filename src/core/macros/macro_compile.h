@@ -11,7 +11,7 @@ namespace vexa {
 
 /// The keyboard step of one macro entry: a delay (type 5, its milliseconds), or a key or mouse
 /// button down (value 1) or up (any other value) with the virtual-key code of the entry's code.
-KeyInfoStep CompileStep(const MacroEvent& event);
+KeyInfoStep compileStep(const MacroEvent& event);
 
 /// Rebuilds the `KeyInfo` of key index `key` (0..103) in the current profile of both
 /// configuration copies from macro file `name` in `macroFolder`: the first min(Count, 1000)
@@ -19,7 +19,7 @@ KeyInfoStep CompileStep(const MacroEvent& event);
 /// is missing or the name not usable (MacroPath), -1 only when the file itself says so. An
 /// unreadable event block compiles as zero entries. A key index out of range changes nothing
 /// and returns 0.
-int32_t CompileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
+int32_t compileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
     ConfigData& appliedConfig);
 
 } // namespace vexa

@@ -29,7 +29,7 @@ MacroEventBytes EncodeMacroEvents(const MacroEvents& events)
     return bytes;
 }
 
-MacroEvents DecodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
+MacroEvents decodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
 {
     MacroEvents events;
     std::memcpy(events.data(), bytes.data(), bytes.size());
@@ -42,27 +42,27 @@ bool WriteMacroFile(const std::string& path, const CurrentMacro& macro)
     IniFile file(path);
     IniWriteBatch batch(file);
     file.WriteString(kSection, kPathKey, path);
-    file.WriteInt(kSection, kCountKey, macro.count);
-    file.WriteStruct(kSection, kEventsKey, bytes);
+    file.writeInt(kSection, kCountKey, macro.count);
+    file.writeStruct(kSection, kEventsKey, bytes);
     return batch.close();
 }
 
-int32_t ReadMacroCount(const IniFile& file)
+int32_t readMacroCount(const IniFile& file)
 {
     return file.ReadInt(kSection, kCountKey, 0);
 }
 
-bool ReadMacroEvents(const IniFile& file, MacroEvents& events)
+bool readMacroEvents(const IniFile& file, MacroEvents& events)
 {
     // Zeroed first: the struct reader leaves the buffer untouched when it fails, and an
     // unreadable block must never show what was there before.
     MacroEventBytes bytes {};
-    const bool read = file.ReadStruct(kSection, kEventsKey, bytes);
-    events = DecodeMacroEvents(bytes);
+    const bool read = file.readStruct(kSection, kEventsKey, bytes);
+    events = decodeMacroEvents(bytes);
     return read;
 }
 
-bool LoadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events)
+bool loadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events)
 {
     const std::optional<std::string> path = MacroPath(macroFolder, name);
     if (!path) {
@@ -70,7 +70,7 @@ bool LoadMacroEvents(const std::string& macroFolder, std::string_view name, Macr
         return false;
     }
     const IniFile file(*path);
-    return ReadMacroEvents(file, events);
+    return readMacroEvents(file, events);
 }
 
 } // namespace vexa

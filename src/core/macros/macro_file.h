@@ -23,21 +23,21 @@ using MacroEventBytes = std::array<uint8_t, MACRO_EVENT_BYTES>;
 
 /// The file image of the event array: entry i at byte 8 * i, value then code, little-endian.
 MacroEventBytes EncodeMacroEvents(const MacroEvents& events);
-MacroEvents DecodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes);
+MacroEvents decodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes);
 
 /// Writes the three keys of `macro` to `path` in one file write ("MacroFilePath" = `path`);
 /// false when the file could not be written.
 bool WriteMacroFile(const std::string& path, const CurrentMacro& macro);
 
 /// Reads "Count" of an open macro file (0 when missing).
-int32_t ReadMacroCount(const IniFile& file);
+int32_t readMacroCount(const IniFile& file);
 /// Reads the event block of an open macro file; false (events all zero) when it is missing or
 /// not readable struct text.
-bool ReadMacroEvents(const IniFile& file, MacroEvents& events);
+bool readMacroEvents(const IniFile& file, MacroEvents& events);
 
 /// Reads the event block of macro `name` in `macroFolder` for editing. When the name is not
 /// usable (MacroPath), the file is missing or its block is unreadable, `events` is all zero and
 /// the result is false. The count is the caller's (CurrentMacro::countLoadedEvents).
-bool LoadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events);
+bool loadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events);
 
 } // namespace vexa

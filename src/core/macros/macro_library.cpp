@@ -22,7 +22,7 @@ constexpr std::string_view kExportExtension = ".mac";
 
 bool IsMacroFile(const fs::directory_entry& entry)
 {
-    if (!IsMacroFileName(entry.path().filename().string()))
+    if (!isMacroFileName(entry.path().filename().string()))
         return false;
     std::error_code error;
     return !entry.is_directory(error);
@@ -51,7 +51,7 @@ bool comesBefore(const std::string& a, const std::string& b)
 
 } // namespace
 
-std::string_view MacroNameMessage(MacroNameCheck check)
+std::string_view macroNameMessage(MacroNameCheck check)
 {
     switch (check) {
     case MacroNameCheck::Usable:
@@ -69,15 +69,15 @@ MacroLibrary::MacroLibrary(std::string macroFolder)
 {
 }
 
-MacroNameCheck MacroLibrary::CheckName(std::string_view name) const
+MacroNameCheck MacroLibrary::checkName(std::string_view name) const
 {
     // A key keeps the name of its macro in a 50-unit field: a longer name would be cut there and
     // the key would never find its file again.
     // The scan would list the file of such a name under another name, whose file does not exist.
-    if (!ReadsBackAsMacroName(name))
+    if (!readsBackAsMacroName(name))
         return MacroNameCheck::Unusable;
     if (MacroPath(m_macroFolder, name))
-        return Utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
+        return utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
     const size_t fileName = name.size() + kMacroExtension.size();
     if (!name.empty() && (fileName > NAME_MAX || m_macroFolder.size() + fileName >= PATH_MAX))
         return MacroNameCheck::TooLong;
@@ -117,7 +117,7 @@ void MacroLibrary::showRows(std::vector<int> rows)
         m_view->setNameRows(m_rowNames);
 }
 
-bool MacroLibrary::ScanMacroFolder()
+bool MacroLibrary::scanMacroFolder()
 {
     m_names.clear();
     showRows({});
@@ -132,7 +132,7 @@ bool MacroLibrary::ScanMacroFolder()
         if (error)
             break;
         if (IsMacroFile(*it))
-            m_names.push_back(MacroNameOfFile(it->path().filename().string()));
+            m_names.push_back(macroNameOfFile(it->path().filename().string()));
     }
     if (error)
         complete = false;
@@ -168,28 +168,28 @@ void MacroLibrary::Filter(const std::string& text)
     showRows(std::move(rows));
 }
 
-bool MacroLibrary::ChooseRow(int row)
+bool MacroLibrary::chooseRow(int row)
 {
     // The row must be one the list shows: a filtered list has fewer rows than there are names.
     if (row < 0 || row >= static_cast<int>(m_names.size()) || macroOfRow(row) < 0)
         return false;
     m_current = macroOfRow(row);
     m_macro.name = m_rowNames[static_cast<size_t>(row)];
-    ShowMacro();
+    showMacro();
     return true;
 }
 
-bool MacroLibrary::ChooseByMenu(int index)
+bool MacroLibrary::chooseByMenu(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_names.size()))
         return false;
     m_current = index;
     m_macro.name = m_names[static_cast<size_t>(index)];
-    ShowMacro();
+    showMacro();
     return true;
 }
 
-void MacroLibrary::ShowMacro()
+void MacroLibrary::showMacro()
 {
     const auto row = std::find(m_rowNames.begin(), m_rowNames.end(), m_macro.name);
     if (row != m_rowNames.end() && m_view)
@@ -198,11 +198,11 @@ void MacroLibrary::ShowMacro()
     if (m_view)
         m_view->setNameBoxText(m_macro.name);
 
-    LoadMacroEvents(m_macroFolder, m_macro.name, m_macro.events);
+    loadMacroEvents(m_macroFolder, m_macro.name, m_macro.events);
     m_rows.clear();
     m_macro.countLoadedEvents();
     for (int i = 0; i < m_macro.count; ++i)
-        m_rows.append(LoadedEventRow(m_macro.events[static_cast<size_t>(i)]));
+        m_rows.append(loadedEventRow(m_macro.events[static_cast<size_t>(i)]));
     if (m_macro.count > 0)
         m_rows.select(m_macro.count - 1);
 }
@@ -215,12 +215,12 @@ void MacroLibrary::showOnButton(const std::string& text)
 
 MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
 {
-    SaveMacroFile();
+    saveMacroFile();
     if (nameBoxText.empty())
         return { AddStatus::EmptyName, {} };
     const std::string name = freeName(nameBoxText);
     // A name that cannot be a file name is refused before the editor changes or a file is written.
-    switch (CheckName(name)) {
+    switch (checkName(name)) {
     case MacroNameCheck::Usable:
         break;
     case MacroNameCheck::Unusable:
@@ -230,13 +230,13 @@ MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
     }
 
     if (m_recorder)
-        m_recorder->ForceIdle();
+        m_recorder->forceIdle();
     m_macro.clearEvents();
     m_rows.clear();
-    SaveMacroFile(name);
+    saveMacroFile(name);
 
     showOnButton(name);
-    ScanMacroFolder();
+    scanMacroFolder();
     const auto found = std::find(m_names.begin(), m_names.end(), name);
     m_current = found != m_names.end() ? static_cast<int>(found - m_names.begin()) : -1;
     m_macro.name = name;
@@ -256,32 +256,32 @@ MacroLibrary::DeleteResult MacroLibrary::DeleteMacro(const std::function<bool()>
         std::error_code ignored;
         fs::remove(*path, ignored);
     }
-    ScanMacroFolder();
+    scanMacroFolder();
     showOnButton(std::string(kNoMacroChosenText));
     if (m_view)
         m_view->setNameBoxText({});
     m_macro.clearEvents();
     m_rows.clear();
     if (m_recorder)
-        m_recorder->ForceIdle();
+        m_recorder->forceIdle();
     m_current = -1;
     m_macro.name.clear();
     return DeleteResult::Deleted;
 }
 
-MacroLibrary::SaveResult MacroLibrary::SaveMacroFile(std::string_view name)
+MacroLibrary::SaveResult MacroLibrary::saveMacroFile(std::string_view name)
 {
     const std::string saved(name.empty() ? std::string_view(m_macro.name) : name);
     if (saved.empty())
         return SaveResult::NothingToSave;
-    const auto path = ReadsBackAsMacroName(saved) ? MacroPath(m_macroFolder, saved) : std::nullopt;
+    const auto path = readsBackAsMacroName(saved) ? MacroPath(m_macroFolder, saved) : std::nullopt;
     if (!path)
-        return CheckName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
+        return checkName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
 
     const bool written = WriteMacroFile(*path, m_macro);
     if (!written && m_view)
         m_view->macroFileNotSaved(*path);
-    ScanMacroFolder();
+    scanMacroFolder();
     if (boundToKey(saved) && m_view)
         m_view->startKeyUpload();
     return written ? SaveResult::Saved : SaveResult::WriteFailed;
@@ -291,30 +291,30 @@ bool MacroLibrary::boundToKey(std::string_view name) const
 {
     if (!m_applied)
         return false;
-    const ProfileData& profile = CurrentProfile(*m_applied);
+    const ProfileData& profile = currentProfile(*m_applied);
     return std::any_of(profile.keys.begin(), profile.keys.end(), [&](const KeyAssignment& key) {
-        return key.ButtonFunc == BUTTONFUNC_MACRO && FieldText(key.MacroName) == name;
+        return key.ButtonFunc == BUTTONFUNC_MACRO && fieldText(key.MacroName) == name;
     });
 }
 
-std::string MacroLibrary::ExportFileName() const
+std::string MacroLibrary::exportFileName() const
 {
     if (m_macro.name.empty())
         return {};
     return m_macro.name + std::string(kExportExtension);
 }
 
-bool MacroLibrary::ExportMacro(const std::string& path)
+bool MacroLibrary::exportMacro(const std::string& path)
 {
     if (m_macro.name.empty() || path.empty())
         return false;
     return WriteMacroFile(path, m_macro);
 }
 
-MacroLibrary::ImportResult MacroLibrary::ImportMacro(const std::string& path)
+MacroLibrary::ImportResult MacroLibrary::importMacro(const std::string& path)
 {
     const std::string title = freeName(fs::path(path).stem().string());
-    switch (CheckName(title)) {
+    switch (checkName(title)) {
     case MacroNameCheck::Usable:
         break;
     case MacroNameCheck::Unusable:
@@ -325,15 +325,15 @@ MacroLibrary::ImportResult MacroLibrary::ImportMacro(const std::string& path)
     const auto target = MacroPath(m_macroFolder, title);
     std::error_code error;
     const bool copied = fs::copy_file(path, *target, fs::copy_options::none, error) && !error;
-    ScanMacroFolder();
+    scanMacroFolder();
     return { copied ? ImportStatus::Imported : ImportStatus::NotCopied, title };
 }
 
-bool MacroLibrary::PrepareNameMenu()
+bool MacroLibrary::prepareNameMenu()
 {
     if (m_recorder)
-        m_recorder->RemoveHooks();
-    ScanMacroFolder();
+        m_recorder->removeHooks();
+    scanMacroFolder();
     return !m_names.empty();
 }
 

@@ -26,7 +26,7 @@ inline constexpr std::string_view kMacroNameTooLongText = "宏名称太长，请
 enum class MacroNameCheck { Usable, Unusable, TooLong };
 
 /// The message the window shows for a refused name; empty for a usable one.
-std::string_view MacroNameMessage(MacroNameCheck check);
+std::string_view macroNameMessage(MacroNameCheck check);
 
 /// What the window shows of the library. Every call changes the window at once.
 class MacroLibraryView {
@@ -93,17 +93,17 @@ public:
     /// shows them all, emptying the filter box. False when the folder holds none
     /// (or cannot be read), or when the listing failed part way (the names found so far are kept,
     /// the list stays empty).
-    bool ScanMacroFolder();
+    bool scanMacroFolder();
     /// Shows the names that hold `text` (case-sensitive); every name for an empty text.
     void Filter(const std::string& text);
     /// Makes the macro of name row `row` current and shows it. The window calls it only while
     /// the keys page is shown. False (nothing changes) for a row outside the list.
-    bool ChooseRow(int row);
+    bool chooseRow(int row);
     /// Makes MacroNames[index] current and shows it; -1 or another index outside: false, nothing.
-    bool ChooseByMenu(int index);
+    bool chooseByMenu(int index);
     /// Shows CurrentMacro.name: selects its name row, puts it on the button and in the name box,
     /// loads its file and rebuilds the event rows (the last one selected).
-    void ShowMacro();
+    void showMacro();
     /// The add button: saves the current macro, then creates the empty macro named `nameBoxText`
     /// ("(n)" appended on a clash) and makes it current. A name that cannot become a file name is
     /// refused before anything else changes.
@@ -114,23 +114,23 @@ public:
     /// Writes CurrentMacro to the file of `name` (empty: the current macro's name), rescans and,
     /// when a key of the applied configuration's current profile plays that macro, asks the view
     /// for one key upload.
-    SaveResult SaveMacroFile(std::string_view name = {});
+    SaveResult saveMacroFile(std::string_view name = {});
     /// The file name the export dialog proposes; empty when no macro is current (no export).
-    std::string ExportFileName() const;
+    std::string exportFileName() const;
     /// Writes CurrentMacro to the chosen export path; nothing else. False when no macro is
     /// current or the write failed.
-    bool ExportMacro(const std::string& path);
+    bool exportMacro(const std::string& path);
     /// Copies the chosen "*.mac" file into the macro folder under its title ("(n)" appended on a
     /// clash), never over an existing file, and rescans. The imported macro does not become current.
-    ImportResult ImportMacro(const std::string& path);
+    ImportResult importMacro(const std::string& path);
     /// Before the macro name menu opens: removes the hooks and rescans. False when there are no
     /// macros (the window shows warning 1 instead of the menu).
-    bool PrepareNameMenu();
+    bool prepareNameMenu();
     /// Puts a text on the macro name button (the recorder shows the name when recording starts).
     void showOnButton(const std::string& text);
 
     /// Whether `name` can become a file in this library's folder that the scan reads back as `name`.
-    MacroNameCheck CheckName(std::string_view name) const;
+    MacroNameCheck checkName(std::string_view name) const;
 
 private:
     std::string freeName(const std::string& name) const;

@@ -6,7 +6,7 @@
 
 namespace vexa {
 
-int CurrentMacro::FindPartner(int i) const
+int CurrentMacro::findPartner(int i) const
 {
     if (!inUse(i))
         return -1;
@@ -29,26 +29,26 @@ int CurrentMacro::FindPartner(int i) const
     return -1;
 }
 
-bool CurrentMacro::CanMoveUp(int i) const
+bool CurrentMacro::canMoveUp(int i) const
 {
     if (!inUse(i))
         return false;
     // A release may not pass its press; a press or a delay moves up to the first entry.
     const MacroEvent& event = events[i];
-    const int lowerBound = event.isDelay() || event.isPress() ? 0 : FindPartner(i) + 1;
+    const int lowerBound = event.isDelay() || event.isPress() ? 0 : findPartner(i) + 1;
     return i > lowerBound;
 }
 
-bool CurrentMacro::CanMoveDown(int i) const
+bool CurrentMacro::canMoveDown(int i) const
 {
     if (!inUse(i))
         return false;
     // A press may not pass its release, and a press without a release never moves down.
-    const int upperBound = events[i].isPress() ? FindPartner(i) - 1 : count - 1;
+    const int upperBound = events[i].isPress() ? findPartner(i) - 1 : count - 1;
     return i < upperBound;
 }
 
-void CurrentMacro::DeleteEvent(int i)
+void CurrentMacro::deleteEvent(int i)
 {
     if (!inUse(i))
         return;
@@ -99,7 +99,7 @@ int CurrentMacro::countLoadedEvents()
     return count;
 }
 
-std::string EventText(const MacroEvent& event)
+std::string eventText(const MacroEvent& event)
 {
     if (event.isDelay())
         return std::to_string(event.value) + " MS";

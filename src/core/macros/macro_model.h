@@ -36,13 +36,13 @@ struct CurrentMacro {
 
     /// The entry that pairs with entry i (the nearest release below a press, the nearest press
     /// above a release, same code); -1 for a delay, an unpaired entry or an index out of range.
-    int FindPartner(int i) const;
+    int findPartner(int i) const;
     /// Whether entry i may swap with the entry above (below) it without passing its partner.
-    bool CanMoveUp(int i) const;
-    bool CanMoveDown(int i) const;
+    bool canMoveUp(int i) const;
+    bool canMoveDown(int i) const;
 
     /// Removes entry i; the later entries move down by one.
-    void DeleteEvent(int i);
+    void deleteEvent(int i);
     /// Exchanges two adjacent entries; false (nothing changed) unless both are in use and adjacent.
     bool swapEvents(int i, int j);
     /// Writes the entry at index count; false (nothing changed) when the macro is full.
@@ -64,6 +64,6 @@ private:
 
 /// The text a list shows for an entry: the key name of the low 8 bits of its code, or
 /// "<value> MS" for a delay.
-std::string EventText(const MacroEvent& event);
+std::string eventText(const MacroEvent& event);
 
 } // namespace vexa

@@ -83,13 +83,13 @@ std::optional<std::string> MacroPath(std::string_view macroFolder, std::string_v
     return existingCaseOfExtension(std::move(path));
 }
 
-bool IsMacroFileName(std::string_view fileName)
+bool isMacroFileName(std::string_view fileName)
 {
     return fileName.size() >= kMacroFileExtension.size()
         && isExtensionAt(fileName, fileName.size() - kMacroFileExtension.size());
 }
 
-std::string MacroNameOfFile(std::string fileName)
+std::string macroNameOfFile(std::string fileName)
 {
     // Removing one can join the text around it into another (".i.inini"): look again just
     // before the place of the removal.
@@ -100,11 +100,11 @@ std::string MacroNameOfFile(std::string fileName)
     return fileName;
 }
 
-bool ReadsBackAsMacroName(std::string_view name)
+bool readsBackAsMacroName(std::string_view name)
 {
     std::string fileName(name);
     fileName.append(kMacroFileExtension);
-    return MacroNameOfFile(std::move(fileName)) == name;
+    return macroNameOfFile(std::move(fileName)) == name;
 }
 
 } // namespace vexa

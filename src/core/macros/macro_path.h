@@ -16,14 +16,14 @@ namespace vexa {
 std::optional<std::string> MacroPath(std::string_view macroFolder, std::string_view name);
 
 /// Whether a file name is a macro file's: it ends in ".ini" in any letter case.
-bool IsMacroFileName(std::string_view fileName);
+bool isMacroFileName(std::string_view fileName);
 
 /// The macro name the folder scan reads from a file name: every ".ini" in any letter case
 /// removed, until none is left.
-std::string MacroNameOfFile(std::string fileName);
+std::string macroNameOfFile(std::string fileName);
 
 /// Whether the macro file of `name` is read back by the folder scan as that same name; false for
 /// a name holding ".ini" in any letter case ("combo.ini" would come back as "combo").
-bool ReadsBackAsMacroName(std::string_view name);
+bool readsBackAsMacroName(std::string_view name);
 
 } // namespace vexa

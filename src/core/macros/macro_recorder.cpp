@@ -60,7 +60,7 @@ uint32_t MacroRecorder::now() const
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-void MacroRecorder::SetRecorderMode(int mode)
+void MacroRecorder::setRecorderMode(int mode)
 {
     m_mode = mode;
     if (m_view) {
@@ -142,7 +142,7 @@ intptr_t MacroRecorder::OnHookKey(intptr_t wParam, intptr_t lParam)
         return 0;
     if (wParam == m_lastWParam && lParam == m_lastFlag)
         return 0;
-    RecordInput(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+    recordInput(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
     m_lastWParam = wParam;
     m_lastFlag = lParam;
     return 1;
@@ -166,7 +166,7 @@ intptr_t MacroRecorder::OnHookMouse(intptr_t wParam, intptr_t lParam)
         virtualKey = static_cast<uint32_t>(lParam + 4);
     }
     const uint32_t flag = found->release ? kReleased : 0;
-    RecordInput(virtualKey, flag);
+    recordInput(virtualKey, flag);
     m_lastWParam = wParam;
     m_lastFlag = flag;
     return 1;
@@ -177,10 +177,10 @@ int32_t MacroRecorder::delayToRecord(uint32_t time) const
     if (m_delayOption == 2)
         return static_cast<int32_t>(time - m_lastEventTime);
     const std::string text = m_view ? m_view->delayBoxText() : std::string("0");
-    return ParseLeadingDecimal(Utf8ToUtf16(text));
+    return parseLeadingDecimal(utf8ToUtf16(text));
 }
 
-void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
+void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
 {
     if (!IsKeyFlag(flag) || m_mode == Idle)
         return;
@@ -209,7 +209,7 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
         [](const MacroEvent& event) { return !event.isDelay(); });
     if (keyEntries >= MACRO_EVENTS)
         return;
-    const uint32_t code = CodeOfVirtualKey(virtualKey);
+    const uint32_t code = codeOfVirtualKey(virtualKey);
     const bool adds = m_mode == Record || m_mode == Insert;
     const bool release = IsRelease(flag);
     const bool held = code < m_heldKeys.size() && m_heldKeys.test(code);
@@ -246,9 +246,9 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
             const MacroEvent entry { delay, MACRO_DELAY_CODE };
             if (m_mode == Record) {
                 macro.appendEvent(entry);
-                rows.append(LoadedEventRow(entry));
+                rows.append(loadedEventRow(entry));
             } else if (macro.insertEventAfter(m_insertionIndex, entry)) {
-                rows.insert(m_insertionIndex + 1, LoadedEventRow(entry));
+                rows.insert(m_insertionIndex + 1, loadedEventRow(entry));
                 ++m_insertionIndex;
             }
         }
@@ -262,24 +262,24 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
     const MacroEvent entry { IsRelease(flag) ? 0 : 1, code };
     if (m_mode == Record) {
         if (macro.appendEvent(entry)) {
-            rows.append(LoadedEventRow(entry));
+            rows.append(loadedEventRow(entry));
             rows.select(macro.count - 1);
         }
     } else if (m_mode == Insert) {
         if (macro.insertEventAfter(m_insertionIndex, entry)) {
-            rows.insert(m_insertionIndex + 1, LoadedEventRow(entry));
+            rows.insert(m_insertionIndex + 1, loadedEventRow(entry));
             rows.select(m_insertionIndex + 1);
             ++m_insertionIndex;
         }
     } else if (m_mode == Modify) {
         const int index = m_insertionIndex;
         if (index >= 0 && index < macro.count && !macro.events[static_cast<size_t>(index)].isDelay()) {
-            const int partner = macro.FindPartner(index);
+            const int partner = macro.findPartner(index);
             macro.events[static_cast<size_t>(index)].code = code;
-            rows.replace(index, RekeyedEventRow(macro.events[static_cast<size_t>(index)]));
+            rows.replace(index, rekeyedEventRow(macro.events[static_cast<size_t>(index)]));
             if (partner >= 0) {
                 macro.events[static_cast<size_t>(partner)].code = code;
-                rows.replace(partner, RekeyedEventRow(macro.events[static_cast<size_t>(partner)]));
+                rows.replace(partner, rekeyedEventRow(macro.events[static_cast<size_t>(partner)]));
             }
             rows.select(index);
         }
@@ -287,24 +287,24 @@ void MacroRecorder::RecordInput(uint32_t virtualKey, uint32_t flag)
     m_lastEventTime = time;
 }
 
-MacroRecorder::RecordStopResult MacroRecorder::RecordStop()
+MacroRecorder::RecordStopResult MacroRecorder::recordStop()
 {
     if (m_mode == Record || m_mode == Insert) {
-        SetRecorderMode(Idle);
+        setRecorderMode(Idle);
         m_insertionIndex = -1;
-        m_library.SaveMacroFile();
+        m_library.saveMacroFile();
         return RecordStopResult::Stopped;
     }
     const std::string name = m_library.currentMacro().name;
     if (name.empty())
         return RecordStopResult::NoMacro;
     m_library.showOnButton(name);
-    m_library.SaveMacroFile();
-    SetRecorderMode(Record);
+    m_library.saveMacroFile();
+    setRecorderMode(Record);
     return RecordStopResult::Started;
 }
 
-MacroRecorder::ModifyResult MacroRecorder::ModifyEntry(int selectedRow)
+MacroRecorder::ModifyResult MacroRecorder::modifyEntry(int selectedRow)
 {
     const CurrentMacro& macro = m_library.currentMacro();
     if (selectedRow < 0 || selectedRow >= macro.count)
@@ -313,44 +313,44 @@ MacroRecorder::ModifyResult MacroRecorder::ModifyEntry(int selectedRow)
         return ModifyResult::OpenDelayEditor;
     if (m_mode == Modify) {
         m_insertionIndex = -1;
-        SetRecorderMode(Idle);
-        m_library.SaveMacroFile();
+        setRecorderMode(Idle);
+        m_library.saveMacroFile();
         return ModifyResult::Ended;
     }
     m_insertionIndex = selectedRow;
-    SetRecorderMode(Modify);
+    setRecorderMode(Modify);
     return ModifyResult::Started;
 }
 
-bool MacroRecorder::InsertEntries(int selectedRow)
+bool MacroRecorder::insertEntries(int selectedRow)
 {
     if (selectedRow < 0 || selectedRow >= m_library.currentMacro().count)
         return false;
     m_insertionIndex = selectedRow;
-    SetRecorderMode(Insert);
+    setRecorderMode(Insert);
     return true;
 }
 
-void MacroRecorder::DeleteEntry(int selectedRow)
+void MacroRecorder::deleteEntry(int selectedRow)
 {
     CurrentMacro& macro = m_library.currentMacro();
     EventList& rows = m_library.eventList();
     const int r = selectedRow;
     if (r >= 0 && r < macro.count) {
-        const int partner = macro.FindPartner(r);
+        const int partner = macro.findPartner(r);
         // The later entry of a pair goes first, so that the earlier index stays valid.
         const int first = macro.events[static_cast<size_t>(r)].value == 1 ? partner : r;
         const int second = first == r ? partner : r;
         for (int index : { first, second }) {
             if (index < 0 || index >= macro.count)
                 continue;
-            macro.DeleteEvent(index);
+            macro.deleteEvent(index);
             rows.remove(index);
         }
         const int select = r == 0 ? 0 : r - 1;
         rows.select(select < macro.count ? select : -1);
     }
-    m_library.SaveMacroFile();
+    m_library.saveMacroFile();
 }
 
 bool MacroRecorder::move(int row, int to)
@@ -363,25 +363,25 @@ bool MacroRecorder::move(int row, int to)
     rows.remove(row);
     rows.insert(to, content);
     rows.select(to);
-    m_library.SaveMacroFile();
+    m_library.saveMacroFile();
     return true;
 }
 
 bool MacroRecorder::MoveUp(int selectedRow)
 {
-    if (!m_library.currentMacro().CanMoveUp(selectedRow))
+    if (!m_library.currentMacro().canMoveUp(selectedRow))
         return false;
     return move(selectedRow, selectedRow - 1);
 }
 
 bool MacroRecorder::MoveDown(int selectedRow)
 {
-    if (!m_library.currentMacro().CanMoveDown(selectedRow))
+    if (!m_library.currentMacro().canMoveDown(selectedRow))
         return false;
     return move(selectedRow, selectedRow + 1);
 }
 
-void MacroRecorder::SetDelayOption(int type)
+void MacroRecorder::setDelayOption(int type)
 {
     if (type < 0 || type > 2)
         return;
@@ -393,7 +393,7 @@ void MacroRecorder::SetDelayOption(int type)
     m_delayOption = 2 - type;
 }
 
-void MacroRecorder::DelayEdited(intptr_t value, intptr_t row)
+void MacroRecorder::delayEdited(intptr_t value, intptr_t row)
 {
     CurrentMacro& macro = m_library.currentMacro();
     if (row < 0 || row >= macro.count)
@@ -401,24 +401,24 @@ void MacroRecorder::DelayEdited(intptr_t value, intptr_t row)
     MacroEvent& entry = macro.events[static_cast<size_t>(row)];
     // Only a delay has milliseconds; a key entry keeps its value and its row shows it again.
     if (!entry.isDelay()) {
-        m_library.eventList().replace(static_cast<int>(row), LoadedEventRow(entry));
+        m_library.eventList().replace(static_cast<int>(row), loadedEventRow(entry));
         return;
     }
     entry.value = static_cast<int32_t>(std::clamp<intptr_t>(value, INT32_MIN, INT32_MAX));
-    m_library.eventList().replace(static_cast<int>(row), LoadedEventRow(entry));
-    m_library.SaveMacroFile();
+    m_library.eventList().replace(static_cast<int>(row), loadedEventRow(entry));
+    m_library.saveMacroFile();
 }
 
-void MacroRecorder::ForceIdle()
+void MacroRecorder::forceIdle()
 {
-    RemoveHooks();
+    removeHooks();
     m_lastEventTime = 0;
     m_mode = Idle;
     if (m_view)
         m_view->setEventListLocked(false);
 }
 
-void MacroRecorder::RemoveHooks()
+void MacroRecorder::removeHooks()
 {
     if (!m_hooks)
         return;

@@ -59,38 +59,38 @@ public:
     /// Milliseconds since some fixed point, as the system tick count (tests set their own).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    int RecorderMode() const { return m_mode; }
+    int recorderMode() const { return m_mode; }
     int insertionIndex() const { return m_insertionIndex; }
     bool skipFlag() const { return m_skip; }
-    int DelayOption() const { return m_delayOption; }
+    int delayOption() const { return m_delayOption; }
     int delayOptionType() const { return m_delayOptionType; }
     uint32_t lastEventTime() const { return m_lastEventTime; }
 
     /// Enters a mode: controls, list lock, button looks, hooks and the service command.
-    void SetRecorderMode(int mode);
+    void setRecorderMode(int mode);
 
-    /// WM_HOOK_KEY and WM_HOOK_MOUSE: 1 when the event went to RecordInput, 0 when ignored.
+    /// WM_HOOK_KEY and WM_HOOK_MOUSE: 1 when the event went to recordInput, 0 when ignored.
     intptr_t OnHookKey(intptr_t wParam, intptr_t lParam);
     intptr_t OnHookMouse(intptr_t wParam, intptr_t lParam);
     /// Records one key (flag 0/1 pressed, 128/129 released) or mouse button (virtual-key 1, 2, 4,
     /// 5, 6) in the current mode. Any other flag is ignored.
-    void RecordInput(uint32_t virtualKey, uint32_t flag);
+    void recordInput(uint32_t virtualKey, uint32_t flag);
 
     // The editor's commands; `selectedRow` is the event list's selection (-1 none).
-    RecordStopResult RecordStop();
-    ModifyResult ModifyEntry(int selectedRow);
-    bool InsertEntries(int selectedRow);
-    void DeleteEntry(int selectedRow);
+    RecordStopResult recordStop();
+    ModifyResult modifyEntry(int selectedRow);
+    bool insertEntries(int selectedRow);
+    void deleteEntry(int selectedRow);
     bool MoveUp(int selectedRow);
     bool MoveDown(int selectedRow);
-    void SetDelayOption(int type);
+    void setDelayOption(int type);
     /// WM_DELAY_EDITED: the delay of row `row` is now `value` milliseconds.
-    void DelayEdited(intptr_t value, intptr_t row);
+    void delayEdited(intptr_t value, intptr_t row);
 
     /// AddMacro and DeleteMacro: back to mode 0 with the hooks removed, without re-attaching.
-    void ForceIdle();
+    void forceIdle();
     /// removehook and removemousehook, when available.
-    void RemoveHooks();
+    void removeHooks();
 
 private:
     bool move(int row, int to);

@@ -4,7 +4,7 @@
 
 namespace vexa {
 
-int32_t ParseLeadingDecimal(std::u16string_view text)
+int32_t parseLeadingDecimal(std::u16string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))

@@ -118,7 +118,7 @@ std::optional<RegionRuns> RegionFromBitmap(const PixelView& pixels)
     return runs;
 }
 
-RegionRuns RegionFromKeyImage(const PixelView& pixels)
+RegionRuns regionFromKeyImage(const PixelView& pixels)
 {
     return runsWhere(pixels, [](uint32_t bgra) {
         const uint32_t blue = bgra & 0xFF;

@@ -44,7 +44,7 @@ std::optional<RegionRuns> RegionFromBitmap(const PixelView& pixels);
 
 /// The key rule: a pixel is inside exactly when its blue is 255 and alpha + green + red >= 600.
 /// Empty (no rectangles) for a missing picture.
-RegionRuns RegionFromKeyImage(const PixelView& pixels);
+RegionRuns regionFromKeyImage(const PixelView& pixels);
 
 /// Every pixel whose red, green and blue differ from `rgb` (0x00RRGGBB) is inside; the shape rule
 /// of the region button and of the slider thumbs.

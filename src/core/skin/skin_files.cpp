@@ -16,10 +16,10 @@ constexpr size_t kTextUnits = 99;
 
 std::string cutToUnits(std::string_view text, size_t units)
 {
-    const std::u16string wide = Utf8ToUtf16(text);
+    const std::u16string wide = utf8ToUtf16(text);
     if (wide.size() <= units)
         return std::string(text);
-    return Utf16ToUtf8(CutUtf16(wide, units));
+    return utf16ToUtf8(cutUtf16(wide, units));
 }
 
 bool isScanfSpace(char c)
@@ -79,12 +79,12 @@ int32_t wrappingAdd(int32_t a, int32_t b)
 
 } // namespace
 
-std::string ReadSkinValue(const std::string& file, std::string_view section, std::string_view key)
+std::string readSkinValue(const std::string& file, std::string_view section, std::string_view key)
 {
     return IniFile(file).ReadString(section, key, "");
 }
 
-SkinEntry ParseSkinEntry(std::string_view value)
+SkinEntry parseSkinEntry(std::string_view value)
 {
     SkinEntry entry;
     // Without a comma there is no name and the whole value is the rest.
@@ -104,16 +104,16 @@ SkinEntry ParseSkinEntry(std::string_view value)
     return entry;
 }
 
-std::string SkinPicturePath(std::string_view name)
+std::string skinPicturePath(std::string_view name)
 {
     std::string path(name);
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
-std::string GetSkinString(const std::string& programFolder, int32_t index)
+std::string getSkinString(const std::string& programFolder, int32_t index)
 {
-    return ReadSkinValue(programFolder + "skins/skin_main.ini", "KYE_STRING", std::to_string(index));
+    return readSkinValue(programFolder + "skins/skin_main.ini", "KYE_STRING", std::to_string(index));
 }
 
 } // namespace vexa

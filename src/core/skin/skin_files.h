@@ -20,18 +20,18 @@ struct SkinEntry {
 };
 
 /// The value of section/key of a skin INI file; empty when the file, section or key is missing.
-std::string ReadSkinValue(const std::string& file, std::string_view section, std::string_view key);
+std::string readSkinValue(const std::string& file, std::string_view section, std::string_view key);
 
 /// Parses a layout value; fields the value does not supply stay zero or empty. Longer names
 /// and texts than the entry holds are cut, so every skin still loads.
-SkinEntry ParseSkinEntry(std::string_view value);
+SkinEntry parseSkinEntry(std::string_view value);
 
 /// A picture name of a skin file as a path relative to the skin folder: skins written for another
 /// system separate folders with "\", so "\" is taken as "/" ("pics\advance.bmp").
-std::string SkinPicturePath(std::string_view name);
+std::string skinPicturePath(std::string_view name);
 
 /// Display string `index` of [KYE_STRING] in `programFolder` + "skins/skin_main.ini"; empty when
 /// missing. Every call reads the file.
-std::string GetSkinString(const std::string& programFolder, int32_t index);
+std::string getSkinString(const std::string& programFolder, int32_t index);
 
 } // namespace vexa
