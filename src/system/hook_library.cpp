@@ -56,11 +56,26 @@ std::optional<HookMouseEvent> mouseEventOf(unsigned long message, long extraButt
     }
 }
 
+/// The library's report in its C form, emitted as a typed signal of the library object in
+/// `context`; reports that name no key flag or no known button are dropped.
+void report(void* context, unsigned int message, unsigned long wParam, long lParam)
+{
+    // Called on the library's thread; queued connections carry the report to the receivers' threads.
+    auto* self = static_cast<HookLibrary*>(context);
+    if (message == KBHOOK_WM_HOOK_KEY) {
+        if (const std::optional<HookKeyEvent> event = keyEventOf(wParam, lParam))
+            Q_EMIT self->keyEvent(*event);
+    } else if (message == KBHOOK_WM_HOOK_MOUSE) {
+        if (const std::optional<HookMouseEvent> event = mouseEventOf(wParam, lParam))
+            Q_EMIT self->mouseButton(*event);
+    }
+}
+
 } // namespace
 
 HookLibrary::HookLibrary(QObject* parent)
     : QObject(parent)
-    , m_target(std::make_unique<KBHookTarget>(KBHookTarget { this, &HookLibrary::report }))
+    , m_target(std::make_unique<KBHookTarget>(KBHookTarget { this, &report }))
 {
 }
 
@@ -97,19 +112,6 @@ void HookLibrary::unload()
     m_exports.fill(nullptr);
     ::dlclose(m_handle);
     m_handle = nullptr;
-}
-
-void HookLibrary::report(void* context, unsigned int message, unsigned long wParam, long lParam)
-{
-    // Called on the library's thread; queued connections carry the report to the receivers' threads.
-    auto* self = static_cast<HookLibrary*>(context);
-    if (message == KBHOOK_WM_HOOK_KEY) {
-        if (const std::optional<HookKeyEvent> event = keyEventOf(wParam, lParam))
-            Q_EMIT self->keyEvent(*event);
-    } else if (message == KBHOOK_WM_HOOK_MOUSE) {
-        if (const std::optional<HookMouseEvent> event = mouseEventOf(wParam, lParam))
-            Q_EMIT self->mouseButton(*event);
-    }
 }
 
 void HookLibrary::installHook()

@@ -60,9 +60,6 @@ Q_SIGNALS:
     void mouseButton(const vexa::HookMouseEvent& event);
 
 private:
-    /// The library's report in its C form, turned into a typed signal; reports that name no key
-    /// flag or no known button are dropped.
-    static void report(void* context, unsigned int message, unsigned long wParam, long lParam);
     void unload();
 
     std::unique_ptr<KBHookTarget> m_target; // handed to the install calls; lives as long as this

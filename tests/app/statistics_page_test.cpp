@@ -149,7 +149,7 @@ TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
     EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
-    EXPECT_TRUE(session().statisticsRunning()); // timer 10004
+    EXPECT_TRUE(session().statisticsRunning()); // the statistics poll
     EXPECT_EQ(label(4), QStringLiteral("0")); // a new measurement starts from 0
 
     command(SkinFile::Advance, 2);
@@ -309,7 +309,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     ASSERT_EQ(
         QProcess::execute(serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("66"), QStringLiteral("2") }),
         0);
-    // Timer 10004 asks every 3 seconds; the labels follow the service's answer, which within the
+    // The statistics poll asks every 3 seconds; the labels follow the service's answer, which within the
     // first minute is the 32 strikes per minute of the whole seconds measured so far.
     const auto showsTheRateOf32Strikes = [&] {
         const int shown = label(3).toInt();
