@@ -187,18 +187,18 @@ void BM_KeyUploadLargest(benchmark::State& state)
     Service service;
     DeviceSession session(fixture().dataFolder, nullptr);
     for (int k = 0; k < KEY_COUNT; ++k) {
-        KeyAssignment& key = currentProfile(session.WorkingConfig()).keys[static_cast<size_t>(k)];
+        KeyAssignment& key = currentProfile(session.workingConfig()).keys[static_cast<size_t>(k)];
         key.ButtonFunc = BUTTONFUNC_MACRO;
         copyToField("macro" + std::to_string(k), key.MacroName);
     }
     ServiceConnection::StartOptions options;
     options.startPause = std::chrono::milliseconds(0);
     options.stateFilePath = service.statePath;
-    if (!session.Start(options) || !waitFor([&] { return session.settingsPushed(); })) {
+    if (!session.start(options) || !waitFor([&] { return session.settingsPushed(); })) {
         state.SkipWithError("the keyboard service did not take the first push");
         return;
     }
-    KeyAssignment* keys = currentProfile(session.WorkingConfig()).keys.data();
+    KeyAssignment* keys = currentProfile(session.workingConfig()).keys.data();
     for (auto _ : state) {
         // The first two keys trade their macros: the steps sent and config.ini change, as after
         // a user's change (an unchanged upload saves nothing).
@@ -209,7 +209,7 @@ void BM_KeyUploadLargest(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (16 + MAX_KEY_FILTER_PAYLOAD));
-    session.Shutdown();
+    session.shutdown();
 }
 BENCHMARK(BM_KeyUploadLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -152,7 +152,7 @@ struct LightingFixture {
     {
         window->initialize();
         frame = QImage(window->size(), QImage::Format_RGB32);
-        profile = currentProfile(window->session().WorkingConfig());
+        profile = currentProfile(window->session().workingConfig());
         profile.LedStyle = 9;
         for (int q = 0; q < LED_COUNT; ++q) {
             profile.KeyColor[q] = 0x102030 + q * 0x010203;

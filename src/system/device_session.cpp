@@ -2,10 +2,8 @@
 
 #include "core/config/config_store.h"
 #include "core/config/data_folders.h"
-#include "platform/id_timers.h"
 #include "system/log_categories.h"
 #include "system/service_control.h"
-#include "platform/window_messages.h"
 #include "core/device/key_upload.h"
 #include "core/device/service_frame.h"
 
@@ -46,15 +44,15 @@ DeviceSession::DeviceSession(std::string dataFolder, ServiceControl* control, QO
 {
     if (!m_dataFolder.empty() && m_dataFolder.back() != '/')
         m_dataFolder += '/';
-    m_timers = new IdTimers(this, [this](int id) {
-        if (id == STATISTICS_TIMER)
-            requestRealtime();
-    });
+    m_statisticsPoll.setInterval(STATISTICS_PERIOD);
+    connect(&m_statisticsPoll, &QTimer::timeout, this, &DeviceSession::requestRealtime);
+    // The link hands each frame over while its receive thread waits: handled right there.
+    connect(&m_link, &ServiceConnection::frameReceived, this, &DeviceSession::onServiceData, Qt::DirectConnection);
 }
 
 DeviceSession::~DeviceSession()
 {
-    Shutdown();
+    shutdown();
 }
 
 std::string DeviceSession::macroFolder() const
@@ -79,45 +77,31 @@ void DeviceSession::saveConfigFile(const ConfigData& config)
         qCWarning(lcStore, "Cannot save %s: the settings stay as they were in the file", path.c_str());
 }
 
-bool DeviceSession::Start(ServiceConnection::StartOptions options)
+bool DeviceSession::start(ServiceConnection::StartOptions options)
 {
     if (!options.startService && m_control)
         options.startService = [control = m_control] { control->start(); };
-    return m_link.Start(this, options);
+    return m_link.start(options);
 }
 
-void DeviceSession::Shutdown()
+void DeviceSession::shutdown()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_timers->stop(STATISTICS_TIMER);
+    m_statisticsPoll.stop();
     m_previews.stop();
-    m_link.Write(CMD_DETACH);
-    m_link.RequestStop();
+    m_link.send(CMD_DETACH);
+    m_link.requestStop();
     if (m_control)
         m_control->stop();
     pauseMs(500);
-    m_link.Stop();
+    m_link.stop();
 }
 
-intptr_t DeviceSession::handleMessage(const WindowMessage& message)
+void DeviceSession::onServiceData(const ServiceFrame& frame)
 {
-    switch (message.number) {
-    case WM_SERVICE_DATA:
-        OnServiceData(static_cast<uint16_t>(message.wParam), reinterpret_cast<const char*>(message.lParam));
-        return 1;
-    case WM_LIGHT_PREVIEW:
-        previewLighting();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
-{
-    const std::string_view text = data ? std::string_view(data, std::strlen(data)) : std::string_view {};
+    const std::string_view text = frame.text();
     if (const uint32_t connection = m_link.eventConnectionCount(); connection != m_eventConnection) {
         // The first frame of a new event connection: the service may have started anew with a
         // keyboard that holds none of our settings, so its next CONNECTED event pushes them again.
@@ -128,10 +112,10 @@ void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
         if (wasConnected)
             Q_EMIT presenceChanged(false);
     }
-    switch (cmd) {
+    switch (frame.cmd) {
     case CMD_SUBSCRIBE:
         if (characterCount(text) <= 2) {
-            m_link.Write(CMD_ATTACH);
+            m_link.send(CMD_ATTACH);
             return;
         }
         if (text.find("::KMHID:DEVICE CONNECTED") != std::string_view::npos) {
@@ -140,7 +124,7 @@ void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
             m_deviceConnected = true;
             Q_EMIT presenceChanged(true);
             if (!m_settingsPushed)
-                m_link.Write(CMD_ATTACH);
+                m_link.send(CMD_ATTACH);
             return;
         }
         if (text.find("::KMHID:DEVICE DISCONNECTED") != std::string_view::npos) {
@@ -160,7 +144,7 @@ void DeviceSession::OnServiceData(uint16_t cmd, const char* data)
         pushKeys();
         return;
     case CMD_STAT:
-        OnStatistics(text);
+        onStatistics(text);
         return;
     default:
         return;
@@ -172,10 +156,10 @@ void DeviceSession::pushKeys()
     const std::vector<uint8_t> payload = buildKeyUpload(macroFolder(), *m_working, *m_applied);
     saveApplied();
     if (!m_settingsPushed) {
-        m_link.Write(CMD_ATTACH);
+        m_link.send(CMD_ATTACH);
         pauseMs(100);
     }
-    m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
+    m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
 }
 
 void DeviceSession::refreshMacroKeys()
@@ -220,32 +204,32 @@ void DeviceSession::startStatistics()
 {
     m_highestApmLabel = std::string(1, '0');
     m_statistics.reset();
-    m_timers->start(STATISTICS_TIMER, STATISTICS_PERIOD_MS);
+    m_statisticsPoll.start();
     Q_EMIT statisticsChanged();
-    m_link.Write(CMD_STAT, STAT_START_REQUEST);
+    m_link.send(CMD_STAT, STAT_START_REQUEST);
 }
 
 void DeviceSession::stopStatistics()
 {
-    m_timers->stop(STATISTICS_TIMER);
+    m_statisticsPoll.stop();
     m_currentApmLabel = std::string(1, '0');
     Q_EMIT statisticsChanged();
-    m_link.Write(CMD_STAT, STAT_STOP_REQUEST);
+    m_link.send(CMD_STAT, STAT_STOP_REQUEST);
     pauseMs(1000);
-    m_link.Write(CMD_STAT, STAT_HISTORY_REQUEST);
+    m_link.send(CMD_STAT, STAT_HISTORY_REQUEST);
 }
 
 void DeviceSession::requestRealtime()
 {
-    m_link.Write(CMD_STAT, STAT_REALTIME_REQUEST);
+    m_link.send(CMD_STAT, STAT_REALTIME_REQUEST);
 }
 
 bool DeviceSession::statisticsRunning() const
 {
-    return m_timers->isActive(STATISTICS_TIMER);
+    return m_statisticsPoll.isActive();
 }
 
-void DeviceSession::OnStatistics(std::string_view text)
+void DeviceSession::onStatistics(std::string_view text)
 {
     const StatisticsAnswer answer = parseStatisticsAnswer(text, m_statistics);
     if (answer.kind == StatisticsAnswer::Kind::Ignored)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/config/config_model.h"
-#include "platform/window_message.h"
 #include "core/device/apm_statistics.h"
 #include "system/lighting_preview_worker.h"
 #include "core/device/lighting_requests.h"
 #include "system/service_connection.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 #include <memory>
 #include <string>
@@ -15,43 +17,39 @@
 
 namespace vexa {
 
-class IdTimers;
 class ServiceControl;
 
 /// Everything the program does with the keyboard, without a window: the two configuration copies,
 /// the link to the keyboard service, the keyboard's presence, the key upload, the lighting
 /// requests and the typing statistics. The main window owns one, calls it and repaints what its
 /// signals report. It lives on the user-interface thread; every function is called there.
-class DeviceSession : public QObject, public MessageReceiver {
+class DeviceSession : public QObject {
     Q_OBJECT
 public:
-    static constexpr int STATISTICS_TIMER = 10004;
-    static constexpr int STATISTICS_PERIOD_MS = 3000;
+    static constexpr std::chrono::milliseconds STATISTICS_PERIOD { 3000 };
 
     /// `dataFolder`: where config.ini and Macros/ live (with its trailing "/"). `control` starts
     /// and stops the keyboard service; it must outlive the session (null: never started).
     DeviceSession(std::string dataFolder, ServiceControl* control, QObject* parent = nullptr);
-    ~DeviceSession() override; // Shutdown() when it has not run
+    ~DeviceSession() override; // shutdown() when it has not run
 
-    ConfigData& WorkingConfig() { return *m_working; }
-    const ConfigData& WorkingConfig() const { return *m_working; }
-    ConfigData& AppliedConfig() { return *m_applied; }
-    const ConfigData& AppliedConfig() const { return *m_applied; }
+    ConfigData& workingConfig() { return *m_working; }
+    const ConfigData& workingConfig() const { return *m_working; }
+    ConfigData& appliedConfig() { return *m_applied; }
+    const ConfigData& appliedConfig() const { return *m_applied; }
     ServiceConnection& link() { return m_link; }
 
-    /// Starts the keyboard service and the link (delivering to this object). `options` may
+    /// Starts the keyboard service and the link (whose frames come to onServiceData). Callable
+    /// from any thread. `options` may
     /// replace how the service is found (tests); its startService is filled from the control.
-    bool Start(ServiceConnection::StartOptions options = {});
+    bool start(ServiceConnection::StartOptions options = {});
     /// Detach, ask the link to stop, stop the service, pause 500 ms, wait for the link's thread.
     /// Returns within about the link's longest pass; safe to call twice.
-    void Shutdown();
-
-    // MessageReceiver: WM_SERVICE_DATA (from the link) and WM_LIGHT_PREVIEW (from the window).
-    intptr_t handleMessage(const WindowMessage& message) override;
+    void shutdown();
 
     /// The handling of one received frame: device events (4), the answer to CMD_ATTACH (1) and
     /// statistics (6); anything else is ignored.
-    void OnServiceData(uint16_t cmd, const char* data);
+    void onServiceData(const ServiceFrame& frame);
 
     bool deviceConnected() const { return m_deviceConnected; }
     bool settingsPushed() const { return m_settingsPushed; }
@@ -76,7 +74,7 @@ public:
     void stopStatistics();
     void requestRealtime();
     /// Reads one statistics answer; emits statisticsChanged when it was one.
-    void OnStatistics(std::string_view text);
+    void onStatistics(std::string_view text);
     const ApmStatistics& statistics() const { return m_statistics; }
     const std::string& currentApmLabel() const { return m_currentApmLabel; }
     const std::string& highestApmLabel() const { return m_highestApmLabel; }
@@ -113,7 +111,7 @@ private:
     ApmStatistics m_statistics;
     std::string m_currentApmLabel;
     std::string m_highestApmLabel;
-    IdTimers* m_timers = nullptr;
+    QTimer m_statisticsPoll; // asks for the real-time statistics while the statistics run
 };
 
 } // namespace vexa

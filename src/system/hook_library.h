@@ -1,21 +1,25 @@
 #pragma once
 
 #include "core/macros/hook_calls.h"
+#include "core/macros/hook_events.h"
+
+#include <QObject>
 
 #include <array>
 #include <memory>
 #include <string>
 
-class QObject;
 struct KBHookTarget;
 
 namespace vexa {
 
 /// The hook library beside the program, loaded once. Its six exports are looked up by name and
 /// each may be missing; a call to a missing one (or to any, when the library did not load) does
-/// nothing, so recording stays silent. What the library reports is posted to the receiver as
-/// WM_HOOK_KEY / WM_HOOK_MOUSE on the receiver's thread.
-class HookLibrary : public HookCalls {
+/// nothing, so recording stays silent. What the library reports is emitted as keyEvent and
+/// mouseButton on the library's own thread: receivers connect with Qt::QueuedConnection, so
+/// that each report reaches them on their thread after the library's call has returned.
+class HookLibrary : public QObject, public HookCalls {
+    Q_OBJECT
 public:
     enum Export {
         InstallHook,
@@ -27,9 +31,8 @@ public:
         ExportCount
     };
 
-    /// `receiver` (a MessageReceiver) gets the hook messages; it must outlive this object.
-    explicit HookLibrary(QObject* receiver);
-    /// Removes both hooks (so the library's thread stops posting) and unloads the library.
+    explicit HookLibrary(QObject* parent = nullptr);
+    /// Removes both hooks (so the library's thread stops reporting) and unloads the library.
     ~HookLibrary() override;
     HookLibrary(const HookLibrary&) = delete;
     HookLibrary& operator=(const HookLibrary&) = delete;
@@ -50,11 +53,15 @@ public:
     void removeHook() override;
     void removeMouseHook() override;
 
+Q_SIGNALS:
+    /// A key went down or up (emitted on the library's thread).
+    void keyEvent(const vexa::HookKeyEvent& event);
+    /// A mouse button went down or up (emitted on the library's thread).
+    void mouseButton(const vexa::HookMouseEvent& event);
+
 private:
-    static void post(void* context, unsigned int message, unsigned long wParam, long lParam);
     void unload();
 
-    QObject* m_receiver;
     std::unique_ptr<KBHookTarget> m_target; // handed to the install calls; lives as long as this
     void* m_handle = nullptr;
     std::array<void*, ExportCount> m_exports {};

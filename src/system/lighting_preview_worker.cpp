@@ -7,8 +7,8 @@ namespace vexa {
 
 void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
 {
-    link.Write(CMD_LIGHT_EFFECT, lightingEffectRequest(settings, commit));
-    link.Write(CMD_LIGHT_KEYS, lightingKeysRequest(settings));
+    link.send(CMD_LIGHT_EFFECT, lightingEffectRequest(settings, commit));
+    link.send(CMD_LIGHT_KEYS, lightingKeysRequest(settings));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 

@@ -1,8 +1,6 @@
 #include "system/service_connection.h"
 
 #include "core/config/data_folders.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
 #include "core/device/service_port.h"
 
 #include <QMetaObject>
@@ -96,8 +94,8 @@ std::mutex handOverLock;
 
 } // namespace
 
-/// One hand-over of a frame to the window. The window's side runs the handler unless the
-/// receive thread has given the delivery up; both sides decide under `lock`.
+/// One hand-over of a frame. The receiving thread's side emits the frame unless the receive
+/// thread has given the delivery up; both sides decide under `lock`.
 struct ServiceConnection::Delivery {
     std::mutex lock;
     std::condition_variable condition;
@@ -136,21 +134,22 @@ struct ServiceConnection::Delivery {
     }
 };
 
-ServiceConnection::ServiceConnection()
+ServiceConnection::ServiceConnection(QObject* parent)
+    : QObject(parent)
 {
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 ServiceConnection::~ServiceConnection()
 {
-    Stop();
+    stop();
     closeSlot(EventSlot);
     closeSlot(CommandSlot);
     if (m_wakeFd >= 0)
         close(m_wakeFd);
 }
 
-bool ServiceConnection::Start(QObject* window, const StartOptions& options)
+bool ServiceConnection::start(const StartOptions& options)
 {
     if (m_thread.joinable())
         return true;
@@ -164,12 +163,11 @@ bool ServiceConnection::Start(QObject* window, const StartOptions& options)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!readServicePort(path))
         return false;
-    m_window = window;
     {
         std::lock_guard guard(m_stopLock);
         m_stop = false;
     }
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { receiveLoop(); });
     return true;
 }
 
@@ -200,7 +198,7 @@ bool ServiceConnection::readServicePort(const std::string& path)
     return true;
 }
 
-int ServiceConnection::Write(uint16_t cmd, const void* data, size_t len)
+int ServiceConnection::send(uint16_t cmd, const void* data, size_t len)
 {
     if (len > UINT32_MAX || (len > 0 && !data))
         return -1;
@@ -242,7 +240,7 @@ int ServiceConnection::Write(uint16_t cmd, const void* data, size_t len)
     return 0;
 }
 
-void ServiceConnection::RequestStop()
+void ServiceConnection::requestStop()
 {
     std::shared_ptr<Delivery> delivery;
     {
@@ -259,9 +257,9 @@ void ServiceConnection::RequestStop()
         delivery->requestStop();
 }
 
-void ServiceConnection::Stop()
+void ServiceConnection::stop()
 {
-    RequestStop();
+    requestStop();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -284,10 +282,10 @@ bool ServiceConnection::pause(std::chrono::milliseconds duration)
     return !m_stopCondition.wait_for(guard, duration, [this] { return m_stop; });
 }
 
-void ServiceConnection::run()
+void ServiceConnection::receiveLoop()
 {
     while (!stopRequested()) {
-        GetData();
+        receivePass();
         if (!pause(PASS_PAUSE))
             break;
     }
@@ -330,7 +328,7 @@ bool ServiceConnection::connectSocket(Slot slot)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(m_port.load()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         qCDebug(lcLink, "connect() error:%d", errno);
         close(fd);
         return false;
@@ -352,7 +350,7 @@ bool ServiceConnection::connectSocket(Slot slot)
     return true;
 }
 
-void ServiceConnection::GetData()
+void ServiceConnection::receivePass()
 {
     for (Slot slot : { EventSlot, CommandSlot }) {
         if (socketOf(slot).load() >= 0 && !probe(slot))
@@ -448,19 +446,15 @@ void ServiceConnection::drainFrames()
     }
 }
 
-void ServiceConnection::deliver(const FrameReassembler::Frame& frame)
+void ServiceConnection::deliver(const FrameReassembler::Frame& received)
 {
-    auto data = std::make_shared<std::vector<char>>();
-    data->reserve(frame.data.size() + 1);
-    data->assign(frame.data.begin(), frame.data.end());
-    data->push_back('\0');
-    const uint16_t cmd = frame.header.cmd;
-    qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", cmd, frame.header.type)
-            + QString::fromUtf8(data->data()) + QString::asprintf(" Len:%d", static_cast<int>(frame.data.size()));
+    auto frame = std::make_shared<ServiceFrame>();
+    frame->cmd = received.header.cmd;
+    frame->type = received.header.type;
+    frame->data.assign(received.data.begin(), received.data.end());
+    qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", frame->cmd, frame->type)
+            + QString::fromUtf8(frame->data.c_str()) + QString::asprintf(" Len:%d", static_cast<int>(frame->data.size()));
 
-    QPointer<QObject> window = m_window;
-    if (!window)
-        return;
     auto delivery = std::make_shared<Delivery>();
     {
         std::lock_guard guard(m_stopLock);
@@ -468,8 +462,8 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& frame)
             return;
         m_currentDelivery = delivery;
     }
-    // Marks the delivery done when the queued call is destroyed, also when Qt drops it undelivered
-    // because the window went away.
+    // Marks the delivery done when the queued call is destroyed, also when Qt drops it
+    // undelivered because this object went away.
     struct Ticket {
         std::shared_ptr<Delivery> delivery;
         ~Ticket()
@@ -481,9 +475,12 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& frame)
     auto ticket = std::make_shared<Ticket>();
     ticket->delivery = delivery;
     std::unique_lock handOver(handOverLock);
+    // A queued call and a wait of our own rather than Qt::BlockingQueuedConnection: the receive
+    // thread goes on reading while the frame is handled, and a stop abandons a hand-over that
+    // has not started, so the window's thread can stop the link without waiting for itself.
     const bool queued = QMetaObject::invokeMethod(
-        window.data(),
-        [ticket, data, cmd, window] {
+        this,
+        [this, ticket, frame] {
             {
                 std::lock_guard ordered(handOverLock);
             }
@@ -494,9 +491,7 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& frame)
                     return;
                 d.running = true;
             }
-            if (auto* receiver = dynamic_cast<MessageReceiver*>(window.data()))
-                receiver->handleMessage(
-                    { WM_SERVICE_DATA, static_cast<intptr_t>(cmd), reinterpret_cast<intptr_t>(data->data()) });
+            Q_EMIT frameReceived(*frame);
             d.finish();
         },
         Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device/frame_reassembler.h"
+#include "core/device/service_frame.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,9 +16,7 @@
 #include <thread>
 
 #include <QLoggingCategory>
-#include <QPointer>
-
-class QObject;
+#include <QObject>
 
 namespace vexa {
 
@@ -25,8 +24,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 /// The link to the keyboard service: two TCP connections to 127.0.0.1 (events first, then
 /// requests and their replies), a receive thread that keeps both open and hands every received
-/// frame to the window as WM_SERVICE_DATA (wParam the `cmd`, lParam the data followed by one zero
-/// byte, valid while the handler runs), and Write, which sends one request frame from any thread.
+/// frame over as frameReceived, and send, which sends one request frame from any thread.
+/// The hand-over blocks: frameReceived is emitted on the thread this object lives in (the
+/// window's), and the receive thread waits until every receiver has returned before it hands
+/// over the next frame. Receivers connect directly (Qt::DirectConnection), so that their work
+/// is part of the hand-over.
 /// While a frame is being handled the link goes on receiving, so any answer ends a sender's
 /// wait; the frames received meanwhile are delivered, in order, after the handler returns.
 /// Every new event connection is subscribed, so that a service started anew sends its device events.
@@ -35,30 +37,29 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 /// is read as well, a receive at a time (FrameReassembler's tolerant reading). Nothing received
 /// closes a connection.
 /// Traces go to the logging category "vexa.link" (debug, off unless enabled).
-class ServiceConnection {
+class ServiceConnection : public QObject {
+    Q_OBJECT
 public:
     /// The longest frame data the link waits for by a header's `len`; a larger `len` is not
     /// waited for (the frame then ends with its receive). The service's answers are far shorter.
     static constexpr uint32_t MAX_RECEIVED_DATA = 1024 * 1024;
-    /// How long Write waits for any answer before it returns.
+    /// How long send waits for any answer before it returns.
     static constexpr std::chrono::milliseconds REPLY_WAIT { 300 };
 
-    /// How Start finds and starts the service. The defaults are the program's own.
+    /// How start finds and starts the service. The defaults are the program's own.
     struct StartOptions {
         std::function<void()> startService; // "net start"; nothing when empty
         std::chrono::milliseconds startPause { 1000 }; // the longest wait for the state file
         std::string stateFilePath; // empty: ServiceStateFilePath()
     };
 
-    ServiceConnection();
-    ~ServiceConnection(); // stops the thread if it still runs and closes both connections
-    ServiceConnection(const ServiceConnection&) = delete;
-    ServiceConnection& operator=(const ServiceConnection&) = delete;
+    explicit ServiceConnection(QObject* parent = nullptr);
+    ~ServiceConnection() override; // stops the thread if it still runs and closes both connections
 
-    /// Starts the service, reads the port from the state file and starts the receive thread that
-    /// delivers to `window` (a MessageReceiver on the user-interface thread). False when the state
-    /// file cannot be read: the link then stays idle for the run and every Write returns -1.
-    bool Start(QObject* window, const StartOptions& options);
+    /// Starts the service, reads the port from the state file and starts the receive thread.
+    /// Callable from any thread. False when the state file cannot be read: the link then stays
+    /// idle for the run and every send returns -1.
+    bool start(const StartOptions& options);
 
     /// Reads the port from the state file at `path` (empty: the path given before). False when
     /// the file cannot be opened; true otherwise, whether or not a port 1..65535 was found (without
@@ -69,21 +70,21 @@ public:
     /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
     /// The send itself ends within one second from the call, the wait for another sender
     /// included; a frame the service has not taken by then is given up and its connection shut.
-    int Write(uint16_t cmd, const void* data, size_t len);
-    int Write(uint16_t cmd) { return Write(cmd, nullptr, 0); }
-    int Write(uint16_t cmd, std::string_view text) { return Write(cmd, text.data(), text.size()); }
+    int send(uint16_t cmd, const void* data, size_t len);
+    int send(uint16_t cmd) { return send(cmd, nullptr, 0); }
+    int send(uint16_t cmd, std::string_view text) { return send(cmd, text.data(), text.size()); }
 
-    /// Asks the receive thread to end; returns at once. A delivery still waiting to reach the
-    /// window is abandoned, so the thread never waits for a window that is itself stopping it.
-    void RequestStop();
-    /// RequestStop, then waits for the receive thread to end.
-    void Stop();
+    /// Asks the receive thread to end; returns at once. A frame still waiting to be handed over
+    /// is abandoned, so the thread never waits for a window thread that is itself stopping it.
+    void requestStop();
+    /// requestStop, then waits for the receive thread to end.
+    void stop();
 
     /// Replaces REPLY_WAIT (tests use a long wait to show that an answer ends it).
     void setReplyWait(std::chrono::milliseconds wait) { m_replyWait = wait; }
 
     int port() const { return m_port.load(); }
-    /// True while the receive thread waits for the window to take a frame.
+    /// True while the receive thread waits for a frame's hand-over to end.
     bool isDelivering();
     bool isRunning() const { return m_thread.joinable(); }
     /// Whether each connection is open now (for tests and traces).
@@ -93,12 +94,19 @@ public:
     /// that started anew and knows nothing of what was sent before.
     uint32_t eventConnectionCount() const { return m_eventConnections.load(); }
 
+Q_SIGNALS:
+    /// One frame with data from the service (a frame without data is not handed over), emitted
+    /// on this object's thread while the receive thread waits.
+    void frameReceived(const vexa::ServiceFrame& frame);
+
 private:
     enum Slot { EventSlot, CommandSlot };
     struct Delivery;
 
-    void run();
-    void GetData();
+    /// The receive loop: passes until a stop is asked for.
+    void receiveLoop();
+    /// One pass: check the connections, wait for data, receive and hand the frames over.
+    void receivePass();
     bool connectSocket(Slot slot);
     bool probe(Slot slot) const;
     void closeSlot(Slot slot);
@@ -107,8 +115,8 @@ private:
     ssize_t readInto(Slot slot);
     /// Delivers every whole frame received so far, the event connection's first.
     void drainFrames();
-    /// Hands one frame to the window and waits until its handler returns, receiving meanwhile
-    /// (without delivering) so that a sender's wait ends when its answer comes.
+    /// Hands one frame over and waits until its receivers return, receiving meanwhile (without
+    /// delivering) so that a sender's wait ends when its answer comes.
     void deliver(const FrameReassembler::Frame& frame);
     void waitForDelivery(Delivery& delivery);
     /// Sleeps up to `duration`; false when a stop was asked for meanwhile.
@@ -122,7 +130,6 @@ private:
     bool m_subscribePending = true; // receive thread only
     std::atomic<uint32_t> m_eventConnections { 0 };
     std::string m_stateFilePath;
-    QPointer<QObject> m_window;
     FrameReassembler m_eventInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
     FrameReassembler m_cmdInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
 

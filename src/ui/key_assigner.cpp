@@ -30,7 +30,7 @@ void KeyAssigner::showKey(int key)
     KeyButton* button = m_skin.KeyButtons[key];
     if (!button)
         return;
-    const auto& record = currentProfile(m_session.WorkingConfig()).keys[key];
+    const auto& record = currentProfile(m_session.workingConfig()).keys[key];
     const bool macro = record.ButtonFunc == BUTTONFUNC_MACRO;
     button->m_text = macro ? QString::fromStdString(fieldText(record.MacroName)) : QString();
     button->m_marked = macro;
@@ -60,7 +60,7 @@ intptr_t KeyAssigner::OnDragFeedback(intptr_t wParam, intptr_t keyIndex)
     const bool leave = low && high == 0;
     if (!leave || keyIndex < 0 || keyIndex >= KEY_COUNT || keyIndex != m_dragSourceKey)
         return 0;
-    auto& record = currentProfile(m_session.WorkingConfig()).keys[keyIndex];
+    auto& record = currentProfile(m_session.workingConfig()).keys[keyIndex];
     record.ButtonFunc = BUTTONFUNC_NONE;
     record.MacroName.fill(u'\0');
     showKey(static_cast<int>(keyIndex));
@@ -78,7 +78,7 @@ intptr_t KeyAssigner::OnDropValue(intptr_t value, intptr_t keyIndex)
     const size_t position = static_cast<size_t>(value - kMacroValueBase);
     if (position >= m_macroNames.size())
         return 0;
-    auto& record = currentProfile(m_session.WorkingConfig()).keys[keyIndex];
+    auto& record = currentProfile(m_session.workingConfig()).keys[keyIndex];
     record.ButtonFunc = BUTTONFUNC_MACRO;
     // The field keeps at most 49 units and its terminating zero; longer names are cut.
     copyToField(m_macroNames[position], record.MacroName);

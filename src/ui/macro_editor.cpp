@@ -94,10 +94,6 @@ int MacroEditor::selectedEventRow() const
 std::optional<intptr_t> MacroEditor::handleMessage(const WindowMessage& message)
 {
     switch (message.number) {
-    case WM_HOOK_KEY:
-        return m_recorder.OnHookKey(message.wParam, message.lParam);
-    case WM_HOOK_MOUSE:
-        return m_recorder.OnHookMouse(message.wParam, message.lParam);
     case WM_LIST_CLICK:
         if (message.lParam != ID_MACRO_NAME_LIST)
             return 0;
@@ -132,12 +128,12 @@ void MacroEditor::onDeleteEntry()
 
 void MacroEditor::onMoveDown()
 {
-    m_recorder.MoveDown(selectedEventRow());
+    m_recorder.moveDown(selectedEventRow());
 }
 
 void MacroEditor::onMoveUp()
 {
-    m_recorder.MoveUp(selectedEventRow());
+    m_recorder.moveUp(selectedEventRow());
 }
 
 void MacroEditor::onInsert()

@@ -40,7 +40,7 @@ public:
     MacroLibrary& library() { return m_library; }
     MacroRecorder& recorder() { return m_recorder; }
 
-    /// WM_HOOK_KEY, WM_HOOK_MOUSE, WM_LIST_CLICK of the macro name list and WM_DELAY_EDITED: the
+    /// WM_LIST_CLICK of the macro name list and WM_DELAY_EDITED: the
     /// message's result; nullopt for any other message. WM_MACRO_CHOSEN is the window's (it
     /// closes the menu first, then calls library().chooseByMenu).
     std::optional<intptr_t> handleMessage(const WindowMessage& message);

@@ -23,7 +23,6 @@
 #include "platform/colors.h"
 #include "platform/dialog_seams.h"
 #include "system/hook_library.h"
-#include "platform/id_timers.h"
 #include "platform/images.h"
 #include "system/service_control.h"
 #include "platform/window_messages.h"
@@ -103,21 +102,26 @@ MainWindow::MainWindow(Options options)
     m_session = std::make_unique<DeviceSession>(m_options.dataFolder, m_serviceControl.get());
     m_selection = std::make_unique<KeySelection>();
     m_lighting = std::make_unique<LightingPage>(
-        this, *m_skin, m_session->WorkingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
-    m_hooks = std::make_unique<HookLibrary>(this);
+        this, *m_skin, m_session->workingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
+    m_hooks = std::make_unique<HookLibrary>();
     MacroEditor::Callbacks macroCallbacks;
-    macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().Write(command); };
+    macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().send(command); };
     macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](int kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
     macroCallbacks.keysPageShown = [this] { return m_page == PAGE_KEYS; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
-        m_options.programFolder, m_hooks.get(), &m_session->AppliedConfig(), std::move(macroCallbacks));
+        m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
     m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
-    m_timers = new IdTimers(this, [this](int id) {
-        if (id == TIMER_COLOR_POLL)
-            m_lighting->colorPoll();
-    });
+    // The hook library reports on its own thread; the recorder takes each report on this one.
+    connect(
+        m_hooks.get(), &HookLibrary::keyEvent, this,
+        [this](const HookKeyEvent& event) { m_macroEditor->recorder().onHookKey(event); }, Qt::QueuedConnection);
+    connect(
+        m_hooks.get(), &HookLibrary::mouseButton, this,
+        [this](const HookMouseEvent& event) { m_macroEditor->recorder().onHookMouse(event); }, Qt::QueuedConnection);
+    m_colorPoll.setInterval(COLOR_POLL_MS);
+    connect(&m_colorPoll, &QTimer::timeout, this, [this] { m_lighting->colorPoll(); });
     // A slider move before any pick picks in the middle of the picker, never outside it.
     m_pickerX = m_skin->colorPicker.center().x();
 
@@ -136,7 +140,7 @@ MainWindow::~MainWindow()
 
 ConfigData& MainWindow::working()
 {
-    return m_session->WorkingConfig();
+    return m_session->workingConfig();
 }
 
 bool MainWindow::initialize()
@@ -148,7 +152,7 @@ bool MainWindow::initialize()
                                                     : m_options.hookLibraryPath);
     m_macroEditor->library().scanMacroFolder();
 
-    ConfigData& applied = m_session->AppliedConfig();
+    ConfigData& applied = m_session->appliedConfig();
     setInitialValues(applied);
     LoadConfig(ConfigFilePath(m_options.dataFolder), applied);
     working() = applied;
@@ -165,7 +169,7 @@ bool MainWindow::initialize()
     // The service start waits for the service's state file; it runs beside the window so that the
     // window shows at once. Until the link runs, every request is simply not sent.
     if (m_options.startService)
-        m_serviceStart = std::thread([this] { m_session->Start(m_options.linkOptions); });
+        m_serviceStart = std::thread([this] { m_session->start(m_options.linkOptions); });
     return true;
 }
 
@@ -185,10 +189,10 @@ void MainWindow::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_timers->stop(TIMER_COLOR_POLL);
+    m_colorPoll.stop();
     closeMenus();
     waitForServiceStart();
-    m_session->Shutdown();
+    m_session->shutdown();
 }
 
 void MainWindow::endDialog(int result)
@@ -341,9 +345,9 @@ void MainWindow::switchPage(int page)
 
 void MainWindow::showPage(int page)
 {
-    m_timers->stop(TIMER_COLOR_POLL);
+    m_colorPoll.stop();
     if (page == PAGE_LIGHTING)
-        m_timers->start(TIMER_COLOR_POLL, COLOR_POLL_MS);
+        m_colorPoll.start();
     m_skin->showPageGroups(page);
     if (page == PAGE_LIGHTING)
         m_lighting->showGroups();
@@ -463,7 +467,7 @@ void MainWindow::revertLighting()
     if (!askWarning(5))
         return;
     clearSelection();
-    copyLighting(currentProfile(m_session->AppliedConfig()), currentProfile(working()));
+    copyLighting(currentProfile(m_session->appliedConfig()), currentProfile(working()));
     m_lighting->refreshLightingPage(LightingPage::Caller::Window);
     m_lighting->postPreview();
 }

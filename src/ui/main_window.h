@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,7 +22,6 @@ namespace vexa {
 
 class DeviceSession;
 class HookLibrary;
-class IdTimers;
 class KeyAssigner;
 class KeySelection;
 class LightingPage;
@@ -39,7 +39,6 @@ class MainWindow : public QWidget, public MessageReceiver {
     Q_OBJECT
 
 public:
-    static constexpr int TIMER_COLOR_POLL = 10003;
     static constexpr int COLOR_POLL_MS = 300;
 
     struct Options {
@@ -83,7 +82,7 @@ public:
     LightingPage& lightingPage() { return *m_lighting; }
     StatisticsPage& statisticsPage() { return *m_statistics; }
     KeyAssigner& keyAssigner() { return *m_keys; }
-    IdTimers& timers() { return *m_timers; }
+    const QTimer& colorPoll() const { return m_colorPoll; }
     SkinnedMenu* bitmapMenu() const { return m_menu; }
     int menuKind() const { return m_menuKind; }
     MacroEditor& macroEditor() { return *m_macroEditor; }
@@ -153,7 +152,7 @@ private:
     std::unique_ptr<HookLibrary> m_hooks;
     std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;
-    IdTimers* m_timers = nullptr;
+    QTimer m_colorPoll; // reads the colour under the picker while the lighting page shows
     std::vector<Command> m_commands;
     QImage m_frame;
     int m_page = 0;

@@ -37,7 +37,7 @@ StatisticsPage::StatisticsPage(QWidget* window, MainSkin& skin, DeviceSession& s
 
 ConfigData& StatisticsPage::working() const
 {
-    return m_session.WorkingConfig();
+    return m_session.workingConfig();
 }
 
 bool StatisticsPage::tabRequested(const std::string& dataFolder)

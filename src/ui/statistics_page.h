@@ -16,8 +16,8 @@ struct ConfigData;
 
 /// The advanced page: the on-screen strike overlay switch, the start/stop button of a typing
 /// measurement with its two APM labels, and the drawing of the measurement (the APM graph and the
-/// strike heat map over the keyboard). The measurement itself, with its 3-second realtime poll
-/// (timer 10004), is the device session's.
+/// strike heat map over the keyboard). The measurement itself, with its 3-second realtime poll,
+/// is the device session's.
 class StatisticsPage : public QObject {
     Q_OBJECT
 public:

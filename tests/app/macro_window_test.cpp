@@ -10,6 +10,7 @@
 #include "platform/dialog_seams.h"
 #include "platform/window_messages.h"
 #include "system/device_session.h"
+#include "system/hook_library.h"
 #include "ui/main_skin.h"
 #include "support/answering_runner.h"
 #include "support/temp_dir.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -139,12 +141,15 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
     ASSERT_EQ(recorder().recorderMode(), MacroRecorder::Record);
     EXPECT_FALSE(w.skin().control(SkinFile::Macro, 6)->isEnabled()); // the rest of the page is locked
 
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 0 }), 1);
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 0 }), 0); // the same pair again: once
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'A', 128 }), 1);
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_KEY, 'B', 7 }), 0); // not a key flag
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x204, 0 }), 1);
-    EXPECT_EQ(w.handleMessage({ WM_HOOK_MOUSE, 0x205, 0 }), 1);
+    // The hook library's reports, as its thread emits them: queued to the window.
+    HookLibrary& hooks = w.hookLibrary();
+    Q_EMIT hooks.keyEvent({ 'A', false, false });
+    Q_EMIT hooks.keyEvent({ 'A', false, false }); // the same report again: once
+    Q_EMIT hooks.keyEvent({ 'A', true, false });
+    Q_EMIT hooks.mouseButton({ HookMouseButton::Right, false });
+    Q_EMIT hooks.mouseButton({ HookMouseButton::Right, true });
+    EXPECT_EQ(w.skin().macroEventList->count(), 0); // queued, not handled inside the emit
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.skin().macroEventList->count() == 4; }));
     command(15);
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_TRUE(w.skin().control(SkinFile::Macro, 6)->isEnabled());

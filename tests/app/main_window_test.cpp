@@ -60,7 +60,7 @@ protected:
         return *window;
     }
 
-    ProfileData& profile() { return currentProfile(window->session().WorkingConfig()); }
+    ProfileData& profile() { return currentProfile(window->session().workingConfig()); }
     QWidget* control(SkinFile file, int key) { return window->skin().control(file, key); }
     void command(SkinFile file, int key)
     {
@@ -113,9 +113,9 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
     EXPECT_EQ(test::readFile(dataFolder + "config.ini"), test::readFile(kProgramFolder.toStdString() + "config.ini"));
     EXPECT_TRUE(std::filesystem::exists(dataFolder + "macrolist.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "Macros"));
-    EXPECT_TRUE(sameConfiguration(w.session().WorkingConfig(), w.session().AppliedConfig()));
+    EXPECT_TRUE(sameConfiguration(w.session().workingConfig(), w.session().appliedConfig()));
     // Profiles the file does not mention are validated from "never set" to their defaults.
-    for (const ProfileData& p : w.session().WorkingConfig().profiles) {
+    for (const ProfileData& p : w.session().workingConfig().profiles) {
         EXPECT_GE(p.LedSpeed, 1);
         EXPECT_LE(p.LedSpeed, 5);
         EXPECT_GE(p.LedStyle, 0);
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
     EXPECT_FALSE(w.windowIcon().isNull()) << "the program's icon, from beside the program";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
-    EXPECT_FALSE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
+    EXPECT_FALSE(w.colorPoll().isActive());
 }
 
 TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->result(), IDOK);
     EXPECT_EQ(configValue("GROUP0", "LedStyle"), "5");
-    EXPECT_EQ(currentProfile(window->session().AppliedConfig()).LedStyle, 5);
+    EXPECT_EQ(currentProfile(window->session().appliedConfig()).LedStyle, 5);
 }
 
 TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
@@ -178,14 +178,14 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
     MainWindow& w = open();
     command(SkinFile::Main, 12);
     EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
-    EXPECT_TRUE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
+    EXPECT_TRUE(w.colorPoll().isActive());
     EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
     EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
     EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
     EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
     command(SkinFile::Main, 10);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
-    EXPECT_FALSE(w.timers().isActive(MainWindow::TIMER_COLOR_POLL));
+    EXPECT_FALSE(w.colorPoll().isActive());
     EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
     EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
 }
@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
     EXPECT_EQ(w.skin().KeyButtons[16]->m_text, QStringLiteral("charlie"));
     EXPECT_TRUE(w.skin().KeyButtons[16]->m_marked);
-    EXPECT_EQ(currentProfile(w.session().AppliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
     for (const WindowMessage m : { WindowMessage { WM_DROP_VALUE, 16, 20 }, WindowMessage { WM_DROP_VALUE, 203, 20 },

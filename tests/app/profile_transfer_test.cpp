@@ -81,7 +81,7 @@ protected:
         window->initialize();
         return window;
     }
-    static ProfileData& profile(MainWindow& window) { return currentProfile(window.session().WorkingConfig()); }
+    static ProfileData& profile(MainWindow& window) { return currentProfile(window.session().workingConfig()); }
     static void command(MainWindow& window, SkinFile file, int key)
     {
         QWidget* control = window.skin().control(file, key);
@@ -178,7 +178,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
 
     // Nothing is pushed or saved: config.ini and AppliedConfig stay as they were.
     EXPECT_EQ(fileText(*second, "config.ini"), configBefore);
-    EXPECT_NE(currentProfile(second->session().AppliedConfig()).LedStyle, 9);
+    EXPECT_NE(currentProfile(second->session().appliedConfig()).LedStyle, 9);
     paintEveryPage(*second);
 }
 
@@ -268,12 +268,12 @@ TEST_F(ProfileTransferTest, AForeignIniFileImportsTheDefaults)
     test::writeFile(path, "[Setting]\nLedStyle=4\nProfile=2\n[GROUP1]\nLedStyle=5\n");
     auto window = open("one");
     fillProfile(profile(*window));
-    const int32_t current = window->session().WorkingConfig().Profile;
+    const int32_t current = window->session().workingConfig().Profile;
     dialogs.answer = QString::fromStdString(path);
     command(*window, SkinFile::Main, 14);
 
     const ProfileData& p = profile(*window);
-    EXPECT_EQ(window->session().WorkingConfig().Profile, current); // a file never names a profile
+    EXPECT_EQ(window->session().workingConfig().Profile, current); // a file never names a profile
     EXPECT_EQ(p.LedStyle, 0);
     EXPECT_EQ(p.LedDirect, 3);
     EXPECT_EQ(p.LedIntensity, 255);
@@ -337,10 +337,10 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
 
     // The next key upload keeps key 5 a macro key whose macro is missing: no steps.
     window->session().pushKeys();
-    const KeyAssignment& applied = currentProfile(window->session().AppliedConfig()).keys[4];
+    const KeyAssignment& applied = currentProfile(window->session().appliedConfig()).keys[4];
     EXPECT_EQ(applied.ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(applied.KeyNumber, 0);
-    const std::string section = "GROUP" + std::to_string(window->session().WorkingConfig().Profile);
+    const std::string section = "GROUP" + std::to_string(window->session().workingConfig().Profile);
     IniFile config(window->dataFolder() + "config.ini");
     EXPECT_EQ(config.ReadString(section, "MacroName5", ""), "Nowhere");
     EXPECT_EQ(config.ReadInt(section, "ButtonFunc5", -1), BUTTONFUNC_MACRO);

@@ -140,7 +140,7 @@ TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
     open();
     ShapedButton* button = window->skin().statisticsButton;
     ASSERT_NE(button, nullptr);
-    session().OnStatistics("{\"apm\":12}");
+    session().onStatistics("{\"apm\":12}");
     ASSERT_EQ(label(4), QStringLiteral("12"));
 
     command(SkinFile::Advance, 2);
@@ -149,7 +149,7 @@ TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
     EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
-    EXPECT_TRUE(session().statisticsRunning()); // timer 10004
+    EXPECT_TRUE(session().statisticsRunning()); // the statistics poll
     EXPECT_EQ(label(4), QStringLiteral("0")); // a new measurement starts from 0
 
     command(SkinFile::Advance, 2);
@@ -163,13 +163,13 @@ TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
 TEST_F(StatisticsPageTest, LabelsShowTheCutTextAndKeepTheHighest)
 {
     open();
-    session().OnStatistics("{\"apm\":57}");
+    session().onStatistics("{\"apm\":57}");
     EXPECT_EQ(label(3), QStringLiteral("57"));
     EXPECT_EQ(label(4), QStringLiteral("57"));
-    session().OnStatistics("{\"apm\":40,\"x\":1}");
+    session().onStatistics("{\"apm\":40,\"x\":1}");
     EXPECT_EQ(label(3), QStringLiteral("40"));
     EXPECT_EQ(label(4), QStringLiteral("57"));
-    session().OnStatistics("{\"apm\": 61}");
+    session().onStatistics("{\"apm\": 61}");
     EXPECT_EQ(label(3), QStringLiteral(" 61")); // the cut text itself, blank included
     EXPECT_EQ(label(4), QStringLiteral("61"));
 }
@@ -192,7 +192,7 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
         return grey;
     }());
 
-    session().OnStatistics(historyAnswer(
+    session().onStatistics(historyAnswer(
         40, [](int) { return 150; }, "[65,95],[66,5],[67,100],[68,85]"));
     ASSERT_GT(session().statistics().historySpan, 0);
     const QRect chart = window->skin().statisticsChart;
@@ -200,13 +200,13 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     const int lineY = chart.top() + chart.height() - chart.height() * 150 / 300;
 
     // OSD off: the graph only.
-    session().WorkingConfig().OSDEnabled = 0;
+    session().workingConfig().OSDEnabled = 0;
     QImage image = drawing();
     EXPECT_TRUE(graphNear(image, chart.left() + 20, lineY));
     EXPECT_EQ(image.pixel(insideKey(a)), kGrey);
 
     // OSD on: every key in the colour of its count, with L = 10.
-    session().WorkingConfig().OSDEnabled = 1;
+    session().workingConfig().OSDEnabled = 1;
     image = drawing();
     EXPECT_TRUE(graphNear(image, chart.left() + 20, lineY));
     EXPECT_EQ(image.pixel(insideKey(a)), fromColorRef(0x0000FF).rgb()); // 95: 9 L or more
@@ -220,7 +220,7 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
 
     // L = 0 (at most 9 strikes): every key is red.
     session().startStatistics();
-    session().OnStatistics(historyAnswer(
+    session().onStatistics(historyAnswer(
         3, [](int) { return 10; }, "[65,9],[66,1]"));
     image = drawing();
     for (int p : { a, b, untouched })
@@ -229,16 +229,16 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     // The OSD switch flips the setting and its pressed state.
     SkinnedPushButton* osd = window->skin().button(SkinFile::Advance, 1);
     command(SkinFile::Advance, 1);
-    EXPECT_EQ(session().WorkingConfig().OSDEnabled, 0);
+    EXPECT_EQ(session().workingConfig().OSDEnabled, 0);
     EXPECT_FALSE(osd->m_checked);
     EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
     command(SkinFile::Advance, 1);
-    EXPECT_EQ(session().WorkingConfig().OSDEnabled, 1);
+    EXPECT_EQ(session().workingConfig().OSDEnabled, 1);
     EXPECT_TRUE(osd->m_checked);
 
     // A history whose span is 0 draws nothing at all.
     session().startStatistics();
-    session().OnStatistics("{\"apm_history\":[[0,0,150],[0,0,150]],\"strikes_of_keys\":[[65,50]]}");
+    session().onStatistics("{\"apm_history\":[[0,0,150],[0,0,150]],\"strikes_of_keys\":[[65,50]]}");
     EXPECT_EQ(session().statistics().historySpan, 0);
     EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
     session().stopStatistics();
@@ -247,9 +247,9 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
 TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
 {
     open();
-    session().WorkingConfig().OSDEnabled = 0;
+    session().workingConfig().OSDEnabled = 0;
     // 700 groups: the first 73 are 0, the newest 627 reach the top.
-    session().OnStatistics(historyAnswer(
+    session().onStatistics(historyAnswer(
         700, [](int i) { return i < 73 ? 0 : 300; }, "[65,1]"));
     const ApmStatistics& s = session().statistics();
     EXPECT_EQ(s.apmHistory.front(), 300);
@@ -268,9 +268,9 @@ TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
 TEST_F(StatisticsPageTest, AGraphAboveTheChartsTopStaysInsideTheChart)
 {
     open();
-    session().WorkingConfig().OSDEnabled = 0;
+    session().workingConfig().OSDEnabled = 0;
     // Fast typing: every other second far above the 300 the chart is high.
-    session().OnStatistics(historyAnswer(
+    session().onStatistics(historyAnswer(
         40, [](int i) { return i % 2 ? 0 : 3000; }, "[65,1]"));
     const QRect chart = window->skin().statisticsChart;
     const QImage image = drawing();
@@ -292,7 +292,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     open(true);
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session().settingsPushed(); }, 60000));
-    session().WorkingConfig().OSDEnabled = 1;
+    session().workingConfig().OSDEnabled = 1;
     command(SkinFile::Main, 11);
 
     const auto started = std::chrono::steady_clock::now();
@@ -309,7 +309,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     ASSERT_EQ(
         QProcess::execute(serviceExecutable(), { QStringLiteral("strike"), QStringLiteral("66"), QStringLiteral("2") }),
         0);
-    // Timer 10004 asks every 3 seconds; the labels follow the service's answer, which within the
+    // The statistics poll asks every 3 seconds; the labels follow the service's answer, which within the
     // first minute is the 32 strikes per minute of the whole seconds measured so far.
     const auto showsTheRateOf32Strikes = [&] {
         const int shown = label(3).toInt();
@@ -361,9 +361,9 @@ TEST_F(StatisticsPageTest, ScreenshotChild)
         GTEST_SKIP() << "run by ScreenshotOnAVirtualDisplay";
     installConfigWith("1");
     open();
-    session().WorkingConfig().OSDEnabled = 1;
+    session().workingConfig().OSDEnabled = 1;
     command(SkinFile::Main, 11);
-    session().OnStatistics(historyAnswer(
+    session().onStatistics(historyAnswer(
         300, [](int) { return 150; }, "[65,100],[66,5]"));
     window->move(0, 0);
     window->show();

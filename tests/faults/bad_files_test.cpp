@@ -158,7 +158,7 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
         SCOPED_TRACE(c.name);
         test::writeFile(m_dataFolder + "config.ini", c.bytes);
         auto window = openWindow();
-        const ConfigData& working = window->session().WorkingConfig();
+        const ConfigData& working = window->session().workingConfig();
         if (c.givesDefaults) {
             EXPECT_EQ(working.Profile, defaults.Profile);
             EXPECT_EQ(working.OSDEnabled, defaults.OSDEnabled);
@@ -196,11 +196,11 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
 
     // Profile files: a damaged one leaves what it cannot read as it was.
     const std::string good = m_temp.file("good.prf");
-    ASSERT_TRUE(writeProfileFile(good, currentProfile(window->session().WorkingConfig())));
+    ASSERT_TRUE(writeProfileFile(good, currentProfile(window->session().workingConfig())));
     for (const std::string& bytes : { garbage(300000, 4), truncated(test::readFile(good)), std::string() }) {
         const std::string path = m_temp.file("bad.prf");
         test::writeFile(path, bytes);
-        ProfileData profile = currentProfile(window->session().WorkingConfig());
+        ProfileData profile = currentProfile(window->session().workingConfig());
         readProfileFile(path, profile);
         // The requests made from whatever was read are well-formed.
         EXPECT_EQ(lightingEffectRequest(lightingSettingsOf(profile), Commit::No).front(), '{');

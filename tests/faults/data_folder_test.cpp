@@ -125,14 +125,14 @@ void runWithFault(Fault fault)
     // No earlier file was changed or removed, and no half-written file was left beside them.
     EXPECT_EQ(filesIn(dataFolder), before);
     // The window holds the changes.
-    const ProfileData& working = currentProfile(window.session().WorkingConfig());
+    const ProfileData& working = currentProfile(window.session().workingConfig());
     EXPECT_EQ(working.ColorIndex, 3);
-    EXPECT_EQ(currentProfile(window.session().AppliedConfig()).ColorIndex, 3);
+    EXPECT_EQ(currentProfile(window.session().appliedConfig()).ColorIndex, 3);
     // (A deleted folder took the macro file too, and a key whose macro is gone plays none.)
     if (fault != Fault::Deleted) {
         EXPECT_EQ(working.keys[20].ButtonFunc, BUTTONFUNC_MACRO);
         EXPECT_EQ(fieldText(working.keys[20].MacroName), "alpha");
-        EXPECT_EQ(currentProfile(window.session().AppliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+        EXPECT_EQ(currentProfile(window.session().appliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
     }
 
     if (fault == Fault::ReadOnly && !filesystem)

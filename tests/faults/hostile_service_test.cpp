@@ -198,7 +198,7 @@ protected:
         ServiceConnection::StartOptions link;
         link.startPause = std::chrono::milliseconds(0);
         link.stateFilePath = statePath;
-        ASSERT_TRUE(m_window->session().Start(link));
+        ASSERT_TRUE(m_window->session().start(link));
         ASSERT_TRUE(waitForEventConnection(1));
         // The window's responsiveness: the longest gap between ticks of a 20 ms timer, and the
         // highest resident size seen on a tick.
@@ -316,7 +316,7 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     const Bytes big(ServiceConnection::MAX_RECEIVED_DATA, 0);
     auto writes = std::async(std::launch::async, [&] {
         for (int i = 0; i < 16; ++i)
-            m_window->session().link().Write(KM_IO_CONFIG_FILTER, big.data(), big.size());
+            m_window->session().link().send(KM_IO_CONFIG_FILTER, big.data(), big.size());
     });
     EXPECT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "a Write never returned while the service read nothing";

@@ -43,14 +43,14 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
     link.stateFilePath = statePath;
-    ASSERT_TRUE(window.session().Start(link));
+    ASSERT_TRUE(window.session().start(link));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().link().commandConnectionOpen(); }, 30000));
 
     const int threadsBefore = test::ThreadCount();
     const int64_t residentBefore = test::ResidentKb();
     int mostThreads = threadsBefore;
     int64_t mostResident = residentBefore;
-    ProfileData& profile = currentProfile(window.session().WorkingConfig());
+    ProfileData& profile = currentProfile(window.session().workingConfig());
     for (int i = 0; i < PREVIEWS; ++i) {
         // What a drag over the brightness slider and the preset buttons does, fast.
         profile.LedIntensity = i % 256;

@@ -61,7 +61,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
     link.stateFilePath = runtime.stateFilePath();
-    ASSERT_TRUE(window.session().Start(link));
+    ASSERT_TRUE(window.session().start(link));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().settingsPushed(); }, 60000));
 
     std::set<int> macroKeys;

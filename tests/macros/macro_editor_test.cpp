@@ -166,9 +166,8 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
     EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
     EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
 
-    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 0 }), 1);
-    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 128 }), 1);
-    EXPECT_EQ(editor().handleMessage({ WM_HOOK_KEY, 0x41, 77 }), 0);
+    EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, false, false }));
+    EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, true, false }));
     EXPECT_EQ(events().count(), 2);
     EXPECT_EQ(events().rowData(0), BMP_EVENT_DOWN);
     EXPECT_EQ(events().rowData(1), BMP_EVENT_UP);

@@ -8,7 +8,6 @@
 #include "core/macros/macro_file.h"
 #include "core/macros/macro_library.h"
 #include "core/macros/macro_recorder.h"
-#include "platform/window_messages.h"
 #include "core/device/service_frame.h"
 
 #include <memory>
@@ -115,22 +114,27 @@ protected:
         }
     }
 
+    /// A key report; `flag` 0/1 pressed, 128/129 released (bit 0: an extended key).
     void key(intptr_t virtualKey, intptr_t flag, uint32_t at)
     {
         clock = at;
-        recorder().OnHookKey(virtualKey, flag);
+        recorder().onHookKey(keyEvent(virtualKey, flag));
     }
-    void mouse(intptr_t message, intptr_t lParam, uint32_t at)
+    void mouse(HookMouseButton button, bool released, uint32_t at)
     {
         clock = at;
-        recorder().OnHookMouse(message, lParam);
+        recorder().onHookMouse({ button, released });
+    }
+    static HookKeyEvent keyEvent(intptr_t virtualKey, intptr_t flag)
+    {
+        return { static_cast<uint32_t>(virtualKey), (flag & 128) != 0, (flag & 1) != 0 };
     }
     /// A left click (press and release) with the pointer over `target`.
     void click(Target target, uint32_t at)
     {
         view.pointer = target;
-        mouse(0x201, 0, at);
-        mouse(0x202, 0, at + 30);
+        mouse(HookMouseButton::Left, false, at);
+        mouse(HookMouseButton::Left, true, at + 30);
         view.pointer = Target::Other;
     }
 
@@ -218,11 +222,11 @@ TEST_F(MacroRecorderTest, AStopClickWhoseReleaseCameTooLateDropsNothingNextTime)
     recorder().setDelayOption(0); // real time
     recorder().recordStop();
     view.pointer = Target::RecordButton;
-    mouse(0x201, 0, 100); // the press on the stop button; its release arrives after the stop
+    mouse(HookMouseButton::Left, false, 100); // the press on the stop button; its release arrives after the stop
     view.pointer = Target::Other;
     EXPECT_TRUE(recorder().skipFlag());
     recorder().recordStop();
-    EXPECT_EQ(recorder().OnHookMouse(0x202, 0), 0);
+    EXPECT_FALSE(recorder().onHookMouse({ HookMouseButton::Left, true }));
 
     recorder().recordStop();
     EXPECT_FALSE(recorder().skipFlag());
@@ -269,15 +273,16 @@ TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
     recorder().recordStop();
     for (intptr_t flag : { 2, 64, 127, 130, 255, 256, -1 }) {
         SCOPED_TRACE(flag);
-        EXPECT_EQ(recorder().OnHookKey(VK_C, flag), 0);
         recorder().recordInput(static_cast<uint32_t>(VK_C), static_cast<uint32_t>(flag));
     }
     EXPECT_EQ(macro().count, 0);
     expectInStep();
-    // An ignored report does not count as the last one: the same key pressed for real is taken.
-    EXPECT_EQ(recorder().OnHookKey(VK_C, 0), 1);
-    EXPECT_EQ(recorder().OnHookKey(VK_C, 0), 0);
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C) }));
+    // A key held down repeats its report: one press is taken; an extended key's flag differs.
+    EXPECT_TRUE(recorder().onHookKey(keyEvent(VK_C, 0)));
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_C, 0)));
+    EXPECT_TRUE(recorder().onHookKey(keyEvent(VK_C, 128)));
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_C, 128)));
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), release(VK_C) }));
     expectInStep();
 }
 
@@ -286,34 +291,34 @@ TEST_F(MacroRecorderTest, MouseMessagesMapToButtons)
     recorder().setDelayOption(2); // no delays
     recorder().recordStop();
     struct Case {
-        intptr_t down, up, lParam;
+        HookMouseButton button;
         uint32_t code;
+        bool repeatedPressDropped; // the extra buttons' presses are never taken as repeats
     };
-    const Case cases[] = { { 0x201, 0x202, 0, 240 }, { 0x204, 0x205, 0, 241 }, { 0x207, 0x208, 0, 242 },
-        { 0x20B, 0x20C, 1, 243 }, { 0x20B, 0x20C, 2, 244 } };
+    const Case cases[] = { { HookMouseButton::Left, 240, true }, { HookMouseButton::Right, 241, true },
+        { HookMouseButton::Middle, 242, true }, { HookMouseButton::Extra1, 243, false },
+        { HookMouseButton::Extra2, 244, false } };
     std::vector<MacroEvent> expected;
     for (const Case& c : cases) {
-        EXPECT_EQ(recorder().OnHookMouse(c.down, c.lParam), 1);
-        // The same report again (the stored pair holds the flag, not an extra button's number).
-        if (c.lParam == 0) {
-            EXPECT_EQ(recorder().OnHookMouse(c.down, c.lParam), 0);
-        }
-        EXPECT_EQ(recorder().OnHookMouse(c.up, c.lParam), 1);
+        EXPECT_TRUE(recorder().onHookMouse({ c.button, false }));
         expected.push_back({ 1, c.code });
+        EXPECT_EQ(recorder().onHookMouse({ c.button, false }), !c.repeatedPressDropped);
+        if (!c.repeatedPressDropped)
+            expected.push_back({ 1, c.code });
+        EXPECT_TRUE(recorder().onHookMouse({ c.button, true }));
+        expected.push_back({ 0, c.code });
+        // A release is never a repeat.
+        EXPECT_TRUE(recorder().onHookMouse({ c.button, true }));
         expected.push_back({ 0, c.code });
     }
-    // Other messages, and an extra button that does not exist, are ignored.
-    EXPECT_EQ(recorder().OnHookMouse(0x200, 0), 0);
-    EXPECT_EQ(recorder().OnHookMouse(0x20B, 0), 0);
-    EXPECT_EQ(recorder().OnHookMouse(0x20C, 3), 0);
     EXPECT_EQ(entries(), expected);
     expectInStep();
 }
 
 TEST_F(MacroRecorderTest, NothingIsTakenWhileIdle)
 {
-    EXPECT_EQ(recorder().OnHookKey(VK_A, 0), 0);
-    EXPECT_EQ(recorder().OnHookMouse(0x201, 0), 0);
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_A, 0)));
+    EXPECT_FALSE(recorder().onHookMouse({ HookMouseButton::Left, false }));
     EXPECT_EQ(macro().count, 0);
 }
 
@@ -437,7 +442,7 @@ TEST_F(MacroRecorderTest, MovesStopAtThePartnerAndAtTheEnds)
         loadMacro(start);
         const std::string fileBefore = readText(macroFolder() + "m.ini");
         list.selected = c.row;
-        const bool moved = c.up ? recorder().MoveUp(c.row) : recorder().MoveDown(c.row);
+        const bool moved = c.up ? recorder().moveUp(c.row) : recorder().moveDown(c.row);
         EXPECT_EQ(moved, c.moves);
         if (!c.moves) {
             EXPECT_EQ(entries(), start);

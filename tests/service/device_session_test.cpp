@@ -6,7 +6,6 @@
 #include "fake_service.h"
 #include "core/macros/macro_file.h"
 #include "system/service_control.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 #include "core/device/service_frame.h"
 #include "support/temp_dir.h"
@@ -75,7 +74,7 @@ protected:
             return std::string("{\"status\":\"ok\"}");
         });
         m_session = std::make_unique<DeviceSession>(m_folder.folder(), &m_control);
-        ProfileData& profile = currentProfile(m_session->WorkingConfig());
+        ProfileData& profile = currentProfile(m_session->workingConfig());
         profile.LedStyle = 0;
         profile.LedDirect = 3;
         profile.LedSpeed = 3;
@@ -95,7 +94,7 @@ protected:
         ServiceConnection::StartOptions options;
         options.startPause = std::chrono::milliseconds(0);
         options.stateFilePath = statePath;
-        ASSERT_TRUE(m_session->Start(options));
+        ASSERT_TRUE(m_session->start(options));
         EXPECT_EQ(m_control.starts, 1);
         ASSERT_TRUE(
             WaitFor([&] { return m_service.connectionCount() >= 2 && m_session->link().commandConnectionOpen(); }));
@@ -115,7 +114,7 @@ protected:
 
     void assignMacro(int position, const std::string& name)
     {
-        KeyAssignment& key = currentProfile(m_session->WorkingConfig()).keys[static_cast<size_t>(position)];
+        KeyAssignment& key = currentProfile(m_session->workingConfig()).keys[static_cast<size_t>(position)];
         key.ButtonFunc = BUTTONFUNC_MACRO;
         copyToField(name, key.MacroName);
     }
@@ -245,8 +244,8 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     start();
     sendAndSettle(COMMANDS, CMD_ATTACH, "ok"); // settings pushed: no attach below
     const size_t before = commands().size();
-    currentProfile(m_session->WorkingConfig()).LedStyle = 9;
-    currentProfile(m_session->WorkingConfig()).KeyColor[0] = 0x0000FF;
+    currentProfile(m_session->workingConfig()).LedStyle = 9;
+    currentProfile(m_session->workingConfig()).KeyColor[0] = 0x0000FF;
     m_session->applyProfile(Commit::Yes);
     const std::vector<Bytes> sent = commands();
     ASSERT_EQ(sent.size(), before + 3);
@@ -257,7 +256,7 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     EXPECT_EQ(keys.rfind("{\"profile_id\":1,\"mode\":1,\"keys\":[27,112,", 0), 0u) << keys;
     EXPECT_NE(keys.find("\"colors\":[16711680,0,"), std::string::npos) << keys;
     EXPECT_EQ(sent[before + 2], EMPTY_FILTER_FRAME);
-    EXPECT_EQ(currentProfile(m_session->AppliedConfig()).LedStyle, 9);
+    EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 9);
     auto saved = std::make_unique<ConfigData>();
     LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
     EXPECT_EQ(currentProfile(*saved).LedStyle, 9);
@@ -281,9 +280,9 @@ TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
 TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)
 {
     start();
-    currentProfile(m_session->WorkingConfig()).LedStyle = 4;
+    currentProfile(m_session->workingConfig()).LedStyle = 4;
     m_session->pushLighting(Commit::No);
-    EXPECT_EQ(currentProfile(m_session->AppliedConfig()).LedStyle, 0);
+    EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 0);
     EXPECT_FALSE(std::filesystem::exists(ConfigFilePath(m_folder.folder())));
     ASSERT_EQ(commands().size(), 2u);
     EXPECT_EQ(commands()[0],
@@ -294,12 +293,12 @@ TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)
 TEST_F(DeviceSessionTest, PreviewsGoOutInOrderFromCopiesOnOneThread)
 {
     start();
-    ProfileData& profile = currentProfile(m_session->WorkingConfig());
+    ProfileData& profile = currentProfile(m_session->workingConfig());
     for (int i = 1; i <= 30; ++i) {
         // Each preview's intensity and speed belong together; the user keeps changing both.
         profile.LedIntensity = i;
         profile.LedSpeed = i % 5 + 1;
-        postMessage(m_session.get(), WM_LIGHT_PREVIEW, 1, 0);
+        m_session->previewLighting();
         QCoreApplication::processEvents();
     }
     profile.LedIntensity = 200; // changed after the last preview: must not reach the keyboard
@@ -332,9 +331,14 @@ TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
     ASSERT_EQ(commands().size(), 1u);
     EXPECT_EQ(commands()[0], frameOf(CMD_STAT, "{\"command\": \"start\"}"));
 
-    // The timer asks for the realtime value every 3 seconds.
+    // The timer asks for the realtime value every 3 seconds: the second request comes no
+    // sooner than a period after the first (the margin is for seeing the first one late).
     ASSERT_TRUE(WaitFor([&] { return commands().size() >= 2; }));
+    const auto firstPoll = std::chrono::steady_clock::now();
     EXPECT_EQ(commands()[1], frameOf(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"));
+    ASSERT_TRUE(WaitFor([&] { return commands().size() >= 3; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - firstPoll, std::chrono::milliseconds(2500));
+    EXPECT_EQ(commands()[2], frameOf(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"));
 
     const int changes = m_statisticsChanges;
     ASSERT_TRUE(m_service.sendFrame(COMMANDS, CMD_STAT, "{\"apm\":57}"));
@@ -370,7 +374,7 @@ TEST_F(DeviceSessionTest, RefreshMacroKeysReportsKeysThatLostTheirMacro)
     test::writeFile(m_folder.file("Macros/bad.ini"), "[Setting]\r\nCount=-1\r\n");
     assignMacro(3, "bad");
     m_session->refreshMacroKeys();
-    EXPECT_EQ(currentProfile(m_session->WorkingConfig()).keys[3].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(currentProfile(m_session->workingConfig()).keys[3].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(m_keyRefreshes, 1);
     m_session->refreshMacroKeys();
     EXPECT_EQ(m_keyRefreshes, 1);
@@ -379,12 +383,12 @@ TEST_F(DeviceSessionTest, RefreshMacroKeysReportsKeysThatLostTheirMacro)
 TEST_F(DeviceSessionTest, ShutdownDetachesStopsTheServiceAndTheLink)
 {
     start();
-    m_session->Shutdown();
+    m_session->shutdown();
     EXPECT_EQ(m_control.stops, 1);
     EXPECT_FALSE(m_session->link().isRunning());
     ASSERT_TRUE(WaitFor([&] { return !commands().empty(); }));
     EXPECT_EQ(commands(), std::vector<Bytes> { DETACH_FRAME });
-    m_session->Shutdown(); // once only
+    m_session->shutdown(); // once only
     EXPECT_EQ(m_control.stops, 1);
 }
 
@@ -397,7 +401,7 @@ TEST_F(DeviceSessionTest, ShutdownWhileAFrameWaitsForTheWindowDoesNotHang)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(m_session->link().isDelivering());
     const auto start = std::chrono::steady_clock::now();
-    m_session->Shutdown();
+    m_session->shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2100 + 500));
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_session->deviceConnected()); // the abandoned frame is never handled

@@ -104,7 +104,7 @@ protected:
     {
         std::filesystem::create_directories(m_data.file("Macros"));
         m_session = std::make_unique<DeviceSession>(m_data.folder(), &m_control);
-        ProfileData& profile = currentProfile(m_session->WorkingConfig());
+        ProfileData& profile = currentProfile(m_session->workingConfig());
         profile.LedStyle = 0;
         profile.LedDirect = 3;
         profile.LedSpeed = 3;
@@ -118,7 +118,7 @@ protected:
         ServiceConnection::StartOptions options;
         options.startPause = std::chrono::milliseconds(0);
         options.stateFilePath = m_service.statePath();
-        ASSERT_TRUE(m_session->Start(options));
+        ASSERT_TRUE(m_session->start(options));
     }
 
     bool pushed()
@@ -171,7 +171,7 @@ TEST_F(RealServiceTest, PresenceFollowsTheKeyboardAndEveryConnectionPushesTheSet
     macro.events[1] = { 0, codeOfVirtualKey(0x41) };
     macro.count = 2;
     ASSERT_TRUE(WriteMacroFile(m_data.file("Macros/m.ini"), macro));
-    KeyAssignment& key = currentProfile(m_session->WorkingConfig()).keys[5];
+    KeyAssignment& key = currentProfile(m_session->workingConfig()).keys[5];
     key.ButtonFunc = BUTTONFUNC_MACRO;
     copyToField("m", key.MacroName);
 

@@ -1,14 +1,14 @@
 #include "system/service_connection.h"
 
 #include "fake_service.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
 #include "core/device/service_frame.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,9 @@ const Bytes SUBSCRIBE_FRAME
 const Bytes ATTACH_FRAME
     = { 0x5D, 0x93, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
 
-/// The window's side of the link: keeps every WM_SERVICE_DATA it is handed.
-class Window : public QObject, public MessageReceiver {
+/// The window's side of the link: keeps every frame it is handed, and whether each came on the
+/// window's thread.
+class Window : public QObject {
 public:
     struct Received {
         uint16_t cmd;
@@ -46,24 +47,31 @@ public:
         bool operator==(const Received&) const = default;
     };
 
-    intptr_t handleMessage(const WindowMessage& message) override
+    void listenTo(ServiceConnection& link)
     {
-        if (message.number != WM_SERVICE_DATA)
-            return 0;
-        const char* data = reinterpret_cast<const char*>(message.lParam);
-        received.push_back({ static_cast<uint16_t>(message.wParam), std::string(data) });
+        connect(&link, &ServiceConnection::frameReceived, this, &Window::take, Qt::DirectConnection);
+    }
+
+    void take(const ServiceFrame& frame)
+    {
+        offThread = offThread || QThread::currentThread() != thread();
+        received.push_back({ frame.cmd, std::string(frame.text()) });
         if (onData)
             onData(received.back());
-        return 1;
     }
 
     std::vector<Received> received;
     std::function<void(const Received&)> onData;
+    bool offThread = false;
 };
 
 class ServiceLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_statePath = m_folder.file("service-state"); }
+    void SetUp() override
+    {
+        m_statePath = m_folder.file("service-state");
+        m_window.listenTo(m_link);
+    }
 
     ServiceConnection::StartOptions options() const
     {
@@ -77,7 +85,7 @@ protected:
     void startLink()
     {
         m_service.writeStateFile(m_statePath);
-        ASSERT_TRUE(m_link.Start(&m_window, options()));
+        ASSERT_TRUE(m_link.start(options()));
         ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
         ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
     }
@@ -95,11 +103,11 @@ TEST_F(ServiceLinkTest, SubscribesOnTheEventConnectionAndSendsRequestsOnTheComma
     EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
     EXPECT_EQ(m_link.port(), m_service.port());
 
-    EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
+    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
     const std::string effect = "{\"mode\":3}";
-    EXPECT_EQ(m_link.Write(CMD_LIGHT_EFFECT, effect), 0);
+    EXPECT_EQ(m_link.send(CMD_LIGHT_EFFECT, effect), 0);
     const uint8_t payload[] = { 0, 1, 2, 0, 0xFF };
-    EXPECT_EQ(m_link.Write(KM_IO_CONFIG_FILTER, payload, sizeof payload), 0);
+    EXPECT_EQ(m_link.send(KM_IO_CONFIG_FILTER, payload, sizeof payload), 0);
     ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 3; }));
 
     Bytes effectFrame = { 0x5D, 0x93, 0, 0, 0x12, 0, 0, 0, static_cast<uint8_t>(effect.size()), 0, 0, 0, 0, 0, 0, 0 };
@@ -109,17 +117,17 @@ TEST_F(ServiceLinkTest, SubscribesOnTheEventConnectionAndSendsRequestsOnTheComma
     EXPECT_EQ(m_service.frames(EVENTS).size(), 1u); // nothing else goes out on the event connection
 }
 
-TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndWriteReturnsAtOnce)
+TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndSendReturnsAtOnce)
 {
-    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1); // not started
+    EXPECT_EQ(m_link.send(CMD_ATTACH), -1); // not started
     bool started = false;
     ServiceConnection::StartOptions o = options();
     o.startService = [&] { started = true; };
-    EXPECT_FALSE(m_link.Start(&m_window, o));
+    EXPECT_FALSE(m_link.start(o));
     EXPECT_TRUE(started);
     EXPECT_FALSE(m_link.isRunning());
     m_link.setReplyWait(std::chrono::minutes(10));
-    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1); // would hang the test if it waited
+    EXPECT_EQ(m_link.send(CMD_ATTACH), -1); // would hang the test if it waited
     EXPECT_EQ(m_service.connectionCount(), 0u);
 }
 
@@ -138,13 +146,13 @@ TEST_F(ServiceLinkTest, ReadServicePortTakesOnlyTcpPorts)
     EXPECT_FALSE(m_link.readServicePort(m_folder.file("missing")));
 }
 
-TEST_F(ServiceLinkTest, WriteEndsWhenAnyAnswerArrives)
+TEST_F(ServiceLinkTest, SendEndsWhenAnyAnswerArrives)
 {
     m_service.answerEverything();
     m_link.setReplyWait(std::chrono::minutes(10)); // only an answer can end the wait in time
     startLink();
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(m_link.Write(CMD_STAT, "{\"command\": \"start\"}"), 0);
+        EXPECT_EQ(m_link.send(CMD_STAT, "{\"command\": \"start\"}"), 0);
     // Each sent once, whole.
     EXPECT_EQ(m_service.texts(COMMANDS, CMD_STAT), std::vector<std::string>(5, "{\"command\": \"start\"}"));
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
@@ -165,24 +173,24 @@ TEST_F(ServiceLinkTest, SendToAServiceThatReadsNothingEndsWithinItsBound)
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
-    ASSERT_TRUE(m_link.Start(&m_window, options()));
+    ASSERT_TRUE(m_link.start(options()));
     ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
 
     // Far more than the socket buffers of both ends hold.
     const std::vector<uint8_t> payload(32 * 1024 * 1024, 0x55);
     const auto start = Clock::now();
-    EXPECT_EQ(m_link.Write(KM_IO_CONFIG_FILTER, payload.data(), payload.size()), 0);
+    EXPECT_EQ(m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size()), 0);
     // The bound is one second; the margin is for a loaded machine, not a speed target.
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1800));
-    m_link.Stop();
+    m_link.stop();
     close(listener);
 }
 
-TEST_F(ServiceLinkTest, WriteWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
+TEST_F(ServiceLinkTest, SendWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
 {
     startLink();
     const auto start = Clock::now();
-    EXPECT_EQ(m_link.Write(CMD_DETACH), 0);
+    EXPECT_EQ(m_link.send(CMD_DETACH), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
     ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 1; }));
     EXPECT_EQ(m_service.frames(COMMANDS)[0][4], CMD_DETACH);
@@ -256,19 +264,44 @@ TEST_F(ServiceLinkTest, RequestFromInsideTheHandlerEndsOnItsAnswerWhichIsDeliver
     m_service.answerEverything();
     m_link.setReplyWait(std::chrono::minutes(10)); // only the answer can end the wait in time
     startLink();
-    size_t seenDuringWrite = 0;
+    size_t seenDuringSend = 0;
     int written = -2;
     m_window.onData = [&](const Window::Received& data) {
         if (data.text != "go")
             return;
-        written = m_link.Write(CMD_STAT, "{\"command\": \"get_realtime_stat\"}");
-        seenDuringWrite = m_window.received.size();
+        written = m_link.send(CMD_STAT, "{\"command\": \"get_realtime_stat\"}");
+        seenDuringSend = m_window.received.size();
     };
     ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "go"));
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 2; }));
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(seenDuringWrite, 1u); // the answer waited for the handler to return
+    EXPECT_EQ(seenDuringSend, 1u); // the answer waited for the handler to return
     EXPECT_EQ(m_window.received[1], (Window::Received { CMD_STAT, "{\"status\":\"ok\"}" }));
+}
+
+// The hand-over blocks: the receive thread waits inside it while the frame is handled on the
+// window's thread, and the whole frame reaches the receivers, type and data bytes after a zero
+// byte included.
+TEST_F(ServiceLinkTest, TheHandOverHoldsTheReceiveThreadUntilTheFrameIsHandledOnTheWindowsThread)
+{
+    startLink();
+    QSignalSpy frames(&m_link, &ServiceConnection::frameReceived);
+    ASSERT_TRUE(frames.isValid());
+    bool deliveringWhileHandled = false;
+    m_window.onData = [&](const Window::Received&) { deliveringWhileHandled = m_link.isDelivering(); };
+    Bytes frame = test::FrameBytes(CMD_STAT, std::string("ab\0cd", 5));
+    frame[2] = 7; // another type
+    ASSERT_TRUE(m_service.sendBytes(EVENTS, frame));
+    ASSERT_TRUE(WaitFor([&] { return frames.size() == 1; }));
+    EXPECT_TRUE(deliveringWhileHandled);
+    EXPECT_FALSE(m_window.offThread);
+    const auto received = frames.at(0).at(0).value<ServiceFrame>();
+    EXPECT_EQ(received.cmd, CMD_STAT);
+    EXPECT_EQ(received.type, 7);
+    EXPECT_EQ(received.data, std::string("ab\0cd", 5));
+    EXPECT_EQ(received.text(), "ab");
+    // Once the handler has returned the receive thread goes on.
+    ASSERT_TRUE(WaitFor([&] { return !m_link.isDelivering(); }));
 }
 
 // Another service's frames: its own magic, and `len` filled its own way (the header counted in,
@@ -319,7 +352,7 @@ TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackAndTheNewE
     startLink();
     m_service.dropClients();
     ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() == 4 && m_link.commandConnectionOpen(); }));
-    EXPECT_EQ(m_link.Write(CMD_ATTACH), 0);
+    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
     ASSERT_TRUE(WaitFor([&] { return m_service.frames(3).size() == 1; }));
     EXPECT_EQ(m_service.frames(3)[0], ATTACH_FRAME);
     ASSERT_TRUE(WaitFor([&] { return !m_service.frames(2).empty(); }));
@@ -341,8 +374,8 @@ TEST_F(ServiceLinkTest, ServiceThatStartsLaterIsFoundThroughItsStateFile)
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
-    ASSERT_TRUE(m_link.Start(&m_window, options()));
-    EXPECT_EQ(m_link.Write(CMD_ATTACH), -1);
+    ASSERT_TRUE(m_link.start(options()));
+    EXPECT_EQ(m_link.send(CMD_ATTACH), -1);
     m_service.writeStateFile(m_statePath);
     ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
     EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
@@ -358,7 +391,7 @@ TEST_F(ServiceLinkTest, StopReturnsWhileADeliveryWaitsForTheWindow)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(m_link.isDelivering());
     const auto start = Clock::now();
-    m_link.Stop();
+    m_link.stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2100));
     EXPECT_FALSE(m_link.isRunning());
     // The abandoned frame never reaches the window, also not later.
@@ -370,7 +403,7 @@ TEST_F(ServiceLinkTest, StopEndsTheWaitForData)
 {
     startLink();
     const auto start = Clock::now();
-    m_link.Stop();
+    m_link.stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2100));
 }
 
@@ -405,20 +438,20 @@ TEST_F(ServiceLinkTest, TracesAreOffByDefaultAndKeepTheirFormats)
     m_service.answerEverything();
     startLink();
     EXPECT_TRUE(traced("Get Current Port:" + std::to_string(m_service.port())));
-    m_link.Write(CMD_STAT, "{\"command\": \"stop\"}");
+    m_link.send(CMD_STAT, "{\"command\": \"stop\"}");
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
     EXPECT_TRUE(traced("Write cmd:6, type:0, Data Len:19"));
     EXPECT_TRUE(traced("Write Data:{\"command\": \"stop\"} "));
     EXPECT_TRUE(traced("GetData cmd:6, type:0, Data:{\"status\":\"ok\"} Len:15"));
-    m_link.Write(CMD_ATTACH);
+    m_link.send(CMD_ATTACH);
     EXPECT_TRUE(traced("Write cmd:1, type:0, Data Len:0"));
     EXPECT_TRUE(traced("Write Data: "));
     // A link whose service does not listen says why it cannot connect.
     test::writeFile(m_statePath, "{\"service_port\":1}"); // nothing listens on port 1
     ServiceConnection idle;
-    ASSERT_TRUE(idle.Start(&m_window, options()));
+    ASSERT_TRUE(idle.start(options()));
     ASSERT_TRUE(WaitFor([&] { return traced("connect() error:111"); }));
-    idle.Stop();
+    idle.stop();
     QLoggingCategory::setFilterRules("vexa.link.debug=false");
     qInstallMessageHandler(previous);
 }

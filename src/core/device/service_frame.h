@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct ServiceFrameHeader {
     uint16_t pad = 0;
     uint32_t len = 0;
     uint32_t reserved = 0;
+};
+
+/// A frame received from the service, as the program hands it on: its command, its type (traces
+/// only) and its data bytes, which may hold zero bytes.
+struct ServiceFrame {
+    uint16_t cmd = 0;
+    uint16_t type = 0;
+    std::string data;
+
+    /// The data as the service's text: up to its first zero byte.
+    std::string_view text() const { return std::string_view(data.c_str()); }
 };
 
 /// Writes the header's 16-byte wire image into `out` (at least FRAME_HEADER_SIZE bytes).

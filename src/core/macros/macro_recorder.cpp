@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kLeftButton = 1; // virtual-key of the left mouse button
 constexpr uint32_t kReleased = 128;
 
-bool IsKeyFlag(intptr_t flag)
+bool IsKeyFlag(uint32_t flag)
 {
     return flag == 0 || flag == 1 || flag == 128 || flag == 129;
 }
@@ -27,23 +27,23 @@ bool IsRelease(uint32_t flag)
     return flag == 128 || flag == 129;
 }
 
-// The mouse messages the hook reports, their button's virtual-key and whether they are the
-// release of the pair.
-struct MouseMessage {
-    intptr_t message;
-    uint32_t virtualKey; // 0: the extra button, lParam + 4
-    bool release;
-};
-constexpr MouseMessage kMouseMessages[] = {
-    { 0x201, 1, false },
-    { 0x202, 1, true },
-    { 0x204, 2, false },
-    { 0x205, 2, true },
-    { 0x207, 4, false },
-    { 0x208, 4, true },
-    { 0x20B, 0, false },
-    { 0x20C, 0, true },
-};
+/// The virtual-key of a mouse button, as the key tables name the buttons.
+uint32_t virtualKeyOf(HookMouseButton button)
+{
+    switch (button) {
+    case HookMouseButton::Left:
+        return 1;
+    case HookMouseButton::Right:
+        return 2;
+    case HookMouseButton::Middle:
+        return 4;
+    case HookMouseButton::Extra1:
+        return 5;
+    case HookMouseButton::Extra2:
+        return 6;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -124,52 +124,41 @@ void MacroRecorder::setRecorderMode(int mode)
     // arrives. Its skip and its press as the last report would drop the first left release and
     // the first left press of this mode, so a mode starts without either.
     m_skip = false;
-    m_lastWParam = 0;
-    m_lastFlag = 0;
+    m_lastReport = {};
     m_heldKeys.reset();
     m_droppedPresses.reset();
     if (m_view)
         m_view->sendServiceCommand(CMD_DETACH);
 }
 
-intptr_t MacroRecorder::OnHookKey(intptr_t wParam, intptr_t lParam)
+bool MacroRecorder::onHookKey(const HookKeyEvent& event)
 {
     if (m_mode == Idle)
-        return 0;
-    // A flag the hook never means would make an entry without a row: such a report is dropped
-    // whole, before it can count as the last one.
-    if (!IsKeyFlag(lParam))
-        return 0;
-    if (wParam == m_lastWParam && lParam == m_lastFlag)
-        return 0;
-    recordInput(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
-    m_lastWParam = wParam;
-    m_lastFlag = lParam;
-    return 1;
+        return false;
+    const LastReport report { LastReport::Kind::Key, event.virtualKey, event.flag() };
+    // A key held down repeats its report: only the first one counts.
+    if (report == m_lastReport)
+        return false;
+    recordInput(event.virtualKey, event.flag());
+    m_lastReport = report;
+    return true;
 }
 
-intptr_t MacroRecorder::OnHookMouse(intptr_t wParam, intptr_t lParam)
+bool MacroRecorder::onHookMouse(const HookMouseEvent& event)
 {
     if (m_mode == Idle)
-        return 0;
-    if (wParam == m_lastWParam && lParam == m_lastFlag)
-        return 0;
-    const auto* found = std::find_if(std::begin(kMouseMessages), std::end(kMouseMessages),
-        [&](const MouseMessage& candidate) { return candidate.message == wParam; });
-    if (found == std::end(kMouseMessages))
-        return 0;
-    uint32_t virtualKey = found->virtualKey;
-    if (virtualKey == 0) {
-        // Only the two extra buttons exist; another number would pass for the middle button.
-        if (lParam != 1 && lParam != 2)
-            return 0;
-        virtualKey = static_cast<uint32_t>(lParam + 4);
-    }
-    const uint32_t flag = found->release ? kReleased : 0;
+        return false;
+    const uint32_t virtualKey = virtualKeyOf(event.button);
+    const uint32_t flag = event.released ? kReleased : 0;
+    const LastReport report { LastReport::Kind::Mouse, virtualKey, flag };
+    // Only a press of the left, right or middle button that repeats the last report is dropped:
+    // the extra buttons' presses and every release are always taken, as the hook reports them.
+    const bool extra = event.button == HookMouseButton::Extra1 || event.button == HookMouseButton::Extra2;
+    if (!event.released && !extra && report == m_lastReport)
+        return false;
     recordInput(virtualKey, flag);
-    m_lastWParam = wParam;
-    m_lastFlag = flag;
-    return 1;
+    m_lastReport = report;
+    return true;
 }
 
 int32_t MacroRecorder::delayToRecord(uint32_t time) const
@@ -367,14 +356,14 @@ bool MacroRecorder::move(int row, int to)
     return true;
 }
 
-bool MacroRecorder::MoveUp(int selectedRow)
+bool MacroRecorder::moveUp(int selectedRow)
 {
     if (!m_library.currentMacro().canMoveUp(selectedRow))
         return false;
     return move(selectedRow, selectedRow - 1);
 }
 
-bool MacroRecorder::MoveDown(int selectedRow)
+bool MacroRecorder::moveDown(int selectedRow)
 {
     if (!m_library.currentMacro().canMoveDown(selectedRow))
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/macros/hook_events.h"
+
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -69,9 +71,10 @@ public:
     /// Enters a mode: controls, list lock, button looks, hooks and the service command.
     void setRecorderMode(int mode);
 
-    /// WM_HOOK_KEY and WM_HOOK_MOUSE: 1 when the event went to recordInput, 0 when ignored.
-    intptr_t OnHookKey(intptr_t wParam, intptr_t lParam);
-    intptr_t OnHookMouse(intptr_t wParam, intptr_t lParam);
+    /// A key or mouse button the hook library reported: true when it went to recordInput, false
+    /// when it was ignored (idle, or a repeat of the last report, as a key held down sends).
+    bool onHookKey(const HookKeyEvent& event);
+    bool onHookMouse(const HookMouseEvent& event);
     /// Records one key (flag 0/1 pressed, 128/129 released) or mouse button (virtual-key 1, 2, 4,
     /// 5, 6) in the current mode. Any other flag is ignored.
     void recordInput(uint32_t virtualKey, uint32_t flag);
@@ -81,8 +84,8 @@ public:
     ModifyResult modifyEntry(int selectedRow);
     bool insertEntries(int selectedRow);
     void deleteEntry(int selectedRow);
-    bool MoveUp(int selectedRow);
-    bool MoveDown(int selectedRow);
+    bool moveUp(int selectedRow);
+    bool moveDown(int selectedRow);
     void setDelayOption(int type);
     /// WM_DELAY_EDITED: the delay of row `row` is now `value` milliseconds.
     void delayEdited(intptr_t value, intptr_t row);
@@ -107,8 +110,15 @@ private:
     int m_delayOption = 2;
     int m_delayOptionType = 0;
     uint32_t m_lastEventTime = 0;
-    intptr_t m_lastWParam = 0;
-    intptr_t m_lastFlag = 0;
+    // The last report passed on to recordInput, key or mouse button, against which the next
+    // report is checked for a repeat.
+    struct LastReport {
+        enum class Kind { Key, Mouse } kind = Kind::Key;
+        uint32_t virtualKey = 0;
+        uint32_t flag = 0;
+        bool operator==(const LastReport&) const = default;
+    };
+    LastReport m_lastReport;
     // Keys pressed in this mode and not yet released, and keys whose press found no room.
     std::bitset<256> m_heldKeys;
     std::bitset<256> m_droppedPresses;
