@@ -24,6 +24,8 @@ ImageSlider::ImageSlider(Qt::Orientation orientation, const QImage& track, const
     // A drag shows the thumb where the pointer puts it and settles on a value only when dropped.
     setTracking(false);
     setFocusPolicy(Qt::StrongFocus);
+    // The skin's pictures never mirror, so neither do the arrow keys.
+    setLayoutDirection(Qt::LeftToRight);
     if (orientation == Qt::Vertical)
         m_thumb->setShape(ImageSliderThumb::Shape::TopMiddleOnBlack);
     m_thumb->installEventFilter(this);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace vexa {
@@ -98,6 +99,11 @@ const Orientation kOrientations[] = {
     { "horizontal", Qt::Horizontal, QSize(110, 20), QPoint(1, 0), Qt::Key_Right, Qt::Key_Left },
     { "vertical", Qt::Vertical, QSize(20, 110), QPoint(0, -1), Qt::Key_Up, Qt::Key_Down },
 };
+
+void PrintTo(const Orientation& orientation, std::ostream* out)
+{
+    *out << orientation.name;
+}
 
 class ImageSliderTest : public ::testing::TestWithParam<Orientation> {
 protected:
@@ -316,6 +322,16 @@ TEST_P(ImageSliderTest, TheKeyboardStepsTheValueAsOnAnyQtSlider)
     QTest::keyClick(slider.get(), o.stepDown);
     EXPECT_EQ(slider->value(), 0);
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST_P(ImageSliderTest, TheArrowsKeepTheirSenseInARightToLeftWindow)
+{
+    // The skin's pictures are not mirrored, so the key toward the maximum's end still raises it.
+    parent.setLayoutDirection(Qt::RightToLeft);
+    auto slider = make(0, 100, 50);
+    QTest::keyClick(slider.get(), o.stepUp);
+    EXPECT_EQ(slider->value(), 51);
+    EXPECT_EQ(along(*slider), 51);
 }
 
 TEST_P(ImageSliderTest, TheWheelMovesTheThumbTowardTheMaximumWhenTurnedAway)
