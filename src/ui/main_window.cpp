@@ -549,7 +549,7 @@ QString MainWindow::webSite() const
 
 void MainWindow::connectSliders()
 {
-    // The sliders' choices were posted notifications: they are handled after the input that made them.
+    // Queued: a choice is handled once the input that made it has been delivered.
     const std::pair<ImageSlider*, void (MainWindow::*)(int)> sliders[] = {
         { m_skin->brightnessSlider, &MainWindow::onBrightnessChosen },
         { m_skin->speedSlider, &MainWindow::onSpeedChosen },
