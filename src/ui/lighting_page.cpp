@@ -3,10 +3,7 @@
 #include "core/config/config_model.h"
 #include "ui/key_selection.h"
 #include "widgets/skinned_push_button.h"
-#include "widgets/horizontal_image_slider.h"
-#include "widgets/vertical_image_slider.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
+#include "widgets/image_slider.h"
 #include "ui/main_skin.h"
 #include "core/skin/skin_files.h"
 #include "ui/window_painter.h"
@@ -72,9 +69,9 @@ ProfileData& LightingPage::profile()
     return currentProfile(m_working);
 }
 
-void LightingPage::postPreview() const
+void LightingPage::postPreview()
 {
-    postMessage(m_window, WM_LIGHT_PREVIEW, 1, 0);
+    Q_EMIT previewRequested();
 }
 
 uint32_t LightingPage::editedColor() const
@@ -136,18 +133,12 @@ void LightingPage::refreshLightingPage(Caller caller)
     if (caller == Caller::Window) {
         // The sliders show the inverse of the stored values: brightness 255 - LedIntensity and
         // speed 6 - LedSpeed, as their commands store them.
-        if (m_skin.brightnessSlider) {
-            m_skin.brightnessSlider->SetPos(inRangeOrMin(255 - int64_t { p.LedIntensity }, 0, 255));
-            m_skin.brightnessSlider->update();
-        }
-        if (m_skin.speedSlider) {
-            m_skin.speedSlider->SetPos(inRangeOrMin(6 - int64_t { p.LedSpeed }, 1, 5));
-            m_skin.speedSlider->update();
-        }
-        if (m_skin.alphaSlider) {
-            m_skin.alphaSlider->SetPos(inRangeOrMin(p.LedAlpha, 0, 148));
-            m_skin.alphaSlider->update();
-        }
+        if (m_skin.brightnessSlider)
+            m_skin.brightnessSlider->setValueOrMinimum(inRangeOrMin(255 - int64_t { p.LedIntensity }, 0, 255));
+        if (m_skin.speedSlider)
+            m_skin.speedSlider->setValueOrMinimum(inRangeOrMin(6 - int64_t { p.LedSpeed }, 1, 5));
+        if (m_skin.alphaSlider)
+            m_skin.alphaSlider->setValueOrMinimum(inRangeOrMin(p.LedAlpha, 0, 148));
         showNames();
     }
     showGroups();

@@ -16,8 +16,10 @@ struct ProfileData;
 
 /// The lighting page: keeps its controls in step with the current profile's lighting, polls the
 /// colour edit boxes, and shows the visibility groups of the chosen effect. Every change of a
-/// lighting value asks the window for a preview (WM_LIGHT_PREVIEW).
-class LightingPage {
+/// lighting value asks for a preview (previewRequested).
+class LightingPage : public QObject {
+    Q_OBJECT
+
 public:
     /// The colour-bar marker position of each preset button.
     static constexpr int kPresetMarkers[7] = { 389, 418, 450, 480, 510, 542, 0 };
@@ -40,7 +42,13 @@ public:
     /// The effect and direction names on their buttons.
     void showNames();
     int markerX() const { return m_markerX; }
-    void postPreview() const;
+    /// Asks for a preview of the lighting as it will be when the request is handled.
+    void postPreview();
+
+Q_SIGNALS:
+    /// The lighting changed and the keyboard should show it, uncommitted. The owner connects it
+    /// queued, so that a burst of changes in one event is previewed once it is over.
+    void previewRequested();
 
 private:
     ProfileData& profile();

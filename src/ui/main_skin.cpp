@@ -3,8 +3,7 @@
 #include "core/config/ini_file.h"
 #include "widgets/skinned_push_button.h"
 #include "widgets/key_button.h"
-#include "widgets/horizontal_image_slider.h"
-#include "widgets/vertical_image_slider.h"
+#include "widgets/image_slider.h"
 #include "widgets/shaped_button.h"
 #include "widgets/skinned_list.h"
 #include "platform/colors.h"
@@ -330,16 +329,19 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, key, button);
     }
     const QImage dot = loadPicture(b.skinPath(QStringLiteral("Dot.png")));
-    auto hSlider = [&](int key, int id, int min, int max) {
+    // Each slider's track is the part of the lighting screen it covers.
+    auto slider = [&](Qt::Orientation orientation, int key, const QImage& thumb, int min, int max) {
         const QRect r = rectOf(b.button(key));
-        auto* slider = new HorizontalImageSlider(
-            window, id, r, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()), dot);
+        auto* slider = new ImageSlider(
+            orientation, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()), thumb, window);
+        slider->setGeometry(r);
         slider->setRange(min, max);
+        slider->setValue(min);
         skin->add(SkinFile::Color, key, slider);
         return slider;
     };
-    skin->brightnessSlider = hSlider(3, ID_BRIGHTNESS_SLIDER, 0, 255);
-    skin->speedSlider = hSlider(4, ID_SPEED_SLIDER, 1, 5);
+    skin->brightnessSlider = slider(Qt::Horizontal, 3, dot, 0, 255);
+    skin->speedSlider = slider(Qt::Horizontal, 4, dot, 1, 5);
     for (int key : { 32, 31, 42, 41, 5, 6, 7, 8, 9, 10, 11 })
         skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
     skin->add(SkinFile::Color, 13, b.edit(b.button(13), ID_RED_EDIT, 3));
@@ -353,14 +355,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
     skin->colorSwatch = rectOf(b.button(22));
     skin->colorPicker = rectOf(b.button(23));
-    {
-        const QRect r = rectOf(b.button(24));
-        skin->alphaSlider
-            = new VerticalImageSlider(window, r, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()),
-                loadPicture(b.skinPath(QStringLiteral("Dot1.png"))));
-        skin->alphaSlider->setRange(0, 148);
-        skin->add(SkinFile::Color, 24, skin->alphaSlider);
-    }
+    skin->alphaSlider = slider(Qt::Vertical, 24, loadPicture(b.skinPath(QStringLiteral("Dot1.png"))), 0, 148);
     skin->add(SkinFile::Color, 25, b.standardButton(b.button(25)));
     {
         auto* hex = b.standardButton(b.button(33));

@@ -20,8 +20,7 @@ namespace vexa {
 class SkinnedPushButton;
 class KeyButton;
 class SkinnedList;
-class HorizontalImageSlider;
-class VerticalImageSlider;
+class ImageSlider;
 class ShapedButton;
 
 constexpr int PAGE_KEYS = 100002;
@@ -29,8 +28,6 @@ constexpr int PAGE_ADVANCED = 100003;
 constexpr int PAGE_LIGHTING = 100004;
 
 constexpr int ID_EFFECT_LIST = 4116;
-constexpr int ID_BRIGHTNESS_SLIDER = 10006;
-constexpr int ID_SPEED_SLIDER = 10005;
 constexpr int ID_RED_EDIT = 20001;
 constexpr int ID_GREEN_EDIT = 20002;
 constexpr int ID_BLUE_EDIT = 20003;
@@ -92,9 +89,9 @@ public:
     SkinnedList* macroNameList = nullptr;
     SkinnedList* macroEventList = nullptr;
     SkinnedList* effectList = nullptr;
-    HorizontalImageSlider* brightnessSlider = nullptr;
-    HorizontalImageSlider* speedSlider = nullptr;
-    VerticalImageSlider* alphaSlider = nullptr;
+    ImageSlider* brightnessSlider = nullptr;
+    ImageSlider* speedSlider = nullptr;
+    ImageSlider* alphaSlider = nullptr;
     ShapedButton* recordButton = nullptr;
     ShapedButton* statisticsButton = nullptr;
 

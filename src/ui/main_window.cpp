@@ -13,8 +13,7 @@
 #include "widgets/skinned_push_button.h"
 #include "widgets/key_button.h"
 #include "widgets/skinned_menu.h"
-#include "widgets/horizontal_image_slider.h"
-#include "widgets/vertical_image_slider.h"
+#include "widgets/image_slider.h"
 #include "widgets/shaped_button.h"
 #include "widgets/warning_dialog.h"
 #include "widgets/skinned_list.h"
@@ -43,6 +42,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vexa {
 
@@ -125,6 +125,9 @@ MainWindow::MainWindow(Options options)
     // A slider move before any pick picks in the middle of the picker, never outside it.
     m_pickerX = m_skin->colorPicker.center().x();
 
+    connect(m_lighting.get(), &LightingPage::previewRequested, m_session.get(), &DeviceSession::previewLighting,
+        Qt::QueuedConnection);
+    connectSliders();
     connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { refreshKeyButtons(); });
     connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
         [this] { m_lighting->refreshLightingPage(LightingPage::Caller::Window); });
@@ -407,10 +410,8 @@ void MainWindow::stepBrightness(int delta)
     if (delta > 0 ? position >= 255 : position <= 0)
         return;
     position += delta;
-    if (m_skin->brightnessSlider) {
-        m_skin->brightnessSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 0, 255)));
-        m_skin->brightnessSlider->update();
-    }
+    if (m_skin->brightnessSlider)
+        m_skin->brightnessSlider->setValueOrMinimum(static_cast<int>(std::clamp<int64_t>(position, 0, 255)));
     p.LedIntensity = static_cast<int32_t>(255 - position);
     m_lighting->postPreview();
 }
@@ -422,10 +423,8 @@ void MainWindow::stepSpeed(int delta)
     if (delta > 0 ? position >= 5 : position <= 1)
         return;
     position += delta;
-    if (m_skin->speedSlider) {
-        m_skin->speedSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 1, 5)));
-        m_skin->speedSlider->update();
-    }
+    if (m_skin->speedSlider)
+        m_skin->speedSlider->setValueOrMinimum(static_cast<int>(std::clamp<int64_t>(position, 1, 5)));
     p.LedSpeed = static_cast<int32_t>(6 - position);
     m_lighting->postPreview();
 }
@@ -552,38 +551,55 @@ QString MainWindow::webSite() const
     return QString::fromStdString(address);
 }
 
-void MainWindow::onSliderChanged(int position, int id)
+void MainWindow::connectSliders()
+{
+    // Queued: a choice is handled once the input that made it has been delivered.
+    const std::pair<ImageSlider*, void (MainWindow::*)(int)> sliders[] = {
+        { m_skin->brightnessSlider, &MainWindow::onBrightnessChosen },
+        { m_skin->speedSlider, &MainWindow::onSpeedChosen },
+        { m_skin->alphaSlider, &MainWindow::onAlphaChosen },
+    };
+    for (const auto& [slider, handler] : sliders) {
+        if (slider)
+            connect(slider, &ImageSlider::valueChosen, this, handler, Qt::QueuedConnection);
+    }
+}
+
+// The brightness slider shows 255 - LedIntensity, the speed slider 6 - LedSpeed.
+void MainWindow::onBrightnessChosen(int position)
 {
     ProfileData& p = currentProfile(working());
-    if (id == ID_BRIGHTNESS_SLIDER) {
-        const int v = std::min(position, 255);
-        if (p.LedIntensity != 255 - v) {
-            p.LedIntensity = 255 - v;
-            m_skin->brightnessSlider->SetPos(v);
-            m_skin->brightnessSlider->update();
-            m_lighting->postPreview();
-        }
-    } else if (id == ID_SPEED_SLIDER) {
-        const int v = std::clamp(position, 1, 5);
-        if (p.LedSpeed != 6 - v) {
-            p.LedSpeed = 6 - v;
-            m_skin->speedSlider->SetPos(v);
-            m_skin->speedSlider->update();
-            m_lighting->postPreview();
-        }
-    } else if (id == VerticalImageSlider::kControlId) {
-        p.LedAlpha = std::min(position, 148);
-        if (m_skin->alphaSlider) {
-            m_skin->alphaSlider->SetPos(p.LedAlpha);
-            m_skin->alphaSlider->update();
-        }
-        // Pick the colour at the slider's height in the picker.
-        const intptr_t point = packPoint(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
-        postMessage(this, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        postMessage(this, WM_LBUTTONUP, 0, point);
-        return;
+    const int v = std::min(position, 255);
+    if (p.LedIntensity != 255 - v) {
+        p.LedIntensity = 255 - v;
+        m_skin->brightnessSlider->setValueOrMinimum(v);
+        m_lighting->postPreview();
     }
     clearSelection();
+}
+
+void MainWindow::onSpeedChosen(int position)
+{
+    ProfileData& p = currentProfile(working());
+    const int v = std::clamp(position, 1, 5);
+    if (p.LedSpeed != 6 - v) {
+        p.LedSpeed = 6 - v;
+        m_skin->speedSlider->setValueOrMinimum(v);
+        m_lighting->postPreview();
+    }
+    clearSelection();
+}
+
+/// The colour bar keeps the key selection: its value picks a colour for the selected keys.
+void MainWindow::onAlphaChosen(int position)
+{
+    ProfileData& p = currentProfile(working());
+    p.LedAlpha = std::min(position, 148);
+    m_skin->alphaSlider->setValueOrMinimum(p.LedAlpha);
+    // Pick the colour at the slider's height in the picker.
+    const intptr_t point = packPoint(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
+    postMessage(this, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    postMessage(this, WM_LBUTTONUP, 0, point);
 }
 
 void MainWindow::onMenuChosen(int item)
@@ -621,12 +637,6 @@ intptr_t MainWindow::handleMessage(const WindowMessage& message)
     switch (message.number) {
     case WM_COMMAND:
         runCommand(reinterpret_cast<QWidget*>(message.lParam));
-        return 1;
-    case WM_SLIDER_CHANGED:
-        onSliderChanged(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
-        return 1;
-    case WM_LIGHT_PREVIEW:
-        m_session->previewLighting();
         return 1;
     case WM_DRAG_BEGIN:
         return m_keys->OnDragBegin(message.lParam);

@@ -134,7 +134,10 @@ private:
     void clearSelectedColors();
     void toggleMacroNameMenu();
     void showMessage(const QString& text);
-    void onSliderChanged(int position, int id);
+    void connectSliders();
+    void onBrightnessChosen(int position);
+    void onSpeedChosen(int position);
+    void onAlphaChosen(int position);
     void onMenuChosen(int item);
     void pickColor(QPoint point);
     void drawBand(QPoint corner);

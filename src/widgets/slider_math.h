@@ -67,14 +67,4 @@ inline int verticalClickValue(int y, int barHeight, int min, int max)
     return static_cast<int>(int64_t { min } + max - f);
 }
 
-/// The vertical bar's limit: compared as unsigned numbers, so a negative value becomes the maximum.
-inline int clampUnsigned(int value, int min, int max)
-{
-    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(max))
-        return max;
-    if (static_cast<uint32_t>(value) < static_cast<uint32_t>(min))
-        return min;
-    return value;
-}
-
 } // namespace vexa::slider

@@ -11,6 +11,7 @@
 #include "widgets/skinned_menu.h"
 #include "widgets/warning_dialog.h"
 #include "widgets/skinned_list.h"
+#include "widgets/image_slider.h"
 #include "platform/dialog_seams.h"
 #include "platform/id_timers.h"
 #include "platform/images.h"
@@ -308,15 +309,36 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     EXPECT_EQ(w.bitmapMenu()->items().size(), 2u);
 }
 
-TEST_F(MainWindowTest, SpeedSliderMessageLimitsItsPosition)
+TEST_F(MainWindowTest, TheSpeedAndBrightnessSlidersStoreTheirInverseAndClearTheSelection)
 {
     MainWindow& w = open();
-    w.handleMessage({ WM_SLIDER_CHANGED, 0, ID_SPEED_SLIDER });
-    EXPECT_EQ(profile().LedSpeed, 5);
-    w.handleMessage({ WM_SLIDER_CHANGED, 9, ID_SPEED_SLIDER });
-    EXPECT_EQ(profile().LedSpeed, 1);
-    w.handleMessage({ WM_SLIDER_CHANGED, 300, ID_BRIGHTNESS_SLIDER });
-    EXPECT_EQ(profile().LedIntensity, 0);
+    command(SkinFile::Main, 12);
+    ImageSlider* speed = w.skin().speedSlider;
+    ImageSlider* brightness = w.skin().brightnessSlider;
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(brightness, nullptr);
+    // The slider shows 6 - LedSpeed (1..5) and 255 - LedIntensity (0..255); its ends store the
+    // other ends of the settings.
+    struct Step {
+        ImageSlider* slider;
+        Qt::Key key;
+        int32_t ProfileData::*setting;
+        int32_t stored;
+    };
+    const Step steps[] = {
+        { speed, Qt::Key_Home, &ProfileData::LedSpeed, 5 },
+        { speed, Qt::Key_End, &ProfileData::LedSpeed, 1 },
+        { brightness, Qt::Key_End, &ProfileData::LedIntensity, 0 },
+        { brightness, Qt::Key_Home, &ProfileData::LedIntensity, 255 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.stored);
+        step.slider->setValueOrMinimum(step.key == Qt::Key_Home ? step.slider->maximum() : step.slider->minimum());
+        w.selection().select(3);
+        QTest::keyClick(step.slider, step.key);
+        EXPECT_TRUE(vexa::testing::waitFor([&] { return profile().*step.setting == step.stored; }));
+        EXPECT_FALSE(w.selection().anySelected());
+    }
 }
 
 TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)

@@ -256,6 +256,49 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
     }
 }
 
+TEST_F(LightingProgramTest, TheKeyboardAndTheWheelMoveTheSliders)
+{
+    session.seedConfigValue("GROUP0", "LedStyle", "2");
+    session.seedConfigValue("GROUP0", "LedIntensity", "255");
+    session.seedConfigValue("GROUP0", "LedSpeed", "3");
+    startOnLightingPage();
+    const QRect brightness = colorControl(3);
+    const QRect speed = colorControl(4);
+
+    // A click on the speed thumb that moves nothing gives the slider the keyboard; the keys then
+    // step it, and the keyboard gets 6 - the slider's value.
+    session.click(thumbCentre(speed, 3, 1, 5));
+    struct Step {
+        const char* keys;
+        qint64 speed;
+    };
+    for (const Step& step : { Step { "End", 1 }, Step { "Left", 2 }, Step { "Home", 5 }, Step { "Right", 4 } }) {
+        SCOPED_TRACE(step.keys);
+        session.keys(step.keys);
+        EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "speed", step.speed } }));
+    }
+
+    // The wheel turned away over the brightness slider raises the brightness (lowers LedIntensity,
+    // which the keyboard gets as "color"); turned back by as much, it is where it began.
+    session.moveTo(QPoint(brightness.right() - 10, brightness.center().y()));
+    session.xdotool("click 4");
+    qint64 color = -1;
+    EXPECT_TRUE(ProgramSession::waitFor(
+        [&] {
+            color = session.serviceState()
+                        .value(QStringLiteral("effect"))
+                        .toObject()
+                        .value(QStringLiteral("color"))
+                        .toInteger(-1);
+            return color >= 0 && color < 255;
+        },
+        std::chrono::seconds(15)))
+        << "color " << color;
+    session.xdotool("click 5");
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "color", 255 }, { "speed", 4 } }));
+    EXPECT_TRUE(session.running()) << session.describe();
+}
+
 TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClickAndBand)
 {
     session.seedConfigValue("GROUP0", "LedStyle", "9");

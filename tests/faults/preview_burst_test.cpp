@@ -3,7 +3,7 @@
 #include "ui/main_window.h"
 #include "core/config/config_model.h"
 #include "faults/fault_support.h"
-#include "platform/window_messages.h"
+#include "ui/lighting_page.h"
 #include "system/device_session.h"
 #include "service/fake_service.h"
 #include "core/device/lighting_requests.h"
@@ -56,13 +56,14 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
         profile.LedIntensity = i % 256;
         profile.ColorIndex = i % 7;
         profile.LedSpeed = 1 + i % 5;
-        window.handleMessage({ WM_LIGHT_PREVIEW, 1, 0 });
+        window.lightingPage().postPreview();
         if (i % 500 == 0) {
             QCoreApplication::processEvents();
             mostThreads = std::max(mostThreads, test::ThreadCount());
             mostResident = std::max(mostResident, test::ResidentKb());
         }
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the requests still queued
     const std::string lastEffect = lightingEffectRequest(lightingSettingsOf(profile), Commit::No);
     const std::string lastKeys = lightingKeysRequest(lightingSettingsOf(profile));
     ASSERT_TRUE(window.session().previewWorker().waitIdle(std::chrono::seconds(60)));
