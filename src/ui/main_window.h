@@ -27,6 +27,7 @@ class KeySelection;
 class LightingPage;
 class MacroEditor;
 class MainSkin;
+class ProfileSwitcher;
 class ProfileTransfer;
 class ServiceControl;
 class StatisticsPage;
@@ -83,6 +84,7 @@ public:
     LightingPage& lightingPage() { return *m_lighting; }
     StatisticsPage& statisticsPage() { return *m_statistics; }
     KeyAssigner& keyAssigner() { return *m_keys; }
+    ProfileSwitcher& profileSwitcher() { return *m_profileSwitcher; }
     IdTimers& timers() { return *m_timers; }
     SkinnedMenu* bitmapMenu() const { return m_menu; }
     int menuKind() const { return m_menuKind; }
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<LightingPage> m_lighting;
     std::unique_ptr<StatisticsPage> m_statistics;
     std::unique_ptr<ProfileTransfer> m_profiles;
+    std::unique_ptr<ProfileSwitcher> m_profileSwitcher;
     std::unique_ptr<HookLibrary> m_hooks;
     std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;

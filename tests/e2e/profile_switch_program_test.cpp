@@ -1,0 +1,167 @@
+// The three profiles through the whole program on a virtual display with a window manager that
+// keeps the active-window property (openbox): slots chosen by real clicks, a profile bound to an
+// application from the binding menu, and the keyboard following the window in front. Judged by
+// what the keyboard service holds and by config.ini.
+#include "core/config/ini_file.h"
+#include "support/program_session.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+using test::ProgramSession;
+
+QRect mainControl(int key)
+{
+    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
+}
+
+std::vector<int> serviceMacroKeys(const ProgramSession& session)
+{
+    std::vector<int> positions;
+    for (const QJsonValue key : session.serviceState().value(QStringLiteral("macro_keys")).toArray())
+        positions.push_back(key.toObject().value(QStringLiteral("position")).toInt(-1));
+    return positions;
+}
+
+qint64 serviceMode(const ProgramSession& session)
+{
+    return session.serviceState().value(QStringLiteral("effect")).toObject().value(QStringLiteral("mode")).toInteger(-1);
+}
+
+/// A process started on the session's display, killed at the end of the test.
+class DisplayProcess {
+public:
+    DisplayProcess(const ProgramSession& session, const QString& program, const QStringList& arguments)
+    {
+        m_process.setProcessEnvironment(session.environment());
+        m_process.start(program, arguments);
+    }
+    ~DisplayProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool started() { return m_process.waitForStarted(5000); }
+
+private:
+    QProcess m_process;
+};
+
+std::string helperPath()
+{
+    return ProgramSession::programFolder() + "../tests/e2e/class_window";
+}
+
+TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlotsChosenByHand)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed: no window manager keeps the active-window property";
+
+    ProgramSession session;
+    // Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("GROUP0", "LedStyle", "4");
+    session.seedConfigValue("GROUP1", "LedStyle", "6");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    // The tray stays off: this desktop has none, and the close must end the program.
+    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(windowManager.started());
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("getactivewindow").empty(); }))
+        << "the window manager keeps no active window";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMode(session) >= 0; })) << session.serviceStatus().toStdString();
+    const qint64 modeOfProfile1 = serviceMode(session);
+    EXPECT_TRUE(serviceMacroKeys(session).empty());
+
+    DisplayProcess game(session, QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") });
+    DisplayProcess tool(session, QString::fromStdString(helperPath()), { QStringLiteral("tool-b"), QStringLiteral("VexaTool") });
+    DisplayProcess nameless(session, QString::fromStdString(helperPath()), { QStringLiteral("nameless-c") });
+    ASSERT_TRUE(game.started() && tool.started() && nameless.started()) << helperPath();
+    std::string gameId, toolId, namelessId;
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        gameId = session.xdotool("search --name '^game-a$'");
+        toolId = session.xdotool("search --name '^tool-b$'");
+        namelessId = session.xdotool("search --name '^nameless-c$'");
+        return !gameId.empty() && !toolId.empty() && !namelessId.empty();
+    })) << "the helper windows did not show";
+
+    // Slot 2 by a real click: profile 2 on the keyboard and in config.ini.
+    session.click(mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+        << session.describe();
+    const qint64 modeOfProfile2 = serviceMode(session);
+    EXPECT_NE(modeOfProfile1, modeOfProfile2);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+
+    // Bind profile 2 to the game, picked from the applications that have windows now.
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key Down Return");
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        return session.configFile().ReadString("GROUP1", "App", "") == "VexaGame";
+    })) << "App of GROUP1 is \"" << session.configFile().ReadString("GROUP1", "App", "") << "\"; "
+        << session.describe();
+
+    // Back to slot 1 by hand.
+    session.click(mainControl(21).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+    EXPECT_EQ(serviceMode(session), modeOfProfile1);
+
+    struct Step {
+        const char* what;
+        std::string window;
+        bool profile2;
+    };
+    const Step steps[] = {
+        { "the bound game brings profile 2", gameId, true },
+        { "an unbound tool brings profile 1 back", toolId, false },
+        { "the game again", gameId, true },
+        { "a window without a class changes nothing", namelessId, true },
+        { "the tool again", toolId, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        session.xdotool("windowactivate --sync " + step.window);
+        ASSERT_TRUE(ProgramSession::waitFor([&] {
+            return serviceMacroKeys(session) == (step.profile2 ? std::vector<int> { 16 } : std::vector<int> {})
+                && serviceMode(session) == (step.profile2 ? modeOfProfile2 : modeOfProfile1);
+        }, std::chrono::seconds(15))) << session.describe();
+        EXPECT_TRUE(ProgramSession::waitFor(
+            [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == (step.profile2 ? 1 : 0); }));
+    }
+
+    // A slot chosen by hand while the tool is in front holds while the tool comes back; the game,
+    // another application, ends the hold.
+    session.click(mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }));
+    session.xdotool("windowactivate --sync " + toolId);
+    // The binding menu opens only after the program has handled the tool's activation.
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key Escape");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
+    EXPECT_EQ(serviceMacroKeys(session), std::vector<int> { 16 }) << "the hand choice did not hold";
+    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
+    session.xdotool("windowactivate --sync " + gameId);
+    session.xdotool("windowactivate --sync " + toolId);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+    EXPECT_TRUE(session.running());
+}
+
+} // namespace
+} // namespace vexa
