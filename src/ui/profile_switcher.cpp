@@ -130,7 +130,7 @@ void ProfileSwitcher::editBinding()
     }
     if (!menu->isEmpty())
         menu->addSeparator();
-    connect(menu->addAction(tr("Type a name…")), &QAction::triggered, this,
+    connect(menu->addAction(tr("&Type a name…")), &QAction::triggered, this,
         [this] {
             QInputDialog dialog(m_window);
             dialog.setWindowTitle(tr("Application"));
@@ -140,7 +140,7 @@ void ProfileSwitcher::editBinding()
                 bindApplication(dialog.textValue());
         },
         Qt::QueuedConnection);
-    QAction* clear = menu->addAction(tr("No application"));
+    QAction* clear = menu->addAction(tr("&No application"));
     clear->setEnabled(!appText(currentProfile(m_session.WorkingConfig())).empty());
     connect(clear, &QAction::triggered, this, [this] { bindApplication(QString()); }, Qt::QueuedConnection);
     m_bindingMenu = menu;

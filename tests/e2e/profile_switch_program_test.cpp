@@ -7,11 +7,14 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +60,17 @@ public:
 private:
     QProcess m_process;
 };
+
+/// The process id the running service wrote into its state file; 0 when there is none.
+pid_t servicePid(const ProgramSession& session)
+{
+    QFile state(QString::fromStdString(session.runtimeFolder() + "VexaTapdeck/service-state"));
+    if (!state.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("\"pid\":\\s*([0-9]+)")).match(QString::fromUtf8(state.readAll()));
+    return match.hasMatch() ? static_cast<pid_t>(match.captured(1).toLong()) : 0;
+}
 
 std::string helperPath()
 {
@@ -160,6 +174,42 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     session.xdotool("windowactivate --sync " + gameId);
     session.xdotool("windowactivate --sync " + toolId);
     EXPECT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+
+    // A typed name longer than the field is cut to its 49 units; "No application" clears it.
+    session.click(mainControl(23).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 2; }));
+    const std::string longName(60, 'x');
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key t");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("search --name '^Application$'").empty(); }))
+        << "no name dialog; " << session.describe();
+    session.typeIntoDialog(longName, "Return");
+    EXPECT_TRUE(ProgramSession::waitFor(
+        [&] { return session.configFile().ReadString("GROUP2", "App", "") == longName.substr(0, 49); }))
+        << session.configFile().ReadString("GROUP2", "App", "");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key n");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP2", "App", "?").empty(); }));
+    EXPECT_EQ(session.configFile().ReadString("GROUP1", "App", ""), "VexaGame");
+
+    // A switch while the service is down: config.ini takes the profile at once, and the service
+    // started again gets it with its next connection.
+    const pid_t service = servicePid(session);
+    ASSERT_GT(service, 0);
+    ::kill(service, SIGTERM);
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return ::kill(service, 0) != 0; }));
+    session.xdotool("windowactivate --sync " + gameId);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    QProcess restart;
+    restart.setProcessEnvironment(session.environment());
+    restart.setProgram(QString::fromStdString(ProgramSession::programFolder() + "vexa-tapdeck-service"));
+    ASSERT_TRUE(restart.startDetached());
+    EXPECT_TRUE(ProgramSession::waitFor([&] {
+        return serviceMacroKeys(session) == std::vector<int> { 16 } && serviceMode(session) == modeOfProfile2;
+    })) << session.describe();
     EXPECT_TRUE(session.running());
 }
 
