@@ -7,6 +7,7 @@
 #include "platform/dialog_seams.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
+#include "ui/profile_follower.h"
 #include "ui/profile_tray.h"
 #include "widgets/skinned_push_button.h"
 
@@ -16,26 +17,15 @@
 
 namespace vexa {
 
-namespace {
-
-constexpr int kRetryMs = 250;
-
-} // namespace
-
 ProfileSwitcher::ProfileSwitcher(QWidget* window, MainSkin& skin, DeviceSession& session, std::string dataFolder,
     std::function<SwitchBlocker()> blocker)
     : m_window(window)
     , m_skin(skin)
     , m_session(session)
     , m_dataFolder(std::move(dataFolder))
-    , m_blocker(std::move(blocker))
+    , m_follower(std::make_unique<ProfileFollower>(session, m_dataFolder, std::move(blocker)))
 {
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_watcher)
-            onActiveWindow(m_watcher->activeWindow());
-    });
+    connect(m_follower.get(), &ProfileFollower::profileChanged, this, &ProfileSwitcher::onProfileChanged);
 }
 
 ProfileSwitcher::~ProfileSwitcher() = default;
@@ -47,15 +37,11 @@ std::string ProfileSwitcher::configPath() const
 
 void ProfileSwitcher::start(const QIcon& trayIcon)
 {
-    ConfigData& working = m_session.WorkingConfig();
-    ConfigData& applied = m_session.AppliedConfig();
-    m_slots.markLoaded(working.Profile);
-    loadProfileApps(configPath(), working);
-    for (int p = 0; p < PROFILE_COUNT; ++p)
-        applied.profiles[p].App = working.profiles[p].App;
-
+    const ConfigData& working = m_session.WorkingConfig();
+    m_follower->start();
     m_watcher = std::make_unique<ActiveWindowWatcher>();
-    connect(m_watcher.get(), &ActiveWindowWatcher::activeWindowChanged, this, &ProfileSwitcher::onActiveWindow);
+    connect(m_watcher.get(), &ActiveWindowWatcher::activeWindowChanged, m_follower.get(),
+        &ProfileFollower::onActiveWindow);
 
     if (ProfileTray::isAvailable()) {
         m_tray = std::make_unique<ProfileTray>(trayIcon);
@@ -75,39 +61,12 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
 
 void ProfileSwitcher::chooseByHand(int profile)
 {
-    if (profile < 0 || profile >= PROFILE_COUNT)
-        return;
-    m_rules.onChosenByHand();
-    if (profile == m_session.WorkingConfig().Profile) {
-        showCurrentSlot(); // a click on the pressed slot leaves it pressed
-        return;
-    }
-    // The profile that is left is saved and pushed as the system close does it.
-    m_session.applyProfile(Commit::Yes);
-    switchTo(profile);
+    m_follower->chooseByHand(profile);
+    showCurrentSlot(); // a click on the pressed slot leaves it pressed
 }
 
-void ProfileSwitcher::onActiveWindow(const ActiveWindow& window)
+void ProfileSwitcher::onProfileChanged(int profile)
 {
-    const SwitchBlocker blocker = m_blocker ? m_blocker() : SwitchBlocker::None;
-    const std::optional<int> profile = m_rules.onWindowActivated(window, m_session.WorkingConfig(), blocker);
-    if (blocker != SwitchBlocker::None) {
-        m_retry.start();
-        return;
-    }
-    if (profile)
-        switchTo(*profile);
-}
-
-void ProfileSwitcher::switchTo(int profile)
-{
-    ConfigData& working = m_session.WorkingConfig();
-    if (!m_slots.makeCurrent(configPath(), profile, working, m_session.AppliedConfig()))
-        return;
-    // The lighting as the user last left it in this run (unsaved edits too), then the keys, whose
-    // upload saves config.ini with the new Profile.
-    m_session.pushLighting(Commit::No);
-    m_session.pushKeys();
     showCurrentSlot();
     showBinding();
     updateTray();

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/config/profile_slots.h"
 #include "core/config/profile_switching.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +18,7 @@ namespace vexa {
 class ActiveWindowWatcher;
 class DeviceSession;
 class MainSkin;
+class ProfileFollower;
 class ProfileTray;
 
 /// The three profiles of the main window: the slot buttons, the application bound to the current
@@ -53,6 +52,7 @@ public:
     bool hidesToTray() const;
     ActiveWindowWatcher* watcher() const { return m_watcher.get(); }
     ProfileTray* tray() const { return m_tray.get(); }
+    ProfileFollower& follower() { return *m_follower; }
 
 Q_SIGNALS:
     /// Another profile is current: the pages must show it.
@@ -61,8 +61,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    void onActiveWindow(const ActiveWindow& window);
-    void switchTo(int profile);
+    void onProfileChanged(int profile);
     void showCurrentSlot();
     void showBinding();
     void updateTray();
@@ -72,13 +71,10 @@ private:
     MainSkin& m_skin;
     DeviceSession& m_session;
     std::string m_dataFolder;
-    std::function<SwitchBlocker()> m_blocker;
-    ProfileSlots m_slots;
-    ProfileSwitchRules m_rules;
+    std::unique_ptr<ProfileFollower> m_follower;
     std::unique_ptr<ActiveWindowWatcher> m_watcher;
     std::unique_ptr<ProfileTray> m_tray;
     QPointer<QMenu> m_bindingMenu;
-    QTimer m_retry; // asks again once a switch that had to wait is no longer blocked
 };
 
 } // namespace vexa

@@ -7,7 +7,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +51,9 @@ public:
     DisplayProcess(const ProgramSession& session, const QString& program, const QStringList& arguments)
     {
         m_process.setProcessEnvironment(session.environment());
+        // Unread output would fill the pipe and stop the process.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(program, arguments);
     }
     ~DisplayProcess()
@@ -211,6 +217,70 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         return serviceMacroKeys(session) == std::vector<int> { 16 } && serviceMode(session) == modeOfProfile2;
     })) << session.describe();
     EXPECT_TRUE(session.running());
+}
+
+TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (openbox.isEmpty() || trayer.isEmpty())
+        GTEST_SKIP() << "openbox or trayer is not installed: this display can show no system tray";
+
+    ProgramSession session;
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(windowManager.started());
+    DisplayProcess tray(session, trayer,
+        { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
+            QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
+            QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
+    ASSERT_TRUE(tray.started());
+    std::string trayWindow;
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        trayWindow = session.xdotool("search --class '^trayer$'");
+        return !trayWindow.empty();
+    })) << "trayer shows no window";
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty() && serviceMode(session) >= 0; }));
+
+    // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
+    int screenWidth = 0, screenHeight = 0;
+    ASSERT_EQ(std::sscanf(session.xdotool("getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+    const std::string iconPoint = std::to_string(screenWidth - 16) + " " + std::to_string(screenHeight - 16);
+    // The icon is embedded a moment after the window shows: wait until its red mark is there.
+    const QRect iconRect = QRect(screenWidth - 32, screenHeight - 32, 32, 32).translated(-session.windowOrigin());
+    ASSERT_TRUE(session.waitForScreen(iconRect, [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
+                    return true;
+            }
+        return false;
+    })) << "no tray icon; " << session.describe();
+    // The icon is a window of the program too: menus are counted on top of it.
+    const size_t iconWindows = session.dialogs().size();
+    auto openTrayMenu = [&] {
+        session.xdotool("mousemove --sync " + iconPoint + " click 3");
+        return ProgramSession::waitFor(
+            [&] { return session.dialogs().size() == iconWindows + 1; }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key Escape");
+    session.click(mainControl(21).center()); // closes the menu if the key did not reach it
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }));
+
+    // Closing only hides the window: the program runs on in the tray, and its menu still opens.
+    ASSERT_TRUE(session.requestClose());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.visibleWindows() == static_cast<int>(iconWindows); }))
+        << session.describe();
+    EXPECT_TRUE(session.running());
+    EXPECT_TRUE(openTrayMenu()) << "no tray menu after the close; " << session.describe();
 }
 
 } // namespace
