@@ -63,6 +63,12 @@ std::vector<Control> buildControls()
         add(captioned(f, 16, "Reset", { 788, 94, 64, 30 }, Kind::CaptionButton, "RESET"));
         add(button(f, 4, "LogoLight", { 75, 94, 96, 30 }, Kind::Toggle, "LOGO", Icon::None, Group::E));
         add(button(f, 5, "EdgeLight", { 179, 94, 96, 30 }, Kind::Toggle, "EDGE", Icon::None, Group::E));
+        // The three profile slots, the application bound to the current profile, and the tray switch.
+        add(button(f, 21, "Profile1", { 287, 94, 32, 30 }, Kind::Button, "1"));
+        add(button(f, 22, "Profile2", { 323, 94, 32, 30 }, Kind::Button, "2"));
+        add(button(f, 23, "Profile3", { 359, 94, 32, 30 }, Kind::Button, "3"));
+        add(button(f, 24, "ProfileApp", { 397, 94, 157, 30 }, Kind::Dropdown));
+        add(button(f, 25, "Tray", { 664, 36, 100, 28 }, Kind::Toggle, "TRAY"));
     }
 
     // skin_macro.ini: the macro library and the macro editor of the keys page.

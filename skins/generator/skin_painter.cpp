@@ -411,6 +411,11 @@ void drawChrome(QPainter& p, const QString& hint)
     p.setPen(QPen(QColor(0x2c, 0x2e, 0x36), 1));
     p.drawRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
 
+    // The profile slots and the application field take the row where a hint stood before them.
+    const bool profileControls = std::any_of(controls().begin(), controls().end(),
+        [](const Control& c) { return c.file == File::Main && c.key == 21; });
+    if (profileControls)
+        return;
     if (!hint.isEmpty())
         text(p, QRectF(285, 94, 190, 30), hint, font(9.5), kTextDim,
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);

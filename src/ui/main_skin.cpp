@@ -247,6 +247,21 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     }
     for (int key : { 17, 18, 19 })
         skin->add(SkinFile::Main, key, b.standardButton(b.button(key)));
+    // Optional controls: the profile slots, the application bound to the profile and the tray
+    // switch. A skin that does not place them gets none, and simply has no such switch.
+    for (int key : { SLOT_KEY_FIRST, SLOT_KEY_FIRST + 1, SLOT_KEY_FIRST + 2, TRAY_SWITCH_KEY }) {
+        if (b.value("BUTTONPOS", key).empty())
+            continue;
+        auto* button = b.standardButton(b.button(key));
+        button->m_toggle = true;
+        skin->add(SkinFile::Main, key, button);
+    }
+    if (!b.value("BUTTONPOS", APP_BINDING_KEY).empty()) {
+        const SkinEntry e = b.button(APP_BINDING_KEY);
+        auto* binding = b.standardButton(e);
+        setCaption(binding, e, QRect(8, 0, rectOf(e).width() - 40, rectOf(e).height()), 0xC8C8C8, 0xFFFFFF, 0xFFFFFF, 13);
+        skin->add(SkinFile::Main, APP_BINDING_KEY, binding);
+    }
 
     for (int p = 0; p < KEY_COUNT; ++p) {
         const std::string value = b.value("KEYPOS", p + 20);

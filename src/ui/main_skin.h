@@ -35,6 +35,12 @@ constexpr int ID_DELAY_EDIT = 20004;
 constexpr int ID_MACRO_NAME_EDIT = 20005;
 constexpr int ID_FILTER_EDIT = 20006;
 
+// skin_main [BUTTONPOS] keys of the optional profile controls: slots 1..3, the application bound
+// to the current profile, the tray switch.
+constexpr int SLOT_KEY_FIRST = 21;
+constexpr int APP_BINDING_KEY = 24;
+constexpr int TRAY_SWITCH_KEY = 25;
+
 /// The layout file (and section) a control of the main window comes from.
 enum class SkinFile { Main, Macro, Advance, Color, ColorText };
 

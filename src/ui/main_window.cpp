@@ -8,7 +8,9 @@
 #include "ui/key_assigner.h"
 #include "ui/key_selection.h"
 #include "ui/lighting_page.h"
+#include "ui/profile_switcher.h"
 #include "ui/profile_transfer.h"
+#include "platform/drag_channel.h"
 #include "ui/statistics_page.h"
 #include "widgets/skinned_push_button.h"
 #include "widgets/key_button.h"
@@ -30,6 +32,7 @@
 #include "core/skin/skin_files.h"
 #include "ui/window_painter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
@@ -133,6 +136,25 @@ MainWindow::MainWindow(Options options)
         [this] { m_lighting->refreshLightingPage(LightingPage::Caller::Window); });
     m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
     m_profiles = std::make_unique<ProfileTransfer>(this, working(), [this] { refreshAfterProfileChange(); });
+    m_profileSwitcher = std::make_unique<ProfileSwitcher>(this, *m_skin, *m_session, m_options.dataFolder, [this] {
+        if (m_macroEditor->recorder().recorderMode() != MacroRecorder::Idle)
+            return SwitchBlocker::Recording;
+        if (DragChannel::instance().isActive() || m_keys->dragSourceKey() >= 0)
+            return SwitchBlocker::Dragging;
+        if (QApplication::activeModalWidget())
+            return SwitchBlocker::ModalDialog;
+        return SwitchBlocker::None;
+    });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::profileChanged, this, [this] {
+        refreshAfterProfileChange();
+        update();
+    });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::showWindowRequested, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(nullptr); });
     buildCommandTable();
 }
 
@@ -161,6 +183,7 @@ bool MainWindow::initialize()
     working() = applied;
     validateConfig(working());
     applied = working();
+    m_profileSwitcher->start(windowIcon());
 
     showPage(PAGE_KEYS);
     m_lighting->refreshLightingPage(LightingPage::Caller::Window);
@@ -249,7 +272,14 @@ void MainWindow::buildCommandTable()
             },
             false },
         { main(18), [this] { showMinimized(); }, false },
-        { main(19), [this] { endDialog(IDCANCEL); }, false },
+        { main(19),
+            [this] {
+                if (m_profileSwitcher->hidesToTray())
+                    hide(); // the program keeps following the window in front from the tray
+                else
+                    endDialog(IDCANCEL);
+            },
+            false },
         { main(10), [this] { switchPage(PAGE_KEYS); }, false },
         { main(11), [this] { switchPage(PAGE_ADVANCED); }, false },
         { main(12), [this] { switchPage(PAGE_LIGHTING); }, false },
@@ -313,6 +343,10 @@ void MainWindow::buildCommandTable()
     };
     for (int i = 0; i < 7; ++i)
         m_commands.push_back({ color(5 + i), [this, i] { choosePreset(i); }, false });
+    for (int p = 0; p < PROFILE_COUNT; ++p)
+        m_commands.push_back({ main(SLOT_KEY_FIRST + p), [this, p] { m_profileSwitcher->chooseByHand(p); }, false });
+    m_commands.push_back({ main(APP_BINDING_KEY), [this] { m_profileSwitcher->editBinding(); }, false });
+    m_commands.push_back({ main(TRAY_SWITCH_KEY), [this] { m_profileSwitcher->toggleTray(); }, false });
 }
 
 void MainWindow::runCommand(QWidget* control)
@@ -795,6 +829,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // With the tray icon shown, closing only hides the window.
+    if (!m_ended && m_profileSwitcher->hidesToTray()) {
+        hide();
+        event->ignore();
+        return;
+    }
     // The system's close request is a command from no control: save, apply, then end.
     if (!m_ended)
         runCommand(nullptr);

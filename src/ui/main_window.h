@@ -27,6 +27,7 @@ class KeySelection;
 class LightingPage;
 class MacroEditor;
 class MainSkin;
+class ProfileSwitcher;
 class ProfileTransfer;
 class ServiceControl;
 class StatisticsPage;
@@ -83,6 +84,7 @@ public:
     StatisticsPage& statisticsPage() { return *m_statistics; }
     KeyAssigner& keyAssigner() { return *m_keys; }
     const QTimer& colorPoll() const { return m_colorPoll; }
+    ProfileSwitcher& profileSwitcher() { return *m_profileSwitcher; }
     SkinnedMenu* bitmapMenu() const { return m_menu; }
     int menuKind() const { return m_menuKind; }
     MacroEditor& macroEditor() { return *m_macroEditor; }
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<LightingPage> m_lighting;
     std::unique_ptr<StatisticsPage> m_statistics;
     std::unique_ptr<ProfileTransfer> m_profiles;
+    std::unique_ptr<ProfileSwitcher> m_profileSwitcher;
     std::unique_ptr<HookLibrary> m_hooks;
     std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;

@@ -1,0 +1,213 @@
+// The switch of the keyboard's profile when another application comes to the front: from the
+// moment the desktop reports the new active window to the last frame sent to the running
+// keyboard service (the profile made current in both copies, its lighting sent, its keys
+// compiled, config.ini saved and the key frame sent), against the push of the same profile
+// alone. A second line holds the switch against its budget of 100 ms.
+#include "core/config/config_store.h"
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "core/macros/macro_file.h"
+#include "system/device_session.h"
+#include "ui/profile_follower.h"
+#include "support/ratio_report.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using namespace vexa;
+
+constexpr int kMacroKeys = 20;
+constexpr int kMacroSteps = 60;
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// A data folder whose profile 2 is bound to "game" and plays a macro on 20 keys; profile 1 has
+/// another effect and no macro keys.
+struct Fixture {
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        dataFolder = folder + "data/";
+        std::filesystem::create_directories(dataFolder + "Macros");
+        std::filesystem::create_directories(folder + "runtime");
+        IniFile ini(ConfigFilePath(dataFolder));
+        IniWriteBatch batch(ini);
+        ini.writeInt("Setting", "Profile", 0);
+        ini.writeInt("GROUP0", "LedStyle", 4);
+        ini.writeInt("GROUP1", "LedStyle", 6);
+        ini.WriteString("GROUP1", "App", "game");
+        for (int k = 0; k < kMacroKeys; ++k) {
+            CurrentMacro macro;
+            macro.name = "macro" + std::to_string(k);
+            for (int s = 0; s < kMacroSteps; ++s)
+                macro.events[static_cast<size_t>(s)] = s % 3 == 2
+                    ? MacroEvent { 10 + s, MACRO_DELAY_CODE }
+                    : MacroEvent { s % 3 == 0 ? 1 : 0, codeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
+            macro.count = kMacroSteps;
+            WriteMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
+            ini.writeInt("GROUP1", "ButtonFunc" + std::to_string(k + 1), BUTTONFUNC_MACRO);
+            ini.WriteString("GROUP1", "MacroName" + std::to_string(k + 1), macro.name);
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+    std::string dataFolder;
+};
+
+/// The real service, started for one benchmark with the fixture's runtime folder.
+class Service {
+public:
+    explicit Service(const Fixture& fixture)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture.folder + "runtime"));
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(VEXA_TAPDECK_SERVICE, { "--foreground" });
+        m_process.waitForStarted(30000);
+        statePath = fixture.folder + "runtime/VexaTapdeck/service-state";
+        waitFor([&] { return readWhole(statePath).find("\"service_port\":") != std::string::npos; });
+    }
+    ~Service()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(30000);
+    }
+    std::string statePath;
+
+private:
+    QProcess m_process;
+};
+
+/// A session loaded as the program loads it at start-up, connected to the service.
+bool startSession(DeviceSession& session, const Fixture& fixture, const Service& service)
+{
+    ConfigData& applied = session.AppliedConfig();
+    setInitialValues(applied);
+    LoadConfig(ConfigFilePath(fixture.dataFolder), applied);
+    session.WorkingConfig() = applied;
+    validateConfig(session.WorkingConfig());
+    applied = session.WorkingConfig();
+    ServiceConnection::StartOptions options;
+    options.startPause = std::chrono::milliseconds(0);
+    options.stateFilePath = service.statePath;
+    return session.Start(options) && waitFor([&] { return session.settingsPushed(); });
+}
+
+ActiveWindow windowOf(const char* application)
+{
+    ActiveWindow window;
+    window.present = true;
+    window.identities = { application };
+    return window;
+}
+
+
+void BM_SwitchOnFocusChange(benchmark::State& state)
+{
+    Fixture fixture;
+    Service service(fixture);
+    DeviceSession session(fixture.dataFolder, nullptr);
+    if (!startSession(session, fixture, service)) {
+        state.SkipWithError("the keyboard service did not take the first push");
+        return;
+    }
+    ProfileFollower follower(session, fixture.dataFolder, [] { return SwitchBlocker::None; });
+    follower.start();
+    const ActiveWindow game = windowOf("Game");
+    const ActiveWindow editor = windowOf("editor");
+    bool toGame = true;
+    for (auto _ : state) {
+        follower.onActiveWindow(toGame ? game : editor);
+        toGame = !toGame;
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // the answers are handled between switches
+        state.ResumeTiming();
+    }
+    if (session.WorkingConfig().Profile != (toGame ? 0 : 1))
+        state.SkipWithError("the profile did not follow the window");
+    session.Shutdown();
+}
+BENCHMARK(BM_SwitchOnFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+void BM_PushProfileAlone(benchmark::State& state)
+{
+    Fixture fixture;
+    Service service(fixture);
+    DeviceSession session(fixture.dataFolder, nullptr);
+    if (!startSession(session, fixture, service)) {
+        state.SkipWithError("the keyboard service did not take the first push");
+        return;
+    }
+    // Both profiles in memory already, as after their first switch.
+    ProfileFollower follower(session, fixture.dataFolder, [] { return SwitchBlocker::None; });
+    follower.start();
+    follower.onActiveWindow(windowOf("game"));
+    follower.onActiveWindow(windowOf("editor"));
+    int profile = 1;
+    for (auto _ : state) {
+        session.WorkingConfig().Profile = profile;
+        session.AppliedConfig().Profile = profile;
+        session.pushLighting(Commit::No);
+        session.pushKeys();
+        profile = 1 - profile;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    session.Shutdown();
+}
+BENCHMARK(BM_PushProfileAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+/// The budget a switch has: 100 ms from the focus change.
+void BM_SwitchBudget(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.100);
+}
+BENCHMARK(BM_SwitchBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return vexa::bench::runAndPrintRatios(argc, argv,
+        { { "profile switch on focus change, vs push", "BM_SwitchOnFocusChange/min_time:1.000/real_time",
+              "BM_PushProfileAlone/min_time:1.000/real_time", 1.5 },
+            { "profile switch on focus change, vs 100 ms", "BM_SwitchOnFocusChange/min_time:1.000/real_time",
+                "BM_SwitchBudget/iterations:1/manual_time", 1.0 } });
+}

@@ -1,0 +1,41 @@
+#include "core/config/profile_slots.h"
+
+#include "core/config/config_store.h"
+
+#include <memory>
+
+namespace vexa {
+
+void ProfileSlots::markLoaded(int profileIndex)
+{
+    if (profileIndex >= 0 && profileIndex < PROFILE_COUNT)
+        m_loaded[profileIndex] = true;
+}
+
+bool ProfileSlots::isLoaded(int profileIndex) const
+{
+    return profileIndex >= 0 && profileIndex < PROFILE_COUNT && m_loaded[profileIndex];
+}
+
+bool ProfileSlots::makeCurrent(const std::string& configPath, int profileIndex, ConfigData& working, ConfigData& applied)
+{
+    if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
+        return false;
+    if (!m_loaded[profileIndex]) {
+        ProfileData& loaded = applied.profiles[profileIndex];
+        loadProfileGroup(configPath, profileIndex, loaded);
+        // Validation works on the whole record; only this profile and nothing else may change.
+        // (The record is large: it lives on the heap.)
+        auto check = std::make_unique<ConfigData>();
+        check->profiles[0] = loaded;
+        validateConfig(*check);
+        loaded = check->profiles[0];
+        working.profiles[profileIndex] = loaded;
+        m_loaded[profileIndex] = true;
+    }
+    working.Profile = profileIndex;
+    applied.Profile = profileIndex;
+    return true;
+}
+
+} // namespace vexa

@@ -1,0 +1,69 @@
+#include "ui/profile_follower.h"
+
+#include "core/config/config_store.h"
+#include "system/device_session.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kRetryMs = 250;
+
+} // namespace
+
+ProfileFollower::ProfileFollower(DeviceSession& session, std::string dataFolder, std::function<SwitchBlocker()> blocker)
+    : m_session(session)
+    , m_configPath(ConfigFilePath(dataFolder))
+    , m_blocker(std::move(blocker))
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] { onActiveWindow(m_lastWindow); });
+}
+
+void ProfileFollower::start()
+{
+    ConfigData& working = m_session.WorkingConfig();
+    ConfigData& applied = m_session.AppliedConfig();
+    m_slots.markLoaded(working.Profile);
+    loadProfileApps(m_configPath, working);
+    for (int p = 0; p < PROFILE_COUNT; ++p)
+        applied.profiles[p].App = working.profiles[p].App;
+}
+
+void ProfileFollower::chooseByHand(int profile)
+{
+    if (profile < 0 || profile >= PROFILE_COUNT)
+        return;
+    m_rules.onChosenByHand();
+    if (profile == m_session.WorkingConfig().Profile)
+        return;
+    m_session.applyProfile(Commit::Yes);
+    switchTo(profile);
+}
+
+void ProfileFollower::onActiveWindow(const ActiveWindow& window)
+{
+    m_lastWindow = window;
+    const SwitchBlocker blocker = m_blocker ? m_blocker() : SwitchBlocker::None;
+    const std::optional<int> profile = m_rules.onWindowActivated(window, m_session.WorkingConfig(), blocker);
+    if (blocker != SwitchBlocker::None) {
+        m_retry.start();
+        return;
+    }
+    if (profile)
+        switchTo(*profile);
+}
+
+void ProfileFollower::switchTo(int profile)
+{
+    if (!m_slots.makeCurrent(m_configPath, profile, m_session.WorkingConfig(), m_session.AppliedConfig()))
+        return;
+    // The lighting as the user last left it in this run (unsaved edits too), then the keys, whose
+    // upload saves config.ini with the new Profile.
+    m_session.pushLighting(Commit::No);
+    m_session.pushKeys();
+    Q_EMIT profileChanged(profile);
+}
+
+} // namespace vexa

@@ -1,0 +1,168 @@
+#include "ui/profile_switcher.h"
+
+#include "core/config/config_store.h"
+#include "core/config/ini_file.h"
+#include "core/config/utf16_text.h"
+#include "platform/active_window_watcher.h"
+#include "platform/dialog_seams.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
+#include "ui/profile_follower.h"
+#include "ui/profile_tray.h"
+#include "widgets/skinned_push_button.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QWidget>
+
+namespace vexa {
+
+ProfileSwitcher::ProfileSwitcher(QWidget* window, MainSkin& skin, DeviceSession& session, std::string dataFolder,
+    std::function<SwitchBlocker()> blocker)
+    : m_window(window)
+    , m_skin(skin)
+    , m_session(session)
+    , m_dataFolder(std::move(dataFolder))
+    , m_follower(std::make_unique<ProfileFollower>(session, m_dataFolder, std::move(blocker)))
+{
+    connect(m_follower.get(), &ProfileFollower::profileChanged, this, &ProfileSwitcher::onProfileChanged);
+}
+
+ProfileSwitcher::~ProfileSwitcher() = default;
+
+std::string ProfileSwitcher::configPath() const
+{
+    return ConfigFilePath(m_dataFolder);
+}
+
+void ProfileSwitcher::start(const QIcon& trayIcon)
+{
+    const ConfigData& working = m_session.WorkingConfig();
+    m_follower->start();
+    m_watcher = std::make_unique<ActiveWindowWatcher>();
+    connect(m_watcher.get(), &ActiveWindowWatcher::activeWindowChanged, m_follower.get(),
+        &ProfileFollower::onActiveWindow);
+
+    if (ProfileTray::isAvailable()) {
+        m_tray = std::make_unique<ProfileTray>(trayIcon);
+        connect(m_tray.get(), &ProfileTray::profileChosen, this, &ProfileSwitcher::chooseByHand);
+        connect(m_tray.get(), &ProfileTray::showWindowRequested, this, &ProfileSwitcher::showWindowRequested);
+        connect(m_tray.get(), &ProfileTray::quitRequested, this, &ProfileSwitcher::quitRequested);
+    }
+    if (SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY)) {
+        tray->SetChecked(working.TrayEnabled == 1);
+        if (!m_tray)
+            tray->setToolTip(tr("There is no system tray on this desktop: closing the window ends the program."));
+    }
+    showCurrentSlot();
+    showBinding();
+    updateTray();
+}
+
+void ProfileSwitcher::chooseByHand(int profile)
+{
+    m_follower->chooseByHand(profile);
+    showCurrentSlot(); // a click on the pressed slot leaves it pressed
+}
+
+void ProfileSwitcher::onProfileChanged(int profile)
+{
+    showCurrentSlot();
+    showBinding();
+    updateTray();
+    Q_EMIT profileChanged(profile);
+}
+
+void ProfileSwitcher::editBinding()
+{
+    QWidget* anchor = m_skin.control(SkinFile::Main, APP_BINDING_KEY);
+    if (!anchor || m_bindingMenu)
+        return;
+    auto* menu = new QMenu(m_window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_watcher) {
+        for (const DesktopApplication& application : m_watcher->applications()) {
+            const QString name = application.name;
+            connect(menu->addAction(application.icon, name), &QAction::triggered, this,
+                [this, name] { bindApplication(name); }, Qt::QueuedConnection);
+        }
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    connect(menu->addAction(tr("&Type a name…")), &QAction::triggered, this,
+        [this] {
+            QInputDialog dialog(m_window);
+            dialog.setWindowTitle(tr("Application"));
+            dialog.setLabelText(tr("The application's name (its window class or program file):"));
+            dialog.setTextValue(QString::fromStdString(fieldText(currentProfile(m_session.WorkingConfig()).App)));
+            if (runModalDialog(dialog) == QDialog::Accepted)
+                bindApplication(dialog.textValue());
+        },
+        Qt::QueuedConnection);
+    QAction* clear = menu->addAction(tr("&No application"));
+    clear->setEnabled(!appText(currentProfile(m_session.WorkingConfig())).empty());
+    connect(clear, &QAction::triggered, this, [this] { bindApplication(QString()); }, Qt::QueuedConnection);
+    m_bindingMenu = menu;
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void ProfileSwitcher::bindApplication(const QString& name)
+{
+    ConfigData& working = m_session.WorkingConfig();
+    const int profile = working.Profile;
+    if (profile < 0 || profile >= PROFILE_COUNT)
+        return;
+    copyToField(name.trimmed().toStdString(), working.profiles[profile].App);
+    m_session.AppliedConfig().profiles[profile].App = working.profiles[profile].App;
+    saveProfileApp(configPath(), profile, working.profiles[profile]);
+    showBinding();
+}
+
+void ProfileSwitcher::toggleTray()
+{
+    SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY);
+    if (!tray)
+        return;
+    const int enabled = tray->m_checked ? 1 : 0;
+    m_session.WorkingConfig().TrayEnabled = enabled;
+    m_session.AppliedConfig().TrayEnabled = enabled;
+    IniFile(configPath()).writeInt("Setting", "TrayEnabled", enabled);
+    updateTray();
+}
+
+bool ProfileSwitcher::hidesToTray() const
+{
+    return m_tray && m_tray->isVisible();
+}
+
+void ProfileSwitcher::showCurrentSlot()
+{
+    const int current = m_session.WorkingConfig().Profile;
+    for (int p = 0; p < PROFILE_COUNT; ++p) {
+        if (SkinnedPushButton* slot = m_skin.button(SkinFile::Main, SLOT_KEY_FIRST + p))
+            slot->SetChecked(p == current);
+    }
+}
+
+void ProfileSwitcher::showBinding()
+{
+    SkinnedPushButton* binding = m_skin.button(SkinFile::Main, APP_BINDING_KEY);
+    if (!binding)
+        return;
+    const std::string app = fieldText(currentProfile(m_session.WorkingConfig()).App);
+    binding->SetText(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
+    QString tip = tr("The application that brings this profile to the keyboard when its window comes to the front.");
+    if (m_watcher && !m_watcher->isSupported())
+        tip += QLatin1Char('\n') + m_watcher->unsupportedReason();
+    binding->setToolTip(tip);
+}
+
+void ProfileSwitcher::updateTray()
+{
+    if (!m_tray)
+        return;
+    m_tray->setVisible(m_session.WorkingConfig().TrayEnabled == 1);
+    m_tray->setCurrentProfile(m_session.WorkingConfig().Profile);
+}
+
+} // namespace vexa

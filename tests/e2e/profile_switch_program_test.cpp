@@ -1,0 +1,287 @@
+// The three profiles through the whole program on a virtual display with a window manager that
+// keeps the active-window property (openbox): slots chosen by real clicks, a profile bound to an
+// application from the binding menu, and the keyboard following the window in front. Judged by
+// what the keyboard service holds and by config.ini.
+#include "core/config/ini_file.h"
+#include "support/program_session.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+using test::ProgramSession;
+
+QRect mainControl(int key)
+{
+    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
+}
+
+std::vector<int> serviceMacroKeys(const ProgramSession& session)
+{
+    std::vector<int> positions;
+    for (const QJsonValue key : session.serviceState().value(QStringLiteral("macro_keys")).toArray())
+        positions.push_back(key.toObject().value(QStringLiteral("position")).toInt(-1));
+    return positions;
+}
+
+qint64 serviceMode(const ProgramSession& session)
+{
+    return session.serviceState().value(QStringLiteral("effect")).toObject().value(QStringLiteral("mode")).toInteger(-1);
+}
+
+/// A process started on the session's display, killed at the end of the test.
+class DisplayProcess {
+public:
+    DisplayProcess(const ProgramSession& session, const QString& program, const QStringList& arguments)
+    {
+        m_process.setProcessEnvironment(session.environment());
+        // Unread output would fill the pipe and stop the process.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+    }
+    ~DisplayProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool started() { return m_process.waitForStarted(5000); }
+
+private:
+    QProcess m_process;
+};
+
+/// The process id the running service wrote into its state file; 0 when there is none.
+pid_t servicePid(const ProgramSession& session)
+{
+    QFile state(QString::fromStdString(session.runtimeFolder() + "VexaTapdeck/service-state"));
+    if (!state.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("\"pid\":\\s*([0-9]+)")).match(QString::fromUtf8(state.readAll()));
+    return match.hasMatch() ? static_cast<pid_t>(match.captured(1).toLong()) : 0;
+}
+
+std::string helperPath()
+{
+    return ProgramSession::programFolder() + "../tests/e2e/class_window";
+}
+
+TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlotsChosenByHand)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed: no window manager keeps the active-window property";
+
+    ProgramSession session;
+    // Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("GROUP0", "LedStyle", "4");
+    session.seedConfigValue("GROUP1", "LedStyle", "6");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    // The tray stays off: this desktop has none, and the close must end the program.
+    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(windowManager.started());
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("getactivewindow").empty(); }))
+        << "the window manager keeps no active window";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMode(session) >= 0; })) << session.serviceStatus().toStdString();
+    const qint64 modeOfProfile1 = serviceMode(session);
+    EXPECT_TRUE(serviceMacroKeys(session).empty());
+
+    DisplayProcess game(session, QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") });
+    DisplayProcess tool(session, QString::fromStdString(helperPath()), { QStringLiteral("tool-b"), QStringLiteral("VexaTool") });
+    DisplayProcess nameless(session, QString::fromStdString(helperPath()), { QStringLiteral("nameless-c") });
+    ASSERT_TRUE(game.started() && tool.started() && nameless.started()) << helperPath();
+    std::string gameId, toolId, namelessId;
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        gameId = session.xdotool("search --name '^game-a$'");
+        toolId = session.xdotool("search --name '^tool-b$'");
+        namelessId = session.xdotool("search --name '^nameless-c$'");
+        return !gameId.empty() && !toolId.empty() && !namelessId.empty();
+    })) << "the helper windows did not show";
+
+    // Slot 2 by a real click: profile 2 on the keyboard and in config.ini.
+    session.click(mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+        << session.describe();
+    const qint64 modeOfProfile2 = serviceMode(session);
+    EXPECT_NE(modeOfProfile1, modeOfProfile2);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+
+    // Bind profile 2 to the game, picked from the applications that have windows now.
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key Down Return");
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        return session.configFile().ReadString("GROUP1", "App", "") == "VexaGame";
+    })) << "App of GROUP1 is \"" << session.configFile().ReadString("GROUP1", "App", "") << "\"; "
+        << session.describe();
+
+    // Back to slot 1 by hand.
+    session.click(mainControl(21).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+    EXPECT_EQ(serviceMode(session), modeOfProfile1);
+
+    struct Step {
+        const char* what;
+        std::string window;
+        bool profile2;
+    };
+    const Step steps[] = {
+        { "the bound game brings profile 2", gameId, true },
+        { "an unbound tool brings profile 1 back", toolId, false },
+        { "the game again", gameId, true },
+        { "a window without a class changes nothing", namelessId, true },
+        { "the tool again", toolId, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        session.xdotool("windowactivate --sync " + step.window);
+        ASSERT_TRUE(ProgramSession::waitFor([&] {
+            return serviceMacroKeys(session) == (step.profile2 ? std::vector<int> { 16 } : std::vector<int> {})
+                && serviceMode(session) == (step.profile2 ? modeOfProfile2 : modeOfProfile1);
+        }, std::chrono::seconds(15))) << session.describe();
+        EXPECT_TRUE(ProgramSession::waitFor(
+            [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == (step.profile2 ? 1 : 0); }));
+    }
+
+    // A slot chosen by hand while the tool is in front holds while the tool comes back; the game,
+    // another application, ends the hold.
+    session.click(mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }));
+    session.xdotool("windowactivate --sync " + toolId);
+    // The binding menu opens only after the program has handled the tool's activation.
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key Escape");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
+    EXPECT_EQ(serviceMacroKeys(session), std::vector<int> { 16 }) << "the hand choice did not hold";
+    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
+    session.xdotool("windowactivate --sync " + gameId);
+    session.xdotool("windowactivate --sync " + toolId);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+
+    // A typed name longer than the field is cut to its 49 units; "No application" clears it.
+    session.click(mainControl(23).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 2; }));
+    const std::string longName(60, 'x');
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key t");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("search --name '^Application$'").empty(); }))
+        << "no name dialog; " << session.describe();
+    session.typeIntoDialog(longName, "Return");
+    EXPECT_TRUE(ProgramSession::waitFor(
+        [&] { return session.configFile().ReadString("GROUP2", "App", "") == longName.substr(0, 49); }))
+        << session.configFile().ReadString("GROUP2", "App", "");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
+    session.click(mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key n");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP2", "App", "?").empty(); }));
+    EXPECT_EQ(session.configFile().ReadString("GROUP1", "App", ""), "VexaGame");
+
+    // A switch while the service is down: config.ini takes the profile at once, and the service
+    // started again gets it with its next connection.
+    const pid_t service = servicePid(session);
+    ASSERT_GT(service, 0);
+    ::kill(service, SIGTERM);
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return ::kill(service, 0) != 0; }));
+    session.xdotool("windowactivate --sync " + gameId);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    QProcess restart;
+    restart.setProcessEnvironment(session.environment());
+    restart.setProgram(QString::fromStdString(ProgramSession::programFolder() + "vexa-tapdeck-service"));
+    ASSERT_TRUE(restart.startDetached());
+    EXPECT_TRUE(ProgramSession::waitFor([&] {
+        return serviceMacroKeys(session) == std::vector<int> { 16 } && serviceMode(session) == modeOfProfile2;
+    })) << session.describe();
+    EXPECT_TRUE(session.running());
+}
+
+TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (openbox.isEmpty() || trayer.isEmpty())
+        GTEST_SKIP() << "openbox or trayer is not installed: this display can show no system tray";
+
+    ProgramSession session;
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(windowManager.started());
+    DisplayProcess tray(session, trayer,
+        { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
+            QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
+            QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
+    ASSERT_TRUE(tray.started());
+    std::string trayWindow;
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        trayWindow = session.xdotool("search --class '^trayer$'");
+        return !trayWindow.empty();
+    })) << "trayer shows no window";
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty() && serviceMode(session) >= 0; }));
+
+    // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
+    int screenWidth = 0, screenHeight = 0;
+    ASSERT_EQ(std::sscanf(session.xdotool("getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
+    const std::string iconPoint = std::to_string(screenWidth - 16) + " " + std::to_string(screenHeight - 16);
+    // The icon is embedded a moment after the window shows: wait until its red mark is there.
+    const QRect iconRect = QRect(screenWidth - 32, screenHeight - 32, 32, 32).translated(-session.windowOrigin());
+    ASSERT_TRUE(session.waitForScreen(iconRect, [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
+                    return true;
+            }
+        return false;
+    })) << "no tray icon; " << session.describe();
+    // The icon is a window of the program too: menus are counted on top of it.
+    const size_t iconWindows = session.dialogs().size();
+    auto openTrayMenu = [&] {
+        session.xdotool("mousemove --sync " + iconPoint + " click 3");
+        return ProgramSession::waitFor(
+            [&] { return session.dialogs().size() == iconWindows + 1; }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key Escape");
+    session.click(mainControl(21).center()); // closes the menu if the key did not reach it
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }));
+
+    // Closing only hides the window: the program runs on in the tray, and its menu still opens.
+    ASSERT_TRUE(session.requestClose());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.visibleWindows() == static_cast<int>(iconWindows); }))
+        << session.describe();
+    EXPECT_TRUE(session.running());
+    EXPECT_TRUE(openTrayMenu()) << "no tray menu after the close; " << session.describe();
+}
+
+} // namespace
+} // namespace vexa
