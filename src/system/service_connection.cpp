@@ -466,6 +466,7 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& received)
     // undelivered because this object went away.
     struct Ticket {
         std::shared_ptr<Delivery> delivery;
+        ServiceConnection* connection = nullptr;
         ~Ticket()
         {
             if (delivery)
@@ -474,13 +475,16 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& received)
     };
     auto ticket = std::make_shared<Ticket>();
     ticket->delivery = delivery;
+    ticket->connection = this;
     std::unique_lock handOver(handOverLock);
     // A queued call and a wait of our own rather than Qt::BlockingQueuedConnection: the receive
     // thread goes on reading while the frame is handled, and a stop abandons a hand-over that
     // has not started, so the window's thread can stop the link without waiting for itself.
     const bool queued = QMetaObject::invokeMethod(
         this,
-        [this, ticket, frame] {
+        // Everything the call reads is read after it has taken the hand-over lock (so it
+        // captures no `this`, which would be read on entry).
+        [ticket, frame] {
             {
                 std::lock_guard ordered(handOverLock);
             }
@@ -491,7 +495,7 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& received)
                     return;
                 d.running = true;
             }
-            Q_EMIT frameReceived(*frame);
+            Q_EMIT ticket->connection->frameReceived(*frame);
             d.finish();
         },
         Qt::QueuedConnection);
