@@ -17,6 +17,9 @@ const QColor kText(0xdc, 0xdf, 0xe5);
 const QColor kTextDim(0x8b, 0x90, 0x9c);
 const QColor kTextOff(0x4b, 0x4f, 0x59);
 const QColor kAccent(0xc8, 0x00, 0x00);
+// Selected text in fields (the delay editor opens with its text selected) in a blue apart from
+// the red of the lists' selected rows, so that a field stands out on a selected row.
+const QColor kSelection(0x2d, 0x5f, 0xc0);
 
 // Scroll bars have no palette role for their groove and handle in every style; this one rule
 // draws them the same on every list. A scroll bar with nothing to scroll is disabled by its list
@@ -59,7 +62,7 @@ QPalette darkPalette()
         palette.setColor(group, QPalette::Mid, kLine.darker(130));
         palette.setColor(group, QPalette::Dark, kTextOff);
         palette.setColor(group, QPalette::Shadow, Qt::black);
-        palette.setColor(group, QPalette::Highlight, disabled ? kLine : kAccent);
+        palette.setColor(group, QPalette::Highlight, disabled ? kLine : kSelection);
         palette.setColor(group, QPalette::HighlightedText, disabled ? kTextDim : Qt::white);
         palette.setColor(group, QPalette::Link, kAccent.lighter(150));
     }
@@ -72,6 +75,8 @@ void applyDarkLook(QApplication& application)
         QApplication::setStyle(style);
     QApplication::setPalette(darkPalette());
     application.setStyleSheet(QString::fromLatin1(kScrollBarRules));
+    // The desktop's own file dialogs would come up in the desktop's theme, often a light one.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 } // namespace vexa

@@ -132,7 +132,25 @@ TEST(LookProgramTest, ListsStayDarkWhenDisabledAndShowNoHandleWithNothingToScrol
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ProgramSession session;
     session.seedMacro("demo", {});
+    // More macros than the macro chooser's menu shows at once: it scrolls.
+    for (const char* name : { "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8" })
+        session.seedMacro(name, {});
     ASSERT_TRUE(session.start()) << session.describe();
+
+    // The chooser's menu scrolls on a dark scroll bar with a handle, not on a light native one.
+    session.click(ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 9).center());
+    const std::optional<test::ShownWindow> menu = test::waitForOtherWindow(session);
+    ASSERT_TRUE(menu) << "the macro chooser opened no menu; " << session.describe();
+    const QRect menuBar(menu->rect.right() - 13, menu->rect.top() + 1, 12, menu->rect.height() - 2);
+    QImage bar;
+    EXPECT_TRUE(session.waitForScreen(menuBar, [&](const QImage& shown) {
+        bar = shown;
+        return !shown.isNull() && !oneColour(shown);
+    })) << "no scroll handle on the menu; "
+        << session.describe();
+    EXPECT_LT(brightest(bar), 0x70) << "a light scroll bar on the menu; " << session.describe();
+    session.click(QPoint(menu->rect.left() + 20, menu->rect.top() + 8)); // choosing a macro closes it
+    ASSERT_TRUE(test::waitUntilOnlyTheMainWindowShows(session)) << session.describe();
 
     const QRect names = test::nameListRect();
     const QRect events = test::eventListRect();
