@@ -58,7 +58,7 @@ echo "   $deb"
 echo "-- control data"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "   Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libevdev2 libudev1 libx11-6 libxi6 libc6; do
+for needed in libqt6widgets6 libqt6gui6 libevdev2 libudev1 libx11-6 libxi6 libc6 fonts-noto-core; do
   grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 # Lists are read whole before they are searched: a grep that stops at its first match would end
@@ -79,6 +79,7 @@ program_dir=$(sed -n 's/^VEXA_PROGRAM_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 diff -r "$program_dir/skins" "$root/usr/share/vexa-config/skins" >/dev/null || fail "the packaged skins folder differs from the build's"
 # The program looks in its own folder, where a link leads to the skin.
 [ -f "$root/usr/lib/vexa/skins/skin_main.ini" ] || fail "the skin is not found from the program folder"
+[ -f "$root/usr/lib/vexa/translations/vexa-config_zh_CN.qm" ] || fail "the translations are not found from the program folder"
 for program in vexa-config vexa-tapdeck-service; do
   [ -x "$root/usr/lib/vexa/$program" ] || fail "$program is not executable"
   [ "$(readlink -f "$root/usr/bin/$program")" = "$root/usr/lib/vexa/$program" ] || fail "usr/bin/$program does not lead to the program folder"

@@ -196,6 +196,7 @@ int main(int argc, char** argv)
     {
         IniText ini;
         writeScreens(out, ini, File::Main, "main");
+        ini.value("Face", fontFamily().toStdString());
         writeControls(ini, File::Main);
         ini.section("KEYPOS");
         for (const KeyCap& key : keyCaps()) {

@@ -732,6 +732,11 @@ bool loadFonts()
     return any;
 }
 
+QString fontFamily()
+{
+    return g_family;
+}
+
 QImage renderPage(File page, State state, LightingBackground background)
 {
     QImage img(kWindowWidth, kWindowHeight, QImage::Format_RGB32);

@@ -25,6 +25,10 @@ enum class LightingBackground {
 /// whatever the font configuration offers).
 bool loadFonts();
 
+/// The face the pictures' labels are drawn in (after loadFonts()); the skin names it so that the
+/// window draws its own captions in the same face.
+QString fontFamily();
+
 /// A full-window picture of `page` (Main, Advance or Color) with every control in `state`.
 QImage renderPage(File page, State state, LightingBackground background = LightingBackground::None);
 

@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "core/config/data_folders.h"
 #include "system/single_instance.h"
+#include "platform/dark_look.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -61,16 +64,27 @@ bool canReachDisplay()
         || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
-/// A start that cannot go on says why on stderr, and in a message box when there is a display.
-int reportStartFailure(int& argc, char** argv, const QString& text)
+/// The program's translations and its dark look, for the window and for every dialog.
+void prepareApplication(QApplication& application)
 {
-    std::fprintf(stderr, "vexa-config: %s\n", qPrintable(text));
+    installTranslations(application, Application::ProgramFolder() + QStringLiteral("translations"));
+    applyDarkLook(application);
+}
+
+/// A start that cannot go on says why on stderr, and in a message box when there is a display.
+/// The text is made once the application (and so the translation) is there, where it can be.
+int reportStartFailure(int& argc, char** argv, const std::function<QString()>& text)
+{
+    std::unique_ptr<QApplication> created;
+    if (hasDisplay() && !QCoreApplication::instance()) {
+        created = std::make_unique<QApplication>(argc, argv);
+        prepareApplication(*created);
+    }
+    const QString message = text();
+    std::fprintf(stderr, "vexa-config: %s\n", qPrintable(message));
     if (!hasDisplay())
         return 1;
-    std::unique_ptr<QApplication> created;
-    if (!QCoreApplication::instance())
-        created = std::make_unique<QApplication>(argc, argv);
-    QMessageBox::critical(nullptr, QStringLiteral("Vexa keyboard configurator"), text);
+    QMessageBox::critical(nullptr, QCoreApplication::translate("Application", "Vexa keyboard configurator"), message);
     return 1;
 }
 
@@ -78,9 +92,9 @@ int reportStartFailure(int& argc, char** argv, const QString& text)
 /// another running copy, that is something the user must hear about and can mend.
 QString lockFailureText(const std::string& failure)
 {
-    return QStringLiteral("The Vexa keyboard configurator cannot start: %1.\n"
-                          "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) "
-                          "so that only one copy runs.")
+    return QCoreApplication::translate("Application",
+        "The Vexa keyboard configurator cannot start: %1.\n"
+        "It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) so that only one copy runs.")
         .arg(QString::fromStdString(failure));
 }
 
@@ -109,17 +123,21 @@ int Application::initialize(int& argc, char** argv)
     case SingleInstanceLock::Status::HeldByAnotherCopy:
         return 0;
     case SingleInstanceLock::Status::Failed:
-        return reportStartFailure(argc, argv, lockFailureText(lock.failure()));
+        return reportStartFailure(argc, argv, [&lock] { return lockFailureText(lock.failure()); });
     }
 
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    prepareApplication(application);
     watchTerminationSignals(application);
     // Without its skin the window would be invisible.
     const QString skinFile = ProgramFolder() + QStringLiteral("skins/skin_main.ini");
     if (!QFileInfo(skinFile).isReadable())
-        return reportStartFailure(argc, argv,
-            QStringLiteral("The Vexa keyboard configurator cannot start: its skin %1 cannot be read.").arg(skinFile));
+        return reportStartFailure(argc, argv, [&skinFile] {
+            return QCoreApplication::translate(
+                "Application", "The Vexa keyboard configurator cannot start: its skin %1 cannot be read.")
+                .arg(skinFile);
+        });
 
     MainWindow::Options options;
     options.programFolder = ProgramFolder();

@@ -1,5 +1,6 @@
 #include "platform/dialog_seams.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -80,7 +81,7 @@ QString completedSavePath(QWidget* parent, const QString& chosen, const QString&
     if (path == chosen || !QFileInfo::exists(path))
         return path;
     QMessageBox question(QMessageBox::Warning, QString(),
-        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        QCoreApplication::translate("FileDialogs", "%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
         QMessageBox::Yes | QMessageBox::No, parent);
     question.setDefaultButton(QMessageBox::No);
     return runModalDialog(question) == QMessageBox::Yes ? path : QString();

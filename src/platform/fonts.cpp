@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
 
@@ -24,6 +25,33 @@ QFont fontWithCellHeight(const QString& face, int cellHeight, int weight)
         font.setPixelSize(--pixels);
     cache.insert(key, font);
     return font;
+}
+
+namespace {
+
+QString& skinFaceSetting()
+{
+    static QString face;
+    return face;
+}
+
+} // namespace
+
+void useSkinFace(const QString& face)
+{
+    skinFaceSetting() = face;
+    if (face.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // The toolkit's own dialogs (message boxes, file dialogs) in the same face, at their own size.
+    QFont font = QApplication::font();
+    font.setFamilies({ face });
+    QApplication::setFont(font);
+}
+
+QString captionFace(const QString& ownFace)
+{
+    const QString& face = skinFaceSetting();
+    return face.isEmpty() ? ownFace : face;
 }
 
 } // namespace vexa

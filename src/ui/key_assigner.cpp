@@ -32,9 +32,7 @@ void KeyAssigner::showKey(int key)
         return;
     const auto& record = currentProfile(m_session.workingConfig()).keys[key];
     const bool macro = record.ButtonFunc == BUTTONFUNC_MACRO;
-    button->m_text = macro ? QString::fromStdString(fieldText(record.MacroName)) : QString();
-    button->m_marked = macro;
-    button->update();
+    button->setBinding(macro, QString::fromStdString(fieldText(record.MacroName)));
 }
 
 void KeyAssigner::refreshKeyButtons()

@@ -10,13 +10,13 @@
 #include "platform/window_messages.h"
 #include "ui/main_skin.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace vexa {
 
 namespace {
 
-const QString kMacroFileFilter = QStringLiteral("Macro File(*.mac)");
 constexpr int kMacroNameDragBase = 200; // drag numbers from 200 on are macros
 
 QString Text(const std::string& text)
@@ -24,9 +24,16 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QString Text(std::string_view text)
+/// One of the macro library's own texts, in the user's language.
+QString translated(std::string_view sourceText)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QCoreApplication::translate(kMacroLibraryTextContext, std::string(sourceText).c_str());
+}
+
+/// The file dialogs' filter for macro files; only its description is translated.
+QString macroFileFilter()
+{
+    return QCoreApplication::translate("MacroEditor", "Macro File") + QStringLiteral("(*.mac)");
 }
 
 void enable(QWidget* control, bool enabled)
@@ -150,7 +157,7 @@ void MacroEditor::onAdd()
         break;
     case MacroLibrary::AddStatus::EmptyName:
         if (m_callbacks.showMessage)
-            m_callbacks.showMessage(Text(kEnterMacroNameText));
+            m_callbacks.showMessage(translated(kEnterMacroNameText));
         break;
     case MacroLibrary::AddStatus::UnusableName:
         refuseName(MacroNameCheck::Unusable);
@@ -186,7 +193,7 @@ void MacroEditor::onMacroFileMenu(int item)
         if (proposed.empty())
             return;
         const QString chosen = fileDialogs().saveFileName(
-            m_window, QString(), desktopFolder() + QLatin1Char('/') + Text(proposed), kMacroFileFilter);
+            m_window, QString(), desktopFolder() + QLatin1Char('/') + Text(proposed), macroFileFilter());
         if (chosen.isEmpty())
             return;
         const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
@@ -198,7 +205,7 @@ void MacroEditor::onMacroFileMenu(int item)
     }
     if (item != 1)
         return;
-    const QString path = fileDialogs().openFileName(m_window, QString(), desktopFolder(), kMacroFileFilter);
+    const QString path = fileDialogs().openFileName(m_window, QString(), desktopFolder(), macroFileFilter());
     if (path.isEmpty())
         return;
     const MacroLibrary::ImportResult result = m_library.importMacro(path.toStdString());
@@ -213,7 +220,7 @@ void MacroEditor::onMacroFileMenu(int item)
 void MacroEditor::refuseName(MacroNameCheck check)
 {
     if (m_callbacks.showMessage)
-        m_callbacks.showMessage(Text(macroNameMessage(check)));
+        m_callbacks.showMessage(translated(macroNameMessage(check)));
 }
 
 // MacroLibraryView:
@@ -243,7 +250,8 @@ void MacroEditor::setFilterText(const std::string& text)
 void MacroEditor::setMacroButtonText(const std::string& text)
 {
     if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(9))) {
-        button->SetText(Text(text), 5, 4);
+        // The placeholder is the library's own text; a macro's name is shown as it is.
+        button->SetText(text == kNoMacroChosenText ? translated(text) : Text(text), 5, 4);
         button->repaint();
     }
 }

@@ -7,15 +7,17 @@
 #include "widgets/shaped_button.h"
 #include "widgets/skinned_list.h"
 #include "platform/colors.h"
+#include "platform/fonts.h"
 #include "platform/images.h"
 #include "system/log_categories.h"
 #include "core/skin/skin_files.h"
+#include "core/macros/macro_library.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScrollBar>
 
 #include <initializer_list>
 
@@ -159,13 +161,6 @@ public:
         list->setNotifyWindow(m_window);
         list->setRightClickReport(true);
         list->setSelectionStyle(true);
-        // The skin draws dark panels around the lists: a light native scroll bar would stand out.
-        list->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: #141418; width: 12px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: #3c3c46; min-height: 24px; border-radius: 4px; margin: 2px; }"
-            "QScrollBar::handle:vertical:hover { background: #5a5a66; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
         return list;
     }
 
@@ -204,6 +199,8 @@ void setCaption(SkinnedPushButton* button, const SkinEntry& entry, QRect textRec
 std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& programFolder)
 {
     std::unique_ptr<MainSkin> skin(new MainSkin);
+    // Every caption the window draws in the face of the skin's own labels, where the skin names it.
+    useSkinFace(QString::fromStdString(skinFace(programFolder.toStdString())));
     Builder b(window, programFolder);
 
     // skin_main: the window picture, the key pictures and the title-bar controls.
@@ -227,7 +224,8 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     {
         const SkinEntry e = b.button(16);
         auto* button = b.standardButton(e);
-        setCaption(button, e, QRect(QPoint(0, 0), rectOf(e).size()), 0xFFFFFF, 0xC8C8C8, 0x0000FF, 14);
+        // The same colours as import and export: the three profile buttons are one kind of control.
+        setCaption(button, e, QRect(QPoint(0, 0), rectOf(e).size()), 0xA1A1A1, 0xFFFFFF, 0x0000FF, 14);
         skin->add(SkinFile::Main, 16, button);
     }
     for (int key : { 10, 11, 12 }) {
@@ -291,7 +289,8 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     {
         auto* chooser = b.standardButton(b.button(9));
         chooser->m_fontHeight = 14;
-        chooser->SetText(QStringLiteral("请选择宏"), 5, 4);
+        chooser->SetText(
+            QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()), 5, 4);
         skin->add(SkinFile::Macro, 9, chooser);
     }
     skin->add(SkinFile::Macro, 10, b.edit(b.button(10), ID_MACRO_NAME_EDIT, 0));

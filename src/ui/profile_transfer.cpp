@@ -5,6 +5,7 @@
 #include "platform/dialog_seams.h"
 #include "system/log_categories.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace vexa {
@@ -18,7 +19,8 @@ ProfileTransfer::ProfileTransfer(QWidget* window, ConfigData& working, std::func
 
 QString ProfileTransfer::filter()
 {
-    return QStringLiteral("Profile File(*.prf)");
+    // Only the description is translated: the pattern is the dialog's.
+    return QCoreApplication::translate("ProfileTransfer", "Profile File") + QStringLiteral("(*.prf)");
 }
 
 QString ProfileTransfer::initialPath()

@@ -167,7 +167,12 @@ void SkinnedButton::paint(QPainter& painter) const
     const uint32_t color = look.color == CaptionColor::Hot ? m_hotTextColor
         : look.color == CaptionColor::Pressed              ? m_pressedTextColor
                                                            : m_textColor;
-    painter.setPen(fromColorRef(color));
+    paintCaption(painter, fromColorRef(color));
+}
+
+void SkinnedButton::paintCaption(QPainter& painter, const QColor& color) const
+{
+    painter.setPen(color);
     const QFont font = captionFont();
     painter.setFont(font);
     const QFontMetrics metrics(font);

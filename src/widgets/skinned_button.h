@@ -105,6 +105,9 @@ public:
     QString m_dragImagePath;
 
 protected:
+    /// Draws the caption m_text in `color`, over the state image and the mark frame.
+    virtual void paintCaption(QPainter& painter, const QColor& color) const;
+
     // QWidget:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;

@@ -47,7 +47,7 @@ private:
 SkinnedList::SkinnedList(QWidget* parent, int controlId)
     : QListWidget(parent)
     , m_controlId(controlId)
-    , m_rowFont(fontWithCellHeight(QStringLiteral("Tahoma"), 14))
+    , m_rowFont(fontWithCellHeight(captionFace(QStringLiteral("Tahoma")), 14))
 {
     const QPalette system = QApplication::palette();
     m_highlightTextColor = system.color(QPalette::HighlightedText);
@@ -65,6 +65,11 @@ SkinnedList::SkinnedList(QWidget* parent, int controlId)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
     applyPalette();
+    // A list with nothing to scroll keeps its scroll bar but shows no handle on it (the bar is
+    // disabled, and the application's look draws a disabled handle as nothing).
+    QScrollBar* bar = verticalScrollBar();
+    bar->setEnabled(false);
+    connect(bar, &QScrollBar::rangeChanged, bar, [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); });
     // The delay editor belongs to the row it was opened on: once rows are replaced, added, taken
     // or moved (another macro shown, an entry inserted), that row is gone or means another entry,
     // so the editor closes without a change.
@@ -185,9 +190,9 @@ void SkinnedList::applyPalette()
     QPalette palette = this->palette();
     palette.setColor(QPalette::Active, QPalette::Base, m_backgroundColor);
     palette.setColor(QPalette::Inactive, QPalette::Base, m_backgroundColor);
-    // A disabled list shows the system's inactive border colour.
-    palette.setColor(
-        QPalette::Disabled, QPalette::Base, QApplication::palette().color(QPalette::Inactive, QPalette::Window));
+    // A disabled list (the macro list while recording) keeps its own dark background: only its
+    // rows' text dims, so the panel does not turn into a light block.
+    palette.setColor(QPalette::Disabled, QPalette::Base, m_backgroundColor);
     setPalette(palette);
     viewport()->update();
 }

@@ -1,11 +1,12 @@
 #include "widgets/skinned_push_button.h"
 
+#include "platform/fonts.h"
 #include "platform/images.h"
 
 namespace vexa {
 
 SkinnedPushButton::SkinnedPushButton(QWidget* parent)
-    : SkinnedButton(parent, QStringLiteral("Arial"), false)
+    : SkinnedButton(parent, captionFace(QStringLiteral("Arial")), false)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
 
+#include <QFontMetrics>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,57 @@ TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
     EXPECT_EQ(shown.pixelColor(2, 10), QColor(Qt::white));
     EXPECT_EQ(shown.pixelColor(20, 10), QColor(Qt::blue));
     EXPECT_EQ(shown.pixelColor(0, 10), QColor(Qt::blue));
+}
+
+TEST_F(ButtonTest, ABoundKeyKeepsItsWholeLegendAndShowsTheNameElidedOnABand)
+{
+    // A key cap 31 x 29 of the default skin's size: a grey cap with a white legend in its middle.
+    QImage cap = solid(31, 29, QColor(0x30, 0x30, 0x30));
+    for (int y = 7; y <= 18; ++y)
+        for (int x = 11; x <= 19; ++x)
+            cap.setPixelColor(x, y, Qt::white);
+    // The white of the legend inside the mark frame (which is white itself, two pixels wide).
+    const auto whiteRows = [](const QImage& shown, int from, int to) {
+        int count = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 3; x < shown.width() - 3; ++x)
+                count += shown.pixelColor(x, y) == QColor(Qt::white);
+        return count;
+    };
+    KeyButton key(&parent);
+    key.setGeometry(0, 0, 31, 29);
+    key.setStateImages(cap, cap, cap, cap, 0, 0, 31, 29);
+    const QRect band = key.nameBand();
+    ASSERT_GE(band.height(), 6);
+    ASSERT_LT(band.bottom(), 29);
+
+    key.setBinding(true, QStringLiteral("Second"));
+    EXPECT_TRUE(key.m_marked);
+    EXPECT_EQ(key.m_text, QStringLiteral("Second"));
+    EXPECT_EQ(key.toolTip(), QStringLiteral("Second"));
+    // The name does not fit the cap: it is elided in the band's face.
+    EXPECT_GT(QFontMetrics(key.nameFont()).horizontalAdvance(QStringLiteral("Second")), band.width() - 2);
+    const QImage bound = key.grab().toImage();
+    // The legend stands whole above the band (it is made smaller, not covered): most of its
+    // white remains, none of it inside the band.
+    const int legendArea = 12 * 9;
+    EXPECT_GE(whiteRows(bound, 3, band.top()), legendArea / 2);
+    EXPECT_EQ(whiteRows(bound, band.top(), band.bottom() + 1), 0);
+    // The name's pixels are on the band, away from its ends.
+    int lit = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x)
+            lit += bound.pixelColor(x, y).lightness() > 0x80;
+        EXPECT_LT(bound.pixelColor(band.left(), y).lightness(), 0x60) << y;
+        EXPECT_LT(bound.pixelColor(band.right(), y).lightness(), 0x60) << y;
+    }
+    EXPECT_GT(lit, 10);
+
+    key.setBinding(false, QStringLiteral("Second"));
+    EXPECT_FALSE(key.m_marked);
+    EXPECT_TRUE(key.m_text.isEmpty());
+    EXPECT_TRUE(key.toolTip().isEmpty());
+    EXPECT_EQ(key.grab().toImage().convertToFormat(QImage::Format_RGB32), cap.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)

@@ -54,6 +54,29 @@ protected:
     }
 };
 
+TEST_F(ListBoxTest, ADisabledListKeepsItsDarkBackgroundAndAnEmptyOneShowsNoScrollHandle)
+{
+    // Nothing to scroll: the scroll bar stays, without a handle to drag.
+    EXPECT_FALSE(list->verticalScrollBar()->isEnabled());
+    addRows(3);
+    EXPECT_FALSE(list->verticalScrollBar()->isEnabled());
+    addRows(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isEnabled(); }));
+    list->clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->verticalScrollBar()->isEnabled(); }));
+
+    // Disabled (the macro list while recording), below its rows it shows the list's own black,
+    // not a light panel.
+    addRows(2);
+    list->setEnabled(false);
+    const QImage shown = list->viewport()->grab().toImage();
+    const QPoint belowRows(20, SkinnedList::kRowHeight * 4);
+    ASSERT_LT(belowRows.y(), shown.height());
+    EXPECT_EQ(shown.pixelColor(belowRows), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(20, SkinnedList::kRowHeight / 2 - 6), QColor(Qt::black));
+    list->setEnabled(true);
+}
+
 TEST_F(ListBoxTest, ALeftPressReportsTheNearestRowAndSelectsIt)
 {
     addRows(3);

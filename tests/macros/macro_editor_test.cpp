@@ -8,12 +8,15 @@
 #include "ui/macro_editor.h"
 #include "core/macros/macro_file.h"
 #include "platform/dialog_seams.h"
+#include "platform/translations.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
 #include "core/device/service_frame.h"
 #include "ui/main_skin.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTranslator>
 #include <QWidget>
 
 #include <filesystem>
@@ -150,6 +153,72 @@ TEST_F(MacroEditorTest, RefusedNamesAndAnEmptyNameBoxShowAMessage)
     EXPECT_EQ(warnings, std::vector<int> { 1 });
     editor().onRecordStop();
     EXPECT_EQ(warnings, (std::vector<int> { 1, 2 }));
+}
+
+/// The program's translations installed for `locale` while it lives, removed after.
+class InstalledTranslations {
+public:
+    explicit InstalledTranslations(const QLocale& locale)
+    {
+        found = installTranslations(*QCoreApplication::instance(), kProgramFolder + QStringLiteral("translations"), locale);
+    }
+    ~InstalledTranslations()
+    {
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+    bool found = false;
+};
+
+TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        bool translated;
+        const char* chooser;
+        const char* emptyName;
+        const char* unusableName;
+        const char* tooLong;
+    };
+    const Case cases[] = {
+        { QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China), true, "请选择宏",
+            "请在下方为宏输入一个名字，再按+号键添加宏",
+            "宏名称不能用作文件名（不能含有 / 或 \\ 等字符），请换一个名字", "宏名称太长，请换一个短一些的名字" },
+        // No translation of the program: English, and Qt's own translations stay out too.
+        { QLocale(QLocale::German, QLocale::Germany), false, "Choose a macro",
+            "Enter a name for the macro below, then press the + key to add it",
+            "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name",
+            "The macro name is too long; please choose a shorter name" },
+        { QLocale(QLocale::English, QLocale::UnitedStates), false, "Choose a macro",
+            "Enter a name for the macro below, then press the + key to add it",
+            "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name",
+            "The macro name is too long; please choose a shorter name" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const InstalledTranslations translations(c.locale);
+        EXPECT_EQ(translations.found, c.translated);
+        EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().isEmpty(), !c.translated);
+        // A window built now shows the chooser's caption in the language.
+        QWidget window;
+        const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
+        const auto* chooser = dynamic_cast<const SkinnedButton*>(skin->control(SkinFile::Macro, 9));
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->m_text, QString::fromUtf8(c.chooser));
+
+        messages.clear();
+        edit(10).setText(QString());
+        editor().onAdd();
+        edit(10).setText(QStringLiteral("a/b"));
+        editor().onAdd();
+        edit(10).setText(QString(300, QLatin1Char('x')));
+        editor().onAdd();
+        EXPECT_EQ(messages,
+            (QStringList { QString::fromUtf8(c.emptyName), QString::fromUtf8(c.unusableName),
+                QString::fromUtf8(c.tooLong) }));
+    }
 }
 
 TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)

@@ -71,5 +71,27 @@ TEST(SkinFiles, ReadsValuesAndDisplayStrings)
     EXPECT_EQ(getSkinString(dir.folder(), 0), "Changed");
 }
 
+TEST(SkinFiles, TheFaceIsAnOptionalKeyOfTheMainScreen)
+{
+    struct Case {
+        const char* file;
+        const char* face;
+    };
+    const Case cases[] = {
+        { "[Screen]\r\nMain=main.bmp\r\nFace=Noto Sans\r\n", "Noto Sans" },
+        { "[screen]\nface= DejaVu Sans \n", "DejaVu Sans" },
+        { "[Screen]\r\nMain=main.bmp\r\n", "" }, // a skin without it
+        { "[KYE_STRING]\r\nFace=Noto Sans\r\n", "" }, // only [Screen] names it
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.folder() + "skins");
+        test::writeFile(dir.folder() + "skins/skin_main.ini", c.file);
+        EXPECT_EQ(skinFace(dir.folder()), c.face) << c.file;
+    }
+    test::TempDir empty;
+    EXPECT_EQ(skinFace(empty.folder()), ""); // no skin file at all
+}
+
 } // namespace
 } // namespace vexa

@@ -120,6 +120,15 @@ void ProgramSession::seedConfigValue(const std::string& section, const std::stri
     IniFile(config).WriteString(section, key, value);
 }
 
+void ProgramSession::setLocale(const QString& locale)
+{
+    m_environment.insert(QStringLiteral("LANG"), locale);
+    m_environment.insert(QStringLiteral("LANGUAGE"), locale.section(QLatin1Char('.'), 0, 0));
+    m_environment.remove(QStringLiteral("LC_ALL"));
+    m_environment.remove(QStringLiteral("LC_MESSAGES"));
+    m_program.setProcessEnvironment(m_environment);
+}
+
 bool ProgramSession::start()
 {
     if (m_display.name().empty())

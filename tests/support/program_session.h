@@ -8,6 +8,7 @@
 //   session.seedMacro("demo", { { 1, 4 }, { 50, MACRO_DELAY_CODE }, { 0, 4 } });  // optional, before start()
 //   session.seedConfigValue("GROUP0", "LedStyle", "9"); // config.ini: the program's defaults plus this
 //   session.seedFile("Macros/raw.ini", "...");          // any file inside the data folder
+//   session.setLocale("zh_CN.UTF-8");                   // the user's language (LANG); before start()
 //   ASSERT_TRUE(session.start()) << session.describe();  // window shown, service attached with lighting
 //
 // Input, all in window coordinates (the window's top-left corner is (0, 0)):
@@ -81,6 +82,10 @@ public:
     /// One value of config.ini; the first call copies the program's default config.ini, as a
     /// first start would.
     void seedConfigValue(const std::string& section, const std::string& key, const std::string& value);
+
+    /// The program runs under the locale `locale` (for example "zh_CN.UTF-8"): LANG and LANGUAGE
+    /// name it, and LC_ALL and LC_MESSAGES of the test's own environment no longer override it.
+    void setLocale(const QString& locale);
 
     /// Starts the program and waits until its window shows and the service is attached and
     /// holds the lighting the program pushes after connecting. False (see describe()) otherwise.

@@ -2,6 +2,7 @@
 
 #include "core/macros/event_list.h"
 #include "core/macros/macro_model.h"
+#include "core/macros/translatable.h"
 
 #include <functional>
 #include <string>
@@ -13,14 +14,18 @@ namespace vexa {
 struct ConfigData;
 class MacroRecorder;
 
+/// The context under which the window translates the texts below.
+inline constexpr const char* kMacroLibraryTextContext = "MacroLibrary";
 /// The text of the macro name button while no macro is chosen.
-inline constexpr std::string_view kNoMacroChosenText = "请选择宏";
+inline constexpr std::string_view kNoMacroChosenText = VEXA_TRANSLATABLE("MacroLibrary", "Choose a macro");
 /// The message (OK button only) when the add button is pressed with an empty name box.
-inline constexpr std::string_view kEnterMacroNameText = "请在下方为宏输入一个名字，再按+号键添加宏";
+inline constexpr std::string_view kEnterMacroNameText
+    = VEXA_TRANSLATABLE("MacroLibrary", "Enter a name for the macro below, then press the + key to add it");
 /// The messages (OK button only) for a name that cannot become a macro file.
-inline constexpr std::string_view kUnusableMacroNameText
-    = "宏名称不能用作文件名（不能含有 / 或 \\ 等字符），请换一个名字";
-inline constexpr std::string_view kMacroNameTooLongText = "宏名称太长，请换一个短一些的名字";
+inline constexpr std::string_view kUnusableMacroNameText = VEXA_TRANSLATABLE(
+    "MacroLibrary", "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name");
+inline constexpr std::string_view kMacroNameTooLongText
+    = VEXA_TRANSLATABLE("MacroLibrary", "The macro name is too long; please choose a shorter name");
 
 /// Whether a name can become a macro file name.
 enum class MacroNameCheck { Usable, Unusable, TooLong };

@@ -116,4 +116,9 @@ std::string getSkinString(const std::string& programFolder, int32_t index)
     return readSkinValue(programFolder + "skins/skin_main.ini", "KYE_STRING", std::to_string(index));
 }
 
+std::string skinFace(const std::string& programFolder)
+{
+    return readSkinValue(programFolder + "skins/skin_main.ini", "Screen", "Face");
+}
+
 } // namespace vexa

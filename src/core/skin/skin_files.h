@@ -34,4 +34,9 @@ std::string skinPicturePath(std::string_view name);
 /// missing. Every call reads the file.
 std::string getSkinString(const std::string& programFolder, int32_t index);
 
+/// The face the skin's pictures are drawn in, which the window draws its captions in too: the
+/// optional "Face" of [Screen] in `programFolder` + "skins/skin_main.ini"; empty when the skin
+/// names none.
+std::string skinFace(const std::string& programFolder);
+
 } // namespace vexa

@@ -1,0 +1,63 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Application</name>
+    <message>
+        <source>Vexa keyboard configurator</source>
+        <translation>Vexa 键盘配置程序</translation>
+    </message>
+    <message>
+        <source>The Vexa keyboard configurator cannot start: %1.
+It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) so that only one copy runs.</source>
+        <translation>Vexa 键盘配置程序无法启动：%1。
+程序在运行时文件夹（XDG_RUNTIME_DIR）中保留一个锁文件，以保证只运行一个副本。</translation>
+    </message>
+    <message>
+        <source>The Vexa keyboard configurator cannot start: its skin %1 cannot be read.</source>
+        <translation>Vexa 键盘配置程序无法启动：无法读取皮肤文件 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
+    </message>
+</context>
+<context>
+    <name>MacroEditor</name>
+    <message>
+        <source>Macro File</source>
+        <translation>宏文件</translation>
+    </message>
+</context>
+<context>
+    <name>MacroLibrary</name>
+    <message>
+        <source>Choose a macro</source>
+        <translation>请选择宏</translation>
+    </message>
+    <message>
+        <source>Enter a name for the macro below, then press the + key to add it</source>
+        <translation>请在下方为宏输入一个名字，再按+号键添加宏</translation>
+    </message>
+    <message>
+        <source>The macro name cannot be used as a file name (it may not contain / or \); please choose another name</source>
+        <translation>宏名称不能用作文件名（不能含有 / 或 \ 等字符），请换一个名字</translation>
+    </message>
+    <message>
+        <source>The macro name is too long; please choose a shorter name</source>
+        <translation>宏名称太长，请换一个短一些的名字</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTransfer</name>
+    <message>
+        <source>Profile File</source>
+        <translation>配置文件</translation>
+    </message>
+</context>
+</TS>
