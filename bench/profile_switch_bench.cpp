@@ -115,16 +115,16 @@ private:
 /// A session loaded as the program loads it at start-up, connected to the service.
 bool startSession(DeviceSession& session, const Fixture& fixture, const Service& service)
 {
-    ConfigData& applied = session.AppliedConfig();
+    ConfigData& applied = session.appliedConfig();
     setInitialValues(applied);
     LoadConfig(ConfigFilePath(fixture.dataFolder), applied);
-    session.WorkingConfig() = applied;
-    validateConfig(session.WorkingConfig());
-    applied = session.WorkingConfig();
+    session.workingConfig() = applied;
+    validateConfig(session.workingConfig());
+    applied = session.workingConfig();
     ServiceConnection::StartOptions options;
     options.startPause = std::chrono::milliseconds(0);
     options.stateFilePath = service.statePath;
-    return session.Start(options) && waitFor([&] { return session.settingsPushed(); });
+    return session.start(options) && waitFor([&] { return session.settingsPushed(); });
 }
 
 ActiveWindow windowOf(const char* application)
@@ -157,9 +157,9 @@ void BM_SwitchOnFocusChange(benchmark::State& state)
         QCoreApplication::processEvents(); // the answers are handled between switches
         state.ResumeTiming();
     }
-    if (session.WorkingConfig().Profile != (toGame ? 0 : 1))
+    if (session.workingConfig().Profile != (toGame ? 0 : 1))
         state.SkipWithError("the profile did not follow the window");
-    session.Shutdown();
+    session.shutdown();
 }
 BENCHMARK(BM_SwitchOnFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -179,8 +179,8 @@ void BM_PushProfileAlone(benchmark::State& state)
     follower.onActiveWindow(windowOf("editor"));
     int profile = 1;
     for (auto _ : state) {
-        session.WorkingConfig().Profile = profile;
-        session.AppliedConfig().Profile = profile;
+        session.workingConfig().Profile = profile;
+        session.appliedConfig().Profile = profile;
         session.pushLighting(Commit::No);
         session.pushKeys();
         profile = 1 - profile;
@@ -188,7 +188,7 @@ void BM_PushProfileAlone(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    session.Shutdown();
+    session.shutdown();
 }
 BENCHMARK(BM_PushProfileAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 

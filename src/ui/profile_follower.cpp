@@ -23,8 +23,8 @@ ProfileFollower::ProfileFollower(DeviceSession& session, std::string dataFolder,
 
 void ProfileFollower::start()
 {
-    ConfigData& working = m_session.WorkingConfig();
-    ConfigData& applied = m_session.AppliedConfig();
+    ConfigData& working = m_session.workingConfig();
+    ConfigData& applied = m_session.appliedConfig();
     m_slots.markLoaded(working.Profile);
     loadProfileApps(m_configPath, working);
     for (int p = 0; p < PROFILE_COUNT; ++p)
@@ -36,7 +36,7 @@ void ProfileFollower::chooseByHand(int profile)
     if (profile < 0 || profile >= PROFILE_COUNT)
         return;
     m_rules.onChosenByHand();
-    if (profile == m_session.WorkingConfig().Profile)
+    if (profile == m_session.workingConfig().Profile)
         return;
     m_session.applyProfile(Commit::Yes);
     switchTo(profile);
@@ -46,7 +46,7 @@ void ProfileFollower::onActiveWindow(const ActiveWindow& window)
 {
     m_lastWindow = window;
     const SwitchBlocker blocker = m_blocker ? m_blocker() : SwitchBlocker::None;
-    const std::optional<int> profile = m_rules.onWindowActivated(window, m_session.WorkingConfig(), blocker);
+    const std::optional<int> profile = m_rules.onWindowActivated(window, m_session.workingConfig(), blocker);
     if (blocker != SwitchBlocker::None) {
         m_retry.start();
         return;
@@ -57,7 +57,7 @@ void ProfileFollower::onActiveWindow(const ActiveWindow& window)
 
 void ProfileFollower::switchTo(int profile)
 {
-    if (!m_slots.makeCurrent(m_configPath, profile, m_session.WorkingConfig(), m_session.AppliedConfig()))
+    if (!m_slots.makeCurrent(m_configPath, profile, m_session.workingConfig(), m_session.appliedConfig()))
         return;
     // The lighting as the user last left it in this run (unsaved edits too), then the keys, whose
     // upload saves config.ini with the new Profile.

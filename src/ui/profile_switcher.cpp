@@ -37,7 +37,7 @@ std::string ProfileSwitcher::configPath() const
 
 void ProfileSwitcher::start(const QIcon& trayIcon)
 {
-    const ConfigData& working = m_session.WorkingConfig();
+    const ConfigData& working = m_session.workingConfig();
     m_follower->start();
     m_watcher = std::make_unique<ActiveWindowWatcher>();
     connect(m_watcher.get(), &ActiveWindowWatcher::activeWindowChanged, m_follower.get(),
@@ -94,13 +94,13 @@ void ProfileSwitcher::editBinding()
             QInputDialog dialog(m_window);
             dialog.setWindowTitle(tr("Application"));
             dialog.setLabelText(tr("The application's name (its window class or program file):"));
-            dialog.setTextValue(QString::fromStdString(fieldText(currentProfile(m_session.WorkingConfig()).App)));
+            dialog.setTextValue(QString::fromStdString(fieldText(currentProfile(m_session.workingConfig()).App)));
             if (runModalDialog(dialog) == QDialog::Accepted)
                 bindApplication(dialog.textValue());
         },
         Qt::QueuedConnection);
     QAction* clear = menu->addAction(tr("&No application"));
-    clear->setEnabled(!appText(currentProfile(m_session.WorkingConfig())).empty());
+    clear->setEnabled(!appText(currentProfile(m_session.workingConfig())).empty());
     connect(clear, &QAction::triggered, this, [this] { bindApplication(QString()); }, Qt::QueuedConnection);
     m_bindingMenu = menu;
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
@@ -108,12 +108,12 @@ void ProfileSwitcher::editBinding()
 
 void ProfileSwitcher::bindApplication(const QString& name)
 {
-    ConfigData& working = m_session.WorkingConfig();
+    ConfigData& working = m_session.workingConfig();
     const int profile = working.Profile;
     if (profile < 0 || profile >= PROFILE_COUNT)
         return;
     copyToField(name.trimmed().toStdString(), working.profiles[profile].App);
-    m_session.AppliedConfig().profiles[profile].App = working.profiles[profile].App;
+    m_session.appliedConfig().profiles[profile].App = working.profiles[profile].App;
     saveProfileApp(configPath(), profile, working.profiles[profile]);
     showBinding();
 }
@@ -124,8 +124,8 @@ void ProfileSwitcher::toggleTray()
     if (!tray)
         return;
     const int enabled = tray->m_checked ? 1 : 0;
-    m_session.WorkingConfig().TrayEnabled = enabled;
-    m_session.AppliedConfig().TrayEnabled = enabled;
+    m_session.workingConfig().TrayEnabled = enabled;
+    m_session.appliedConfig().TrayEnabled = enabled;
     IniFile(configPath()).writeInt("Setting", "TrayEnabled", enabled);
     updateTray();
 }
@@ -137,7 +137,7 @@ bool ProfileSwitcher::hidesToTray() const
 
 void ProfileSwitcher::showCurrentSlot()
 {
-    const int current = m_session.WorkingConfig().Profile;
+    const int current = m_session.workingConfig().Profile;
     for (int p = 0; p < PROFILE_COUNT; ++p) {
         if (SkinnedPushButton* slot = m_skin.button(SkinFile::Main, SLOT_KEY_FIRST + p))
             slot->SetChecked(p == current);
@@ -149,7 +149,7 @@ void ProfileSwitcher::showBinding()
     SkinnedPushButton* binding = m_skin.button(SkinFile::Main, APP_BINDING_KEY);
     if (!binding)
         return;
-    const std::string app = fieldText(currentProfile(m_session.WorkingConfig()).App);
+    const std::string app = fieldText(currentProfile(m_session.workingConfig()).App);
     binding->SetText(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
     QString tip = tr("The application that brings this profile to the keyboard when its window comes to the front.");
     if (m_watcher && !m_watcher->isSupported())
@@ -161,8 +161,8 @@ void ProfileSwitcher::updateTray()
 {
     if (!m_tray)
         return;
-    m_tray->setVisible(m_session.WorkingConfig().TrayEnabled == 1);
-    m_tray->setCurrentProfile(m_session.WorkingConfig().Profile);
+    m_tray->setVisible(m_session.workingConfig().TrayEnabled == 1);
+    m_tray->setCurrentProfile(m_session.workingConfig().Profile);
 }
 
 } // namespace vexa
