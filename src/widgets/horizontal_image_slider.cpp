@@ -22,6 +22,12 @@ HorizontalImageSlider::HorizontalImageSlider(QWidget* parent, int id, const QRec
     show();
 }
 
+void HorizontalImageSlider::setTrack(const QImage& track)
+{
+    m_track = track;
+    update();
+}
+
 void HorizontalImageSlider::setRange(int min, int max)
 {
     m_min = min;

@@ -17,6 +17,8 @@ public:
         const QImage& thumbSecond = {}, HorizontalSliderThumb::Shape shape = HorizontalSliderThumb::Shape::None);
 
     void setRange(int min, int max);
+    /// The picture under the thumb, drawn stretched over the slider.
+    void setTrack(const QImage& track);
     void SetPos(int value) { m_thumb->SetPos(value); }
     int value() const { return m_thumb->value(); }
     int controlId() const { return m_id; }

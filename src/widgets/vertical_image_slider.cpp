@@ -21,6 +21,12 @@ VerticalImageSlider::VerticalImageSlider(
     show();
 }
 
+void VerticalImageSlider::setTrack(const QImage& track)
+{
+    m_track = track;
+    update();
+}
+
 void VerticalImageSlider::setRange(int min, int max)
 {
     m_min = min;

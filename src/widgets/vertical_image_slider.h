@@ -19,6 +19,8 @@ public:
         QWidget* parent, const QRect& rect, const QImage& track, const QImage& thumb, const QImage& thumbSecond = {});
 
     void setRange(int min, int max);
+    /// The picture under the thumb, drawn stretched over the slider.
+    void setTrack(const QImage& track);
     void SetPos(int value) { m_thumb->SetPos(value); }
     int value() const { return m_thumb->value(); }
     VerticalSliderThumb* thumb() const { return m_thumb; }
