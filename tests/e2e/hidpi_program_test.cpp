@@ -19,12 +19,15 @@ namespace {
 
 using test::ProgramSession;
 
-const std::string kSkins = ProgramSession::programFolder() + "skins/";
+std::string skinsFolder()
+{
+    return ProgramSession::programFolder() + "skins/";
+}
 
 QImage skinPicture(const std::string& layoutFile, const char* key, bool fine)
 {
-    const std::string name = IniFile(kSkins + layoutFile).ReadString("Screen", key, "");
-    QString path = QString::fromStdString(kSkins + name);
+    const std::string name = IniFile(skinsFolder() + layoutFile).ReadString("Screen", key, "");
+    QString path = QString::fromStdString(skinsFolder() + name);
     if (fine)
         path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
     return QImage(path).convertToFormat(QImage::Format_RGB32);
