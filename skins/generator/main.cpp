@@ -140,6 +140,8 @@ void writeDialog(Writer& out, File file, const QString& stem, int messages)
     for (int m = 0; m < messages; ++m) {
         const QString name = stem + (m == 0 ? QString() : QString::number(m)) + ".png";
         out.image(name, renderDialog(file, m, State::Normal).convertToFormat(QImage::Format_RGB888));
+        out.image(stem + (m == 0 ? QString() : QString::number(m)) + "@2x.png",
+            renderDialog(file, m, State::Normal, 2).convertToFormat(QImage::Format_RGB888));
         ini.value(m == 0 ? "Main" : "Main" + std::to_string(m), name.toStdString());
     }
     const struct {
@@ -149,6 +151,7 @@ void writeDialog(Writer& out, File file, const QString& stem, int messages)
     for (const auto& s : states) {
         const QString name = stem + s.suffix + ".png";
         out.image(name, renderDialog(file, -1, s.state).convertToFormat(QImage::Format_RGB888));
+        out.image(stem + s.suffix + "@2x.png", renderDialog(file, -1, s.state, 2).convertToFormat(QImage::Format_RGB888));
         if (s.state == State::Down)
             ini.value("Down", name.toStdString());
         if (s.state == State::Over)

@@ -838,10 +838,11 @@ QSize dialogSize()
     return { 400, 220 };
 }
 
-QImage renderDialog(File file, int message, State state)
+QImage renderDialog(File file, int message, State state, int scale)
 {
     const QSize size = dialogSize();
-    QImage img(size, QImage::Format_RGB32);
+    QImage img(size * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all(0, 0, size.width(), size.height());

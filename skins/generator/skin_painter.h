@@ -42,7 +42,7 @@ QImage renderKeyShape(const KeyCap& key);
 
 /// A picture of the warning dialog for `file` (Warn or Reset): the message `message` (0 .. 2), or
 /// with message -1 the plain dialog, with the buttons in `state`.
-QImage renderDialog(File file, int message, State state);
+QImage renderDialog(File file, int message, State state, int scale = 1);
 QSize dialogSize();
 
 /// A popup menu picture of `rows` rows, the rows at rest or highlighted.

@@ -179,6 +179,8 @@ TEST(DefaultSkin, ScreenPicturesArePngOfTheWindowSizeWithDoubleResolutionVariant
             ASSERT_FALSE(name.empty());
             EXPECT_EQ(formatOf(name), "png");
             EXPECT_EQ(picture(name).size(), size);
+            if (std::string(key) != "Mask")
+                EXPECT_EQ(picture(doubleResolutionName(name)).size(), size * 2);
         }
     }
 }
