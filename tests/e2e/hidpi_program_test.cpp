@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,11 @@ struct Scale {
     const char* factor;
     double value;
 };
+
+void PrintTo(const Scale& scale, std::ostream* out)
+{
+    *out << "scale " << scale.factor;
+}
 
 class HiDpiProgramTest : public ::testing::TestWithParam<Scale> { };
 
