@@ -168,10 +168,16 @@ public:
     void loadScreenPictures()
     {
         m_laterFile.reset();
+        // Decoded side by side: the window waits for the slowest picture, not for the sum.
+        PictureBatch downAndOver({ skinPath(screenName("Down")), skinPath(screenName("Over")) }, m_ratio);
+        PictureBatch disabled({ skinPath(screenName("Disabled")) }, m_ratio);
+        downAndOver.start(nullptr);
+        disabled.start(nullptr);
         m_screen.main = loadPicture(skinPath(screenName("Main")), m_ratio);
-        m_screen.down = loadPicture(skinPath(screenName("Down")), m_ratio);
-        m_screen.over = loadPicture(skinPath(screenName("Over")), m_ratio);
-        m_screen.disabled = loadPicture(skinPath(screenName("Disabled")), m_ratio);
+        std::vector<QImage> pictures = downAndOver.take();
+        m_screen.down = pictures.at(0);
+        m_screen.over = pictures.at(1);
+        m_screen.disabled = disabled.take().at(0);
     }
 
     /// The four push-button pictures of the open layout file come later: their paths go into
