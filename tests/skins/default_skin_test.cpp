@@ -179,8 +179,9 @@ TEST(DefaultSkin, ScreenPicturesArePngOfTheWindowSizeWithDoubleResolutionVariant
             ASSERT_FALSE(name.empty());
             EXPECT_EQ(formatOf(name), "png");
             EXPECT_EQ(picture(name).size(), size);
-            if (std::string(key) != "Mask")
+            if (std::string(key) != "Mask") {
                 EXPECT_EQ(picture(doubleResolutionName(name)).size(), size * 2);
+            }
         }
     }
 }
