@@ -60,7 +60,8 @@ void BM_StartWindow(benchmark::State& state)
 BENCHMARK(BM_StartWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The picture files the main window opens as it starts, once each, found by watching the skin
-// folder while a window starts outside the timing.
+// folder while a window starts outside the timing: those of the first page and those it decodes
+// after it shows.
 QStringList picturesOfTheWindow()
 {
     const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -80,6 +81,7 @@ QStringList picturesOfTheWindow()
         window->initialize();
         window->show();
         QCoreApplication::processEvents();
+        window->skin().finishPagePictures();
     }
     std::set<QString> pictures;
     alignas(inotify_event) char buffer[64 * 1024];
@@ -108,7 +110,7 @@ public:
     {
         for (const QString& file : files) {
             m_pictures.push_back(loadPicture(file));
-            if (file.endsWith(QStringLiteral("/skins/main.bmp")))
+            if (file.endsWith(QStringLiteral("/skins/main.png")))
                 m_main = m_pictures.back();
         }
         setFixedSize(m_main.size());
@@ -125,7 +127,8 @@ private:
 void BM_StartFloor(benchmark::State& state)
 {
     const QStringList files = picturesOfTheWindow();
-    if (!files.contains(kProgramFolder + QStringLiteral("skins/main.bmp"))) {
+    if (!files.contains(kProgramFolder + QStringLiteral("skins/main.png"))
+        || !files.contains(kProgramFolder + QStringLiteral("skins/color.png"))) {
         state.SkipWithError("the pictures the window opens could not be watched");
         return;
     }
@@ -151,6 +154,7 @@ struct LightingFixture {
     LightingFixture()
     {
         window->initialize();
+        window->skin().finishPagePictures();
         frame = QImage(window->size(), QImage::Format_RGB32);
         profile = currentProfile(window->session().workingConfig());
         profile.LedStyle = 9;
@@ -199,7 +203,7 @@ int main(int argc, char** argv)
     const int result = vexa::bench::runAndPrintRatios(argc, argv,
         {
             { "start to window shown / bare window with the same pictures", "BM_StartWindow/iterations:8",
-                "BM_StartFloor/iterations:8", 1.2 },
+                "BM_StartFloor/iterations:8", 1.0 },
             { "lighting page, 106 positions coloured and selected / background alone", "BM_RepaintLighting",
                 "BM_RepaintFloor", 3.0 },
         });

@@ -77,6 +77,10 @@ grep -v '^#' "$here/expected-files.txt" | sort >"$work/expected.txt"
 diff -u "$work/expected.txt" "$work/actual.txt" || fail "the package's files differ from packaging/expected-files.txt"
 program_dir=$(sed -n 's/^VEXA_PROGRAM_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 diff -r "$program_dir/skins" "$root/usr/share/vexa-config/skins" >/dev/null || fail "the packaged skins folder differs from the build's"
+# The skin, plain and @2x pictures together, stays under 10 MB installed.
+skin_bytes=$(du -sb "$root/usr/share/vexa-config/skins" | cut -f1)
+echo "   installed skin: $skin_bytes bytes"
+[ "$skin_bytes" -lt $((10 * 1024 * 1024)) ] || fail "the installed skin takes $skin_bytes bytes, 10 MB or more"
 # The program looks in its own folder, where a link leads to the skin.
 [ -f "$root/usr/lib/vexa/skins/skin_main.ini" ] || fail "the skin is not found from the program folder"
 [ -f "$root/usr/lib/vexa/translations/vexa-config_zh_CN.qm" ] || fail "the translations are not found from the program folder"

@@ -108,11 +108,12 @@ private:
     bool m_ok = true;
 };
 
-// The [Screen] pictures of a page in the four states, as 24-bit BMP files that every loader reads.
+// The [Screen] pictures of a page in the four states, as 24-bit PNG files (small in the package),
+// each also drawn twice as fine for screens that scale the window (Qt's @2x naming).
 void writeScreens(Writer& out, IniText& ini, File page, const QString& stem)
 {
     ini.section("Screen");
-    ini.value("Mask", "window_mask.bmp");
+    ini.value("Mask", "window_mask.png");
     const struct {
         const char* key;
         const char* suffix;
@@ -120,11 +121,13 @@ void writeScreens(Writer& out, IniText& ini, File page, const QString& stem)
     } states[] = { { "Main", "", State::Normal }, { "Down", "_down", State::Down }, { "Over", "_over", State::Over },
         { "Disabled", "_disabled", State::Disabled } };
     for (const auto& s : states) {
-        const QString name = stem + s.suffix + ".bmp";
+        const QString name = stem + s.suffix + ".png";
         const LightingBackground background = page == File::Color && s.state == State::Disabled
             ? LightingBackground::Effects
             : LightingBackground::None;
         out.image(name, renderPage(page, s.state, background).convertToFormat(QImage::Format_RGB888));
+        out.image(stem + s.suffix + "@2x.png",
+            renderPage(page, s.state, background, 2).convertToFormat(QImage::Format_RGB888));
         ini.value(s.key, name.toStdString());
     }
 }
@@ -133,10 +136,12 @@ void writeDialog(Writer& out, File file, const QString& stem, int messages)
 {
     IniText ini;
     ini.section("Screen");
-    ini.value("Mask", "dialog_mask.bmp");
+    ini.value("Mask", "dialog_mask.png");
     for (int m = 0; m < messages; ++m) {
-        const QString name = stem + (m == 0 ? QString() : QString::number(m)) + ".bmp";
+        const QString name = stem + (m == 0 ? QString() : QString::number(m)) + ".png";
         out.image(name, renderDialog(file, m, State::Normal).convertToFormat(QImage::Format_RGB888));
+        out.image(stem + (m == 0 ? QString() : QString::number(m)) + "@2x.png",
+            renderDialog(file, m, State::Normal, 2).convertToFormat(QImage::Format_RGB888));
         ini.value(m == 0 ? "Main" : "Main" + std::to_string(m), name.toStdString());
     }
     const struct {
@@ -144,8 +149,9 @@ void writeDialog(Writer& out, File file, const QString& stem, int messages)
         State state;
     } states[] = { { "_down", State::Down }, { "_over", State::Over }, { "_disabled", State::Disabled } };
     for (const auto& s : states) {
-        const QString name = stem + s.suffix + ".bmp";
+        const QString name = stem + s.suffix + ".png";
         out.image(name, renderDialog(file, -1, s.state).convertToFormat(QImage::Format_RGB888));
+        out.image(stem + s.suffix + "@2x.png", renderDialog(file, -1, s.state, 2).convertToFormat(QImage::Format_RGB888));
         if (s.state == State::Down)
             ini.value("Down", name.toStdString());
         if (s.state == State::Over)
@@ -188,9 +194,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "warning: no font of the skin is installed; using the default font\n");
 
     Writer out(folder);
-    out.image("window_mask.bmp",
+    out.image("window_mask.png",
         renderMask(kWindowWidth, kWindowHeight, kCornerRadius).convertToFormat(QImage::Format_RGB888));
-    out.image("dialog_mask.bmp",
+    out.image("dialog_mask.png",
         renderMask(dialogSize().width(), dialogSize().height(), 12).convertToFormat(QImage::Format_RGB888));
 
     {
@@ -231,8 +237,11 @@ int main(int argc, char** argv)
 
     // Pictures opened by fixed names.
     out.image("Key.png", renderKeyboardOverlay());
+    out.image("Key@2x.png", renderKeyboardOverlay(2));
     out.image("color_bg2.jpg", renderPage(File::Color, State::Disabled, LightingBackground::PerKey), 100);
+    out.image("color_bg2@2x.jpg", renderPage(File::Color, State::Disabled, LightingBackground::PerKey, 2), 100);
     out.image("color_bg3.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Plain), 95);
+    out.image("color_bg3@2x.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Plain, 2), 90);
     const QSize record(find(File::Macro, 15).rect.w, find(File::Macro, 15).rect.h);
     const QSize apm(find(File::Advance, 2).rect.w, find(File::Advance, 2).rect.h);
     out.image("Record.bmp", renderRegionButton("Record", false, record));

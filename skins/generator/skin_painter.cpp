@@ -429,11 +429,15 @@ void drawSpectrum(QPainter& p, bool dim)
     // A few pixels more than the picker on every side, so that the picked edge rows and columns
     // keep their colour through the JPEG compression of the background.
     const QRect area(kPickerRect.x - 3, kPickerRect.y - 3, kPickerRect.w + 6, kPickerRect.h + 6);
-    QImage img(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
+    // At a finer scale each window pixel's colour fills all its pixels, so that a picked point
+    // gives the same colour at every scale.
+    const int scale = qRound(p.device()->devicePixelRatioF());
+    QImage img(area.size() * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            line[x] = 0xFF000000u | spectrumColor(area.x() + x, area.y() + y);
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = 0xFF000000u | spectrumColor(area.x() + x / scale, area.y() + y / scale);
     }
     const QRectF r = QRectF(area);
     roundRect(p, r.adjusted(-2, -2, 2, 2), 5, kField, kFieldBorder);
@@ -737,9 +741,10 @@ QString fontFamily()
     return g_family;
 }
 
-QImage renderPage(File page, State state, LightingBackground background)
+QImage renderPage(File page, State state, LightingBackground background, int scale)
 {
-    QImage img(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+    QImage img(kWindowWidth * scale, kWindowHeight * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -797,9 +802,10 @@ QImage renderMask(int width, int height, int radius)
     return img;
 }
 
-QImage renderKeyboardOverlay()
+QImage renderKeyboardOverlay(int scale)
 {
-    QImage img(kKeyboardArea.w, kKeyboardArea.h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(kKeyboardArea.w * scale, kKeyboardArea.h * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -842,10 +848,11 @@ QSize dialogSize()
     return { 400, 220 };
 }
 
-QImage renderDialog(File file, int message, State state)
+QImage renderDialog(File file, int message, State state, int scale)
 {
     const QSize size = dialogSize();
-    QImage img(size, QImage::Format_RGB32);
+    QImage img(size * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all(0, 0, size.width(), size.height());

@@ -29,14 +29,15 @@ bool loadFonts();
 /// window draws its own captions in the same face.
 QString fontFamily();
 
-/// A full-window picture of `page` (Main, Advance or Color) with every control in `state`.
-QImage renderPage(File page, State state, LightingBackground background = LightingBackground::None);
+/// A full-window picture of `page` (Main, Advance or Color) with every control in `state`, drawn
+/// with `scale` pixels per window pixel (2 for the @2x pictures of fine screens).
+QImage renderPage(File page, State state, LightingBackground background = LightingBackground::None, int scale = 1);
 
 /// The window shape: white outside the rounded outline, black inside.
 QImage renderMask(int width, int height, int radius);
 
 /// The keyboard overlay: key caps on a transparent picture of the keyboard area's size.
-QImage renderKeyboardOverlay();
+QImage renderKeyboardOverlay(int scale = 1);
 
 /// The shape of one key: opaque white over its key cap's top, the legend left out, so that the
 /// colour painted into the region keeps the legend readable. Pixel (0, 0) lies one row below the
@@ -45,7 +46,7 @@ QImage renderKeyShape(const KeyCap& key);
 
 /// A picture of the warning dialog for `file` (Warn or Reset): the message `message` (0 .. 2), or
 /// with message -1 the plain dialog, with the buttons in `state`.
-QImage renderDialog(File file, int message, State state);
+QImage renderDialog(File file, int message, State state, int scale = 1);
 QSize dialogSize();
 
 /// A popup menu picture of `rows` rows, the rows at rest or highlighted.

@@ -3,6 +3,7 @@
 #include "system/log_categories.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QWidget>
 
@@ -18,6 +19,15 @@ QImage as32Bit(const QImage& image)
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
         return image;
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The pixels under a rectangle given in window coordinates.
+QRect devicePixels(const QImage& image, const QRect& rect)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio == 1.0)
+        return rect;
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
 }
 
 } // namespace
@@ -45,6 +55,40 @@ QImage loadPicture(const QString& path)
     return image;
 }
 
+QString doubleResolutionPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > slash ? dot : path.size();
+    return path.left(at) + QStringLiteral("@2x") + path.mid(at);
+}
+
+QImage loadPicture(const QString& path, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 1.0 || path.isEmpty())
+        return loadPicture(path);
+    const QString fine = doubleResolutionPath(path);
+    if (!QFileInfo::exists(fine))
+        return loadPicture(path);
+    // Only the headers: a variant that does not match its plain picture would move every control.
+    const QSize plainSize = QImageReader(path).size();
+    const QSize fineSize = QImageReader(fine).size();
+    if (!plainSize.isValid() || fineSize != plainSize * 2) {
+        qCWarning(lcSkin).nospace() << "Picture " << fine << " not used: it is not twice the size of " << path;
+        return loadPicture(path);
+    }
+    QImage image = loadPicture(fine);
+    if (image.isNull())
+        return loadPicture(path);
+    image.setDevicePixelRatio(2.0);
+    return image;
+}
+
+QSize logicalSize(const QImage& image)
+{
+    return image.deviceIndependentSize().toSize();
+}
+
 QSize loadPictureFile(const QString& path, QImage& target)
 {
     target = loadPicture(path);
@@ -55,14 +99,19 @@ void cutBitmap(QImage& target, const QImage& source, int left, int top, int righ
 {
     if (source.isNull())
         return;
-    target = source.copy(left, top, right - left, bottom - top);
+    // An empty area is an empty picture (QImage::copy would take a null rectangle for the whole).
+    if (right <= left || bottom <= top) {
+        target = QImage();
+        return;
+    }
+    target = source.copy(devicePixels(source, QRect(left, top, right - left, bottom - top)));
 }
 
 QImage cloneArea(const QImage& image, int x, int y, int width, int height)
 {
     if (image.isNull() || width <= 0 || height <= 0)
         return {};
-    return image.copy(x, y, width, height);
+    return image.copy(devicePixels(image, QRect(x, y, width, height)));
 }
 
 PixelView pixelView(const QImage& image)

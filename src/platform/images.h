@@ -20,15 +20,29 @@ constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
 /// gives the empty image, so a control made from it still exists and draws nothing.
 QImage loadPicture(const QString& path);
 
+/// The name of the twice-as-fine variant of a picture, in Qt's naming: "main.png" -> "main@2x.png".
+QString doubleResolutionPath(const QString& path);
+
+/// Loads a picture for a screen of `devicePixelRatio`. Above 1, the file's @2x variant is taken
+/// when it has exactly twice the plain picture's size; it carries the device pixel ratio 2, so it
+/// is laid out and drawn at the plain picture's size with twice the detail. Otherwise (and for a
+/// skin without @2x pictures) this is the plain picture.
+QImage loadPicture(const QString& path, qreal devicePixelRatio);
+
+/// The size of a picture in window coordinates (its pixels divided by its device pixel ratio).
+QSize logicalSize(const QImage& image);
+
 /// Makes `target` the picture of the file and returns its size; (0, 0) and an empty target when
 /// the file cannot be read or decoded.
 QSize loadPictureFile(const QString& path, QImage& target);
 
 /// Makes `target` a copy of the rectangle (left, top)-(right, bottom) of `source`; an empty
-/// source leaves the target as it was.
+/// source leaves the target as it was; an empty area makes it empty. Coordinates are window coordinates: of a @2x picture the
+/// copy takes twice the pixels and keeps its device pixel ratio.
 void cutBitmap(QImage& target, const QImage& source, int left, int top, int right, int bottom);
 
-/// A copy of the area (x, y, width, height) of `image`; empty for an empty image or area.
+/// A copy of the area (x, y, width, height) of `image` in window coordinates, like `cutBitmap`;
+/// empty for an empty image or area.
 QImage cloneArea(const QImage& image, int x, int y, int width, int height);
 
 /// The pixels of a 32-bit image (RGB32 or ARGB32) as the region rules read them.

@@ -9,17 +9,22 @@
 #include "platform/colors.h"
 #include "platform/fonts.h"
 #include "platform/images.h"
+#include "platform/picture_batch.h"
 #include "system/log_categories.h"
 #include "core/skin/skin_files.h"
 #include "core/macros/macro_library.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace vexa {
 
@@ -43,11 +48,63 @@ struct ScreenPictures {
     QImage disabled;
 };
 
+/// The pictures that only the advanced and lighting pages need, in the order they are decoded.
+enum LaterPicture {
+    AdvanceMain,
+    AdvanceDown,
+    AdvanceOver,
+    AdvanceDisabled,
+    ColorMain,
+    ColorDown,
+    ColorOver,
+    ColorDisabled,
+    KeyboardOverlay,
+    PerKeyBackground,
+    EffectBackground,
+    LaterPictureCount
+};
+
+void cutStateImages(SkinnedPushButton* button, const ScreenPictures& screen, const QRect& area, bool label)
+{
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    if (label)
+        button->setStateImages(screen.main, screen.main, screen.main, screen.main, area.x(), area.y(), right, bottom);
+    else
+        button->setStateImages(screen.main, screen.over, screen.down, screen.disabled, area.x(), area.y(), right, bottom);
+}
+
+/// Runs a call once, when the window is first shown.
+class FirstShowWatcher : public QObject {
+public:
+    FirstShowWatcher(QWidget* window, std::function<void()> onFirstShow)
+        : m_window(window)
+        , m_onFirstShow(std::move(onFirstShow))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && m_onFirstShow) {
+            m_window->removeEventFilter(this);
+            std::exchange(m_onFirstShow, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_onFirstShow;
+};
+
 class Builder {
 public:
-    Builder(QWidget* window, const QString& programFolder)
+    Builder(QWidget* window, const QString& programFolder, std::vector<MainSkin::PendingCut>& pendingCuts)
         : m_window(window)
         , m_programFolder(programFolder)
+        , m_ratio(window->devicePixelRatioF())
+        , m_pendingCuts(pendingCuts)
     {
     }
 
@@ -108,31 +165,48 @@ public:
         return QString::fromStdString(m_strings->ReadString("KYE_STRING", std::to_string(index), ""));
     }
 
-    /// Loads the four push-button pictures of the open layout file.
+    /// Loads the four push-button pictures of the open layout file, for the window's screen.
     void loadScreenPictures()
     {
-        loadPictureFile(skinPath(screenName("Main")), m_screen.main);
-        loadPictureFile(skinPath(screenName("Down")), m_screen.down);
-        loadPictureFile(skinPath(screenName("Over")), m_screen.over);
-        loadPictureFile(skinPath(screenName("Disabled")), m_screen.disabled);
+        m_laterFile.reset();
+        // Decoded side by side: the window waits for the slowest picture, not for the sum.
+        PictureBatch downAndOver({ skinPath(screenName("Down")), skinPath(screenName("Over")) }, m_ratio);
+        PictureBatch disabled({ skinPath(screenName("Disabled")) }, m_ratio);
+        downAndOver.start(nullptr);
+        disabled.start(nullptr);
+        m_screen.main = loadPicture(skinPath(screenName("Main")), m_ratio);
+        std::vector<QImage> pictures = downAndOver.take();
+        m_screen.down = pictures.at(0);
+        m_screen.over = pictures.at(1);
+        m_screen.disabled = disabled.take().at(0);
     }
 
-    SkinnedPushButton* standardButton(const SkinEntry& entry) const
+    /// The four push-button pictures of the open layout file come later: their paths go into
+    /// `paths` from `first` on (Main, Down, Over, Disabled) and the buttons made until the next
+    /// file are cut when they arrive.
+    void deferScreenPictures(SkinFile file, std::vector<QString>& paths, int first)
     {
-        auto* button = new SkinnedPushButton(m_window);
-        button->setGeometry(rectOf(entry));
-        button->setStateImages(m_screen.main, m_screen.over, m_screen.down, m_screen.disabled, entry.left, entry.top,
-            entry.right, entry.bottom);
-        return button;
+        m_laterFile = file;
+        m_screen = {};
+        const char* keys[] = { "Main", "Down", "Over", "Disabled" };
+        for (int i = 0; i < 4; ++i)
+            paths[static_cast<size_t>(first + i)] = skinPath(screenName(keys[i]));
     }
+
+    SkinnedPushButton* standardButton(const SkinEntry& entry) const { return cutButton(entry, false); }
 
     /// An image label: every state shows the Main area under it.
-    SkinnedPushButton* imageLabel(const SkinEntry& entry) const
+    SkinnedPushButton* imageLabel(const SkinEntry& entry) const { return cutButton(entry, true); }
+
+    SkinnedPushButton* cutButton(const SkinEntry& entry, bool label) const
     {
         auto* button = new SkinnedPushButton(m_window);
         button->setGeometry(rectOf(entry));
-        button->setStateImages(m_screen.main, m_screen.main, m_screen.main, m_screen.main, entry.left, entry.top,
-            entry.right, entry.bottom);
+        const QRect area(entry.left, entry.top, entry.right - entry.left, entry.bottom - entry.top);
+        if (m_laterFile)
+            m_pendingCuts.push_back({ button, *m_laterFile, area, label });
+        else
+            cutStateImages(button, m_screen, area, label);
         return button;
     }
 
@@ -176,6 +250,9 @@ public:
 
     QWidget* m_window;
     QString m_programFolder;
+    qreal m_ratio;
+    std::vector<MainSkin::PendingCut>& m_pendingCuts;
+    std::optional<SkinFile> m_laterFile;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<IniFile> m_strings;
     ScreenPictures m_screen;
@@ -201,18 +278,20 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     std::unique_ptr<MainSkin> skin(new MainSkin);
     // Every caption the window draws in the face of the skin's own labels, where the skin names it.
     useSkinFace(QString::fromStdString(skinFace(programFolder.toStdString())));
-    Builder b(window, programFolder);
+    Builder b(window, programFolder, skin->m_pendingCuts);
+    std::vector<QString> later(LaterPictureCount);
 
-    // skin_main: the window picture, the key pictures and the title-bar controls.
+    // skin_main: the window picture, the key pictures and the title-bar controls. The window's
+    // shape and the keys' shapes come from plain pictures at any screen scale.
     b.open("skin_main.ini");
     loadPictureFile(b.skinPath(b.screenName("Mask")), skin->mask);
     b.loadScreenPictures();
-    skin->keyboardOverlay = loadPicture(b.skinPath(QStringLiteral("Key.png")));
-    skin->perKeyBackground = loadPicture(b.skinPath(QStringLiteral("color_bg2.jpg")));
-    skin->effectBackground = loadPicture(b.skinPath(QStringLiteral("color_bg3.jpg")));
+    later[KeyboardOverlay] = b.skinPath(QStringLiteral("Key.png"));
+    later[PerKeyBackground] = b.skinPath(QStringLiteral("color_bg2.jpg"));
+    later[EffectBackground] = b.skinPath(QStringLiteral("color_bg3.jpg"));
     skin->MainScreen = b.m_screen.main;
     window->move(0, 0);
-    window->setFixedSize(skin->MainScreen.size());
+    window->setFixedSize(logicalSize(skin->MainScreen));
 
     for (int key : { 14, 15 }) {
         const SkinEntry e = b.button(key);
@@ -312,8 +391,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
 
     // skin_advance: the statistics page.
     b.open("skin_advance.ini");
-    b.loadScreenPictures();
-    skin->advanceScreen = b.m_screen.main;
+    b.deferScreenPictures(SkinFile::Advance, later, AdvanceMain);
     skin->add(SkinFile::Advance, 1, b.standardButton(b.button(1)));
     skin->statisticsButton = b.regionButton(b.button(2), "APMStart1.bmp", "APMStart2.bmp");
     skin->add(SkinFile::Advance, 2, skin->statisticsButton);
@@ -333,9 +411,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
 
     // skin_color: the lighting page.
     b.open("skin_color.ini");
-    b.loadScreenPictures();
-    skin->lightingScreen = b.m_screen.main;
-    skin->lightingBackground = b.m_screen.disabled;
+    b.deferScreenPictures(SkinFile::Color, later, ColorMain);
     for (int key : { 1, 2 }) {
         const SkinEntry e = b.button(key);
         auto* button = b.standardButton(e);
@@ -343,11 +419,11 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, key, button);
     }
     const QImage dot = loadPicture(b.skinPath(QStringLiteral("Dot.png")));
-    // Each slider's track is the part of the lighting screen it covers.
     auto slider = [&](Qt::Orientation orientation, int key, const QImage& thumb, int min, int max) {
         const QRect r = rectOf(b.button(key));
+        // The track is cut from the lighting picture when it arrives.
         auto* slider = new ImageSlider(
-            orientation, cloneArea(skin->lightingScreen, r.x(), r.y(), r.width(), r.height()), thumb, window);
+            orientation, QImage(), thumb, window);
         slider->setGeometry(r);
         slider->setRange(min, max);
         slider->setValue(min);
@@ -389,7 +465,62 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::ColorText, key, b.imageLabel(b.entry("TEXTPOS", key)));
 
     skin->windowRegion = RegionFromBitmap(skin->mask);
+
+    // The other pages' pictures: decoded beside the window as soon as it shows, handed over on the
+    // window's thread when done (or taken earlier by the first page that needs them).
+    skin->m_laterPictures = std::make_unique<PictureBatch>(std::move(later), window->devicePixelRatioF());
+    MainSkin* self = skin.get();
+    skin->m_showWatcher = std::make_unique<FirstShowWatcher>(window, [self] {
+        if (!self->m_laterPictures)
+            return; // a page has already taken them
+        QObject* context = self->m_showWatcher.get();
+        self->m_laterPictures->start([context, self] {
+            QMetaObject::invokeMethod(context, [self] { self->finishPagePictures(); }, Qt::QueuedConnection);
+        });
+    });
     return skin;
+}
+
+MainSkin::~MainSkin()
+{
+    // The worker may still be decoding; it must end before anything it reports to goes.
+    m_laterPictures.reset();
+    m_showWatcher.reset();
+}
+
+bool MainSkin::pagePicturesFinished() const
+{
+    return !m_laterPictures;
+}
+
+void MainSkin::finishPagePictures()
+{
+    if (!m_laterPictures)
+        return;
+    std::vector<QImage> pictures = m_laterPictures->take();
+    m_laterPictures.reset();
+    pictures.resize(LaterPictureCount);
+    const ScreenPictures advance { pictures[AdvanceMain], pictures[AdvanceOver], pictures[AdvanceDown],
+        pictures[AdvanceDisabled] };
+    const ScreenPictures color { pictures[ColorMain], pictures[ColorOver], pictures[ColorDown],
+        pictures[ColorDisabled] };
+    advanceScreen = advance.main;
+    lightingScreen = color.main;
+    lightingBackground = color.disabled;
+    keyboardOverlay = pictures[KeyboardOverlay];
+    perKeyBackground = pictures[PerKeyBackground];
+    effectBackground = pictures[EffectBackground];
+    for (const PendingCut& cut : m_pendingCuts)
+        cutStateImages(cut.button, cut.file == SkinFile::Advance ? advance : color, cut.area, cut.label);
+    m_pendingCuts.clear();
+    auto trackUnder = [this](const QWidget* slider) {
+        const QRect r = slider->geometry();
+        return cloneArea(lightingScreen, r.x(), r.y(), r.width(), r.height());
+    };
+    for (ImageSlider* slider : { brightnessSlider, speedSlider, alphaSlider }) {
+        if (slider)
+            slider->setTrack(trackUnder(slider));
+    }
 }
 
 void MainSkin::add(SkinFile file, int key, QWidget* control)
@@ -428,6 +559,8 @@ void MainSkin::checkTabs(int page)
 
 void MainSkin::showPageGroups(int page)
 {
+    if (page != PAGE_KEYS)
+        finishPagePictures();
     checkTabs(page);
     for (KeyButton* key : KeyButtons) {
         if (key)

@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace vexa {
@@ -22,6 +24,7 @@ class KeyButton;
 class SkinnedList;
 class ImageSlider;
 class ShapedButton;
+class PictureBatch;
 
 constexpr int PAGE_KEYS = 100002;
 constexpr int PAGE_ADVANCED = 100003;
@@ -54,7 +57,18 @@ public:
     /// Builds the whole interface from `programFolder` + "skins/" as children of `window` and sizes
     /// the window to the main picture. Missing entries give controls with empty rectangles and
     /// missing pictures empty images, so the window is always built.
+    /// Only the keys page's pictures are decoded here; the other pages' pictures are decoded on a
+    /// worker thread as soon as the window shows, or on their first use (see finishPagePictures).
+    /// On a screen whose device pixel ratio is above 1 the skin's @2x pictures are used where it
+    /// has them; shapes (the window's and the keys') always come from the plain pictures.
     static std::unique_ptr<MainSkin> buildSkin(QWidget* window, const QString& programFolder);
+    ~MainSkin();
+
+    /// Gives the advanced and lighting pages their pictures, waiting for their decoding if it is
+    /// still running. Called before either page shows; does nothing once done.
+    void finishPagePictures();
+    /// True once every page has its pictures.
+    bool pagePicturesFinished() const;
 
     /// The control of a layout entry; null when the entry makes none (rectangles only, or unknown).
     QWidget* control(SkinFile file, int key) const;
@@ -71,7 +85,7 @@ public:
     /// The rectangle of lighting position q in window client coordinates; empty when absent.
     QRect positionRect(int q) const;
 
-    // Pictures, decoded once.
+    // Pictures, decoded once (the advanced and lighting pages' ones by finishPagePictures).
     QImage mask;
     QImage MainScreen;
     QImage advanceScreen;
@@ -101,11 +115,23 @@ public:
     ShapedButton* recordButton = nullptr;
     ShapedButton* statisticsButton = nullptr;
 
+    /// A push button of a page whose pictures come later, and the area it is cut from.
+    struct PendingCut {
+        SkinnedPushButton* button;
+        SkinFile file;
+        QRect area;
+        bool label; // every state shows the Main area
+    };
+
 private:
     MainSkin() = default;
     void add(SkinFile file, int key, QWidget* control);
 
     std::map<std::pair<SkinFile, int>, QWidget*> m_controls;
+    std::vector<PendingCut> m_pendingCuts;
+    // Declared before the batch: the batch's worker is joined before this goes.
+    std::unique_ptr<QObject> m_showWatcher;
+    std::unique_ptr<PictureBatch> m_laterPictures;
 };
 
 } // namespace vexa

@@ -706,9 +706,11 @@ intptr_t MainWindow::handleMessage(const WindowMessage& message)
 
 void MainWindow::pickColor(QPoint point)
 {
-    if (m_frame.isNull() || !m_frame.rect().contains(point))
+    // The frame's pixel under the point, at the frame's scale.
+    const QPoint pixel = (QPointF(point) * m_frame.devicePixelRatio()).toPoint();
+    if (m_frame.isNull() || !m_frame.rect().contains(pixel))
         return;
-    currentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(point)));
+    currentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(pixel)));
 }
 
 void MainWindow::OnLButtonDown(QPoint point, bool control)
@@ -781,8 +783,12 @@ void MainWindow::OnLButtonUp(QPoint point)
 
 void MainWindow::paintEvent(QPaintEvent*)
 {
-    if (m_frame.size() != size())
-        m_frame = QImage(size(), QImage::Format_RGB32);
+    // The frame has the screen's pixels, so that the skin's @2x pictures keep their detail.
+    const qreal ratio = devicePixelRatioF();
+    if (logicalSize(m_frame) != size() || m_frame.devicePixelRatio() != ratio) {
+        m_frame = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(ratio);
+    }
     paintWindow(m_frame, *m_skin, m_page, currentProfile(working()), m_selection->flags());
     if (m_page == PAGE_ADVANCED)
         m_statistics->paint(m_frame);

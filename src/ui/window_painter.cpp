@@ -1,6 +1,7 @@
 #include "ui/window_painter.h"
 
 #include "platform/colors.h"
+#include "platform/images.h"
 #include "ui/main_skin.h"
 
 #include <QPainter>
@@ -46,15 +47,25 @@ void drawOutlines(QPainter& painter, const MainSkin& skin, const ProfileData& pr
     }
 }
 
+/// The frame pixels under a rectangle in window coordinates.
+QRect framePixels(const QRect& rect, qreal ratio)
+{
+    if (ratio == 1.0)
+        return rect;
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
+}
+
 /// Fills each key shape with its colour straight into the frame's rows: the shapes are ready run
-/// rectangles, so this is only a few thousand short fills.
+/// rectangles, so this is only a few thousand short fills. The shapes are in window coordinates
+/// and cover the same pixels at any frame scale.
 void fillKeyShapes(QImage& frame, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
 {
     const QRect bounds = frame.rect();
+    const qreal ratio = frame.devicePixelRatio();
     for (int q = 0; q < KEY_COUNT; ++q) {
         const QRgb pixel = positionColor(profile, selection, q).rgb();
         for (const QRect& part : skin.KeyRegions[q]) {
-            const QRect r = part & bounds;
+            const QRect r = framePixels(part, ratio) & bounds;
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
                 std::fill(row + r.left(), row + r.left() + r.width(), pixel);
@@ -80,7 +91,7 @@ void paintWindow(
     QImage& frame, const MainSkin& skin, int page, const ProfileData& profile, const PositionFlags& selection)
 {
     QPainter painter(&frame);
-    const QRect client = frame.rect();
+    const QRect client(QPoint(0, 0), logicalSize(frame));
     if (page == PAGE_ADVANCED) {
         painter.drawImage(client, skin.advanceScreen);
         return; // the statistics graph and heat map are drawn by the statistics page
@@ -98,7 +109,8 @@ void paintWindow(
     }
     if (style == 9) {
         painter.fillRect(skin.colorSwatch, fromColorRef(profile.LedColor));
-        painter.drawImage(kColorBarTarget, frame.copy(kColorBarSource));
+        painter.drawImage(kColorBarTarget, cloneArea(frame, kColorBarSource.x(), kColorBarSource.y(),
+                                               kColorBarSource.width(), kColorBarSource.height()));
         drawOutlines(painter, skin, profile, selection);
         painter.end();
         fillKeyShapes(frame, skin, profile, selection);

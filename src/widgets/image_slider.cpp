@@ -32,6 +32,12 @@ ImageSlider::ImageSlider(Qt::Orientation orientation, const QImage& track, const
     placeThumb();
 }
 
+void ImageSlider::setTrack(const QImage& track)
+{
+    m_track = track;
+    update();
+}
+
 void ImageSlider::setValueOrMinimum(int value)
 {
     setValue(value < minimum() || value > maximum() ? minimum() : value);

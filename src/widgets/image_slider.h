@@ -25,6 +25,8 @@ public:
     /// (ImageSliderThumb::Shape::TopMiddleOnBlack); horizontal ones only on request.
     ImageSlider(Qt::Orientation orientation, const QImage& track, const QImage& thumb, QWidget* parent = nullptr);
 
+    /// The picture under the thumb, drawn stretched over the slider (it may arrive after construction).
+    void setTrack(const QImage& track);
     void setThumbSecondImage(const QImage& image) { m_thumb->setSecondImage(image); }
     void setThumbShape(ImageSliderThumb::Shape shape) { m_thumb->setShape(shape); }
     ImageSliderThumb* thumb() const { return m_thumb; }

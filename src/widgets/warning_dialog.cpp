@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "core/skin/skin_files.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace vexa {
@@ -36,11 +37,14 @@ WarningSkin WarningDialog::loadSkin(const QString& programFolder, int kind)
         folder += QLatin1Char('/');
     const QString skinFolder = folder + QStringLiteral("skins/");
     const std::string file = (skinFolder + skinFileOf(kind) + QStringLiteral(".ini")).toStdString();
+    // The dialog's pictures for the finest screen; its shape from the plain mask.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const auto picture = [&](const QString& key) {
         const std::string name = readSkinValue(file, "Screen", key.toStdString());
         if (name.empty())
             return QImage();
-        return loadPicture(skinFolder + QString::fromStdString(skinPicturePath(name)));
+        const QString path = skinFolder + QString::fromStdString(skinPicturePath(name));
+        return key == QLatin1String("Mask") ? loadPicture(path) : loadPicture(path, ratio);
     };
     const auto rect = [&](const char* key) {
         const SkinEntry entry = parseSkinEntry(readSkinValue(file, "BUTTONPOS", key));
@@ -65,7 +69,7 @@ WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
     , m_background(skin.background)
 {
     setModal(true);
-    resize(m_background.size());
+    resize(logicalSize(m_background));
     m_button1 = makeButton(skin, skin.button1);
     if (buttonCountOf(kind) == 2)
         m_button2 = makeButton(skin, skin.button2);

@@ -617,7 +617,7 @@ TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
     {
         testing::LogCapture log;
         QWidget window;
-        MainSkin::buildSkin(&window, QString::fromStdString(program.folder()));
+        MainSkin::buildSkin(&window, QString::fromStdString(program.folder()))->finishPagePictures();
         ASSERT_TRUE(log.inCategory("vexa.skin").empty()) << "the complete skin warns";
     }
     const std::string mainScreen = IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", "");
@@ -627,7 +627,9 @@ TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
         std::filesystem::rename(skins + name, skins + name + ".away");
         testing::LogCapture log;
         QWidget window;
-        EXPECT_NE(MainSkin::buildSkin(&window, QString::fromStdString(program.folder())), nullptr);
+        const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, QString::fromStdString(program.folder()));
+        ASSERT_NE(skin, nullptr);
+        skin->finishPagePictures(); // the lighting page's pictures come after the keys page's
         const std::vector<QString> warnings = log.inCategory("vexa.skin");
         std::filesystem::rename(skins + name + ".away", skins + name);
         ASSERT_EQ(warnings.size(), 1u);
@@ -670,6 +672,7 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
     const QString folder = QString::fromStdString(program.folder());
     QWidget window;
     const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, folder);
+    skin->finishPagePictures();
     const QImage loaded[] = { skin->MainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
         skin->lightingBackground, WarningDialog::loadSkin(folder, 1).main };
     static_assert(std::size(loaded) == std::size(cases));
@@ -678,6 +681,81 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
         EXPECT_FALSE(loaded[i].isNull());
         EXPECT_EQ(loaded[i], expected[i]);
     }
+}
+
+// The window shows with the keys page's pictures only; the other pages' pictures are decoded
+// once it shows, without a page switch, and cut into their controls on the window's thread.
+TEST(PagePicturesTest, OtherPagesGetTheirPicturesAfterTheWindowShows)
+{
+    QWidget window;
+    const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
+    SkinnedPushButton* save = skin->button(SkinFile::Color, 28);
+    SkinnedPushButton* osd = skin->button(SkinFile::Advance, 1);
+    ASSERT_TRUE(save && osd);
+    EXPECT_FALSE(skin->MainScreen.isNull());
+    EXPECT_FALSE(skin->pagePicturesFinished());
+    EXPECT_TRUE(skin->lightingScreen.isNull()) << "decoded before the window shows";
+    EXPECT_TRUE(save->stateImage(SkinnedButton::Normal).isNull());
+
+    window.show();
+    ASSERT_TRUE(testing::waitFor([&] { return skin->pagePicturesFinished(); }));
+    ASSERT_FALSE(skin->lightingScreen.isNull());
+    EXPECT_FALSE(skin->advanceScreen.isNull());
+    EXPECT_FALSE(skin->keyboardOverlay.isNull());
+    EXPECT_FALSE(skin->perKeyBackground.isNull());
+    EXPECT_FALSE(skin->effectBackground.isNull());
+    const QRect r = save->geometry();
+    EXPECT_EQ(save->stateImage(SkinnedButton::Normal), skin->lightingScreen.copy(r));
+    EXPECT_EQ(osd->stateImage(SkinnedButton::Normal), skin->advanceScreen.copy(osd->geometry()));
+}
+
+// A page shown before the worker is done (or before the window shows) has its pictures at once.
+TEST(PagePicturesTest, APageShownFirstTakesThePicturesAtOnce)
+{
+    QWidget window;
+    const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
+    skin->showPageGroups(PAGE_LIGHTING);
+    EXPECT_TRUE(skin->pagePicturesFinished());
+    EXPECT_FALSE(skin->lightingBackground.isNull());
+    EXPECT_FALSE(skin->button(SkinFile::Color, 27)->stateImage(SkinnedButton::Over).isNull());
+    window.show(); // nothing left to decode
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(skin->pagePicturesFinished());
+}
+
+// A skin of BMP and JPEG pictures without @2x variants, as other skins bring, builds whole.
+TEST(PagePicturesTest, ASkinOfBmpAndJpegPicturesLoads)
+{
+    test::TempDir program;
+    const std::string skins = program.folder() + "skins/";
+    std::filesystem::copy(kProgramFolder.toStdString() + "skins", skins, std::filesystem::copy_options::recursive);
+    const struct {
+        const char* file;
+        const char* format;
+    } pages[] = { { "skin_main.ini", "BMP" }, { "skin_advance.ini", "JPEG" }, { "skin_color.ini", "BMP" } };
+    for (const auto& page : pages) {
+        IniFile ini(skins + page.file);
+        for (const char* key : { "Mask", "Main", "Down", "Over", "Disabled" }) {
+            const std::string name = ini.ReadString("Screen", key, "");
+            const std::string other = name.substr(0, name.rfind('.')) + "-other." + QByteArray(page.format).toLower().toStdString();
+            ASSERT_TRUE(QImage(QString::fromStdString(skins + name)).save(QString::fromStdString(skins + other), page.format));
+            ASSERT_TRUE(ini.WriteString("Screen", key, other));
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(skins)) {
+        if (entry.path().filename().string().find("@2x") != std::string::npos)
+            std::filesystem::remove(entry.path());
+    }
+    testing::LogCapture log;
+    QWidget window;
+    const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, QString::fromStdString(program.folder()));
+    skin->finishPagePictures();
+    EXPECT_TRUE(log.inCategory("vexa.skin").empty());
+    EXPECT_EQ(window.size(), skin->MainScreen.size());
+    EXPECT_FALSE(skin->windowRegion.isEmpty());
+    EXPECT_EQ(skin->advanceScreen.size(), skin->MainScreen.size());
+    EXPECT_EQ(skin->lightingBackground.size(), skin->MainScreen.size());
+    EXPECT_FALSE(skin->button(SkinFile::Advance, 1)->stateImage(SkinnedButton::Normal).isNull());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ PixelView view(const QImage& img)
     return { img.constBits(), img.width(), img.height(), int32_t(img.bytesPerLine()) };
 }
 
-// The leading bytes of a file tell its format; the screen pictures must be BMP, JPEG or GIF.
+// The leading bytes of a file tell its format.
 std::string formatOf(const std::string& name)
 {
     QFile f(QString::fromStdString(kSkins + name));
@@ -134,7 +135,15 @@ TEST(DefaultSkin, EveryLayoutEntryExistsAndParsesToARectangleInsideItsWindow)
     }
 }
 
-TEST(DefaultSkin, ScreenPicturesLoadInFormatsBothLoadersReadAndHaveTheWindowSize)
+// The page pictures are PNG (small in the package) and, but for the mask, each has a @2x
+// variant of twice the size for screens that scale the window.
+std::string doubleResolutionName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+TEST(DefaultSkin, ScreenPicturesArePngOfTheWindowSizeWithDoubleResolutionVariants)
 {
     const QSize window = windowSize();
     for (const char* file : { "skin_main.ini", "skin_advance.ini", "skin_color.ini" }) {
@@ -142,10 +151,19 @@ TEST(DefaultSkin, ScreenPicturesLoadInFormatsBothLoadersReadAndHaveTheWindowSize
             SCOPED_TRACE(std::string(file) + " " + key);
             const std::string name = readSkinValue(kSkins + file, "Screen", key);
             ASSERT_FALSE(name.empty());
-            EXPECT_NE(formatOf(name), "png");
-            EXPECT_NE(formatOf(name), "missing");
+            EXPECT_EQ(formatOf(name), "png");
             EXPECT_EQ(picture(name).size(), window);
+            if (std::string(key) == "Mask")
+                continue; // shapes come from the plain pictures
+            EXPECT_EQ(formatOf(doubleResolutionName(name)), "png");
+            EXPECT_EQ(picture(doubleResolutionName(name)).size(), window * 2);
         }
+    }
+    for (const auto& [name, format] : std::vector<std::pair<std::string, std::string>> {
+             { "Key.png", "png" }, { "color_bg2.jpg", "jpeg" }, { "color_bg3.jpg", "jpeg" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(formatOf(doubleResolutionName(name)), format);
+        EXPECT_EQ(picture(doubleResolutionName(name)).size(), picture(name).size() * 2);
     }
     // The dialogs: their backgrounds and state pictures share one size.
     const std::vector<std::pair<const char*, std::vector<const char*>>> dialogs = {
@@ -159,8 +177,11 @@ TEST(DefaultSkin, ScreenPicturesLoadInFormatsBothLoadersReadAndHaveTheWindowSize
             SCOPED_TRACE(std::string(file) + " " + key);
             const std::string name = readSkinValue(kSkins + file, "Screen", key);
             ASSERT_FALSE(name.empty());
-            EXPECT_EQ(formatOf(name), "bmp");
+            EXPECT_EQ(formatOf(name), "png");
             EXPECT_EQ(picture(name).size(), size);
+            if (std::string(key) != "Mask") {
+                EXPECT_EQ(picture(doubleResolutionName(name)).size(), size * 2);
+            }
         }
     }
 }
@@ -505,4 +526,43 @@ TEST(DefaultSkin, OnlyTheKeysTabStartsChecked)
 }
 
 } // namespace
+// A @2x picture is drawn anew at twice the scale: brought down to the plain size it is the plain
+// picture, while the plain picture blown up lacks its detail.
+TEST(DefaultSkin, DoubleResolutionPicturesAreDrawnFinerNotBlownUp)
+{
+    for (const char* file : { "skin_main.ini", "skin_advance.ini", "skin_color.ini" }) {
+        SCOPED_TRACE(file);
+        const std::string name = readSkinValue(kSkins + file, "Screen", "Main");
+        const QImage plain = argb(picture(name));
+        const QImage fine = argb(picture(doubleResolutionName(name)));
+        ASSERT_EQ(fine.size(), plain.size() * 2);
+        const QImage down = fine.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage up = plain.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        auto meanDifference = [](const QImage& a, const QImage& b) {
+            double sum = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                }
+            }
+            return sum / (3.0 * a.width() * a.height());
+        };
+        EXPECT_LT(meanDifference(down, plain), 2.0) << "the same page at both scales";
+        EXPECT_GT(meanDifference(up, fine), 0.5) << "the @2x picture has detail of its own";
+    }
+}
+
+// The skin as installed, plain and @2x pictures together, stays small.
+TEST(DefaultSkin, TheSkinFolderTakesUnder10Megabytes)
+{
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSkins)) {
+        if (entry.is_regular_file())
+            bytes += entry.file_size();
+    }
+    EXPECT_GT(bytes, 0u);
+    EXPECT_LT(bytes, uintmax_t { 10 } * 1024 * 1024) << bytes << " bytes";
+}
+
 } // namespace vexa

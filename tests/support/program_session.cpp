@@ -60,7 +60,13 @@ std::string currentTestName()
 } // namespace
 
 ProgramSession::ProgramSession()
-    : m_dataFolder(m_temp.folder() + "config/Orvane Vexa/")
+    : ProgramSession(Options {})
+{
+}
+
+ProgramSession::ProgramSession(const Options& options)
+    : m_display(std::chrono::seconds(20), options.screen)
+    , m_dataFolder(m_temp.folder() + "config/Orvane Vexa/")
     , m_runtimeFolder(m_temp.folder() + "run/")
 {
     std::filesystem::create_directories(m_runtimeFolder);
@@ -74,6 +80,8 @@ ProgramSession::ProgramSession()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_temp.folder() + "config/"));
     m_environment.insert(QStringLiteral("VEXA_HOOK_SOURCE"), QStringLiteral("x11"));
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const auto& [name, value] : options.environment)
+        m_environment.insert(name, value);
     m_program.setProcessEnvironment(m_environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
 }

@@ -9,6 +9,7 @@
 //   session.seedConfigValue("GROUP0", "LedStyle", "9"); // config.ini: the program's defaults plus this
 //   session.seedFile("Macros/raw.ini", "...");          // any file inside the data folder
 //   session.setLocale("zh_CN.UTF-8");                   // the user's language (LANG); before start()
+//   ProgramSession scaled({ "2000x1600x24", { { "QT_SCALE_FACTOR", "2" } } });  // a larger screen, more variables
 //   ASSERT_TRUE(session.start()) << session.describe();  // window shown, service attached with lighting
 //
 // Input, all in window coordinates (the window's top-left corner is (0, 0)):
@@ -61,13 +62,21 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexa::test {
 
 class ProgramSession {
 public:
+    /// How the display and the program are set up, for tests that need more than the defaults.
+    struct Options {
+        std::string screen = "1280x900x24"; // Xvfb's screen: width x height x depth
+        std::vector<std::pair<QString, QString>> environment; // variables added to the program's
+    };
+
     ProgramSession();
+    explicit ProgramSession(const Options& options);
     ~ProgramSession();
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;

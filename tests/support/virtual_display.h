@@ -18,7 +18,10 @@ namespace vexa::test {
 /// Xvfb is not installed or did not start within the deadline.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(std::chrono::milliseconds deadline = std::chrono::seconds(20))
+    /// `screen` is Xvfb's screen geometry, width x height x depth.
+    explicit VirtualDisplay(
+        std::chrono::milliseconds deadline = std::chrono::seconds(20), std::string screen = "1280x900x24")
+        : m_screen(std::move(screen))
     {
         // A server that names its display but then takes no client (seen now and then on a busy
         // machine) is replaced by a new one.
@@ -47,7 +50,7 @@ private:
             const int devNull = ::open("/dev/null", O_WRONLY);
             ::dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", m_screen.c_str(), "-nolisten", "tcp",
                 static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -98,6 +101,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    std::string m_screen;
     std::string m_name;
 };
 

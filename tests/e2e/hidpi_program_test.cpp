@@ -1,0 +1,140 @@
+// The window on screens that scale it: at 1x, 1.5x and 2x the window takes its size times the
+// scale, keeps its shape, shows the skin's @2x pictures wherever the scale is above 1 (their fine
+// detail is on screen, not the plain picture blown up) and switches pages. The screenshots are
+// saved beside the test binary as hidpi-<scale>-<page>.png.
+
+#include "core/config/ini_file.h"
+#include "support/program_session.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <cstdlib>
+#include <string>
+
+namespace vexa {
+namespace {
+
+using test::ProgramSession;
+
+std::string skinsFolder()
+{
+    return ProgramSession::programFolder() + "skins/";
+}
+
+QImage skinPicture(const std::string& layoutFile, const char* key, bool fine)
+{
+    const std::string name = IniFile(skinsFolder() + layoutFile).ReadString("Screen", key, "");
+    QString path = QString::fromStdString(skinsFolder() + name);
+    if (fine)
+        path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+/// The mean difference per colour channel between two pictures of the same size, over `area`.
+double meanDifference(const QImage& a, const QImage& b, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * area.width() * area.height());
+}
+
+struct Scale {
+    const char* factor;
+    double value;
+};
+
+void PrintTo(const Scale& scale, std::ostream* out)
+{
+    *out << "scale " << scale.factor;
+}
+
+class HiDpiProgramTest : public ::testing::TestWithParam<Scale> { };
+
+TEST_P(HiDpiProgramTest, WindowScalesAndShowsThePicturesMadeForItsScale)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const Scale scale = GetParam();
+    ProgramSession::Options options;
+    options.screen = "2000x1600x24";
+    options.environment = { { QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale.factor) } };
+    ProgramSession session(options);
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    const QImage plain = skinPicture("skin_main.ini", "Main", false);
+    const QImage fine = skinPicture("skin_main.ini", "Main", true);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(fine.size(), plain.size() * 2) << "the skin carries a @2x picture of the keys page";
+    const QSize onScreen(qRound(plain.width() * scale.value), qRound(plain.height() * scale.value));
+
+    // The window on screen: the picture's size times the scale.
+    const std::string shell = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$' getwindowgeometry --shell");
+    EXPECT_NE(shell.find("WIDTH=" + std::to_string(onScreen.width()) + "\n"), std::string::npos) << shell;
+    EXPECT_NE(shell.find("HEIGHT=" + std::to_string(onScreen.height()) + "\n"), std::string::npos) << shell;
+
+    // The keys page at rest is the Main picture: the screen matches the picture made for the
+    // scale (the plain one at 1x, the @2x one above) better than the other one brought to size.
+    // The pointer rests outside the window so that nothing is highlighted.
+    session.xdotool("mousemove " + std::to_string(onScreen.width() + 20) + " " + std::to_string(onScreen.height() + 20));
+    QImage shot;
+    ASSERT_TRUE(session.waitForScreen(QRect(QPoint(0, 0), onScreen), [&](const QImage& grabbed) {
+        shot = grabbed.convertToFormat(QImage::Format_RGB32);
+        return shot.size() == onScreen;
+    })) << session.describe();
+    shot.save(QStringLiteral("hidpi-%1-keys.png").arg(QString::fromLatin1(scale.factor)));
+    const QImage plainSized = plain.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage fineSized = fine.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The title bar left of the tabs: the skin's name and logo drawn into the picture, no caption
+    // the program draws and no corner of the window's shape.
+    const QRect title(QPoint(qRound(20 * scale.value), qRound(10 * scale.value)),
+        QSize(qRound(230 * scale.value), qRound(75 * scale.value)));
+    const double toPlain = meanDifference(shot, plainSized, title);
+    const double toFine = meanDifference(shot, fineSized, title);
+    SCOPED_TRACE("difference to the plain picture " + std::to_string(toPlain) + ", to the @2x picture "
+        + std::to_string(toFine));
+    if (scale.value == 1.0) {
+        EXPECT_LT(toPlain, 1.0);
+        EXPECT_LT(toPlain, toFine);
+    } else {
+        EXPECT_LT(toFine, toPlain * 0.5);
+    }
+    if (scale.value == 2.0) {
+        // Exactly the @2x picture: its fine detail (text edges, one-pixel lines at 2x) is on screen.
+        EXPECT_LT(toFine, 1.0);
+        EXPECT_GT(toPlain, 2.0) << "the @2x picture must differ from the plain one blown up";
+    }
+
+    // The lighting page's tab, clicked where it shows at this scale: the lighting page shows, and
+    // the keyboard area no longer shows the keys page.
+    const QRect tab = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 12);
+    const QPoint tabCentre(qRound(tab.center().x() * scale.value), qRound(tab.center().y() * scale.value));
+    session.click(tabCentre);
+    const QRect keyboard(QPoint(0, qRound(140 * scale.value)), QSize(onScreen.width(), qRound(220 * scale.value)));
+    EXPECT_TRUE(session.waitForScreen(QRect(QPoint(0, 0), onScreen), [&](const QImage& grabbed) {
+        const QImage now = grabbed.convertToFormat(QImage::Format_RGB32);
+        if (now.size() != onScreen)
+            return false;
+        shot = now;
+        return meanDifference(now, plainSized, keyboard) > 5.0;
+    })) << "the lighting page did not show\n" << session.describe();
+    shot.save(QStringLiteral("hidpi-%1-lighting.png").arg(QString::fromLatin1(scale.factor)));
+    EXPECT_TRUE(session.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HiDpiProgramTest, ::testing::Values(Scale { "1", 1.0 }, Scale { "1.5", 1.5 }, Scale { "2", 2.0 }),
+    [](const ::testing::TestParamInfo<Scale>& info) {
+        return std::string("x") + (info.param.value == 1.0 ? "1" : info.param.value == 1.5 ? "1_5" : "2");
+    });
+
+} // namespace
+} // namespace vexa
