@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "ui/main_window.h"
+#include "platform/queued_before_input.h"
 #include "app/command_line.h"
 #include "core/config/data_folders.h"
 #include "system/single_instance.h"
@@ -127,6 +128,7 @@ int Application::initialize(int& argc, char** argv)
     }
 
     QApplication application(argc, argv);
+    keepQueuedCallsBeforeInput();
     application.setQuitOnLastWindowClosed(false);
     prepareApplication(application);
     watchTerminationSignals(application);
@@ -147,7 +149,7 @@ int Application::initialize(int& argc, char** argv)
     window.initialize();
     window.show();
     application.exec();
-    window.OnDestroy();
+    window.shutdown();
     return 0;
 }
 

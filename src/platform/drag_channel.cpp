@@ -1,7 +1,6 @@
 #include "platform/drag_channel.h"
 
 #include "platform/pointer.h"
-#include "platform/window_messages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,7 +50,7 @@ bool DragChannel::begin(QWidget* source, DragData data, uint32_t allowedEffects,
     m_pressPos = pressPos;
     m_completion = std::move(completion);
     m_current = nullptr;
-    m_lastEffect = DROPEFFECT_NONE;
+    m_lastEffect = kDropEffectNone;
     m_image = image;
     qApp->installEventFilter(this);
     return true;
@@ -116,7 +115,7 @@ void DragChannel::moveOver(QWidget* window, QPoint globalPos)
                 old->dragLeave(m_current);
         }
         m_current = window;
-        m_lastEffect = DROPEFFECT_NONE;
+        m_lastEffect = kDropEffectNone;
         if (window)
             targetOf(window)->dragEnter(window, m_data, currentKeyState(), window->mapFromGlobal(globalPos));
     }
@@ -130,7 +129,7 @@ void DragChannel::moveOver(QWidget* window, QPoint globalPos)
 
 void DragChannel::finish(QPoint globalPos, bool allowDrop)
 {
-    uint32_t effect = DROPEFFECT_NONE;
+    uint32_t effect = kDropEffectNone;
     QPointer<QWidget> window = m_current;
     DropTarget* target = window ? targetOf(window) : nullptr;
     const DragData data = m_data;
@@ -150,7 +149,7 @@ void DragChannel::finish(QPoint globalPos, bool allowDrop)
         m_imageWindow->hide();
 
     if (target && dragging) {
-        if (allowDrop && lastEffect != DROPEFFECT_NONE)
+        if (allowDrop && lastEffect != kDropEffectNone)
             effect = target->drop(window, data, lastEffect, window->mapFromGlobal(globalPos)) & m_allowed;
         else
             target->dragLeave(window);

@@ -16,13 +16,17 @@ class QWidget;
 
 namespace vexa {
 
+/// The effects of a drop: nothing taken, or the data copied.
+constexpr uint32_t kDropEffectNone = 0;
+constexpr uint32_t kDropEffectCopy = 1;
+
 /// What a drag carries: a short UTF-16 text, or nothing readable as text.
 struct DragData {
     std::optional<QString> unicodeText;
 };
 
 /// A window's part in drops. Points are in the window's client coordinates; effects are
-/// DROPEFFECT_* values.
+/// kDropEffect* values.
 class DropTarget {
 public:
     virtual ~DropTarget() = default;
@@ -42,7 +46,7 @@ public:
 /// learns the outcome from its completion.
 class DragChannel : public QObject {
 public:
-    /// Called once when the drag ends: the effect of the drop (DROPEFFECT_NONE when nothing was
+    /// Called once when the drag ends: the effect of the drop (kDropEffectNone when nothing was
     /// dropped) and where the pointer was released, in global coordinates.
     using Completion = std::function<void(uint32_t effect, QPoint releasePos)>;
 

@@ -1,5 +1,7 @@
 #include "platform/window_message.h"
 
+#include "platform/queued_before_input.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -17,56 +19,13 @@ intptr_t deliver(QObject* receiver, const WindowMessage& message)
     return handler ? handler->handleMessage(message) : 0;
 }
 
-/// A window system hands out the messages posted to a thread before the input that follows
-/// them. Qt may deliver a whole batch of input events first, so that a click on a list row and an
-/// immediate click on a button would reach the window in the wrong order; the filter delivers the
-/// posted messages before each piece of input.
-class PostedBeforeInput : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (!m_flushing) {
-                m_flushing = true;
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-                m_flushing = false;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool m_flushing = false;
-};
-
-void keepPostedMessagesBeforeInput()
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread())
-        return;
-    static QPointer<PostedBeforeInput> installed; // goes with the application it filters
-    if (installed)
-        return;
-    installed = new PostedBeforeInput;
-    installed->setParent(application);
-    application->installEventFilter(installed);
-}
-
 } // namespace
 
 void postMessage(QObject* receiver, uint32_t number, intptr_t wParam, intptr_t lParam)
 {
     if (!receiver)
         return;
-    keepPostedMessagesBeforeInput();
+    keepQueuedCallsBeforeInput();
     const WindowMessage message { number, wParam, lParam };
     // The queued call is dropped with the receiver if it is destroyed before delivery.
     QMetaObject::invokeMethod(

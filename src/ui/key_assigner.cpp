@@ -41,48 +41,55 @@ void KeyAssigner::refreshKeyButtons()
         showKey(key);
 }
 
-intptr_t KeyAssigner::OnDragBegin(intptr_t keyIndex)
+void KeyAssigner::dragBegan(int key)
 {
-    m_dragSourceKey = static_cast<int>(keyIndex);
-    return 1;
+    m_dragSourceKey = key;
 }
 
-intptr_t KeyAssigner::OnDragFeedback(intptr_t wParam, intptr_t keyIndex)
+bool KeyAssigner::isNewFeedback(uint32_t number, bool left)
 {
-    const uint32_t high = (static_cast<uint32_t>(wParam) >> 16) & 0xFFFF;
-    const bool low = (static_cast<uint32_t>(wParam) & 0xFFFF) != 0;
-    if (high == m_previousHigh && low == m_previousLow)
-        return 0;
-    m_previousHigh = high;
-    m_previousLow = low;
-    const bool leave = low && high == 0;
-    if (!leave || keyIndex < 0 || keyIndex >= KEY_COUNT || keyIndex != m_dragSourceKey)
-        return 0;
-    auto& record = currentProfile(m_session.workingConfig()).keys[keyIndex];
+    if (number == m_previousHigh && left == m_previousLow)
+        return false;
+    m_previousHigh = number;
+    m_previousLow = left;
+    return true;
+}
+
+void KeyAssigner::dragHovered(int number, int)
+{
+    // Only the low 16 bits of the number count, as the drag reports have always carried them.
+    isNewFeedback(static_cast<uint32_t>(number) & 0xFFFF, false);
+}
+
+void KeyAssigner::dragLeft(int key)
+{
+    if (!isNewFeedback(0, true))
+        return;
+    if (key < 0 || key >= KEY_COUNT || key != m_dragSourceKey)
+        return;
+    auto& record = currentProfile(m_session.workingConfig()).keys[key];
     record.ButtonFunc = BUTTONFUNC_NONE;
     record.MacroName.fill(u'\0');
-    showKey(static_cast<int>(keyIndex));
+    showKey(key);
     m_session.pushKeys();
     m_dragSourceKey = -1;
-    return 0;
 }
 
-intptr_t KeyAssigner::OnDropValue(intptr_t value, intptr_t keyIndex)
+void KeyAssigner::numberDropped(int number, int key)
 {
     QThread::msleep(kDropWaitMs);
     m_dragSourceKey = -1;
-    if (value < kMacroValueBase || keyIndex < 0 || keyIndex >= KEY_COUNT)
-        return 0;
-    const size_t position = static_cast<size_t>(value - kMacroValueBase);
+    if (number < kMacroValueBase || key < 0 || key >= KEY_COUNT)
+        return;
+    const size_t position = static_cast<size_t>(number - kMacroValueBase);
     if (position >= m_macroNames.size())
-        return 0;
-    auto& record = currentProfile(m_session.workingConfig()).keys[keyIndex];
+        return;
+    auto& record = currentProfile(m_session.workingConfig()).keys[key];
     record.ButtonFunc = BUTTONFUNC_MACRO;
     // The field keeps at most 49 units and its terminating zero; longer names are cut.
     copyToField(m_macroNames[position], record.MacroName);
-    showKey(static_cast<int>(keyIndex));
+    showKey(key);
     m_session.pushKeys();
-    return 0;
 }
 
 } // namespace vexa

@@ -19,18 +19,26 @@ public:
     /// The key buttons' captions and macro marks from the current profile.
     void refreshKeyButtons();
 
-    // The key buttons' messages.
-    intptr_t OnDragBegin(intptr_t keyIndex);
-    intptr_t OnDragFeedback(intptr_t wParam, intptr_t keyIndex);
-    intptr_t OnDropValue(intptr_t value, intptr_t keyIndex);
+    // What the key buttons report of a drag.
+    /// A drag starts on `key`: it is the drag's source.
+    void dragBegan(int key);
+    /// A drag carrying `number` is over `key`.
+    void dragHovered(int number, int key);
+    /// A drag has left `key`; the source key loses its macro the first time the pointer leaves it.
+    void dragLeft(int key);
+    /// `number` (a macro's position in the library plus 200) was dropped on `key`: the key is
+    /// bound to that macro; other numbers and keys are ignored.
+    void numberDropped(int number, int key);
     /// A press on a drag source has ended (with or without a drag): no key is the drag's source
     /// any more, so a later drag that merely passes over a key never unbinds it.
-    void OnDragEnd() { m_dragSourceKey = -1; }
+    void dragEnded() { m_dragSourceKey = -1; }
 
     int dragSourceKey() const { return m_dragSourceKey; }
 
 private:
     void showKey(int key);
+    /// Remembers the drag's last report; false when it repeats the one before.
+    bool isNewFeedback(uint32_t number, bool left);
 
     MainSkin& m_skin;
     DeviceSession& m_session;

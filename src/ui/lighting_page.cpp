@@ -85,7 +85,7 @@ uint32_t LightingPage::editedColor() const
 void LightingPage::setHexLabel(uint32_t color)
 {
     if (SkinnedPushButton* hex = m_skin.button(SkinFile::Color, 33)) {
-        hex->SetText(
+        hex->setCaption(
             QString::asprintf("00%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF), 0, 1);
     }
 }
@@ -149,11 +149,11 @@ void LightingPage::showNames()
     const ProfileData& p = profile();
     const std::string& folder = m_programFolder;
     if (SkinnedPushButton* effect = m_skin.button(SkinFile::Color, 1))
-        effect->SetText(QString::fromStdString(getSkinString(folder, p.LedStyle)), 0, 1);
+        effect->setCaption(QString::fromStdString(getSkinString(folder, p.LedStyle)), 0, 1);
     // The direction's text number; a LedDirect near the 32-bit limit names no text rather than overflowing.
     const auto directionText = static_cast<int32_t>(std::min<int64_t>(int64_t { p.LedDirect } + 8, INT32_MAX));
     if (SkinnedPushButton* direction = m_skin.button(SkinFile::Color, 2))
-        direction->SetText(QString::fromStdString(getSkinString(folder, directionText)), 0, 1);
+        direction->setCaption(QString::fromStdString(getSkinString(folder, directionText)), 0, 1);
 }
 
 void LightingPage::showGroups()

@@ -98,27 +98,21 @@ int MacroEditor::selectedEventRow() const
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
-std::optional<intptr_t> MacroEditor::handleMessage(const WindowMessage& message)
+void MacroEditor::nameRowClicked(int row)
 {
-    switch (message.number) {
-    case WM_LIST_CLICK:
-        if (message.lParam != ID_MACRO_NAME_LIST)
-            return 0;
-        if (!m_callbacks.keysPageShown || m_callbacks.keysPageShown())
-            m_library.chooseRow(static_cast<int>(message.wParam));
-        return 0;
-    case WM_DELAY_EDITED:
-        m_recorder.delayEdited(message.wParam, message.lParam);
-        return 0;
-    default:
-        return std::nullopt;
-    }
+    if (!m_callbacks.keysPageShown || m_callbacks.keysPageShown())
+        m_library.chooseRow(row);
+}
+
+void MacroEditor::delayEdited(int value, int row)
+{
+    m_recorder.delayEdited(value, row);
 }
 
 void MacroEditor::onRecordStop()
 {
     if (m_recorder.recordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
-        m_callbacks.askWarning(2);
+        m_callbacks.askWarning(Warning::RecordingWithoutMacro);
 }
 
 void MacroEditor::onModify()
@@ -170,9 +164,9 @@ void MacroEditor::onAdd()
 
 void MacroEditor::onDelete()
 {
-    const auto confirm = [this] { return m_callbacks.askWarning && m_callbacks.askWarning(4); };
+    const auto confirm = [this] { return m_callbacks.askWarning && m_callbacks.askWarning(Warning::DeleteMacro); };
     if (m_library.DeleteMacro(confirm) == MacroLibrary::DeleteResult::NoMacros && m_callbacks.askWarning)
-        m_callbacks.askWarning(1);
+        m_callbacks.askWarning(Warning::NoMacros);
 }
 
 void MacroEditor::onDelayOption(int type)
@@ -251,7 +245,7 @@ void MacroEditor::setMacroButtonText(const std::string& text)
 {
     if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(9))) {
         // The placeholder is the library's own text; a macro's name is shown as it is.
-        button->SetText(text == kNoMacroChosenText ? translated(text) : Text(text), 5, 4);
+        button->setCaption(text == kNoMacroChosenText ? translated(text) : Text(text), 5, 4);
         button->repaint();
     }
 }
@@ -370,7 +364,7 @@ void MacroEditor::showDelayOption(int type)
 {
     for (int t = 0; t < 3; ++t) {
         if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(11 + t)))
-            button->SetChecked(t == type);
+            button->setCheckedLook(t == type);
     }
 }
 

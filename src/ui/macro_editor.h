@@ -3,6 +3,7 @@
 #include "core/macros/event_list.h"
 #include "core/macros/macro_library.h"
 #include "core/macros/macro_recorder.h"
+#include "ui/warning.h"
 #include "platform/window_message.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
     struct Callbacks {
         std::function<void(uint16_t command)> sendServiceCommand; // CMD_ATTACH / CMD_DETACH, no data
         std::function<void()> startKeyUpload; // the key configuration upload
-        std::function<bool(int kind)> askWarning; // the warning dialog; true when it ended with OK
+        std::function<bool(Warning kind)> askWarning; // the warning dialog; true when it ended with OK
         std::function<void(const QString& text)> showMessage; // a message box with an OK button only
         std::function<bool()> keysPageShown; // name rows are chosen only while the keys page shows
     };
@@ -40,10 +41,12 @@ public:
     MacroLibrary& library() { return m_library; }
     MacroRecorder& recorder() { return m_recorder; }
 
-    /// WM_LIST_CLICK of the macro name list and WM_DELAY_EDITED: the
-    /// message's result; nullopt for any other message. WM_MACRO_CHOSEN is the window's (it
-    /// closes the menu first, then calls library().chooseByMenu).
-    std::optional<intptr_t> handleMessage(const WindowMessage& message);
+
+    /// A left press on the macro name list (the row nearest the pointer): chooses that macro
+    /// while the keys page shows.
+    void nameRowClicked(int row);
+    /// The delay editor of the entry list committed `value` milliseconds on `row`.
+    void delayEdited(int value, int row);
 
     // The commands of the macro controls.
     void onRecordStop(); // skin_macro 15

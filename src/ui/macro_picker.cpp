@@ -1,8 +1,6 @@
 #include "ui/macro_picker.h"
 
 #include "widgets/skinned_list.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
 
 #include <QPainter>
 
@@ -11,7 +9,6 @@ namespace vexa {
 MacroPicker::MacroPicker(
     QWidget* owner, QPoint topLeft, const std::vector<QString>& names, const QImage& background)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
-    , m_owner(owner)
     , m_background(background)
     , m_rows(std::min(static_cast<int>(names.size()), kMaxRows))
     , m_list(new SkinnedList(this, ID_MACRO_MENU_LIST))
@@ -30,7 +27,7 @@ MacroPicker::MacroPicker(
 
 void MacroPicker::choose()
 {
-    postMessage(m_owner, WM_MACRO_CHOSEN, m_list->currentRow(), 0);
+    Q_EMIT macroChosen(m_list->currentRow());
 }
 
 void MacroPicker::paintEvent(QPaintEvent*)

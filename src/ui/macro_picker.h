@@ -12,9 +12,11 @@ namespace vexa {
 class SkinnedList;
 
 /// The drop-down under the macro name button: a borderless popup over a skin picture holding a
-/// list of every macro name (at most 6 rows shown, more scroll). Choosing a row posts
-/// WM_MACRO_CHOSEN (the row, or -1 for none; 0) to the owner, which then closes the menu.
+/// list of every macro name (at most 6 rows shown, more scroll). Choosing a row emits
+/// macroChosen; the owner connects it queued and then closes the picker.
 class MacroPicker : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kMaxRows = 6;
     /// The background picture's file in the skin folder.
@@ -26,6 +28,10 @@ public:
     SkinnedList* list() const { return m_list; }
     int rows() const { return m_rows; }
 
+Q_SIGNALS:
+    /// The row chosen (a click or a double click), or -1 for none.
+    void macroChosen(int row);
+
 protected:
     // QWidget:
     void paintEvent(QPaintEvent*) override;
@@ -33,7 +39,6 @@ protected:
 private:
     void choose();
 
-    QWidget* m_owner;
     QImage m_background;
     int m_rows;
     SkinnedList* m_list;

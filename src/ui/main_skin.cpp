@@ -232,7 +232,6 @@ public:
         auto* list = new SkinnedList(m_window, id);
         list->setGeometry(rectOf(entry));
         list->setColors(fromColorRef(0xC8C8C8), fromColorRef(0xFFFFFF), fromColorRef(0x0000C8), Qt::black);
-        list->setNotifyWindow(m_window);
         list->setRightClickReport(true);
         list->setSelectionStyle(true);
         return list;
@@ -268,7 +267,7 @@ void setCaption(SkinnedPushButton* button, const SkinEntry& entry, QRect textRec
     button->m_hotTextColor = hot;
     button->m_pressedTextColor = pressed;
     button->m_fontHeight = fontHeight;
-    button->SetText(textOf(entry), 0, 1);
+    button->setCaption(textOf(entry), 0, 1);
 }
 
 } // namespace
@@ -352,7 +351,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
             rect.top(), rect.width(), rect.height());
         // The key with index 96 neither starts drags nor takes drops.
         if (p != 96) {
-            key->SetDropRange(0, 2000);
+            key->setDropRange(0, 2000);
             key->m_dragSource = true;
             key->m_dropValue = p;
         }
@@ -368,7 +367,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     {
         auto* chooser = b.standardButton(b.button(9));
         chooser->m_fontHeight = 14;
-        chooser->SetText(
+        chooser->setCaption(
             QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()), 5, 4);
         skin->add(SkinFile::Macro, 9, chooser);
     }
@@ -399,12 +398,12 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         auto* label = b.standardButton(b.button(3));
         label->m_textColor = label->m_hotTextColor = label->m_pressedTextColor = 0xFFFFFF;
         label->m_fontHeight = 28;
-        label->SetText(QStringLiteral("0"), 0, 1);
+        label->setCaption(QStringLiteral("0"), 0, 1);
         skin->add(SkinFile::Advance, 3, label);
         auto* maximum = b.standardButton(b.button(4));
         maximum->m_textColor = maximum->m_hotTextColor = maximum->m_pressedTextColor = 0x0000FF;
         maximum->m_fontHeight = 30;
-        maximum->SetText(QStringLiteral("0"), 0, 1);
+        maximum->setCaption(QStringLiteral("0"), 0, 1);
         skin->add(SkinFile::Advance, 4, maximum);
     }
     skin->statisticsChart = rectOf(b.button(5));

@@ -25,6 +25,7 @@
 #include "platform/dialog_seams.h"
 #include "system/hook_library.h"
 #include "platform/images.h"
+#include "platform/queued_before_input.h"
 #include "system/service_control.h"
 #include "platform/window_messages.h"
 #include "system/device_session.h"
@@ -92,6 +93,8 @@ MainWindow::MainWindow(Options options)
     , m_options(std::move(options))
     , m_page(PAGE_KEYS)
 {
+    // What the controls report queued must be handled before the input that follows it.
+    keepQueuedCallsBeforeInput();
     if (!m_options.programFolder.endsWith(QLatin1Char('/')))
         m_options.programFolder += QLatin1Char('/');
     setMouseTracking(true);
@@ -110,7 +113,7 @@ MainWindow::MainWindow(Options options)
     MacroEditor::Callbacks macroCallbacks;
     macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().send(command); };
     macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
-    macroCallbacks.askWarning = [this](int kind) { return askWarning(kind); };
+    macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
     macroCallbacks.keysPageShown = [this] { return m_page == PAGE_KEYS; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
@@ -154,13 +157,14 @@ MainWindow::MainWindow(Options options)
         raise();
         activateWindow();
     });
-    connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(nullptr); });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(Command::SaveAndClose); });
     buildCommandTable();
+    connectControls();
 }
 
 MainWindow::~MainWindow()
 {
-    OnDestroy();
+    shutdown();
 }
 
 ConfigData& MainWindow::working()
@@ -199,7 +203,7 @@ bool MainWindow::initialize()
     return true;
 }
 
-const std::vector<std::string>& MainWindow::MacroNames() const
+const std::vector<std::string>& MainWindow::macroNames() const
 {
     return m_macroEditor->library().MacroNames();
 }
@@ -210,7 +214,7 @@ void MainWindow::waitForServiceStart()
         m_serviceStart.join();
 }
 
-void MainWindow::OnDestroy()
+void MainWindow::shutdown()
 {
     if (m_destroyed)
         return;
@@ -235,7 +239,7 @@ void MainWindow::closeMenus()
 {
     if (m_menu) {
         dismissPopup(m_menu);
-        m_menuKind = -1;
+        m_menuKind.reset();
     }
     dismissPopup(m_macroMenu);
 }
@@ -251,102 +255,110 @@ void MainWindow::buildCommandTable()
     auto macro = [this](int key) { return m_skin->control(SkinFile::Macro, key); };
     auto advance = [this](int key) { return m_skin->control(SkinFile::Advance, key); };
     auto color = [this](int key) { return m_skin->control(SkinFile::Color, key); };
+    constexpr ClearsSelection yes = ClearsSelection::Yes;
 
     m_commands = {
-        { nullptr,
-            [this] {
-                m_session->applyProfile(Commit::Yes);
-                endDialog(IDOK);
-            },
-            false },
-        { main(17),
-            [this] {
-                const QUrl url(webSite());
-                if (url.isValid()
-                    && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
-                    if (m_options.openUrl)
-                        m_options.openUrl(url);
-                    else
-                        QDesktopServices::openUrl(url);
-                }
-            },
-            false },
-        { main(18), [this] { showMinimized(); }, false },
-        { main(19),
-            [this] {
-                if (m_profileSwitcher->hidesToTray())
-                    hide(); // the program keeps following the window in front from the tray
-                else
-                    endDialog(IDCANCEL);
-            },
-            false },
-        { main(10), [this] { switchPage(PAGE_KEYS); }, false },
-        { main(11), [this] { switchPage(PAGE_ADVANCED); }, false },
-        { main(12), [this] { switchPage(PAGE_LIGHTING); }, false },
-        { main(14), [this] { m_profiles->importProfile(); }, false },
-        { main(15), [this] { m_profiles->exportProfile(); }, false },
-        { main(16), [this] { resetProfile(); }, false },
-        { advance(1), [this] { m_statistics->toggleOsd(); }, false },
-        { advance(2), [this] { m_statistics->toggle(); }, false },
-        { macro(17), [this] { m_macroEditor->onFilter(); }, false },
-        { macro(9), [this] { toggleMacroNameMenu(); }, false },
-        { macro(1), [this] { m_macroEditor->onModify(); }, false },
-        { macro(2), [this] { m_macroEditor->onDeleteEntry(); }, false },
-        { macro(3), [this] { m_macroEditor->onMoveDown(); }, false },
-        { macro(4), [this] { m_macroEditor->onMoveUp(); }, false },
-        { macro(5), [this] { m_macroEditor->onInsert(); }, false },
-        { macro(11), [this] { m_macroEditor->onDelayOption(0); }, false },
-        { macro(12), [this] { m_macroEditor->onDelayOption(1); }, false },
-        { macro(13), [this] { m_macroEditor->onDelayOption(2); }, false },
-        { macro(6), [this] { m_macroEditor->onAdd(); }, false },
-        { macro(7), [this] { m_macroEditor->onDelete(); }, false },
-        { macro(8), [this] { showBitmapMenu(m_skin->control(SkinFile::Macro, 8), 20); }, false },
-        { macro(20),
-            [this] {
-                for (KeyAssignment& key : currentProfile(working()).keys)
-                    key = KeyAssignment {};
-                refreshKeyButtons();
-                m_session->pushKeys();
-            },
-            false },
-        { macro(15), [this] { m_macroEditor->onRecordStop(); }, false },
-        { color(1), [this] { showBitmapMenu(m_skin->control(SkinFile::Color, 1), 0); }, true },
-        { color(2),
-            [this] {
-                if (currentProfile(working()).LedStyle == 2)
-                    showBitmapMenu(m_skin->control(SkinFile::Color, 2), 10);
-            },
-            true },
-        { color(32), [this] { stepBrightness(+1); }, true },
-        { color(31), [this] { stepBrightness(-1); }, true },
-        { color(42), [this] { stepSpeed(+1); }, true },
-        { color(41), [this] { stepSpeed(-1); }, true },
-        { color(15), [this] { stepNumber(13, -1); }, false },
-        { color(14), [this] { stepNumber(13, +1); }, false },
-        { color(18), [this] { stepNumber(16, -1); }, false },
-        { color(17), [this] { stepNumber(16, +1); }, false },
-        { color(21), [this] { stepNumber(19, -1); }, false },
-        { color(20), [this] { stepNumber(19, +1); }, false },
-        { color(27), [this] { chooseEffect(); }, false },
-        { color(28), [this] { m_session->pushLighting(Commit::Yes); }, true },
-        { color(29), [this] { revertLighting(); }, true },
-        { color(30),
-            [this] {
-                setLightingDefaults(currentProfile(working()));
-                m_lighting->refreshLightingPage(LightingPage::Caller::Window);
-                m_lighting->postPreview();
-            },
-            true },
-        { color(25), [this] { clearSelectedColors(); }, false },
-        { main(4), [this] { toggleExtraPosition(4, KEY_COUNT); }, false },
-        { main(5), [this] { toggleExtraPosition(5, KEY_COUNT + 1); }, false },
+        { nullptr, Command::SaveAndClose },
+        { main(17), Command::OpenWebSite },
+        { main(18), Command::Minimize },
+        { main(19), Command::CloseWithoutSaving },
+        { main(10), Command::ShowKeys },
+        { main(11), Command::ShowStatistics },
+        { main(12), Command::ShowLighting },
+        { main(14), Command::ImportProfile },
+        { main(15), Command::ExportProfile },
+        { main(16), Command::ResetProfile },
+        { advance(1), Command::ToggleOsd },
+        { advance(2), Command::ToggleStatistics },
+        { macro(17), Command::FilterMacros },
+        { macro(9), Command::ToggleMacroPicker },
+        { macro(1), Command::ModifyEntry },
+        { macro(2), Command::DeleteEntry },
+        { macro(3), Command::MoveEntryDown },
+        { macro(4), Command::MoveEntryUp },
+        { macro(5), Command::InsertEntry },
+        { macro(11), Command::ChooseDelayOption, ClearsSelection::No, 0 },
+        { macro(12), Command::ChooseDelayOption, ClearsSelection::No, 1 },
+        { macro(13), Command::ChooseDelayOption, ClearsSelection::No, 2 },
+        { macro(6), Command::AddMacro },
+        { macro(7), Command::DeleteMacro },
+        { macro(8), Command::ShowMacroFileMenu },
+        { macro(20), Command::ClearAllKeys },
+        { macro(15), Command::StopRecording },
+        { color(1), Command::ShowEffectMenu, yes },
+        { color(2), Command::ShowDirectionMenu, yes },
+        { color(32), Command::BrightnessUp, yes },
+        { color(31), Command::BrightnessDown, yes },
+        { color(42), Command::SpeedUp, yes },
+        { color(41), Command::SpeedDown, yes },
+        { color(15), Command::NumberDown, ClearsSelection::No, 13 },
+        { color(14), Command::NumberUp, ClearsSelection::No, 13 },
+        { color(18), Command::NumberDown, ClearsSelection::No, 16 },
+        { color(17), Command::NumberUp, ClearsSelection::No, 16 },
+        { color(21), Command::NumberDown, ClearsSelection::No, 19 },
+        { color(20), Command::NumberUp, ClearsSelection::No, 19 },
+        { color(27), Command::ChooseEffect },
+        { color(28), Command::ApplyLighting, yes },
+        { color(29), Command::RevertLighting, yes },
+        { color(30), Command::LightingDefaults, yes },
+        { color(25), Command::ClearSelectedColors },
+        { main(4), Command::ToggleExtraPosition, ClearsSelection::No, 4 },
+        { main(5), Command::ToggleExtraPosition, ClearsSelection::No, 5 },
     };
     for (int i = 0; i < 7; ++i)
-        m_commands.push_back({ color(5 + i), [this, i] { choosePreset(i); }, false });
+        m_commands.push_back({ color(5 + i), Command::ChoosePreset, ClearsSelection::No, i });
     for (int p = 0; p < PROFILE_COUNT; ++p)
-        m_commands.push_back({ main(SLOT_KEY_FIRST + p), [this, p] { m_profileSwitcher->chooseByHand(p); }, false });
-    m_commands.push_back({ main(APP_BINDING_KEY), [this] { m_profileSwitcher->editBinding(); }, false });
-    m_commands.push_back({ main(TRAY_SWITCH_KEY), [this] { m_profileSwitcher->toggleTray(); }, false });
+        m_commands.push_back({ main(SLOT_KEY_FIRST + p), Command::ChooseProfile, ClearsSelection::No, p });
+    m_commands.push_back({ main(APP_BINDING_KEY), Command::BindApplication });
+    m_commands.push_back({ main(TRAY_SWITCH_KEY), Command::ToggleTray });
+}
+
+void MainWindow::connectControls()
+{
+    for (SkinnedButton* button : findChildren<SkinnedButton*>(Qt::FindDirectChildrenOnly))
+        connectButton(button);
+    for (ShapedButton* button : findChildren<ShapedButton*>(Qt::FindDirectChildrenOnly))
+        connect(button, &ShapedButton::activated, this, [this, button] { runCommand(button); });
+    for (SkinnedList* list : { m_skin->macroNameList, m_skin->macroEventList, m_skin->effectList })
+        connectList(list);
+    if (SkinnedList* names = m_skin->macroNameList)
+        connect(names, &SkinnedList::rowClicked, this, [this](int row) { m_macroEditor->nameRowClicked(row); },
+            Qt::QueuedConnection);
+    if (SkinnedList* entries = m_skin->macroEventList)
+        connect(entries, &SkinnedList::delayEdited, this,
+            [this](int value, int row) { m_macroEditor->delayEdited(value, row); }, Qt::QueuedConnection);
+}
+
+void MainWindow::connectButton(SkinnedButton* button)
+{
+    connect(button, &SkinnedButton::activated, this, [this, button] { runCommand(button); });
+    // The steps of a drag are answered while the drag runs.
+    connect(button, &SkinnedButton::dragBegan, this, [this](int key) { m_keys->dragBegan(key); });
+    connect(button, &SkinnedButton::dragHovered, this, [this](int number, int key) { m_keys->dragHovered(number, key); });
+    connect(button, &SkinnedButton::dragLeft, this, [this](int key) { m_keys->dragLeft(key); });
+    // What happened is handled after the input that caused it.
+    connect(button, &SkinnedButton::numberDropped, this,
+        [this](int number, int key) { m_keys->numberDropped(number, key); }, Qt::QueuedConnection);
+    connect(button, &SkinnedButton::dragEnded, this,
+        [this, button](bool clickFollows) {
+            m_suppressed = clickFollows ? button : nullptr;
+            m_keys->dragEnded();
+        },
+        Qt::QueuedConnection);
+    connect(button, &SkinnedButton::pointerMoved, this, [this](QPoint globalPos) { pointerMovedTo(mapFromGlobal(globalPos)); },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::connectList(SkinnedList* list)
+{
+    if (!list)
+        return;
+    connect(list, &SkinnedList::dragEnded, this,
+        [this, list](bool dropTaken) {
+            m_suppressed = dropTaken ? list : nullptr;
+            m_keys->dragEnded();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::runCommand(QWidget* control)
@@ -358,14 +370,154 @@ void MainWindow::runCommand(QWidget* control)
         m_suppressed = nullptr;
         return;
     }
-    for (const Command& command : m_commands) {
-        if (command.control != control)
-            continue;
-        command.action();
-        if (command.clearsSelection)
-            clearSelection();
+    const auto row = std::find_if(
+        m_commands.begin(), m_commands.end(), [control](const CommandRow& r) { return r.control == control; });
+    if (row != m_commands.end())
+        runRow(*row);
+}
+
+void MainWindow::runCommand(Command command)
+{
+    closeMenus();
+    const auto row = std::find_if(
+        m_commands.begin(), m_commands.end(), [command](const CommandRow& r) { return r.command == command; });
+    if (row != m_commands.end())
+        runRow(*row);
+}
+
+void MainWindow::runRow(const CommandRow& row)
+{
+    perform(row.command, row.argument);
+    if (row.clearsSelection == ClearsSelection::Yes)
+        clearSelection();
+}
+
+void MainWindow::perform(Command command, int argument)
+{
+    switch (command) {
+    case Command::SaveAndClose:
+        return saveAndClose();
+    case Command::OpenWebSite:
+        return openWebSite();
+    case Command::Minimize:
+        return showMinimized();
+    case Command::CloseWithoutSaving:
+        if (m_profileSwitcher->hidesToTray())
+            return hide(); // the program keeps following the window in front from the tray
+        return endDialog(ClosedWithoutSaving);
+    case Command::ShowKeys:
+        return switchPage(PAGE_KEYS);
+    case Command::ShowStatistics:
+        return switchPage(PAGE_ADVANCED);
+    case Command::ShowLighting:
+        return switchPage(PAGE_LIGHTING);
+    case Command::ImportProfile:
+        return m_profiles->importProfile();
+    case Command::ExportProfile:
+        return m_profiles->exportProfile();
+    case Command::ResetProfile:
+        return resetProfile();
+    case Command::ToggleOsd:
+        return m_statistics->toggleOsd();
+    case Command::ToggleStatistics:
+        return m_statistics->toggle();
+    case Command::FilterMacros:
+        return m_macroEditor->onFilter();
+    case Command::ToggleMacroPicker:
+        return toggleMacroNameMenu();
+    case Command::ModifyEntry:
+        return m_macroEditor->onModify();
+    case Command::DeleteEntry:
+        return m_macroEditor->onDeleteEntry();
+    case Command::MoveEntryDown:
+        return m_macroEditor->onMoveDown();
+    case Command::MoveEntryUp:
+        return m_macroEditor->onMoveUp();
+    case Command::InsertEntry:
+        return m_macroEditor->onInsert();
+    case Command::ChooseDelayOption:
+        return m_macroEditor->onDelayOption(argument);
+    case Command::AddMacro:
+        return m_macroEditor->onAdd();
+    case Command::DeleteMacro:
+        return m_macroEditor->onDelete();
+    case Command::ShowMacroFileMenu:
+        return showMenu(m_skin->control(SkinFile::Macro, 8), MenuKind::MacroFile);
+    case Command::ClearAllKeys:
+        return clearAllKeys();
+    case Command::StopRecording:
+        return m_macroEditor->onRecordStop();
+    case Command::ShowEffectMenu:
+        return showMenu(m_skin->control(SkinFile::Color, 1), MenuKind::Effect);
+    case Command::ShowDirectionMenu:
+        if (currentProfile(working()).LedStyle == 2)
+            showMenu(m_skin->control(SkinFile::Color, 2), MenuKind::Direction);
         return;
+    case Command::BrightnessUp:
+        return stepBrightness(+1);
+    case Command::BrightnessDown:
+        return stepBrightness(-1);
+    case Command::SpeedUp:
+        return stepSpeed(+1);
+    case Command::SpeedDown:
+        return stepSpeed(-1);
+    case Command::NumberDown:
+        return stepNumber(argument, -1);
+    case Command::NumberUp:
+        return stepNumber(argument, +1);
+    case Command::ChooseEffect:
+        return chooseEffect();
+    case Command::ApplyLighting:
+        return m_session->pushLighting(Commit::Yes);
+    case Command::RevertLighting:
+        return revertLighting();
+    case Command::LightingDefaults:
+        return restoreLightingDefaults();
+    case Command::ClearSelectedColors:
+        return clearSelectedColors();
+    case Command::ToggleExtraPosition:
+        return toggleExtraPosition(argument, argument == 4 ? KEY_COUNT : KEY_COUNT + 1);
+    case Command::ChoosePreset:
+        return choosePreset(argument);
+    case Command::ChooseProfile:
+        return m_profileSwitcher->chooseByHand(argument);
+    case Command::BindApplication:
+        return m_profileSwitcher->editBinding();
+    case Command::ToggleTray:
+        return m_profileSwitcher->toggleTray();
     }
+}
+
+void MainWindow::saveAndClose()
+{
+    m_session->applyProfile(Commit::Yes);
+    endDialog(Saved);
+}
+
+void MainWindow::openWebSite()
+{
+    const QUrl url(webSite());
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return;
+    if (m_options.openUrl)
+        m_options.openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void MainWindow::clearAllKeys()
+{
+    for (KeyAssignment& key : currentProfile(working()).keys)
+        key = KeyAssignment {};
+    refreshKeyButtons();
+    m_session->pushKeys();
+}
+
+void MainWindow::restoreLightingDefaults()
+{
+    setLightingDefaults(currentProfile(working()));
+    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
+    m_lighting->postPreview();
 }
 
 void MainWindow::switchPage(int page)
@@ -391,22 +543,25 @@ void MainWindow::showPage(int page)
     update();
 }
 
-void MainWindow::showBitmapMenu(QWidget* anchor, int kind)
+void MainWindow::showMenu(QWidget* anchor, MenuKind kind)
 {
     if (!anchor)
         return;
     const QPoint bottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
     dismissPopup(m_menu);
     m_menuKind = kind;
-    int first = kind;
+    // The items' captions are the skin strings from `first` to `last`.
+    int first = 0;
     int last = 9;
     QString normal = QStringLiteral("menu_normal.png");
     QString over = QStringLiteral("menu_over.png");
-    if (kind == 10) {
+    if (kind == MenuKind::Direction) {
+        first = 10;
         last = 11;
         normal = QStringLiteral("menu_normal1.png");
         over = QStringLiteral("menu_over1.png");
-    } else if (kind == 20) {
+    } else if (kind == MenuKind::MacroFile) {
+        first = 20;
         last = 21;
         normal = QStringLiteral("macro_normal.png");
         over = QStringLiteral("macro_over.png");
@@ -418,6 +573,7 @@ void MainWindow::showBitmapMenu(QWidget* anchor, int kind)
     const std::string folder = m_options.programFolder.toStdString();
     for (int i = first; i <= last; ++i)
         menu->addItem(QString::fromStdString(getSkinString(folder, i)), i);
+    connect(menu, &SkinnedMenu::chosen, this, &MainWindow::onMenuChosen, Qt::QueuedConnection);
     menu->createAndShow();
     m_menu = menu;
 }
@@ -489,15 +645,16 @@ void MainWindow::chooseEffect()
     m_lighting->postPreview();
 }
 
-bool MainWindow::askWarning(int kind)
+bool MainWindow::askWarning(Warning kind)
 {
-    WarningDialog dialog(this, kind, WarningDialog::loadSkin(m_options.programFolder, kind));
-    return dialog.DoModal() == IDOK;
+    const int number = static_cast<int>(kind);
+    WarningDialog dialog(this, number, WarningDialog::loadSkin(m_options.programFolder, number));
+    return dialog.runModal() == WarningDialog::Ok;
 }
 
 void MainWindow::revertLighting()
 {
-    if (!askWarning(5))
+    if (!askWarning(Warning::RevertLighting))
         return;
     clearSelection();
     copyLighting(currentProfile(m_session->appliedConfig()), currentProfile(working()));
@@ -507,7 +664,7 @@ void MainWindow::revertLighting()
 
 void MainWindow::resetProfile()
 {
-    if (!askWarning(3))
+    if (!askWarning(Warning::ResetProfile))
         return;
     ResetProfile(working(), working().Profile);
     update();
@@ -557,15 +714,16 @@ void MainWindow::toggleMacroNameMenu()
         return;
     // Opening stops any recording and rescans the folder, so the menu lists the files as they are.
     if (!m_macroEditor->library().prepareNameMenu()) {
-        askWarning(1);
+        askWarning(Warning::NoMacros);
         return;
     }
     std::vector<QString> names;
-    for (const std::string& name : MacroNames())
+    for (const std::string& name : macroNames())
         names.push_back(QString::fromStdString(name));
     const QImage background
         = loadPicture(m_options.programFolder + QStringLiteral("skins/") + MacroPicker::backgroundFile());
     m_macroMenu = new MacroPicker(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
+    connect(m_macroMenu, &MacroPicker::macroChosen, this, &MainWindow::chooseMacro, Qt::QueuedConnection);
     activateWindow();
     setFocus();
 }
@@ -631,17 +789,23 @@ void MainWindow::onAlphaChosen(int position)
     p.LedAlpha = std::min(position, 148);
     m_skin->alphaSlider->setValueOrMinimum(p.LedAlpha);
     // Pick the colour at the slider's height in the picker.
-    const intptr_t point = packPoint(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
-    postMessage(this, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    postMessage(this, WM_LBUTTONUP, 0, point);
+    const QPoint point(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
+    QMetaObject::invokeMethod(this, [this, point] { leftPressAt(point, false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, point] { leftReleaseAt(point); }, Qt::QueuedConnection);
+}
+
+void MainWindow::chooseMacro(int row)
+{
+    dismissPopup(m_macroMenu);
+    m_macroEditor->library().chooseByMenu(row);
 }
 
 void MainWindow::onMenuChosen(int item)
 {
-    const int kind = m_menuKind;
+    const std::optional<MenuKind> kind = m_menuKind;
     closeMenus();
     ProfileData& p = currentProfile(working());
-    if (kind == 0) {
+    if (kind == MenuKind::Effect) {
         if (item != p.LedStyle) {
             p.LedStyle = item;
             p.ColorIndex = 0;
@@ -650,58 +814,18 @@ void MainWindow::onMenuChosen(int item)
             m_lighting->showGroups();
             m_lighting->postPreview();
         }
-    } else if (kind == 10) {
+    } else if (kind == MenuKind::Direction) {
         if (p.LedDirect != item + 2) {
             p.LedDirect = item + 2;
             if (SkinnedPushButton* direction = m_skin->button(SkinFile::Color, 2))
-                direction->SetText(
+                direction->setCaption(
                     QString::fromStdString(getSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
             m_lighting->postPreview();
         }
-    } else if (kind == 20) {
+    } else if (kind == MenuKind::MacroFile) {
         m_macroEditor->onMacroFileMenu(item);
     }
-    m_menuKind = -1;
-}
-
-intptr_t MainWindow::handleMessage(const WindowMessage& message)
-{
-    if (const std::optional<intptr_t> result = m_macroEditor->handleMessage(message))
-        return *result;
-    switch (message.number) {
-    case WM_COMMAND:
-        runCommand(reinterpret_cast<QWidget*>(message.lParam));
-        return 1;
-    case WM_DRAG_BEGIN:
-        return m_keys->OnDragBegin(message.lParam);
-    case WM_DRAG_FEEDBACK:
-        return m_keys->OnDragFeedback(message.wParam, message.lParam);
-    case WM_DROP_VALUE:
-        return m_keys->OnDropValue(message.wParam, message.lParam);
-    case WM_DRAG_END:
-        m_suppressed = reinterpret_cast<QWidget*>(message.lParam);
-        m_keys->OnDragEnd();
-        return 1;
-    case WM_BMPMENU_CHOSEN:
-        onMenuChosen(static_cast<int>((static_cast<uint32_t>(message.wParam) >> 16) & 0xFFFF));
-        return 1;
-    case WM_MACRO_CHOSEN:
-        dismissPopup(m_macroMenu);
-        m_macroEditor->library().chooseByMenu(static_cast<int>(message.wParam));
-        return 1;
-    case WM_MOUSEMOVE:
-        // Key buttons forward their moves with the pointer in screen coordinates.
-        OnMouseMove(mapFromGlobal(unpackPoint(message.lParam)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(unpackPoint(message.lParam), (message.wParam & MK_CONTROL) != 0);
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(unpackPoint(message.lParam));
-        return 0;
-    default:
-        return 0;
-    }
+    m_menuKind.reset();
 }
 
 void MainWindow::pickColor(QPoint point)
@@ -713,7 +837,7 @@ void MainWindow::pickColor(QPoint point)
     currentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(pixel)));
 }
 
-void MainWindow::OnLButtonDown(QPoint point, bool control)
+void MainWindow::leftPressAt(QPoint point, bool control)
 {
     bool moveWindow = point.y() <= kTitleBarHeight;
     closeMenus();
@@ -748,7 +872,7 @@ void MainWindow::OnLButtonDown(QPoint point, bool control)
         windowHandle()->startSystemMove();
 }
 
-void MainWindow::OnMouseMove(QPoint point)
+void MainWindow::pointerMovedTo(QPoint point)
 {
     if (m_page != PAGE_LIGHTING || currentProfile(working()).LedStyle != 9)
         return;
@@ -768,7 +892,7 @@ void MainWindow::OnMouseMove(QPoint point)
     update();
 }
 
-void MainWindow::OnLButtonUp(QPoint point)
+void MainWindow::leftReleaseAt(QPoint point)
 {
     KeySelection& s = *m_selection;
     if (s.bandActive) {
@@ -805,18 +929,18 @@ void MainWindow::paintEvent(QPaintEvent*)
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
+        leftPressAt(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    OnMouseMove(event->position().toPoint());
+    pointerMovedTo(event->position().toPoint());
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        OnLButtonUp(event->position().toPoint());
+        leftReleaseAt(event->position().toPoint());
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -841,9 +965,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // The system's close request is a command from no control: save, apply, then end.
+    // The system's close request saves, applies, then ends.
     if (!m_ended)
-        runCommand(nullptr);
+        runCommand(Command::SaveAndClose);
     event->accept();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "widgets/skinned_menu.h"
+#include "ui/command.h"
 #include "ui/macro_picker.h"
+#include "ui/warning.h"
 #include "platform/window_message.h"
 #include "system/service_connection.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,17 +34,32 @@ class MainSkin;
 class ProfileSwitcher;
 class ProfileTransfer;
 class ServiceControl;
+class SkinnedButton;
+class SkinnedList;
 class StatisticsPage;
 struct ConfigData;
+
+/// The kinds of the window's skinned menu.
+enum class MenuKind {
+    Effect, // the lighting effects
+    Direction, // the directions of a moving effect
+    MacroFile, // export or import of macros
+};
 
 /// The program's one window: built from the skin at construction, it shows the three pages,
 /// routes every command of its controls, and owns the device session that talks to the keyboard.
 /// Its pages and features are classes of their own that it owns.
-class MainWindow : public QWidget, public MessageReceiver {
+///
+/// Its controls report by signals. What they report of something already done (a dropped macro,
+/// the end of a drag, a list click, a menu choice) is connected queued and so handled after the
+/// input that caused it, before the next input; commands and the steps of a drag are direct.
+class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int COLOR_POLL_MS = 300;
+    /// The results the window ends with.
+    enum Result { Saved = 1, ClosedWithoutSaving = 2 };
 
     struct Options {
         QString programFolder; // with its trailing "/": skins/, the default files, the service
@@ -59,19 +78,23 @@ public:
     /// title, and the start of the keyboard service without holding the window back.
     bool initialize();
     /// Tells the service the program leaves and stops it; runs once.
-    void OnDestroy();
+    void shutdown();
 
-    /// Routes the command of `control` (null: a command that comes from no control).
+    /// Runs the command of `control` from the command table; a control without a command only
+    /// closes the menus, and the click that ends a drag on a control is no command.
     void runCommand(QWidget* control);
+    /// Runs `command` as its control would, though no control asked for it.
+    void runCommand(Command command);
     void showPage(int page);
-    void showBitmapMenu(QWidget* anchor, int kind);
+    void showMenu(QWidget* anchor, MenuKind kind);
     void refreshKeyButtons();
     void refreshAfterProfileChange();
 
-    // The mouse handling of the window, in client coordinates.
-    void OnLButtonDown(QPoint point, bool control);
-    void OnMouseMove(QPoint point);
-    void OnLButtonUp(QPoint point);
+    // The mouse handling of the window, in client coordinates: a left press picks a colour,
+    // starts a selection band or moves the window; the pointer drags the band; the release ends it.
+    void leftPressAt(QPoint point, bool control);
+    void pointerMovedTo(QPoint point);
+    void leftReleaseAt(QPoint point);
 
     // Inspection.
     int currentPage() const { return m_page; }
@@ -85,20 +108,18 @@ public:
     KeyAssigner& keyAssigner() { return *m_keys; }
     const QTimer& colorPoll() const { return m_colorPoll; }
     ProfileSwitcher& profileSwitcher() { return *m_profileSwitcher; }
-    SkinnedMenu* bitmapMenu() const { return m_menu; }
-    int menuKind() const { return m_menuKind; }
+    SkinnedMenu* menu() const { return m_menu; }
+    std::optional<MenuKind> menuKind() const { return m_menuKind; }
     MacroEditor& macroEditor() { return *m_macroEditor; }
     HookLibrary& hookLibrary() { return *m_hooks; }
-    MacroPicker* macroNameMenu() const { return m_macroMenu; }
-    const std::vector<std::string>& MacroNames() const;
+    MacroPicker* macroPicker() const { return m_macroMenu; }
+    const std::vector<std::string>& macroNames() const;
     QWidget* suppressedControl() const { return m_suppressed; }
     const QString& programFolder() const { return m_options.programFolder; }
     const std::string& dataFolder() const { return m_options.dataFolder; }
     /// Waits until the service start running in the background has finished (tests).
     void waitForServiceStart();
 
-    // MessageReceiver:
-    intptr_t handleMessage(const WindowMessage& message) override;
 
 Q_SIGNALS:
     /// The dialog ended: 1 (saved and applied) or 2 (closed without saving).
@@ -114,12 +135,17 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    struct Command {
-        QWidget* control;
-        std::function<void()> action;
-        bool clearsSelection;
-    };
     void buildCommandTable();
+    void connectControls();
+    void connectButton(SkinnedButton* button);
+    void connectList(SkinnedList* list);
+    void runRow(const CommandRow& row);
+    void perform(Command command, int argument);
+    void saveAndClose();
+    void openWebSite();
+    void clearAllKeys();
+    void restoreLightingDefaults();
+    void chooseMacro(int row);
     void endDialog(int result);
     void closeMenus();
     void clearSelection();
@@ -140,11 +166,11 @@ private:
     void onBrightnessChosen(int position);
     void onSpeedChosen(int position);
     void onAlphaChosen(int position);
-    void onMenuChosen(int item);
+    void onMenuChosen(int position);
     void pickColor(QPoint point);
     void drawBand(QPoint corner);
     QString webSite() const;
-    bool askWarning(int kind);
+    bool askWarning(Warning kind);
 
     Options m_options;
     std::unique_ptr<MainSkin> m_skin;
@@ -159,12 +185,12 @@ private:
     std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;
     QTimer m_colorPoll; // reads the colour under the picker while the lighting page shows
-    std::vector<Command> m_commands;
+    CommandTable m_commands;
     QImage m_frame;
     int m_page = 0;
     QPointer<QWidget> m_suppressed;
     QPointer<SkinnedMenu> m_menu;
-    int m_menuKind = -1;
+    std::optional<MenuKind> m_menuKind;
     QPointer<MacroPicker> m_macroMenu;
     int m_pickerX = 0;
     bool m_ended = false;

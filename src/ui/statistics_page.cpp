@@ -89,9 +89,9 @@ void StatisticsPage::syncOsdSwitch()
 void StatisticsPage::showLabels()
 {
     if (SkinnedPushButton* current = m_skin.button(SkinFile::Advance, 3))
-        current->SetText(QString::fromStdString(m_session.currentApmLabel()), 0, 1);
+        current->setCaption(QString::fromStdString(m_session.currentApmLabel()), 0, 1);
     if (SkinnedPushButton* highest = m_skin.button(SkinFile::Advance, 4))
-        highest->SetText(QString::fromStdString(m_session.highestApmLabel()), 0, 1);
+        highest->setCaption(QString::fromStdString(m_session.highestApmLabel()), 0, 1);
 }
 
 void StatisticsPage::paint(QImage& frame) const

@@ -1,7 +1,6 @@
 #include "widgets/macro_drag.h"
 
 #include "platform/images.h"
-#include "platform/window_messages.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -48,7 +47,7 @@ bool MacroDrag::doDragDrop(
 {
     DragData data { QString::number(number) };
     return DragChannel::instance().begin(
-        source, std::move(data), DROPEFFECT_COPY, pressPos, m_image, std::move(completion));
+        source, std::move(data), kDropEffectCopy, pressPos, m_image, std::move(completion));
 }
 
 } // namespace vexa

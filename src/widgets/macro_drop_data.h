@@ -8,7 +8,8 @@
 
 namespace vexa {
 
-/// The record a drop-target message carries in its wParam (a pointer to it; 0 for a leave).
+/// What a drop target hears of a drag: the data and, depending on the step, the key state or
+/// the drop effects.
 struct MacroDropData {
     const DragData* dataObject = nullptr;
     uint32_t keyState = 0; // enter and over only
@@ -16,11 +17,5 @@ struct MacroDropData {
     uint32_t dropEffectList = 0; // extended drop: the allowed effects
     QPoint point; // client coordinates of the target window
 };
-
-/// The record a drop-target message points at; null for a message without one.
-inline const MacroDropData* dropInfoOf(intptr_t wParam)
-{
-    return reinterpret_cast<const MacroDropData*>(wParam);
-}
 
 } // namespace vexa

@@ -1,8 +1,6 @@
 #include "widgets/macro_drop_target.h"
 
 #include "widgets/macro_drop_data.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
 
 #include <QWidget>
 
@@ -10,52 +8,57 @@ namespace vexa {
 
 MacroDropTarget::~MacroDropTarget()
 {
-    Revoke();
+    revoke();
 }
 
-bool MacroDropTarget::Register(QWidget* window)
+bool MacroDropTarget::registerFor(QWidget* window, MacroDropHandler* handler)
 {
     if (!window)
         return false;
-    Revoke();
+    revoke();
     m_window = window;
+    m_handler = handler;
     DragChannel::instance().registerTarget(window, this);
     return true;
 }
 
-void MacroDropTarget::Revoke()
+void MacroDropTarget::revoke()
 {
     if (m_window)
         DragChannel::instance().revokeTarget(m_window);
     m_window = nullptr;
+    m_handler = nullptr;
 }
 
-uint32_t MacroDropTarget::dragEnter(QWidget* window, const DragData& data, uint32_t keyState, QPoint point)
+uint32_t MacroDropTarget::dragEnter(QWidget*, const DragData& data, uint32_t keyState, QPoint point)
 {
-    MacroDropData info { &data, keyState, 0, 0, point };
-    return static_cast<uint32_t>(sendMessage(window, WM_DROP_ENTER, reinterpret_cast<intptr_t>(&info), 0));
+    if (!m_handler)
+        return kDropEffectNone;
+    return m_handler->macroDragEnter(MacroDropData { &data, keyState, 0, 0, point });
 }
 
-uint32_t MacroDropTarget::dragOver(QWidget* window, const DragData& data, uint32_t keyState, QPoint point)
+uint32_t MacroDropTarget::dragOver(QWidget*, const DragData& data, uint32_t keyState, QPoint point)
 {
-    MacroDropData info { &data, keyState, 0, 0, point };
-    return static_cast<uint32_t>(sendMessage(window, WM_DROP_OVER, reinterpret_cast<intptr_t>(&info), 0));
+    if (!m_handler)
+        return kDropEffectNone;
+    return m_handler->macroDragOver(MacroDropData { &data, keyState, 0, 0, point });
 }
 
-void MacroDropTarget::dragLeave(QWidget* window)
+void MacroDropTarget::dragLeave(QWidget*)
 {
-    sendMessage(window, WM_DROP_LEAVE, 0, 0);
+    if (m_handler)
+        m_handler->macroDragLeave();
 }
 
-uint32_t MacroDropTarget::drop(QWidget* window, const DragData& data, uint32_t effect, QPoint point)
+uint32_t MacroDropTarget::drop(QWidget*, const DragData& data, uint32_t effect, QPoint point)
 {
+    if (!m_handler)
+        return kDropEffectNone;
     // The extended drop is asked first; -1 means "not handled", and the plain drop decides.
-    MacroDropData extended { &data, 0, effect, effect, point };
-    const intptr_t answer = sendMessage(window, WM_DROP_DROPEX, reinterpret_cast<intptr_t>(&extended), 0);
+    const intptr_t answer = m_handler->macroDropEx(MacroDropData { &data, 0, effect, effect, point });
     if (answer != -1)
         return static_cast<uint32_t>(answer);
-    MacroDropData plain { &data, 0, effect, 0, point };
-    return sendMessage(window, WM_DROP_DROP, reinterpret_cast<intptr_t>(&plain), 0) ? effect : DROPEFFECT_NONE;
+    return m_handler->macroDrop(MacroDropData { &data, 0, effect, 0, point }) ? effect : kDropEffectNone;
 }
 
 } // namespace vexa

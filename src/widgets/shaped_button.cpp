@@ -1,20 +1,20 @@
 #include "widgets/shaped_button.h"
 
-#include "platform/id_timers.h"
 #include "platform/pointer.h"
-#include "platform/window_message.h"
-#include "platform/window_messages.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace vexa {
 
 ShapedButton::ShapedButton(QWidget* parent)
     : ShapedWidget(parent)
-    , m_timers(new IdTimers(this, [this](int id) { onTimer(id); }))
+    , m_hoverTimer(new QTimer(this))
 {
+    m_hoverTimer->setInterval(kHoverTimerMs);
+    connect(m_hoverTimer, &QTimer::timeout, this, &ShapedButton::checkHover);
     trackPointer();
 }
 
@@ -44,7 +44,7 @@ ShapedWidget::Picture ShapedButton::shownPicture() const
 
 bool ShapedButton::isHoverTimerActive() const
 {
-    return m_timers->isActive(kHoverTimerId);
+    return m_hoverTimer->isActive();
 }
 
 void ShapedButton::paintEvent(QPaintEvent*)
@@ -72,20 +72,18 @@ void ShapedButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_toggle && m_latched)
         return;
-    m_timers->stop(kHoverTimerId);
+    m_hoverTimer->stop();
     const State next = m_captured && isInsideShape(event->position().toPoint()) ? StatePressed : StateHover;
     if (next != m_state) {
         m_state = next;
         update();
     }
-    m_timers->start(kHoverTimerId, kHoverTimerMs);
+    m_hoverTimer->start();
 }
 
-void ShapedButton::onTimer(int id)
+void ShapedButton::checkHover()
 {
-    if (id != kHoverTimerId)
-        return;
-    m_timers->stop(kHoverTimerId);
+    m_hoverTimer->stop();
     if (!isInsideShape(mapFromGlobal(pointerPosition())) && m_state == StateHover && !m_captured) {
         m_state = StateNormal;
         update();
@@ -103,7 +101,7 @@ void ShapedButton::mouseReleaseEvent(QMouseEvent* event)
     m_state = StateNormal;
     update();
     if (isInsideShape(event->position().toPoint()))
-        sendMessage(parentWidget(), WM_COMMAND, m_controlId, handleOf(this));
+        Q_EMIT activated();
 }
 
 void ShapedButton::changeEvent(QEvent* event)

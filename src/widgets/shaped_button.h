@@ -2,17 +2,18 @@
 
 #include "widgets/shaped_widget.h"
 
+class QTimer;
+
 namespace vexa {
 
-class IdTimers;
-
 /// The shaped push button of the recorder and the statistics: four pictures, a hover state that
-/// a 50 ms timer (id 0) drops once the pointer has left the shape, and an optional latch. A click
-/// inside the shape sends WM_COMMAND (control id, window handle) to the parent.
+/// a 50 ms timer drops once the pointer has left the shape, and an optional latch. A release
+/// inside the shape is the button's command (activated).
 class ShapedButton : public ShapedWidget {
+    Q_OBJECT
+
 public:
     enum State { StateNormal = 0, StateHover = 1, StatePressed = 2, StateDisabled = 3 };
-    static constexpr int kHoverTimerId = 0;
     static constexpr int kHoverTimerMs = 50;
 
     explicit ShapedButton(QWidget* parent);
@@ -28,6 +29,10 @@ public:
     Picture shownPicture() const;
     bool isHoverTimerActive() const;
 
+Q_SIGNALS:
+    /// A left release inside the shape.
+    void activated();
+
 protected:
     // QWidget:
     void paintEvent(QPaintEvent*) override;
@@ -38,13 +43,14 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
-    void onTimer(int id);
+    /// Drops the hover once the pointer has left the shape.
+    void checkHover();
 
     State m_state = StateNormal;
     bool m_toggle = false;
     bool m_latched = false;
     int m_controlId = 0;
-    IdTimers* m_timers;
+    QTimer* m_hoverTimer;
 };
 
 } // namespace vexa

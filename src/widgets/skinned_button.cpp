@@ -5,7 +5,6 @@
 #include "core/skin/decimal_text.h"
 #include "platform/fonts.h"
 #include "platform/pointer.h"
-#include "platform/window_messages.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -13,26 +12,6 @@
 #include <QPainter>
 
 namespace vexa {
-
-namespace {
-
-uint32_t keyFlags(const QMouseEvent* event)
-{
-    uint32_t flags = 0;
-    if (event->buttons() & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (event->buttons() & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (event->buttons() & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
-    if (event->modifiers() & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (event->modifiers() & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
-} // namespace
 
 SkinnedButton::Look SkinnedButton::chooseLook(const DrawState& s)
 {
@@ -86,13 +65,12 @@ SkinnedButton::SkinnedButton(QWidget* parent, const QString& face, bool stretchI
     setFocusPolicy(Qt::NoFocus); // not a tab stop
     setMouseTracking(true);
     trackPointer();
-    connect(this, &QAbstractButton::clicked, this,
-        [this] { sendMessage(notifyWindow(), WM_COMMAND, m_controlId & 0xFFFF, handleOf(this)); });
+    connect(this, &QAbstractButton::clicked, this, &SkinnedButton::activated);
 }
 
 SkinnedButton::~SkinnedButton()
 {
-    m_dropTarget.Revoke();
+    m_dropTarget.revoke();
 }
 
 void SkinnedButton::setStateImage(StateImage state, QImage image)
@@ -101,7 +79,7 @@ void SkinnedButton::setStateImage(StateImage state, QImage image)
     update();
 }
 
-void SkinnedButton::SetText(const QString& text, int offset, int align)
+void SkinnedButton::setCaption(const QString& text, int offset, int align)
 {
     m_text = text;
     m_textOffset = offset;
@@ -109,7 +87,7 @@ void SkinnedButton::SetText(const QString& text, int offset, int align)
     update();
 }
 
-void SkinnedButton::SetChecked(bool value)
+void SkinnedButton::setCheckedLook(bool value)
 {
     if (value == m_checked)
         return;
@@ -117,18 +95,18 @@ void SkinnedButton::SetChecked(bool value)
     update();
 }
 
-void SkinnedButton::SetToolTip(const QString& text)
+void SkinnedButton::setToolTipText(const QString& text)
 {
     if (text.isNull())
         return;
     setToolTip(text);
 }
 
-void SkinnedButton::SetDropRange(int min, int max)
+void SkinnedButton::setDropRange(int min, int max)
 {
     m_dropMin = min;
     m_dropMax = max;
-    m_dropTarget.Register(this);
+    m_dropTarget.registerFor(this, this);
 }
 
 SkinnedButton::DrawState SkinnedButton::drawState() const
@@ -199,10 +177,10 @@ void SkinnedButton::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     if (!m_dragSource) {
-        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        Q_EMIT dragEnded(false);
         return;
     }
-    sendMessage(notifyWindow(), WM_DRAG_BEGIN, 0, m_dropValue);
+    Q_EMIT dragBegan(m_dropValue);
     MacroDrag source;
     if (!m_dragImagePath.isEmpty())
         source.setDragImage(m_dragImagePath);
@@ -213,24 +191,24 @@ void SkinnedButton::mousePressEvent(QMouseEvent* event)
                   self->finishDrag(effect, pos);
           });
     if (!started)
-        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        Q_EMIT dragEnded(false);
 }
 
 void SkinnedButton::finishDrag(uint32_t effect, QPoint releasePos)
 {
-    if (effect == DROPEFFECT_NONE) {
+    if (effect == kDropEffectNone) {
         // The drag took the release: the press ends without a click.
-        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        Q_EMIT dragEnded(false);
         setDown(false);
         return;
     }
-    postMessage(notifyWindow(), WM_DRAG_END, 0, handleOf(this));
+    Q_EMIT dragEnded(true);
     if (QWidget* under = widgetUnder(releasePos); under && under != this && m_hover) {
         m_hover = false;
         update();
     }
-    // The release the drag took comes back to the button, after WM_DRAG_END, so that the parent
-    // knows to ignore the click it makes.
+    // The release the drag took comes back to the button, after dragEnded, so that a queued
+    // receiver knows to ignore the click it makes before it hears of the click.
     QCoreApplication::postEvent(this,
         new QMouseEvent(QEvent::MouseButtonRelease, QPointF(0, 0), mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
             Qt::NoButton, Qt::NoModifier));
@@ -246,7 +224,7 @@ void SkinnedButton::mouseReleaseEvent(QMouseEvent* event)
     setDown(false);
     m_checked = !m_checked;
     update();
-    sendMessage(notifyWindow(), WM_COMMAND, m_controlId & 0xFFFF, handleOf(this));
+    Q_EMIT activated();
 }
 
 void SkinnedButton::mouseMoveEvent(QMouseEvent* event)
@@ -263,8 +241,7 @@ void SkinnedButton::mouseMoveEvent(QMouseEvent* event)
         m_hover = false;
         update();
     }
-    const QPoint screen = event->globalPosition().toPoint();
-    postMessage(notifyWindow(), WM_MOUSEMOVE, keyFlags(event), packPoint(screen.x(), screen.y()));
+    Q_EMIT pointerMoved(event->globalPosition().toPoint());
 }
 
 void SkinnedButton::leaveEvent(QEvent* event)
@@ -283,11 +260,11 @@ void SkinnedButton::focusOutEvent(QFocusEvent* event)
     update();
 }
 
-std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData* info) const
+std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData& data) const
 {
-    if (!info || !info->dataObject || !info->dataObject->unicodeText)
+    if (!data.dataObject || !data.dataObject->unicodeText)
         return std::nullopt;
-    const QString& text = *info->dataObject->unicodeText;
+    const QString& text = *data.dataObject->unicodeText;
     const int n
         = parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
     if (n < m_dropMin || n > m_dropMax)
@@ -296,71 +273,47 @@ std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData* info) cons
 }
 
 namespace {
-bool hasText(const MacroDropData* info)
+bool hasText(const MacroDropData& data)
 {
-    return info && info->dataObject && info->dataObject->unicodeText;
-}
-intptr_t feedbackOf(int n)
-{
-    return static_cast<intptr_t>(static_cast<int64_t>(n) * 65536);
+    return data.dataObject && data.dataObject->unicodeText;
 }
 } // namespace
 
-intptr_t SkinnedButton::OnDragEnter(const MacroDropData* info)
+uint32_t SkinnedButton::macroDragEnter(const MacroDropData& data)
 {
-    if (!hasText(info))
+    if (!hasText(data))
         return 0;
-    if (auto n = acceptedNumber(info))
-        sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, feedbackOf(*n), m_dropValue);
+    if (auto n = acceptedNumber(data))
+        Q_EMIT dragHovered(*n, m_dropValue);
     return 0;
 }
 
-intptr_t SkinnedButton::OnDragOver(const MacroDropData* info)
+uint32_t SkinnedButton::macroDragOver(const MacroDropData& data)
 {
-    auto n = acceptedNumber(info);
+    auto n = acceptedNumber(data);
     if (!n)
-        return DROPEFFECT_NONE;
-    sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, feedbackOf(*n), m_dropValue);
-    return DROPEFFECT_COPY;
+        return kDropEffectNone;
+    Q_EMIT dragHovered(*n, m_dropValue);
+    return kDropEffectCopy;
 }
 
-intptr_t SkinnedButton::OnDrop(const MacroDropData* info)
+intptr_t SkinnedButton::macroDrop(const MacroDropData& data)
 {
-    if (!hasText(info))
+    if (!hasText(data))
         return 0;
-    if (auto n = acceptedNumber(info))
-        postMessage(notifyWindow(), WM_DROP_VALUE, *n, m_dropValue);
+    if (auto n = acceptedNumber(data))
+        Q_EMIT numberDropped(*n, m_dropValue);
     return 1;
 }
 
-intptr_t SkinnedButton::OnDropEx(const MacroDropData*)
+intptr_t SkinnedButton::macroDropEx(const MacroDropData&)
 {
     return -1;
 }
 
-intptr_t SkinnedButton::OnDragLeave()
+void SkinnedButton::macroDragLeave()
 {
-    sendMessage(notifyWindow(), WM_DRAG_FEEDBACK, 1, m_dropValue);
-    return 0;
-}
-
-intptr_t SkinnedButton::handleMessage(const WindowMessage& message)
-{
-    const MacroDropData* info = dropInfoOf(message.wParam);
-    switch (message.number) {
-    case WM_DROP_ENTER:
-        return OnDragEnter(info);
-    case WM_DROP_OVER:
-        return OnDragOver(info);
-    case WM_DROP_DROP:
-        return OnDrop(info);
-    case WM_DROP_DROPEX:
-        return OnDropEx(info);
-    case WM_DROP_LEAVE:
-        return OnDragLeave();
-    default:
-        return 0;
-    }
+    Q_EMIT dragLeft(m_dropValue);
 }
 
 } // namespace vexa

@@ -2,7 +2,6 @@
 
 #include "widgets/macro_drop_data.h"
 #include "widgets/macro_drop_target.h"
-#include "platform/window_message.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -21,9 +20,12 @@ namespace vexa {
 /// toggles, tool tips, and drags and drops of numbers. SkinnedPushButton and KeyButton differ only in
 /// the caption face, whether images are stretched, and how state images are given.
 ///
-/// Notifications go to the parent window: WM_COMMAND on a click (control id, window handle),
-/// WM_DRAG_BEGIN / WM_DRAG_FEEDBACK (sent), WM_DROP_VALUE / WM_DRAG_END / WM_MOUSEMOVE (posted).
-class SkinnedButton : public QAbstractButton, public MessageReceiver {
+/// Notifications are signals. A window that follows a drag the way the button reports it connects
+/// activated, dragBegan, dragHovered and dragLeft directly (it answers at once) and numberDropped,
+/// dragEnded and pointerMoved queued (they describe what already happened).
+class SkinnedButton : public QAbstractButton, public MacroDropHandler {
+    Q_OBJECT
+
 public:
     enum StateImage { Normal, Over, Down, Disabled, kStateCount };
     enum class CaptionColor { Text, Hot, Pressed };
@@ -56,12 +58,14 @@ public:
     void setStateImage(StateImage state, QImage image);
     const QImage& stateImage(StateImage state) const { return m_images[state]; }
 
-    void SetText(const QString& text, int offset, int align);
-    void SetChecked(bool value);
+    /// Sets the caption, its offset and alignment (m_textAlign's values).
+    void setCaption(const QString& text, int offset, int align);
+    /// Shows the button checked or not (the skin's checked look; not QAbstractButton's checked state).
+    void setCheckedLook(bool checked);
     /// Sets the one tool tip of the button; a null text does nothing.
-    void SetToolTip(const QString& text);
+    void setToolTipText(const QString& text);
     /// Accepts dropped numbers in [min, max] from now on.
-    void SetDropRange(int min, int max);
+    void setDropRange(int min, int max);
 
     /// Draws the button as it looks now (image, frame, caption) with `painter`.
     void paint(QPainter& painter) const;
@@ -71,15 +75,12 @@ public:
     DrawState drawState() const;
     QFont captionFont() const;
 
-    // Drop-target operations; each answers a drop effect.
-    virtual intptr_t OnDrop(const MacroDropData* info);
-    virtual intptr_t OnDropEx(const MacroDropData* info);
-    virtual intptr_t OnDragEnter(const MacroDropData* info);
-    virtual intptr_t OnDragOver(const MacroDropData* info);
-    virtual intptr_t OnDragLeave();
-
-    // MessageReceiver:
-    intptr_t handleMessage(const WindowMessage& message) override;
+    // MacroDropHandler:
+    uint32_t macroDragEnter(const MacroDropData& data) override;
+    uint32_t macroDragOver(const MacroDropData& data) override;
+    void macroDragLeave() override;
+    intptr_t macroDropEx(const MacroDropData& data) override;
+    intptr_t macroDrop(const MacroDropData& data) override;
 
     // Settings the owner sets directly after creation (call update() after changing them).
     bool m_checked = false;
@@ -104,6 +105,23 @@ public:
     bool m_dragSource = false;
     QString m_dragImagePath;
 
+Q_SIGNALS:
+    /// A click, or the release that flips a toggle: the button's command.
+    void activated();
+    /// A press on a drag source; `value` is the button's drop value.
+    void dragBegan(int value);
+    /// A drag carrying the accepted `number` entered or moves over the button (drop value `value`).
+    void dragHovered(int number, int value);
+    /// A drag left the button (drop value `value`).
+    void dragLeft(int value);
+    /// `number` was dropped on the button (drop value `value`).
+    void numberDropped(int number, int value);
+    /// A left press has ended its drag, or started none. `clickFollows`: a drop was taken and the
+    /// release the drag took comes back as a click, which is no command.
+    void dragEnded(bool clickFollows);
+    /// The pointer moved over the button (screen coordinates), not while a press drags past it.
+    void pointerMoved(QPoint globalPos);
+
 protected:
     /// Draws the caption m_text in `color`, over the state image and the mark frame.
     virtual void paintCaption(QPainter& painter, const QColor& color) const;
@@ -117,9 +135,8 @@ protected:
     void focusOutEvent(QFocusEvent*) override;
 
 private:
-    std::optional<int> acceptedNumber(const MacroDropData* info) const;
+    std::optional<int> acceptedNumber(const MacroDropData& data) const;
     void finishDrag(uint32_t effect, QPoint releasePos);
-    QWidget* notifyWindow() const { return parentWidget(); }
 
     std::array<QImage, kStateCount> m_images;
     QString m_face;

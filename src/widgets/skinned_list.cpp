@@ -5,7 +5,6 @@
 #include "widgets/macro_drag.h"
 #include "core/skin/decimal_text.h"
 #include "platform/fonts.h"
-#include "platform/window_messages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -87,7 +86,7 @@ SkinnedList::~SkinnedList()
     // The rows are deleted after this part of the list, and clear themselves on the way out.
     for (const QMetaObject::Connection& watch : m_rowWatch)
         disconnect(watch);
-    m_dropTarget.Revoke();
+    m_dropTarget.revoke();
 }
 
 int SkinnedList::addRow(const QString& text, int itemData)
@@ -135,11 +134,6 @@ int SkinnedList::addEventRow(const MacroEvent& event)
     return addRow(QString::fromStdString(eventText(event)), iconOfEvent(event));
 }
 
-QObject* SkinnedList::notifyWindow() const
-{
-    return m_notify ? m_notify.data() : parentWidget();
-}
-
 void SkinnedList::setSelectionStyle(bool selectionStyle)
 {
     m_selectionStyle = selectionStyle;
@@ -161,7 +155,7 @@ void SkinnedList::setDropRange(int low, int high)
 {
     m_dropLow = low;
     m_dropHigh = high;
-    m_dropTarget.Register(this);
+    m_dropTarget.registerFor(this, nullptr); // the list takes no drops
 }
 
 void SkinnedList::setColors(
@@ -290,14 +284,14 @@ void SkinnedList::mousePressEvent(QMouseEvent* event)
         return; // right presses act on the release, middle presses do nothing
     setFocus(Qt::MouseFocusReason);
     const int row = nearestRow(event->position().toPoint());
-    postMessage(notifyWindow(), WM_LIST_CLICK, row, m_controlId);
+    Q_EMIT rowClicked(row);
     if (row >= 0) {
         setCurrentRow(row);
         if (onSelectionChange)
             onSelectionChange();
     }
     if (!m_dragEnabled || row < 0) {
-        postMessage(parentWidget(), WM_DRAG_END, 0, 0);
+        Q_EMIT dragEnded(false);
         return;
     }
     MacroDrag source;
@@ -310,16 +304,12 @@ void SkinnedList::mousePressEvent(QMouseEvent* event)
                 self->finishDrag(effect);
         });
     if (!started)
-        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
+        Q_EMIT dragEnded(false);
 }
 
 void SkinnedList::finishDrag(uint32_t effect)
 {
-    if (effect == DROPEFFECT_NONE) {
-        postMessage(notifyWindow(), WM_DRAG_END, 0, 0);
-        return;
-    }
-    postMessage(notifyWindow(), WM_DRAG_END, 0, handleOf(this));
+    Q_EMIT dragEnded(effect != kDropEffectNone);
 }
 
 void SkinnedList::mouseReleaseEvent(QMouseEvent* event)
@@ -329,7 +319,7 @@ void SkinnedList::mouseReleaseEvent(QMouseEvent* event)
     const int row = nearestRow(event->position().toPoint());
     if (row >= 0)
         setCurrentRow(row);
-    postMessage(notifyWindow(), WM_LIST_RCLICK, row, m_controlId);
+    Q_EMIT rowRightClicked(row);
 }
 
 void SkinnedList::mouseDoubleClickEvent(QMouseEvent* event)
@@ -349,12 +339,6 @@ void SkinnedList::changeEvent(QEvent* event)
     QListWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         viewport()->update();
-}
-
-intptr_t SkinnedList::handleMessage(const WindowMessage&)
-{
-    // The list's drop target is registered but the list takes no drops.
-    return DROPEFFECT_NONE;
 }
 
 void SkinnedList::openDelayEditor()
@@ -386,7 +370,7 @@ void SkinnedList::commitDelay()
         const int row = m_editedRow;
         setRow(row, QStringLiteral("%1 MS").arg(value), BMP_EVENT_DELAY);
         setCurrentRow(row);
-        postMessage(notifyWindow(), WM_DELAY_EDITED, value, row);
+        Q_EMIT delayEdited(value, row);
     }
     closeDelayEditor();
 }

@@ -4,7 +4,6 @@
 #include "core/macros/event_list.h"
 #include "core/macros/macro_model.h"
 #include "widgets/macro_drop_target.h"
-#include "platform/window_message.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,11 +21,13 @@ constexpr int ID_MACRO_NAME_LIST = 4115;
 
 /// The owner-drawn list of macro names and macro entries. Rows are 14 pixels high with an
 /// optional 12 x 12 icon (the row's item data: 0 none, BMP_EVENT_*). It swallows keys, reports
-/// clicks to its notify window (WM_LIST_CLICK on every left press, WM_LIST_RCLICK on a right
-/// release when reporting is on; wParam the row nearest the pointer, lParam the control id), can be
-/// locked against the mouse, can start a drag of a row's number, and edits delay rows in place
-/// (WM_DELAY_EDITED: value, row).
-class SkinnedList : public QListWidget, public MessageReceiver {
+/// clicks (rowClicked on every left press, rowRightClicked on a right release when reporting is
+/// on, with the row nearest the pointer), can be locked against the mouse, can start a drag of a
+/// row's number, and edits delay rows in place (delayEdited). Its reports describe what already
+/// happened: a window connects them queued.
+class SkinnedList : public QListWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kRowHeight = 14;
     static constexpr int kIconSize = 12;
@@ -48,8 +49,6 @@ public:
     static int iconOfEvent(const MacroEvent& event);
 
     // Settings.
-    void setNotifyWindow(QObject* window) { m_notify = window; }
-    QObject* notifyWindow() const;
     void setLocked(bool locked) { m_locked = locked; }
     bool isLocked() const { return m_locked; }
     void setSelectionStyle(bool selectionStyle);
@@ -88,8 +87,15 @@ public:
     /// Draws one row as the list does.
     void drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool focused) const;
 
-    // MessageReceiver:
-    intptr_t handleMessage(const WindowMessage& message) override;
+Q_SIGNALS:
+    /// A left press on the list; `row` is the row nearest the pointer (-1 for an empty list).
+    void rowClicked(int row);
+    /// A right release on the list while reporting is on.
+    void rowRightClicked(int row);
+    /// The delay editor committed `value` milliseconds on `row`.
+    void delayEdited(int value, int row);
+    /// A left press has ended its drag, or started none; `dropTaken` when a target took the drop.
+    void dragEnded(bool dropTaken);
 
 protected:
     // QWidget:
@@ -115,7 +121,6 @@ private:
     QFont m_rowFont;
     QFont m_secondFont;
     MacroDropTarget m_dropTarget;
-    QPointer<QObject> m_notify;
     bool m_fontSwitch = false;
     bool m_locked = false;
     bool m_selectionStyle = false;

@@ -2,7 +2,6 @@
 
 #include "widgets/key_button.h"
 #include "platform/images.h"
-#include "platform/window_messages.h"
 
 #include <QPainter>
 
@@ -10,7 +9,6 @@ namespace vexa {
 
 SkinnedMenu::SkinnedMenu(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
-    , m_owner(owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
@@ -58,10 +56,11 @@ void SkinnedMenu::createAndShow()
         button->setGeometry(r);
         button->setStateImages(
             m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3], r.x(), r.y(), r.width(), r.height());
-        button->SetText(m_items[i].text, 10, 4);
+        button->setCaption(m_items[i].text, 10, 4);
         button->m_textColor = 0xFFFFFF;
         button->m_hotTextColor = 0xC8C8C8;
         button->m_pressedTextColor = 0x0000FF;
+        connect(button, &SkinnedButton::activated, this, [this, i] { choose(i); });
         button->show();
         m_buttons.push_back(button);
     }
@@ -73,22 +72,11 @@ KeyButton* SkinnedMenu::itemButton(int index) const
     return index >= 0 && index < static_cast<int>(m_buttons.size()) ? m_buttons[index] : nullptr;
 }
 
-intptr_t SkinnedMenu::handleMessage(const WindowMessage& message)
+void SkinnedMenu::choose(int position)
 {
-    if (message.number != WM_COMMAND)
-        return 0;
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (handleOf(m_buttons[i]) != message.lParam)
-            continue;
-        if (m_items[i].hasSubMenu)
-            return 0;
-        const uint32_t position = static_cast<uint32_t>(i) & 0xFFFF;
-        const uint32_t value = static_cast<uint32_t>(m_items[i].value) & 0xFFFF;
-        postMessage(
-            m_owner, WM_BMPMENU_CHOSEN, static_cast<intptr_t>(position << 16), static_cast<intptr_t>(value << 16));
-        return 0;
-    }
-    return 0;
+    if (m_items[position].hasSubMenu)
+        return;
+    Q_EMIT chosen(position);
 }
 
 void SkinnedMenu::paintEvent(QPaintEvent*)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/window_message.h"
-
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -23,10 +21,12 @@ struct SkinnedMenuItem {
 };
 
 /// The skinned popup menu: a borderless window showing its background picture, one skinned button
-/// per item, cut out of the item pictures. A click on an item posts WM_BMPMENU_CHOSEN to the owner
-/// (wParam: item position in the high 16 bits; lParam: item value in the high 16 bits). The owner
-/// destroys the menu. Items never have sub-menus here.
-class SkinnedMenu : public QWidget, public MessageReceiver {
+/// per item, cut out of the item pictures. A click on an item emits chosen; the owner connects it
+/// queued and closes the menu (hide and deleteLater: the click is still being handled). Items
+/// never have sub-menus here.
+class SkinnedMenu : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kMaxItems = 20;
     static constexpr int kMaxTextLength = 259;
@@ -52,15 +52,17 @@ public:
     /// i * h + 1 to (i + 1) * h - 1 (bottom exclusive), never below H.
     static QRect itemRect(int index, int count, int width, int height);
 
-    // MessageReceiver:
-    intptr_t handleMessage(const WindowMessage& message) override;
+Q_SIGNALS:
+    /// The item at `position` (0 the first) was clicked.
+    void chosen(int position);
 
 protected:
     // QWidget:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QWidget* m_owner;
+    void choose(int position);
+
     std::array<QImage, 4> m_pictures;
     std::vector<SkinnedMenuItem> m_items;
     std::vector<KeyButton*> m_buttons;

@@ -3,7 +3,6 @@
 #include "widgets/skinned_push_button.h"
 #include "platform/dialog_seams.h"
 #include "platform/images.h"
-#include "platform/window_messages.h"
 #include "core/skin/skin_files.h"
 
 #include <QGuiApplication>
@@ -71,8 +70,11 @@ WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
     setModal(true);
     resize(logicalSize(m_background));
     m_button1 = makeButton(skin, skin.button1);
-    if (buttonCountOf(kind) == 2)
+    connect(m_button1, &SkinnedButton::activated, this, [this] { done(Ok); });
+    if (buttonCountOf(kind) == 2) {
         m_button2 = makeButton(skin, skin.button2);
+        connect(m_button2, &SkinnedButton::activated, this, [this] { done(Cancel); });
+    }
     if (!skin.mask.isNull()) {
         m_shape = RegionFromBitmap(skin.mask);
         setWindowShape(this, m_shape);
@@ -89,25 +91,14 @@ SkinnedPushButton* WarningDialog::makeButton(const WarningSkin& skin, const QRec
     return button;
 }
 
-int WarningDialog::DoModal()
+int WarningDialog::runModal()
 {
     return runModalDialog(*this);
 }
 
-intptr_t WarningDialog::handleMessage(const WindowMessage& message)
-{
-    if (message.number != WM_COMMAND)
-        return 0;
-    if (message.lParam == handleOf(m_button1))
-        done(IDOK);
-    else if (m_button2 && message.lParam == handleOf(m_button2))
-        done(IDCANCEL);
-    return 0;
-}
-
 void WarningDialog::reject()
 {
-    done(IDCANCEL);
+    done(Cancel);
 }
 
 void WarningDialog::paintEvent(QPaintEvent*)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/window_message.h"
-
 #include <QDialog>
 #include <QImage>
 #include <QRect>
@@ -24,9 +22,12 @@ struct WarningSkin {
 };
 
 /// The program's only message box: a modal dialog drawn from a skin picture, with one button
-/// (kinds 1 and 2) or two (kinds 3 to 5). Button 1 ends it with IDOK, button 2 with IDCANCEL.
-class WarningDialog : public QDialog, public MessageReceiver {
+/// (kinds 1 and 2) or two (kinds 3 to 5). Button 1 ends it with Ok, button 2 with Cancel.
+class WarningDialog : public QDialog {
 public:
+    /// The dialog's results (the values modal dialogs of this program end with).
+    enum Answer { Ok = 1, Cancel = 2 };
+
     /// The skin file of a kind without ".ini": "skin_warn" (kinds 1, 2) or "skin_reset" (3 to 5).
     static QString skinFileOf(int kind);
     /// The [Screen] key of the background picture: "Main1" for kinds 2 and 4, "Main2" for 5, else "Main".
@@ -38,14 +39,11 @@ public:
 
     WarningDialog(QWidget* parent, int kind, const WarningSkin& skin);
 
-    /// Shows the dialog modally (through the dialog seam) and returns IDOK or IDCANCEL.
-    int DoModal();
+    /// Shows the dialog modally (through the dialog seam) and returns Ok or Cancel.
+    int runModal();
 
     int kind() const { return m_kind; }
     SkinnedPushButton* button(int index) const { return index == 0 ? m_button1 : m_button2; }
-
-    // MessageReceiver:
-    intptr_t handleMessage(const WindowMessage& message) override;
 
     // QDialog:
     void reject() override;

@@ -1,6 +1,8 @@
 // The macro controls of the main window on the offscreen platform: each command and message
 // reaches the macro library and recorder, and what they change shows in the window.
 #include "ui/main_window.h"
+#include "window_driver.h"
+#include "widgets/warning_dialog.h"
 #include "core/config/config_model.h"
 #include "core/config/ini_file.h"
 #include "widgets/skinned_menu.h"
@@ -26,6 +28,8 @@
 
 namespace vexa {
 namespace {
+
+using namespace vexa::testing;
 
 class ChosenFile : public FileDialogs {
 public:
@@ -70,7 +74,7 @@ protected:
 
     test::TempDir temp;
     std::string dataFolder;
-    test::AnsweringRunner runner { IDOK };
+    test::AnsweringRunner runner { WarningDialog::Ok };
     ChosenFile files;
     DialogRunner* previousRunner = nullptr;
     FileDialogs* previousFiles = nullptr;
@@ -82,16 +86,16 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
     for (const char* name : { "zulu", "alpha", "mike" })
         writeMacro(name);
     MainWindow& w = open();
-    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "alpha", "mike", "zulu" }));
+    EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "alpha", "mike", "zulu" }));
     ASSERT_EQ(w.skin().macroNameList->count(), 3);
     EXPECT_EQ(w.skin().macroNameList->item(0)->text(), QStringLiteral("alpha"));
 
     w.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("bravo"));
     command(6);
     EXPECT_TRUE(std::filesystem::exists(macroFile("bravo")));
-    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "alpha", "bravo", "mike", "zulu" }));
+    EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "alpha", "bravo", "mike", "zulu" }));
     // The key buttons drag positions of the library the window shows.
-    w.handleMessage({ WM_DROP_VALUE, 201, 5 });
+    dropNumber(w, 201, 5);
     EXPECT_EQ(IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName6", ""), "bravo");
 
     // A name that cannot be a file name is refused with a message; nothing is written.
@@ -100,22 +104,22 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
     ASSERT_EQ(runner.messages.size(), 1u);
     EXPECT_FALSE(runner.messages[0].isEmpty());
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "escape.ini"));
-    EXPECT_EQ(w.MacroNames().size(), 4u);
+    EXPECT_EQ(w.macroNames().size(), 4u);
 }
 
 TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros)
 {
     MainWindow& w = open();
     command(9);
-    EXPECT_EQ(w.macroNameMenu(), nullptr);
+    EXPECT_EQ(w.macroPicker(), nullptr);
     EXPECT_EQ(runner.asked, 1); // warning 1: no macros
 
     writeMacro("late"); // written while the program runs: the menu rescans
     command(9);
-    ASSERT_NE(w.macroNameMenu(), nullptr);
-    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "late" }));
-    w.handleMessage({ WM_MACRO_CHOSEN, 0, 0 });
-    EXPECT_EQ(w.macroNameMenu(), nullptr);
+    ASSERT_NE(w.macroPicker(), nullptr);
+    EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "late" }));
+    chooseInPicker(w, 0);
+    EXPECT_EQ(w.macroPicker(), nullptr);
     EXPECT_EQ(library().currentIndex(), 0);
     EXPECT_EQ(w.skin().edit(SkinFile::Macro, 10)->text(), QStringLiteral("late"));
 
@@ -123,10 +127,10 @@ TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros
     writeMacro("other");
     library().scanMacroFolder();
     w.runCommand(w.skin().control(SkinFile::Main, 12));
-    w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
+    clickNameRow(w, 1);
     EXPECT_EQ(library().currentMacro().name, "late");
     w.runCommand(w.skin().control(SkinFile::Main, 10));
-    w.handleMessage({ WM_LIST_CLICK, 1, ID_MACRO_NAME_LIST });
+    clickNameRow(w, 1);
     EXPECT_EQ(library().currentMacro().name, "other");
 }
 
@@ -134,7 +138,7 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
 {
     writeMacro("demo");
     MainWindow& w = open();
-    w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+    clickNameRow(w, 0);
     command(13); // no delays
     EXPECT_EQ(recorder().delayOptionType(), 2);
     command(15);
@@ -166,19 +170,19 @@ TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy
 {
     writeMacro("demo");
     MainWindow& w = open();
-    w.handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+    clickNameRow(w, 0);
 
     files.path = QString::fromStdString(temp.folder() + "shared.mac");
     command(8);
-    ASSERT_NE(w.bitmapMenu(), nullptr);
-    EXPECT_EQ(w.menuKind(), 20);
-    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
-    EXPECT_EQ(w.menuKind(), -1);
+    ASSERT_NE(w.menu(), nullptr);
+    EXPECT_EQ(w.menuKind(), MenuKind::MacroFile);
+    chooseMenuItem(w, 0);
+    EXPECT_EQ(w.menuKind(), std::nullopt);
     ASSERT_TRUE(std::filesystem::exists(temp.folder() + "shared.mac"));
 
     command(8);
-    w.handleMessage({ WM_BMPMENU_CHOSEN, 1 << 16, 0 });
-    EXPECT_EQ(w.MacroNames(), (std::vector<std::string> { "demo", "shared" }));
+    chooseMenuItem(w, 1);
+    EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "demo", "shared" }));
 
     // A name typed without ".mac" is completed; the file under the completed name was never
     // offered to the dialog's own replace question, so the program asks before replacing it.
@@ -186,12 +190,12 @@ TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy
     files.path = QString::fromStdString(temp.folder() + "shared");
     runner.answer = QMessageBox::No;
     command(8);
-    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
+    chooseMenuItem(w, 0);
     EXPECT_EQ(runner.asked, 1);
     EXPECT_EQ(test::readFile(temp.folder() + "shared.mac"), "keep");
     runner.answer = QMessageBox::Yes;
     command(8);
-    w.handleMessage({ WM_BMPMENU_CHOSEN, 0 << 16, 0 });
+    chooseMenuItem(w, 0);
     EXPECT_EQ(runner.asked, 2);
     EXPECT_NE(test::readFile(temp.folder() + "shared.mac"), "keep");
 }

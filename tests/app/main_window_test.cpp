@@ -13,10 +13,10 @@
 #include "widgets/skinned_list.h"
 #include "widgets/image_slider.h"
 #include "platform/dialog_seams.h"
-#include "platform/id_timers.h"
 #include "platform/images.h"
 #include "platform/window_messages.h"
 #include "qt_message_log.h"
+#include "window_driver.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "ui/window_painter.h"
@@ -33,6 +33,8 @@
 
 namespace vexa {
 namespace {
+
+using namespace vexa::testing;
 
 const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
 
@@ -161,7 +163,7 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
     profile().LedStyle = 5;
     command(SkinFile::Main, 19);
     EXPECT_TRUE(window->isEnded());
-    EXPECT_EQ(window->result(), IDCANCEL);
+    EXPECT_EQ(window->result(), MainWindow::ClosedWithoutSaving);
     EXPECT_EQ(test::readFile(dataFolder + "config.ini"), before);
 
     open();
@@ -169,7 +171,7 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
     window->show();
     window->close(); // the window manager's close request comes from no control
     EXPECT_TRUE(window->isEnded());
-    EXPECT_EQ(window->result(), IDOK);
+    EXPECT_EQ(window->result(), MainWindow::Saved);
     EXPECT_EQ(configValue("GROUP0", "LedStyle"), "5");
     EXPECT_EQ(currentProfile(window->session().appliedConfig()).LedStyle, 5);
 }
@@ -195,7 +197,7 @@ TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
 {
     MainWindow& w = open();
     QWidget* lightingTab = control(SkinFile::Main, 12);
-    w.handleMessage({ WM_DRAG_END, 0, handleOf(lightingTab) });
+    endDrag(w.skin().button(SkinFile::Main, 12), true);
     w.runCommand(lightingTab);
     EXPECT_EQ(w.currentPage(), PAGE_KEYS);
     EXPECT_EQ(w.suppressedControl(), nullptr);
@@ -273,15 +275,15 @@ TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDiff
 
     profile().LedStyle = 0;
     command(SkinFile::Color, 1);
-    ASSERT_NE(w.bitmapMenu(), nullptr);
-    EXPECT_EQ(w.menuKind(), 0);
-    EXPECT_EQ(w.bitmapMenu()->items().size(), 10u);
-    w.handleMessage({ WM_BMPMENU_CHOSEN, 3 << 16, 0 });
+    ASSERT_NE(w.menu(), nullptr);
+    EXPECT_EQ(w.menuKind(), MenuKind::Effect);
+    EXPECT_EQ(w.menu()->items().size(), 10u);
+    chooseMenuItem(w, 3);
     EXPECT_EQ(profile().LedStyle, 3);
     EXPECT_EQ(profile().ColorIndex, 0);
     EXPECT_EQ(profile().LedAlpha, 0);
-    EXPECT_EQ(w.bitmapMenu(), nullptr);
-    EXPECT_EQ(w.menuKind(), -1);
+    EXPECT_EQ(w.menu(), nullptr);
+    EXPECT_EQ(w.menuKind(), std::nullopt);
 
     // No selection: choosing does nothing.
     w.skin().effectList->setCurrentRow(-1);
@@ -294,19 +296,19 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
     MainWindow& w = open();
     profile().LedStyle = 1;
     command(SkinFile::Color, 2);
-    EXPECT_EQ(w.bitmapMenu(), nullptr);
+    EXPECT_EQ(w.menu(), nullptr);
     profile().LedStyle = 2;
     command(SkinFile::Color, 2);
-    ASSERT_NE(w.bitmapMenu(), nullptr);
-    EXPECT_EQ(w.menuKind(), 10);
-    QPointer<SkinnedMenu> first = w.bitmapMenu();
-    w.showBitmapMenu(control(SkinFile::Macro, 8), 20);
+    ASSERT_NE(w.menu(), nullptr);
+    EXPECT_EQ(w.menuKind(), MenuKind::Direction);
+    QPointer<SkinnedMenu> first = w.menu();
+    w.showMenu(control(SkinFile::Macro, 8), MenuKind::MacroFile);
     ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
     EXPECT_TRUE(first->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(w.menuKind(), 20);
-    EXPECT_EQ(w.bitmapMenu()->items().size(), 2u);
+    EXPECT_EQ(w.menuKind(), MenuKind::MacroFile);
+    EXPECT_EQ(w.menu()->items().size(), 2u);
 }
 
 TEST_F(MainWindowTest, TheSpeedAndBrightnessSlidersStoreTheirInverseAndClearTheSelection)
@@ -373,7 +375,7 @@ TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
 TEST_F(MainWindowTest, ResetAndRevertAskFirst)
 {
     open();
-    AnsweringRunner cancel(IDCANCEL);
+    AnsweringRunner cancel(WarningDialog::Cancel);
     setDialogRunner(&cancel);
     profile().LedStyle = 4;
     command(SkinFile::Main, 16);
@@ -381,7 +383,7 @@ TEST_F(MainWindowTest, ResetAndRevertAskFirst)
     EXPECT_EQ(cancel.asked, 2);
     EXPECT_EQ(profile().LedStyle, 4);
 
-    AnsweringRunner ok(IDOK);
+    AnsweringRunner ok(WarningDialog::Ok);
     setDialogRunner(&ok);
     command(SkinFile::Color, 29); // revert to what was applied
     EXPECT_EQ(profile().LedStyle, 0);
@@ -397,8 +399,8 @@ TEST_F(MainWindowTest, ResetAndRevertAskFirst)
 TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
 {
     MainWindow& w = open();
-    ASSERT_EQ(w.MacroNames().size(), 3u);
-    w.handleMessage({ WM_DROP_VALUE, 202, 16 });
+    ASSERT_EQ(w.macroNames().size(), 3u);
+    dropNumber(w, 202, 16);
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
@@ -407,9 +409,9 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
     EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
-    for (const WindowMessage m : { WindowMessage { WM_DROP_VALUE, 16, 20 }, WindowMessage { WM_DROP_VALUE, 203, 20 },
-             WindowMessage { WM_DROP_VALUE, 200, 104 } })
-        w.handleMessage(m);
+    const std::pair<int, int> ignored[] = { { 16, 20 }, { 203, 20 }, { 200, 104 } };
+    for (const auto& [number, key] : ignored)
+        dropNumber(w, number, key);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc21"), "0");
 }
 
@@ -425,12 +427,12 @@ TEST_F(MainWindowTest, AFilteredListDragsTheLibraryPositionOfItsMacro)
 TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
 {
     MainWindow& w = open();
-    w.handleMessage({ WM_DROP_VALUE, 200, 16 });
+    dropNumber(w, 200, 16);
     ASSERT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
-    w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
-    w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 16 }); // over its own key
+    beginDrag(w, 16);
+    hoverDrag(w, 16, 16); // over its own key
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
-    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 16 }); // leaves it
+    leaveDrag(w, 16); // leaves it
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(profile().keys[16].MacroName[0], u'\0');
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "0");
@@ -438,25 +440,25 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     EXPECT_EQ(w.keyAssigner().dragSourceKey(), -1);
 
     // A leave of a key the drag did not start from removes nothing.
-    w.handleMessage({ WM_DROP_VALUE, 201, 20 });
-    w.handleMessage({ WM_DRAG_BEGIN, 0, 16 });
-    w.handleMessage({ WM_DRAG_FEEDBACK, 16 << 16, 20 });
-    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
+    dropNumber(w, 201, 20);
+    beginDrag(w, 16);
+    hoverDrag(w, 16, 20);
+    leaveDrag(w, 20);
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 
     // A press on the key that ends without a drag leaves no drag source behind: a later drag of
     // a macro name that passes over the key leaves it bound.
-    w.handleMessage({ WM_DRAG_BEGIN, 0, 20 });
-    w.handleMessage({ WM_DRAG_END, 0, 0 });
-    w.handleMessage({ WM_DRAG_FEEDBACK, 200 << 16, 20 });
-    w.handleMessage({ WM_DRAG_FEEDBACK, 1, 20 });
+    beginDrag(w, 20);
+    endDrag(w.skin().KeyButtons[20], false);
+    hoverDrag(w, 200, 20);
+    leaveDrag(w, 20);
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 }
 
 TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
 {
     MainWindow& w = open();
-    w.handleMessage({ WM_DROP_VALUE, 201, 3 });
+    dropNumber(w, 201, 3);
     command(SkinFile::Macro, 20);
     EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc4"), "0");
@@ -467,20 +469,20 @@ TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
 {
     MainWindow& w = open();
     showPerKeyLighting();
-    w.OnLButtonDown(centreOf(5), false);
-    w.OnLButtonUp(centreOf(5));
+    w.leftPressAt(centreOf(5), false);
+    w.leftReleaseAt(centreOf(5));
     EXPECT_TRUE(w.selection().isSelected(5));
-    w.OnLButtonDown(centreOf(40), true);
-    w.OnLButtonUp(centreOf(40));
+    w.leftPressAt(centreOf(40), true);
+    w.leftReleaseAt(centreOf(40));
     EXPECT_TRUE(w.selection().isSelected(5));
     EXPECT_TRUE(w.selection().isSelected(40));
-    w.OnLButtonDown(centreOf(41), false);
-    w.OnLButtonUp(centreOf(41));
+    w.leftPressAt(centreOf(41), false);
+    w.leftReleaseAt(centreOf(41));
     EXPECT_FALSE(w.selection().isSelected(5));
     EXPECT_TRUE(w.selection().isSelected(41));
     const QPoint outside(w.width() - 3, w.height() - 3);
     ASSERT_EQ(KeySelection::positionAt(w.skin(), outside), -1);
-    w.OnLButtonDown(outside, false);
+    w.leftPressAt(outside, false);
     EXPECT_FALSE(w.selection().anySelected());
 }
 
@@ -492,13 +494,13 @@ TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatI
     const QRect first = w.skin().positionRect(0);
     const QPoint start(first.left() + 1, first.top() + 1);
     ASSERT_TRUE(area.contains(start));
-    w.OnLButtonDown(start, false);
+    w.leftPressAt(start, false);
     EXPECT_TRUE(w.selection().bandActive);
     const QPoint inside(w.skin().positionRect(2).center());
-    w.OnMouseMove(inside);
+    w.pointerMovedTo(inside);
     EXPECT_TRUE(w.selection().bandActive);
     const QPoint out(inside.x(), area.top() - 5);
-    w.OnMouseMove(out);
+    w.pointerMovedTo(out);
     EXPECT_FALSE(w.selection().bandActive);
     EXPECT_TRUE(w.selection().isSelected(0));
     EXPECT_TRUE(w.selection().isSelected(2));

@@ -3,7 +3,7 @@
 #include "ui/main_window.h"
 #include "core/config/config_model.h"
 #include "core/config/data_folders.h"
-#include "platform/window_messages.h"
+#include "window_driver.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "support/temp_dir.h"
@@ -57,7 +57,7 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
 
-    window->handleMessage({ WM_DROP_VALUE, 202, 16 });
+    testing::dropNumber(*window, 202, 16);
     QString status;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -144,7 +144,7 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
     const EnabledUserUnit unit(temp);
     auto window = showWindowWithThreeMacros(temp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
-    window->handleMessage({ WM_DROP_VALUE, 202, 16 });
+    testing::dropNumber(*window, 202, 16);
     QString status;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

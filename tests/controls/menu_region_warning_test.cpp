@@ -4,13 +4,13 @@
 #include "widgets/shaped_button.h"
 #include "widgets/warning_dialog.h"
 #include "platform/dialog_seams.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,15 +42,16 @@ TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
     }
 }
 
-TEST(BmpMenu, ChoosingAnItemPostsItsPositionAndValueInTheHighWords)
+TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
 {
-    MessageLog owner;
+    QWidget owner;
     SkinnedMenu menu(&owner);
     QImage normal = solid(80, 100, Qt::black);
     menu.setPictures(normal, solid(80, 100, Qt::red), solid(80, 100, Qt::red), normal);
     menu.addItem(QStringLiteral("Static"), 20);
     menu.addItem(QStringLiteral("Breath"), 21);
     menu.setPosition(QPoint(40, 60));
+    QSignalSpy chosen(&menu, &SkinnedMenu::chosen);
     menu.createAndShow();
     EXPECT_EQ(menu.geometry(), QRect(40, 60, 80, 100));
     KeyButton* second = menu.itemButton(1);
@@ -64,16 +65,14 @@ TEST(BmpMenu, ChoosingAnItemPostsItsPositionAndValueInTheHighWords)
     EXPECT_EQ(second->m_pressedTextColor, 0x0000FFu);
     EXPECT_EQ(second->stateImage(SkinnedButton::Over).pixelColor(0, 0), QColor(Qt::red));
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
-    drainPosted();
-    const auto chosen = owner.withNumber(WM_BMPMENU_CHOSEN);
-    ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0].wParam, 1 << 16);
-    EXPECT_EQ(chosen[0].lParam, 21 << 16);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+    EXPECT_EQ(menu.items()[1].value, 21);
 }
 
 TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
 {
-    MessageLog owner;
+    QWidget owner;
     SkinnedMenu menu(&owner);
     for (int i = 0; i < SkinnedMenu::kMaxItems; ++i)
         EXPECT_TRUE(menu.addItem(QStringLiteral("item"), i));
@@ -89,7 +88,7 @@ TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
 class RgnButtonTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    MessageLog parent;
+    QWidget parent;
     ShapedButton* button = nullptr;
 
     QString save(const QString& name, QColor body)
@@ -127,20 +126,17 @@ TEST_F(RgnButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
 
 TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 {
-    button->setControlId(7);
+    QSignalSpy commands(button, &ShapedButton::activated);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     EXPECT_EQ(button->state(), ShapedButton::StatePressed);
     EXPECT_EQ(shown(), QColor(Qt::red));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(0, 0)); // the key colour is outside
-    EXPECT_TRUE(parent.withNumber(WM_COMMAND).empty());
+    EXPECT_EQ(commands.size(), 0);
     EXPECT_EQ(button->state(), ShapedButton::StateNormal);
 
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(6, 5));
-    const auto commands = parent.withNumber(WM_COMMAND);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 7);
-    EXPECT_EQ(commands[0].lParam, handleOf(button));
+    EXPECT_EQ(commands.size(), 1);
 }
 
 TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
@@ -209,7 +205,7 @@ TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
 
 TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
 {
-    MessageLog parent;
+    QWidget parent;
     ShapedButton button(&parent);
     button.setImages("/nonexistent/a.bmp", "", "", "");
     EXPECT_EQ(button.size(), QSize(0, 0));
@@ -289,7 +285,7 @@ TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
         ClickButton runner(index);
         setDialogRunner(&runner);
         WarningDialog dialog(nullptr, 4, skin);
-        EXPECT_EQ(dialog.DoModal(), index == 0 ? IDOK : IDCANCEL);
+        EXPECT_EQ(dialog.runModal(), index == 0 ? WarningDialog::Ok : WarningDialog::Cancel);
         setDialogRunner(nullptr);
     }
 }
@@ -305,7 +301,7 @@ TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
     EXPECT_EQ(dialog.button(0)->stateImage(SkinnedButton::Over).pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(dialog.grab().toImage().pixelColor(50, 5), QColor(Qt::blue));
     dialog.reject();
-    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_EQ(dialog.result(), WarningDialog::Cancel);
 }
 
 TEST_F(WarningDlgTest, AMissingSkinStillMakesAOneButtonDialog)

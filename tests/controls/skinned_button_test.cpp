@@ -1,10 +1,12 @@
 #include "widgets/skinned_push_button.h"
 #include "widgets/key_button.h"
 #include "platform/drag_channel.h"
-#include "platform/window_messages.h"
+#include "widgets/macro_drop_data.h"
+#include "button_signal_log.h"
 #include "qt_message_log.h"
 
 #include <QFontMetrics>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,7 +64,8 @@ TEST(SkinnedButton, CaptionPlacementTable)
 
 class ButtonTest : public ::testing::Test {
 protected:
-    MessageLog parent;
+    QWidget parent;
+    ButtonSignalLog log;
     QImage normal = solid(200, 100, Qt::blue);
     QImage over = solid(200, 100, Qt::green);
     QImage down = solid(200, 100, Qt::red);
@@ -87,7 +90,7 @@ TEST_F(ButtonTest, StateImagesFollowTheButtonsState)
     button.setEnabled(false);
     EXPECT_EQ(centre(button), QColor(Qt::gray));
     button.setEnabled(true);
-    button.SetChecked(true);
+    button.setCheckedLook(true);
     EXPECT_EQ(centre(button), QColor(Qt::red));
 }
 
@@ -181,7 +184,7 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
     button.setGeometry(0, 0, 120, 30);
     button.setStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
     button.m_textColor = 0x0000FF; // red, as 0x00BBGGRR
-    button.SetText(QStringLiteral("MMMM"), 0, 4);
+    button.setCaption(QStringLiteral("MMMM"), 0, 4);
     const QImage shown = button.grab().toImage();
     int reddest = 0;
     int firstColumn = -1;
@@ -205,7 +208,7 @@ TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
         button.setGeometry(0, 0, 30, 120);
         button.setStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
         button.m_textColor = 0xFFFFFF;
-        button.SetText(QStringLiteral("MMMMMM"), 0, align);
+        button.setCaption(QStringLiteral("MMMMMM"), 0, align);
         const QImage shown = button.grab().toImage();
         QRect ink;
         for (int y = 0; y < shown.height(); ++y)
@@ -223,22 +226,20 @@ TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
 {
     SkinnedPushButton plain(&parent);
     plain.setGeometry(0, 0, 40, 20);
+    QSignalSpy plainCommands(&plain, &SkinnedButton::activated);
     QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(5, 5));
-    auto commands = parent.withNumber(WM_COMMAND);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 0);
-    EXPECT_EQ(commands[0].lParam, handleOf(&plain));
+    EXPECT_EQ(plainCommands.size(), 1);
 
     SkinnedPushButton toggle(&parent);
     toggle.setGeometry(50, 0, 40, 20);
     toggle.m_toggle = true;
+    QSignalSpy toggleCommands(&toggle, &SkinnedButton::activated);
     QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(toggle.m_checked);
     QTest::mouseRelease(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(toggle.m_checked);
-    commands = parent.withNumber(WM_COMMAND);
-    ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[1].lParam, handleOf(&toggle));
+    EXPECT_EQ(toggleCommands.size(), 1);
+    EXPECT_EQ(plainCommands.size(), 1);
     EXPECT_FALSE(toggle.isDown());
 }
 
@@ -246,22 +247,22 @@ TEST_F(ButtonTest, APressWithoutDragSourceStillEndsTheDrag)
 {
     SkinnedPushButton button(&parent);
     button.setGeometry(0, 0, 40, 20);
+    QSignalSpy ends(&button, &SkinnedButton::dragEnded);
+    QSignalSpy begins(&button, &SkinnedButton::dragBegan);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
-    drainPosted();
-    const auto ends = parent.withNumber(WM_DRAG_END);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].wParam, 0);
-    EXPECT_EQ(ends[0].lParam, 0);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_FALSE(ends[0][0].toBool());
+    EXPECT_EQ(begins.size(), 0);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 TEST_F(ButtonTest, ToolTipHasOneText)
 {
     SkinnedPushButton button(&parent);
-    button.SetToolTip(QStringLiteral("first"));
-    button.SetToolTip(QStringLiteral("second"));
+    button.setToolTipText(QStringLiteral("first"));
+    button.setToolTipText(QStringLiteral("second"));
     EXPECT_EQ(button.toolTip(), QStringLiteral("second"));
-    button.SetToolTip(QString());
+    button.setToolTipText(QString());
     EXPECT_EQ(button.toolTip(), QStringLiteral("second"));
 }
 
@@ -270,73 +271,64 @@ TEST_F(ButtonTest, HoverComesWithTheMouseAndMovesAreForwardedInScreenCoordinates
     parent.move(100, 50);
     SkinnedPushButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
+    QSignalSpy moves(&button, &SkinnedButton::pointerMoved);
     sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton);
     EXPECT_TRUE(button.m_hover);
-    drainPosted();
-    const auto moves = parent.withNumber(WM_MOUSEMOVE);
-    ASSERT_EQ(moves.size(), 1u);
-    const QPoint screen = button.mapToGlobal(QPoint(3, 4));
-    EXPECT_EQ(moves[0].lParam, packPoint(screen.x(), screen.y()));
-    EXPECT_EQ(moves[0].wParam, 0);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0][0].toPoint(), button.mapToGlobal(QPoint(3, 4)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.m_hover);
     // A move with the left button down that starts no hover is not forwarded.
     sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::LeftButton);
     EXPECT_FALSE(button.m_hover);
-    drainPosted();
-    EXPECT_EQ(parent.withNumber(WM_MOUSEMOVE).size(), 1u);
+    EXPECT_EQ(moves.size(), 1);
 }
 
 TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
 {
     KeyButton button(&parent);
     button.m_dropValue = 10;
-    button.SetDropRange(0, 2000);
+    button.setDropRange(0, 2000);
     struct Case {
         std::optional<QString> text;
-        intptr_t overResult;
+        uint32_t overResult;
         intptr_t dropResult;
         std::optional<int> dropped;
     };
     const Case cases[] = {
-        { QStringLiteral("12abc"), DROPEFFECT_COPY, 1, 12 },
-        { QStringLiteral("-5"), DROPEFFECT_NONE, 1, std::nullopt },
-        { QStringLiteral("2000"), DROPEFFECT_COPY, 1, 2000 },
-        { QStringLiteral("2001"), DROPEFFECT_NONE, 1, std::nullopt },
-        { QStringLiteral(" 0"), DROPEFFECT_COPY, 1, 0 },
-        { std::nullopt, DROPEFFECT_NONE, 0, std::nullopt },
+        { QStringLiteral("12abc"), kDropEffectCopy, 1, 12 },
+        { QStringLiteral("-5"), kDropEffectNone, 1, std::nullopt },
+        { QStringLiteral("2000"), kDropEffectCopy, 1, 2000 },
+        { QStringLiteral("2001"), kDropEffectNone, 1, std::nullopt },
+        { QStringLiteral(" 0"), kDropEffectCopy, 1, 0 },
+        { std::nullopt, kDropEffectNone, 0, std::nullopt },
     };
     for (const Case& c : cases) {
-        parent.messages.clear();
+        QSignalSpy feedback(&button, &SkinnedButton::dragHovered);
+        QSignalSpy values(&button, &SkinnedButton::numberDropped);
         const DragData data { c.text };
-        MacroDropData info { &data, MK_LBUTTON, DROPEFFECT_COPY, 0, QPoint(1, 1) };
-        const intptr_t w = reinterpret_cast<intptr_t>(&info);
-        EXPECT_EQ(button.handleMessage({ WM_DROP_ENTER, w, 0 }), 0);
-        EXPECT_EQ(button.handleMessage({ WM_DROP_OVER, w, 0 }), c.overResult);
-        EXPECT_EQ(button.handleMessage({ WM_DROP_DROPEX, w, 0 }), -1);
-        EXPECT_EQ(button.handleMessage({ WM_DROP_DROP, w, 0 }), c.dropResult);
-        drainPosted();
-        const auto feedback = parent.withNumber(WM_DRAG_FEEDBACK);
-        const auto values = parent.withNumber(WM_DROP_VALUE);
+        const MacroDropData info { &data, 0x1, kDropEffectCopy, 0, QPoint(1, 1) };
+        EXPECT_EQ(button.macroDragEnter(info), 0u);
+        EXPECT_EQ(button.macroDragOver(info), c.overResult);
+        EXPECT_EQ(button.macroDropEx(info), -1);
+        EXPECT_EQ(button.macroDrop(info), c.dropResult);
         if (c.dropped) {
-            ASSERT_EQ(feedback.size(), 2u); // enter and over
-            EXPECT_EQ(feedback[0].wParam, *c.dropped * 65536);
-            EXPECT_EQ(feedback[0].lParam, 10);
-            ASSERT_EQ(values.size(), 1u);
-            EXPECT_EQ(values[0].wParam, *c.dropped);
-            EXPECT_EQ(values[0].lParam, 10);
+            ASSERT_EQ(feedback.size(), 2); // enter and over
+            EXPECT_EQ(feedback[0][0].toInt(), *c.dropped);
+            EXPECT_EQ(feedback[0][1].toInt(), 10);
+            ASSERT_EQ(values.size(), 1);
+            EXPECT_EQ(values[0][0].toInt(), *c.dropped);
+            EXPECT_EQ(values[0][1].toInt(), 10);
         } else {
-            EXPECT_TRUE(feedback.empty());
-            EXPECT_TRUE(values.empty());
+            EXPECT_EQ(feedback.size(), 0);
+            EXPECT_EQ(values.size(), 0);
         }
     }
-    parent.messages.clear();
-    EXPECT_EQ(button.handleMessage({ WM_DROP_LEAVE, 0, 0 }), 0);
-    const auto leave = parent.withNumber(WM_DRAG_FEEDBACK);
-    ASSERT_EQ(leave.size(), 1u);
-    EXPECT_EQ(leave[0].wParam, 1);
-    EXPECT_EQ(leave[0].lParam, 10);
+    QSignalSpy left(&button, &SkinnedButton::dragLeft);
+    button.macroDragLeave();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0][0].toInt(), 10);
 }
 
 TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
@@ -346,11 +338,13 @@ TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
     source.setGeometry(0, 0, 50, 50);
     source.m_dropValue = 3;
     source.m_dragSource = true;
-    source.SetDropRange(0, 2000);
+    source.setDropRange(0, 2000);
     KeyButton target(&parent);
     target.setGeometry(200, 0, 50, 50);
     target.m_dropValue = 10;
-    target.SetDropRange(0, 2000);
+    target.setDropRange(0, 2000);
+    log.listen(&source);
+    log.listen(&target);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     QWindow* window = parent.windowHandle();
@@ -359,23 +353,19 @@ TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
     QTest::mouseMove(window, QPoint(30, 10)); // starts the drag over the source itself
     QTest::mouseMove(window, QPoint(220, 20));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(220, 20));
-    ASSERT_TRUE(waitFor([&] { return !parent.withNumber(WM_COMMAND).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !log.named("activated").empty(); }));
 
-    std::vector<std::tuple<uint32_t, intptr_t, intptr_t>> seen;
-    for (const auto& m : parent.messages)
-        if (m.number != WM_MOUSEMOVE)
-            seen.emplace_back(m.number, m.wParam, m.lParam);
-    const std::vector<std::tuple<uint32_t, intptr_t, intptr_t>> expected = {
-        { WM_DRAG_BEGIN, 0, 3 }, { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // enter on the source, where it was pressed
-        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // over the source there
-        { WM_DRAG_FEEDBACK, 3 * 65536, 3 }, // and where the drag started
-        { WM_DRAG_FEEDBACK, 1, 3 }, // leaving the source
-        { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, { WM_DRAG_FEEDBACK, 3 * 65536, 10 },
-        { WM_DRAG_FEEDBACK, 3 * 65536, 10 }, // the release point
-        { WM_DROP_VALUE, 3, 10 }, { WM_DRAG_END, 0, handleOf(&source) },
-        { WM_COMMAND, 0, handleOf(&source) }, // the returned release; the parent ignores it
+    const std::vector<ButtonSignalLog::Entry> expected = {
+        { "dragBegan", 3, 0 }, { "dragHovered", 3, 3 }, // enter on the source, where it was pressed
+        { "dragHovered", 3, 3 }, // over the source there
+        { "dragHovered", 3, 3 }, // and where the drag started
+        { "dragLeft", 3, 0 }, // leaving the source
+        { "dragHovered", 3, 10 }, { "dragHovered", 3, 10 },
+        { "dragHovered", 3, 10 }, // the release point
+        { "numberDropped", 3, 10 }, { "dragEnded", 1003, 0 }, // a click follows on the source
+        { "activated", 1003, 0 }, // the returned release; a window ignores it
     };
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(log.entries, expected);
     EXPECT_FALSE(source.isDown());
 }
 
@@ -386,6 +376,7 @@ TEST_F(ButtonTest, ADragThatDropsNowhereEndsWithoutAClick)
     source.setGeometry(0, 0, 50, 50);
     source.m_dropValue = 3;
     source.m_dragSource = true;
+    log.listen(&source);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     QWindow* window = parent.windowHandle();
@@ -393,10 +384,10 @@ TEST_F(ButtonTest, ADragThatDropsNowhereEndsWithoutAClick)
     QTest::mouseMove(window, QPoint(150, 60));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(150, 60));
     drainPosted();
-    const auto ends = parent.withNumber(WM_DRAG_END);
+    const auto ends = log.named("dragEnded");
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].lParam, 0);
-    EXPECT_TRUE(parent.withNumber(WM_COMMAND).empty());
+    EXPECT_EQ(std::get<1>(ends[0]), 0); // no click follows
+    EXPECT_TRUE(log.named("activated").empty());
     EXPECT_FALSE(source.isDown());
 }
 

@@ -2,6 +2,7 @@
 // files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
 // used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.
 #include "ui/main_window.h"
+#include "app/window_driver.h"
 #include "core/config/config_model.h"
 #include "core/config/config_store.h"
 #include "core/config/profile_file.h"
@@ -110,8 +111,8 @@ protected:
             window.grab();
         }
         window.runCommand(window.skin().control(SkinFile::Color, 5 + 2));
-        if (!window.MacroNames().empty())
-            window.handleMessage({ WM_DROP_VALUE, 200, 30 });
+        if (!window.macroNames().empty())
+            testing::dropNumber(window, 200, 30);
         window.session().applyProfile(Commit::No);
         QTest::qWait(0);
     }
@@ -189,9 +190,9 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
     test::writeFile(m_dataFolder + "Macros/c_huge_count.ini", "[Macro]\nCount=2147483647\nMacroSetting_0=1,65,0\n");
     test::writeFile(m_dataFolder + "Macros/d_negative.ini", "[Macro]\nCount=-5\nMacroSetting_-1=9,-1,-1\n");
     auto window = openWindow();
-    ASSERT_EQ(window->MacroNames().size(), 4u);
+    ASSERT_EQ(window->macroNames().size(), 4u);
     for (int m = 0; m < 4; ++m)
-        window->handleMessage({ WM_DROP_VALUE, 200 + m, 40 + m });
+        testing::dropNumber(*window, 200 + m, 40 + m);
     useWindow(*window);
 
     // Profile files: a damaged one leaves what it cannot read as it was.

@@ -1,6 +1,7 @@
 // The data folder goes bad while the window runs: read-only, full, or deleted. Saving fails
 // quietly, no earlier file is damaged, and the window keeps the user's changes in memory.
 #include "ui/main_window.h"
+#include "app/window_driver.h"
 #include "core/config/config_model.h"
 #include "core/config/config_store.h"
 #include "core/config/utf16_text.h"
@@ -92,7 +93,7 @@ void runWithFault(Fault fault)
     ASSERT_TRUE(window.initialize());
     window.show();
     // One save while the folder is fine, so that there is a previous config.ini to keep.
-    window.handleMessage({ WM_DROP_VALUE, 200, 10 });
+    testing::dropNumber(window, 200, 10);
     ASSERT_TRUE(fs::exists(ConfigFilePath(dataFolder)));
 
     switch (fault) {
@@ -116,7 +117,7 @@ void runWithFault(Fault fault)
     const auto before = filesIn(dataFolder);
 
     // The user assigns a macro, changes and commits the lighting, and applies the profile.
-    window.handleMessage({ WM_DROP_VALUE, 200, 20 });
+    testing::dropNumber(window, 200, 20);
     window.runCommand(window.skin().control(SkinFile::Color, 5 + 3));
     window.runCommand(window.skin().control(SkinFile::Color, 28));
     window.session().applyProfile(Commit::Yes);

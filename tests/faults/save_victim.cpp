@@ -3,9 +3,11 @@
 // on standard output after each save of generation N has returned.
 #include "ui/main_window.h"
 #include "core/config/config_model.h"
-#include "platform/window_messages.h"
+#include "ui/main_skin.h"
+#include "widgets/key_button.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <string>
@@ -25,7 +27,11 @@ int main(int argc, char** argv)
         return 3;
     const int first = argc > 2 ? std::stoi(argv[2]) : 1;
     for (int generation = first;; ++generation) {
-        window.handleMessage({ vexa::WM_DROP_VALUE, 200 + generation % 3, generation % vexa::KEY_COUNT });
+        // A drop as the key button reports it; the window handles it once the loop runs.
+        const int key = generation % vexa::KEY_COUNT;
+        vexa::KeyButton* button = window.skin().KeyButtons[key] ? window.skin().KeyButtons[key] : window.skin().KeyButtons[0];
+        Q_EMIT button->numberDropped(200 + generation % 3, key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         std::printf("saved %d\n", generation);
         std::fflush(stdout);
     }

@@ -3,6 +3,7 @@
 // about a second and a half of the new service listening, and the new service's keyboard gets the
 // whole state again after its CONNECTED event.
 #include "ui/main_window.h"
+#include "app/window_driver.h"
 #include "faults/fault_support.h"
 #include "platform/window_messages.h"
 #include "system/device_session.h"
@@ -92,7 +93,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         const int key = 16 + (round * 7) % 60;
         Clock::time_point started = Clock::now();
         window.runCommand(window.skin().control(SkinFile::Color, 5 + preset));
-        window.handleMessage({ WM_DROP_VALUE, 200 + round % 3, key });
+        testing::dropNumber(window, 200 + round % 3, key);
         macroKeys.insert(key);
         EXPECT_LT(test::ElapsedMs(started), HANG_MS);
 

@@ -2,11 +2,11 @@
 #include "widgets/skinned_list.h"
 #include "ui/macro_picker.h"
 #include "platform/drag_channel.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,8 +20,12 @@ using namespace vexa::testing;
 
 class ListBoxTest : public ::testing::Test {
 protected:
-    MessageLog window;
+    QWidget window;
     SkinnedList* list = new SkinnedList(&window, ID_MACRO_EVENT_LIST);
+    QSignalSpy clicks { list, &SkinnedList::rowClicked };
+    QSignalSpy rightClicks { list, &SkinnedList::rowRightClicked };
+    QSignalSpy edits { list, &SkinnedList::delayEdited };
+    QSignalSpy ends { list, &SkinnedList::dragEnded };
 
     void SetUp() override
     {
@@ -84,17 +88,13 @@ TEST_F(ListBoxTest, ALeftPressReportsTheNearestRowAndSelectsIt)
     releaseLeft(rowPoint(1));
     pressLeft(QPoint(20, 100)); // below the last row
     releaseLeft(QPoint(20, 100));
-    drainPosted();
-    const auto clicks = window.withNumber(WM_LIST_CLICK);
-    ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks[0].wParam, 1);
-    EXPECT_EQ(clicks[0].lParam, ID_MACRO_EVENT_LIST);
-    EXPECT_EQ(clicks[1].wParam, 2);
+    ASSERT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks[0][0].toInt(), 1);
+    EXPECT_EQ(clicks[1][0].toInt(), 2);
     EXPECT_EQ(list->currentRow(), 2);
     // Without drag, every press also ends a drag that never began.
-    const auto ends = window.withNumber(WM_DRAG_END);
-    ASSERT_EQ(ends.size(), 2u);
-    EXPECT_EQ(ends[0].lParam, 0);
+    ASSERT_EQ(ends.size(), 2);
+    EXPECT_FALSE(ends[0][0].toBool());
 }
 
 TEST_F(ListBoxTest, NearestRowFollowsScrolling)
@@ -117,8 +117,7 @@ TEST_F(ListBoxTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
     list->setLocked(true);
     pressLeft(rowPoint(3));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
-    drainPosted();
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(clicks.size() + rightClicks.size() + edits.size() + ends.size(), 0);
     EXPECT_EQ(list->currentRow(), 1);
     list->setLocked(false);
     list->setFocus();
@@ -132,16 +131,12 @@ TEST_F(ListBoxTest, RightReleasesAreReportedOnlyWhenReportingIsOn)
 {
     addRows(4);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
-    drainPosted();
-    auto rclicks = window.withNumber(WM_LIST_RCLICK);
-    ASSERT_EQ(rclicks.size(), 1u);
-    EXPECT_EQ(rclicks[0].wParam, 2);
-    EXPECT_EQ(rclicks[0].lParam, ID_MACRO_EVENT_LIST);
+    ASSERT_EQ(rightClicks.size(), 1);
+    EXPECT_EQ(rightClicks[0][0].toInt(), 2);
     EXPECT_EQ(list->currentRow(), 2);
     list->setRightClickReport(false);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(3));
-    drainPosted();
-    EXPECT_EQ(window.withNumber(WM_LIST_RCLICK).size(), 1u);
+    EXPECT_EQ(rightClicks.size(), 1);
     EXPECT_EQ(list->currentRow(), 2);
 }
 
@@ -205,7 +200,7 @@ TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
     };
     for (const Case& c : cases) {
         list->clear();
-        window.messages.clear();
+        edits.clear();
         list->addRow(QStringLiteral("A"), BMP_EVENT_DOWN);
         list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
         list->setCurrentRow(1);
@@ -226,11 +221,10 @@ TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
         EXPECT_EQ(list->rowText(1), c.row);
         EXPECT_EQ(list->rowData(1), BMP_EVENT_DELAY);
         EXPECT_EQ(list->currentRow(), 1);
-        drainPosted();
-        const auto edits = window.withNumber(WM_DELAY_EDITED);
-        ASSERT_EQ(edits.size(), 1u);
-        EXPECT_EQ(edits[0].wParam, c.value);
-        EXPECT_EQ(edits[0].lParam, 1);
+        ASSERT_EQ(edits.size(), 1);
+        EXPECT_EQ(edits[0][0].toInt(), c.value);
+        EXPECT_EQ(edits[0][1].toInt(), 1);
+        edits.clear();
     }
 }
 
@@ -253,7 +247,7 @@ TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
     EXPECT_EQ(list->rowText(0), QStringLiteral("250 MS"));
     EXPECT_EQ(list->currentRow(), 0);
     drainPosted();
-    EXPECT_TRUE(window.withNumber(WM_DELAY_EDITED).empty());
+    EXPECT_EQ(edits.size(), 0);
 }
 
 TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
@@ -289,7 +283,7 @@ TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
         if (editor)
             QTest::keyClick(editor, Qt::Key_Return); // a key still on its way to the closing editor
         drainPosted();
-        EXPECT_TRUE(window.withNumber(WM_DELAY_EDITED).empty());
+        EXPECT_EQ(edits.size(), 0);
         EXPECT_FALSE(list->rowText(0).startsWith(QStringLiteral("999")));
     }
 }
@@ -304,7 +298,7 @@ TEST_F(ListBoxTest, NoSelectionNoEditor)
 
 TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
 {
-    MessageLog owner;
+    QWidget owner;
     const QImage background = solid(120, 200, Qt::darkGray);
     std::vector<QString> ten;
     for (int i = 0; i < 10; ++i)
@@ -324,23 +318,27 @@ TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
 
 TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
 {
-    MessageLog owner;
+    QWidget owner;
     MacroPicker menu(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") },
         solid(100, 100, Qt::black));
+    QSignalSpy chosen(&menu, &MacroPicker::macroChosen);
     QTest::mouseClick(menu.list()->viewport(), Qt::LeftButton, {}, QPoint(10, 14 + 5));
-    drainPosted();
-    const auto chosen = owner.withNumber(WM_MACRO_CHOSEN);
-    ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0].wParam, 1);
-    EXPECT_EQ(chosen[0].lParam, 0);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
 }
 
 // The macro name list beside a key button, in one window, as on the keys page.
 class ListDragTest : public ::testing::Test {
 protected:
-    MessageLog window;
+    QWidget window;
     SkinnedList* names = new SkinnedList(&window, ID_MACRO_NAME_LIST);
     KeyButton* key = new KeyButton(&window);
+    QSignalSpy clicks { names, &SkinnedList::rowClicked };
+    QSignalSpy ends { names, &SkinnedList::dragEnded };
+    QSignalSpy keyEnds { key, &SkinnedButton::dragEnded };
+    QSignalSpy hovers { key, &SkinnedButton::dragHovered };
+    QSignalSpy leaves { key, &SkinnedButton::dragLeft };
+    QSignalSpy drops { key, &SkinnedButton::numberDropped };
 
     void SetUp() override
     {
@@ -353,7 +351,7 @@ protected:
         names->setDropRange(0, 2000);
         key->setGeometry(250, 50, 40, 40);
         key->m_dropValue = 10;
-        key->SetDropRange(0, 2000);
+        key->setDropRange(0, 2000);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -368,22 +366,16 @@ TEST_F(ListDragTest, DraggingTheThirdNameOntoAKeyDropsItsNumber)
     QTest::mouseMove(handle(), QPoint(120, 50));
     QTest::mouseMove(handle(), QPoint(260, 60));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(265, 65));
-    drainPosted();
-    const auto clicks = window.withNumber(WM_LIST_CLICK);
-    ASSERT_EQ(clicks.size(), 1u);
-    EXPECT_EQ(clicks[0].wParam, 2);
-    EXPECT_EQ(clicks[0].lParam, ID_MACRO_NAME_LIST);
-    const auto feedback = window.withNumber(WM_DRAG_FEEDBACK);
-    ASSERT_FALSE(feedback.empty());
-    EXPECT_EQ(feedback[0].wParam, 202 * 65536);
-    EXPECT_EQ(feedback[0].lParam, 10);
-    const auto drops = window.withNumber(WM_DROP_VALUE);
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].wParam, 202);
-    EXPECT_EQ(drops[0].lParam, 10);
-    const auto ends = window.withNumber(WM_DRAG_END);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].lParam, handleOf(names));
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 2);
+    ASSERT_FALSE(hovers.isEmpty());
+    EXPECT_EQ(hovers[0][0].toInt(), 202);
+    EXPECT_EQ(hovers[0][1].toInt(), 10);
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0][0].toInt(), 202);
+    EXPECT_EQ(drops[0][1].toInt(), 10);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0][0].toBool()); // a target took the drop
     EXPECT_EQ(names->currentRow(), 2);
 }
 
@@ -393,10 +385,8 @@ TEST_F(ListDragTest, AFilteredListDragsTheMacroItsRowShows)
     QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(0));
     QTest::mouseMove(handle(), QPoint(260, 60));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(260, 60));
-    drainPosted();
-    const auto drops = window.withNumber(WM_DROP_VALUE);
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].wParam, 203);
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0][0].toInt(), 203);
 }
 
 TEST_F(ListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
@@ -404,11 +394,9 @@ TEST_F(ListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
     QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(1));
     QTest::mouseMove(handle(), QPoint(350, 170));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(350, 170));
-    drainPosted();
-    EXPECT_TRUE(window.withNumber(WM_DROP_VALUE).empty());
-    const auto ends = window.withNumber(WM_DRAG_END);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].lParam, 0);
+    EXPECT_EQ(drops.size(), 0);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_FALSE(ends[0][0].toBool());
 }
 
 TEST_F(ListDragTest, TheListTakesNoDrops)
@@ -418,16 +406,12 @@ TEST_F(ListDragTest, TheListTakesNoDrops)
     QTest::mouseMove(handle(), QPoint(280, 80)); // the drag starts over the key itself
     QTest::mouseMove(handle(), rowInWindow(1));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, rowInWindow(1));
-    drainPosted();
-    EXPECT_TRUE(window.withNumber(WM_DROP_VALUE).empty());
-    const auto ends = window.withNumber(WM_DRAG_END);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].lParam, 0);
+    EXPECT_EQ(drops.size(), 0);
+    ASSERT_EQ(keyEnds.size(), 1);
+    EXPECT_FALSE(keyEnds[0][0].toBool());
     // The key heard it leave: the main window unbinds it.
-    const auto feedback = window.withNumber(WM_DRAG_FEEDBACK);
-    ASSERT_FALSE(feedback.empty());
-    EXPECT_EQ(feedback.back().wParam, 1);
-    EXPECT_EQ(feedback.back().lParam, 10);
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(leaves[0][0].toInt(), 10);
 }
 
 } // namespace

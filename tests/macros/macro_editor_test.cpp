@@ -56,8 +56,8 @@ protected:
         MacroEditor::Callbacks callbacks;
         callbacks.sendServiceCommand = [this](uint16_t command) { commands.push_back(command); };
         callbacks.startKeyUpload = [this] { ++uploads; };
-        callbacks.askWarning = [this](int kind) {
-            warnings.push_back(kind);
+        callbacks.askWarning = [this](Warning kind) {
+            warnings.push_back(static_cast<int>(kind));
             return confirm;
         };
         callbacks.showMessage = [this](const QString& text) { messages.push_back(text); };
@@ -117,10 +117,10 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
     EXPECT_EQ(names().dragNumberOf(0), 200 + editor().library().macroOfRow(0));
 
     keysPage = false;
-    editor().handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST });
+    editor().nameRowClicked(0);
     EXPECT_TRUE(editor().library().currentMacro().name.empty());
     keysPage = true;
-    EXPECT_EQ(editor().handleMessage({ WM_LIST_CLICK, 0, ID_MACRO_NAME_LIST }), 0);
+    editor().nameRowClicked(0);
     EXPECT_EQ(editor().library().currentMacro().name, "abc");
     EXPECT_EQ(edit(10).text(), QStringLiteral("abc"));
     const QString left = QString::fromStdString(eventText({ 1, 240 }));
