@@ -68,11 +68,6 @@ template <typename Popup> void dismissPopup(QPointer<Popup>& popup)
 
 constexpr const char* kWindowTitle = "Vexa_Driver_Config";
 
-QPoint unpackPoint(intptr_t lParam)
-{
-    return QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF));
-}
-
 /// The program's icon from the picture beside the program file, in the sizes window managers and
 /// task bars ask for; null when the picture is missing.
 QIcon programIcon(const QString& programFolder)

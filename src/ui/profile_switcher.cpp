@@ -50,7 +50,7 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
         connect(m_tray.get(), &ProfileTray::quitRequested, this, &ProfileSwitcher::quitRequested);
     }
     if (SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY)) {
-        tray->SetChecked(working.TrayEnabled == 1);
+        tray->setCheckedLook(working.TrayEnabled == 1);
         if (!m_tray)
             tray->setToolTip(tr("There is no system tray on this desktop: closing the window ends the program."));
     }
@@ -140,7 +140,7 @@ void ProfileSwitcher::showCurrentSlot()
     const int current = m_session.workingConfig().Profile;
     for (int p = 0; p < PROFILE_COUNT; ++p) {
         if (SkinnedPushButton* slot = m_skin.button(SkinFile::Main, SLOT_KEY_FIRST + p))
-            slot->SetChecked(p == current);
+            slot->setCheckedLook(p == current);
     }
 }
 
@@ -150,7 +150,7 @@ void ProfileSwitcher::showBinding()
     if (!binding)
         return;
     const std::string app = fieldText(currentProfile(m_session.workingConfig()).App);
-    binding->SetText(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
+    binding->setCaption(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
     QString tip = tr("The application that brings this profile to the keyboard when its window comes to the front.");
     if (m_watcher && !m_watcher->isSupported())
         tip += QLatin1Char('\n') + m_watcher->unsupportedReason();
