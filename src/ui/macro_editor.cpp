@@ -7,7 +7,6 @@
 #include "platform/dialog_seams.h"
 #include "system/log_categories.h"
 #include "platform/pointer.h"
-#include "platform/window_messages.h"
 #include "ui/main_skin.h"
 
 #include <QCoreApplication>

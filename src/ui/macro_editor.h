@@ -4,7 +4,6 @@
 #include "core/macros/macro_library.h"
 #include "core/macros/macro_recorder.h"
 #include "ui/warning.h"
-#include "platform/window_message.h"
 
 #include <QString>
 

@@ -27,7 +27,6 @@
 #include "platform/images.h"
 #include "platform/queued_before_input.h"
 #include "system/service_control.h"
-#include "platform/window_messages.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "core/skin/skin_files.h"

@@ -4,7 +4,6 @@
 #include "ui/command.h"
 #include "ui/macro_picker.h"
 #include "ui/warning.h"
-#include "platform/window_message.h"
 #include "system/service_connection.h"
 
 #include <QImage>
