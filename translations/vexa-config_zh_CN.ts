@@ -60,4 +60,61 @@ Do you want to replace it?</source>
         <translation>配置文件</translation>
     </message>
 </context>
+<context>
+    <name>vexa::ActiveWindowWatcher</name>
+    <message>
+        <source>This desktop does not tell other programs which window is in front, so the profile cannot follow the application; choose it by hand.</source>
+        <translation>此桌面不告知其他程序哪个窗口在最前，配置文件无法跟随应用程序切换；请手动选择。</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::ProfileSwitcher</name>
+    <message>
+        <source>There is no system tray on this desktop: closing the window ends the program.</source>
+        <translation>此桌面没有系统托盘：关闭窗口将结束程序。</translation>
+    </message>
+    <message>
+        <source>&amp;Type a name…</source>
+        <translation>输入名称(&amp;T)…</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>The application&apos;s name (its window class or program file):</source>
+        <translation>应用程序的名称（其窗口类或程序文件）：</translation>
+    </message>
+    <message>
+        <source>&amp;No application</source>
+        <translation>不绑定应用程序(&amp;N)</translation>
+    </message>
+    <message>
+        <source>No application</source>
+        <translation>未绑定应用程序</translation>
+    </message>
+    <message>
+        <source>The application that brings this profile to the keyboard when its window comes to the front.</source>
+        <translation>当该应用程序的窗口来到最前时，键盘切换到此配置文件。</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::ProfileTray</name>
+    <message>
+        <source>Vexa keyboard</source>
+        <translation>Vexa 键盘</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>配置文件 %1</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>显示窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+</context>
 </TS>
