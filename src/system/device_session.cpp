@@ -154,13 +154,12 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
 void DeviceSession::pushKeys()
 {
     const std::vector<uint8_t> payload = buildKeyUpload(macroFolder(), *m_working, *m_applied);
+    saveApplied();
     if (!m_settingsPushed) {
         m_link.send(CMD_ATTACH);
         pauseMs(100);
     }
     m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
-    // The durable save takes longer than the upload; the keyboard need not wait for the disk.
-    saveApplied();
 }
 
 void DeviceSession::refreshMacroKeys()
