@@ -7,9 +7,10 @@ scripts/install-deps.sh --program
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Only what the window needs: the program, the keyboard service, the hook library and the skin.
+# Only what the window needs: the program, the keyboard service, the hook library, the skin and
+# the translations.
 # ./test.sh builds the tests and benchmarks in the same folder.
-targets=(vexa-config vexa-tapdeck-service KBHook vexa_default_skin)
+targets=(vexa-config vexa-tapdeck-service KBHook vexa_default_skin vexa_translations)
 if grep -qx 'VEXA_GUI:BOOL=OFF' "$build/CMakeCache.txt"; then
   targets=(vexa-tapdeck-service KBHook)
 fi
