@@ -236,6 +236,11 @@ std::vector<DesktopApplication> ActiveWindowWatcher::applications() const
             continue;
         found.push_back({ name, iconOf(readProperty(c, window, m_netWmIcon, XCB_ATOM_CARDINAL, 65536)) });
     }
+    // In name order: the window manager lists windows in the order they were mapped, which the user
+    // cannot see.
+    std::sort(found.begin(), found.end(), [](const DesktopApplication& a, const DesktopApplication& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     return found;
 }
 

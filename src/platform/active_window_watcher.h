@@ -35,7 +35,7 @@ public:
 
     /// The window in front now, as last read.
     const ActiveWindow& activeWindow() const { return m_active; }
-    /// The applications that have windows now (the window manager's client list), each once.
+    /// The applications that have windows now (not this program), one entry each, in name order.
     std::vector<DesktopApplication> applications() const;
 
     // QAbstractNativeEventFilter:

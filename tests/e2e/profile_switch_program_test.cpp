@@ -128,7 +128,8 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     EXPECT_NE(modeOfProfile1, modeOfProfile2);
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
 
-    // Bind profile 2 to the game, picked from the applications that have windows now.
+    // Bind profile 2 to the game, picked from the applications that have windows now (in name order,
+    // so the game comes first).
     session.click(mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key Down Return");
