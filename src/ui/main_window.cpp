@@ -51,7 +51,6 @@ namespace vexa {
 
 namespace {
 
-constexpr uint32_t WM_LBUTTONDOWN = 0x201;
 constexpr int kTitleBarHeight = 80;
 
 /// Closes a pop-up at once; it is deleted only after the event now being delivered has returned,
