@@ -119,6 +119,10 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         namelessId = session.xdotool("search --name '^nameless-c$'");
         return !gameId.empty() && !toolId.empty() && !namelessId.empty();
     })) << "the helper windows did not show";
+    // A hand choice holds for the application that was in front before the configurator. The window
+    // manager focuses the helpers as they map, in whatever order they come up, so bring the unbound
+    // tool to the front on purpose: the choices below then hold for the tool, never for the game.
+    session.xdotool("windowactivate --sync " + toolId);
 
     // Slot 2 by a real click: profile 2 on the keyboard and in config.ini.
     session.click(mainControl(22).center());

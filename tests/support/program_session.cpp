@@ -6,6 +6,7 @@
 #include "core/skin/skin_files.h"
 
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,7 +145,22 @@ bool ProgramSession::start()
     m_program.start(QString::fromStdString(kProgramFolder + "vexa-config"), {});
     if (!m_program.waitForStarted(30000))
         return false;
-    return waitForWindow() && waitForService();
+    if (!waitForWindow()) {
+        recordThreadStacks();
+        return false;
+    }
+    return waitForService();
+}
+
+void ProgramSession::recordThreadStacks()
+{
+    // A program that never shows its window is stuck somewhere; where it waits tells why.
+    if (!running() || QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return;
+    m_output += m_program.readAll();
+    m_output += "\n[ thread stacks ]\n";
+    m_output += QByteArray::fromStdString(capture("gdb -batch -p " + std::to_string(m_program.processId())
+        + " -ex 'thread apply all bt 25' 2>/dev/null | grep -E '^(Thread|#)'"));
 }
 
 bool ProgramSession::running() const
@@ -347,7 +363,7 @@ std::string ProgramSession::programState()
         ? "the program ended (exit status " + std::to_string(m_program.exitCode())
             + (m_program.exitStatus() == QProcess::CrashExit ? ", crashed)" : ")")
         : "the program runs";
-    return state + ", its output: " + m_output.right(2000).toStdString();
+    return state + ", its output: " + m_output.right(12000).toStdString();
 }
 
 std::string ProgramSession::saveScreen(const std::string& name) const

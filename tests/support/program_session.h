@@ -157,6 +157,7 @@ private:
     std::vector<std::string> dialogIds() const;
 
     bool waitForWindow();
+    void recordThreadStacks();
     bool waitForService();
     void stopService();
 
