@@ -1,7 +1,6 @@
 #pragma once
 
-// A window for tests that records every message it receives.
-#include "platform/window_message.h"
+// What the Qt tests share: readable QStrings, a log capture, waiting on the event loop.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,29 +24,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace vexa::testing {
-
-class MessageLog : public QWidget, public MessageReceiver {
-public:
-    using QWidget::QWidget;
-
-    std::vector<WindowMessage> messages;
-    std::function<intptr_t(const WindowMessage&)> answer; // optional result per message
-
-    intptr_t handleMessage(const WindowMessage& message) override
-    {
-        messages.push_back(message);
-        return answer ? answer(message) : 0;
-    }
-
-    std::vector<WindowMessage> withNumber(uint32_t number) const
-    {
-        std::vector<WindowMessage> found;
-        for (const auto& m : messages)
-            if (m.number == number)
-                found.push_back(m);
-        return found;
-    }
-};
 
 /// Records what the program logs while it lives (from any thread); one at a time.
 class LogCapture {

@@ -1,7 +1,5 @@
 #include "platform/pointer.h"
 
-#include "platform/window_messages.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -100,15 +98,15 @@ uint32_t currentKeyState()
     const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     if (buttons & Qt::LeftButton)
-        state |= MK_LBUTTON;
+        state |= kLeftButtonHeld;
     if (buttons & Qt::RightButton)
-        state |= MK_RBUTTON;
+        state |= kRightButtonHeld;
     if (buttons & Qt::MiddleButton)
-        state |= MK_MBUTTON;
+        state |= kMiddleButtonHeld;
     if (modifiers & Qt::ShiftModifier)
-        state |= MK_SHIFT;
+        state |= kShiftHeld;
     if (modifiers & Qt::ControlModifier)
-        state |= MK_CONTROL;
+        state |= kControlHeld;
     return state;
 }
 

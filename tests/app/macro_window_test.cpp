@@ -10,7 +10,6 @@
 #include "ui/macro_editor.h"
 #include "core/macros/macro_file.h"
 #include "platform/dialog_seams.h"
-#include "platform/window_messages.h"
 #include "system/device_session.h"
 #include "system/hook_library.h"
 #include "ui/main_skin.h"

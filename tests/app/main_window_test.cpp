@@ -14,7 +14,6 @@
 #include "widgets/image_slider.h"
 #include "platform/dialog_seams.h"
 #include "platform/images.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 #include "window_driver.h"
 #include "system/device_session.h"

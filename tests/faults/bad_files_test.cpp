@@ -7,7 +7,6 @@
 #include "core/config/config_store.h"
 #include "core/config/profile_file.h"
 #include "faults/fault_support.h"
-#include "platform/window_messages.h"
 #include "system/device_session.h"
 #include "core/device/lighting_requests.h"
 #include "ui/main_skin.h"

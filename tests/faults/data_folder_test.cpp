@@ -6,7 +6,6 @@
 #include "core/config/config_store.h"
 #include "core/config/utf16_text.h"
 #include "faults/fault_support.h"
-#include "platform/window_messages.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "support/temp_dir.h"

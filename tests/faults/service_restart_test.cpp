@@ -5,7 +5,6 @@
 #include "ui/main_window.h"
 #include "app/window_driver.h"
 #include "faults/fault_support.h"
-#include "platform/window_messages.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "support/temp_dir.h"

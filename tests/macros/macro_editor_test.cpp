@@ -9,7 +9,6 @@
 #include "core/macros/macro_file.h"
 #include "platform/dialog_seams.h"
 #include "platform/translations.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 #include "core/device/service_frame.h"
 #include "ui/main_skin.h"

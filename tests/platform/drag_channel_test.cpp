@@ -1,5 +1,4 @@
 #include "platform/drag_channel.h"
-#include "platform/window_messages.h"
 #include "qt_message_log.h"
 
 #include <QMouseEvent>
@@ -26,7 +25,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        DragChannel::instance().begin(this, DragData { text }, DROPEFFECT_COPY, event->globalPosition().toPoint(),
+        DragChannel::instance().begin(this, DragData { text }, kDropEffectCopy, event->globalPosition().toPoint(),
             image, [this](uint32_t e, QPoint) { effect = e; });
     }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
@@ -41,12 +40,12 @@ public:
     uint32_t dragEnter(QWidget*, const DragData& data, uint32_t, QPoint point) override
     {
         calls << QStringLiteral("enter %1 %2,%3").arg(data.unicodeText.value_or("-")).arg(point.x()).arg(point.y());
-        return DROPEFFECT_NONE;
+        return kDropEffectNone;
     }
     uint32_t dragOver(QWidget*, const DragData&, uint32_t, QPoint) override
     {
         calls << QStringLiteral("over");
-        return accept ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return accept ? kDropEffectCopy : kDropEffectNone;
     }
     void dragLeave(QWidget*) override { calls << QStringLiteral("leave"); }
     uint32_t drop(QWidget*, const DragData& data, uint32_t effect, QPoint point) override
@@ -99,7 +98,7 @@ TEST_F(DragChannelTest, DropOnAnAcceptingTargetEndsWithItsEffect)
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(240, 45));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "over", "over", "drop 205 1 40,45" }));
     ASSERT_TRUE(source->effect.has_value());
-    EXPECT_EQ(*source->effect, DROPEFFECT_COPY);
+    EXPECT_EQ(*source->effect, kDropEffectCopy);
     EXPECT_EQ(source->releases, 0); // the drag took the release
     EXPECT_FALSE(DragChannel::instance().isActive());
 }
@@ -120,7 +119,7 @@ TEST_F(DragChannelTest, AReleaseBeforeTheStartDistanceIsNoDrag)
     EXPECT_FALSE(DragChannel::instance().isDragging());
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(12, 11));
     EXPECT_TRUE(target.calls.isEmpty());
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(DROPEFFECT_NONE));
+    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
 }
 
 TEST_F(DragChannelTest, ARefusingTargetHearsLeaveInsteadOfDrop)
@@ -130,7 +129,7 @@ TEST_F(DragChannelTest, ARefusingTargetHearsLeaveInsteadOfDrop)
     QTest::mouseMove(handle(), QPoint(230, 40));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(230, 40));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "over", "leave" }));
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(DROPEFFECT_NONE));
+    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
 }
 
 TEST_F(DragChannelTest, LeavingATargetAndDisabledWindowsTakeNoPart)
@@ -141,7 +140,7 @@ TEST_F(DragChannelTest, LeavingATargetAndDisabledWindowsTakeNoPart)
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(330, 40));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "leave" }));
     EXPECT_TRUE(disabledTarget.calls.isEmpty());
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(DROPEFFECT_NONE));
+    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
 }
 
 TEST_F(DragChannelTest, EscapeCancelsAndADragImageFollowsThePointer)
@@ -161,7 +160,7 @@ TEST_F(DragChannelTest, EscapeCancelsAndADragImageFollowsThePointer)
     EXPECT_FALSE(DragChannel::instance().isActive());
     EXPECT_EQ(DragChannel::instance().imageWindow(), nullptr);
     EXPECT_EQ(target.calls.last(), "leave");
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(DROPEFFECT_NONE));
+    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
 }
 
 TEST_F(DragChannelTest, TheWindowPressedOnHearsTheLeaveHoweverTheDragLeavesIt)
@@ -203,7 +202,7 @@ TEST_F(DragChannelTest, TheWindowPressedOnHearsTheLeaveHoweverTheDragLeavesIt)
 TEST_F(DragChannelTest, ASecondDragCannotBeginWhileOneRuns)
 {
     QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_FALSE(DragChannel::instance().begin(source, {}, DROPEFFECT_COPY, {}, {}, nullptr));
+    EXPECT_FALSE(DragChannel::instance().begin(source, {}, kDropEffectCopy, {}, {}, nullptr));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(10, 10));
 }
 

@@ -1,8 +1,7 @@
 #include "platform/dialog_seams.h"
 #include "platform/drag_channel.h"
-#include "platform/id_timers.h"
 #include "platform/images.h"
-#include "platform/window_messages.h"
+#include "platform/queued_before_input.h"
 #include "qt_message_log.h"
 
 #include <QDialog>
@@ -16,113 +15,60 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vexa {
 namespace {
 
-using testing::MessageLog;
 using testing::waitFor;
 
-TEST(Messages, PostIsQueuedAndSendIsImmediate)
+TEST(QueuedBeforeInput, AQueuedCallIsHandledBeforeTheInputThatFollowsIt)
 {
-    MessageLog log;
-    postMessage(&log, WM_LIST_CLICK, 3, 4115);
-    EXPECT_TRUE(log.messages.empty());
-    log.answer = [](const WindowMessage& m) { return m.wParam * 2; };
-    EXPECT_EQ(sendMessage(&log, WM_DROP_OVER, 21, 0), 42);
-    ASSERT_TRUE(waitFor([&] { return log.messages.size() == 2; }));
-    EXPECT_EQ(log.messages[0].number, WM_DROP_OVER); // the send overtook the post
-    EXPECT_EQ(log.messages[1].number, WM_LIST_CLICK);
-    EXPECT_EQ(log.messages[1].wParam, 3);
-    EXPECT_EQ(log.messages[1].lParam, 4115);
-}
-
-TEST(Messages, APostedMessageIsHandledBeforeTheInputThatFollowsIt)
-{
-    constexpr uint32_t kPressed = 0x201, kKeyDown = 0x100; // how the widget notes its own input
-    // A widget that notes when its own press arrives next to the posted messages.
+    keepQueuedCallsBeforeInput();
+    ASSERT_TRUE(isQueuedBeforeInputInstalled());
+    // A widget that notes its own input next to the queued calls.
     class PressedWidget : public QWidget {
     public:
-        explicit PressedWidget(MessageLog& log)
+        explicit PressedWidget(std::vector<std::string>& log)
             : m_log(log)
         {
         }
 
     protected:
-        void mousePressEvent(QMouseEvent*) override { m_log.messages.push_back({ kPressed, 0, 0 }); }
-        void keyPressEvent(QKeyEvent*) override { m_log.messages.push_back({ kKeyDown, 0, 0 }); }
+        void mousePressEvent(QMouseEvent*) override { m_log.push_back("press"); }
+        void keyPressEvent(QKeyEvent*) override { m_log.push_back("key"); }
 
     private:
-        MessageLog& m_log;
+        std::vector<std::string>& m_log;
     };
-    MessageLog log;
+    std::vector<std::string> log;
+    QObject receiver;
     PressedWidget widget(log);
     widget.resize(50, 50);
     for (const bool key : { false, true }) {
-        log.messages.clear();
-        postMessage(&log, WM_LIST_CLICK, 1, 4115);
+        log.clear();
+        QMetaObject::invokeMethod(&receiver, [&] { log.push_back("queued"); }, Qt::QueuedConnection);
         if (key)
             QTest::keyPress(&widget, Qt::Key_A);
         else
             QTest::mousePress(&widget, Qt::LeftButton, {}, QPoint(10, 10));
-        ASSERT_EQ(log.messages.size(), 2u);
-        EXPECT_EQ(log.messages[0].number, WM_LIST_CLICK);
-        EXPECT_EQ(log.messages[1].number, key ? kKeyDown : kPressed);
+        EXPECT_EQ(log, (std::vector<std::string> { "queued", key ? "key" : "press" }));
     }
 }
 
-TEST(Messages, NothingReachesAMissingOrDestroyedReceiver)
+TEST(QueuedBeforeInput, ACallQueuedForADestroyedReceiverIsDropped)
 {
-    EXPECT_EQ(sendMessage(nullptr, WM_COMMAND, 1, 2), 0);
-    postMessage(nullptr, WM_COMMAND, 1, 2);
-    QObject plain; // not a message receiver
-    EXPECT_EQ(sendMessage(&plain, WM_COMMAND, 1, 2), 0);
-    auto* log = new MessageLog;
-    postMessage(log, WM_COMMAND, 1, 2);
-    delete log;
-    testing::drainPosted(); // must not touch the destroyed receiver
-}
-
-TEST(Messages, SendFromAnotherThreadBlocksUntilTheHandlerReturns)
-{
-    MessageLog log;
-    std::atomic<bool> handlerRan { false };
-    Qt::HANDLE handlerThread = nullptr;
-    log.answer = [&](const WindowMessage& m) {
-        handlerThread = QThread::currentThreadId();
-        handlerRan = true;
-        return m.wParam + 1;
-    };
-    std::atomic<intptr_t> result { 0 };
-    std::atomic<bool> returned { false };
-    std::thread sender([&] {
-        result = sendMessage(&log, WM_SERVICE_DATA, 99, 0);
-        // The handler has finished before the send returns.
-        EXPECT_TRUE(handlerRan.load());
-        returned = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
-    sender.join();
-    EXPECT_EQ(result.load(), 100);
-    EXPECT_EQ(handlerThread, QThread::currentThreadId());
-}
-
-TEST(IdTimers, FireWithTheirIdUntilStopped)
-{
-    QObject owner;
-    std::vector<int> fired;
-    IdTimers timers(&owner, [&](int id) { fired.push_back(id); });
-    timers.start(10003, 5);
-    EXPECT_TRUE(timers.isActive(10003));
-    EXPECT_FALSE(timers.isActive(10004));
-    ASSERT_TRUE(waitFor([&] { return fired.size() >= 2; }));
-    EXPECT_EQ(fired[0], 10003);
-    timers.stop(10003);
-    EXPECT_FALSE(timers.isActive(10003));
-    const size_t count = fired.size();
-    QTest::qWait(30);
-    EXPECT_EQ(fired.size(), count);
+    keepQueuedCallsBeforeInput();
+    bool ran = false;
+    auto* receiver = new QObject;
+    QMetaObject::invokeMethod(receiver, [&] { ran = true; }, Qt::QueuedConnection);
+    delete receiver;
+    QWidget widget;
+    QTest::mousePress(&widget, Qt::LeftButton, {}, QPoint(1, 1));
+    testing::drainPosted();
+    EXPECT_FALSE(ran);
 }
 
 class ImagesTest : public ::testing::Test {
@@ -256,10 +202,10 @@ public:
 
 TEST(DialogSeams, AnInstalledRunnerAnswersModalDialogs)
 {
-    AnswerWith runner(IDCANCEL);
+    AnswerWith runner(QDialog::Rejected);
     EXPECT_EQ(setDialogRunner(&runner), nullptr);
     QDialog dialog;
-    EXPECT_EQ(runModalDialog(dialog), IDCANCEL);
+    EXPECT_EQ(runModalDialog(dialog), QDialog::Rejected);
     EXPECT_EQ(setDialogRunner(nullptr), &runner);
 }
 
