@@ -2,7 +2,7 @@
 // files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
 // used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.
 #include "ui/main_window.h"
-#include "app/window_driver.h"
+#include "ui/window_driver.h"
 #include "core/config/config_model.h"
 #include "core/config/config_store.h"
 #include "core/config/profile_file.h"

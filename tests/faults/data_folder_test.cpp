@@ -1,7 +1,7 @@
 // The data folder goes bad while the window runs: read-only, full, or deleted. Saving fails
 // quietly, no earlier file is damaged, and the window keeps the user's changes in memory.
 #include "ui/main_window.h"
-#include "app/window_driver.h"
+#include "ui/window_driver.h"
 #include "core/config/config_model.h"
 #include "core/config/config_store.h"
 #include "core/config/utf16_text.h"

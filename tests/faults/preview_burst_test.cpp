@@ -5,7 +5,7 @@
 #include "faults/fault_support.h"
 #include "ui/lighting_page.h"
 #include "system/device_session.h"
-#include "service/fake_service.h"
+#include "support/fake_service.h"
 #include "core/device/lighting_requests.h"
 #include "core/device/service_frame.h"
 #include "support/temp_dir.h"

@@ -3,7 +3,7 @@
 // about a second and a half of the new service listening, and the new service's keyboard gets the
 // whole state again after its CONNECTED event.
 #include "ui/main_window.h"
-#include "app/window_driver.h"
+#include "ui/window_driver.h"
 #include "faults/fault_support.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"

@@ -1,5 +1,5 @@
 #include "platform/drag_channel.h"
-#include "qt_message_log.h"
+#include "support/qt_test_support.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "platform/images.h"
 #include "platform/picture_batch.h"
-#include "qt_message_log.h"
+#include "support/qt_test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "platform/drag_channel.h"
 #include "platform/images.h"
 #include "platform/queued_before_input.h"
-#include "qt_message_log.h"
+#include "support/qt_test_support.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,0 +1,473 @@
+// The macro library against a temporary macro folder: listing, choosing, adding, deleting,
+// filtering, saving with its key upload, export and import.
+#include "core/macros/macro_editor_fakes.h"
+#include "support/macro_test_folder.h"
+
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "core/config/key_codes.h"
+#include "core/config/utf16_text.h"
+#include "core/macros/macro_file.h"
+#include "core/macros/macro_library.h"
+#include "core/macros/macro_recorder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeEventListView;
+using test::FakeHooks;
+using test::FakeLibraryView;
+
+class MacroLibraryTest : public test::MacroFolderTest {
+protected:
+    void SetUp() override
+    {
+        MacroFolderTest::SetUp();
+        m_library = std::make_unique<MacroLibrary>(macroFolder());
+        m_library->setView(&view);
+        m_library->eventList().setView(&events);
+        m_recorder = std::make_unique<MacroRecorder>(*m_library);
+        m_recorder->setHooks(&hooks);
+        m_library->setRecorder(m_recorder.get());
+        m_library->setAppliedConfig(&applied);
+    }
+
+    MacroLibrary& library() { return *m_library; }
+    MacroRecorder& recorder() { return *m_recorder; }
+
+    /// A macro file with these entries, as the program writes it.
+    void writeMacro(const std::string& name, const std::vector<MacroEvent>& entries = {})
+    {
+        writeMacroFile(name + ".ini", entries);
+    }
+    void writeMacroFile(const std::string& fileName, const std::vector<MacroEvent>& entries = {})
+    {
+        CurrentMacro macro;
+        for (const MacroEvent& entry : entries)
+            macro.appendEvent(entry);
+        ASSERT_TRUE(WriteMacroFile(macroFolder() + fileName, macro));
+    }
+    int positionOf(const std::string& name)
+    {
+        const auto& names = library().MacroNames();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+
+    std::vector<std::string> filesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(macroFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    /// Count and entries of a macro file.
+    static std::pair<int32_t, MacroEvents> readMacro(const std::string& path)
+    {
+        const IniFile file(path);
+        MacroEvents entries {};
+        readMacroEvents(file, entries);
+        return { readMacroCount(file), entries };
+    }
+
+    void bindKey(int profile, int key, const std::string& name)
+    {
+        KeyAssignment& assignment = applied.profiles[static_cast<size_t>(profile)].keys[static_cast<size_t>(key)];
+        assignment.ButtonFunc = BUTTONFUNC_MACRO;
+        copyToField(name, assignment.MacroName);
+    }
+
+    FakeLibraryView view;
+    FakeEventListView events;
+    FakeHooks hooks;
+    ConfigData applied {};
+
+private:
+    std::unique_ptr<MacroLibrary> m_library;
+    std::unique_ptr<MacroRecorder> m_recorder;
+};
+
+const MacroEvent kPressA { 1, codeOfVirtualKey(0x41) };
+const MacroEvent kReleaseA { 0, codeOfVirtualKey(0x41) };
+
+TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
+{
+    writeMacro("x.ini");
+    writeMacro("first");
+    writeMacro("mid.inixy");
+    writeText(macroFolder() + "notes.txt", "not a macro");
+    fs::create_directory(macroFolder() + "folder.ini");
+
+    EXPECT_TRUE(library().scanMacroFolder());
+
+    // Sorted whatever order the folder listing gives; "x.ini.ini" is listed as x.
+    const std::vector<std::string> expected { "first", "midxy", "x" };
+    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(view.nameRows, expected);
+    EXPECT_EQ(view.filterText, "");
+}
+
+// The macro files may come from a case-blind system, where "*.ini" matches any case.
+TEST_F(MacroLibraryTest, ScanListsIniFilesOfEveryLetterCaseAndTheyOpenAndSave)
+{
+    writeMacroFile("Foo.INI", { kPressA, kReleaseA });
+    writeMacroFile("bar.Ini");
+    writeMacroFile("twice.ini");
+    writeMacroFile("twice.INI");
+    writeMacroFile("y.INI.ini");
+    writeText(macroFolder() + "notes.inix", "not a macro");
+
+    EXPECT_TRUE(library().scanMacroFolder());
+    const std::vector<std::string> expected { "bar", "Foo", "twice", "y" };
+    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(view.nameRows, expected);
+
+    ASSERT_TRUE(library().chooseByMenu(positionOf("Foo")));
+    EXPECT_EQ(library().currentMacro().count, 2);
+    EXPECT_EQ(events.rows.size(), 2u);
+    library().currentMacro().clearEvents();
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
+    EXPECT_EQ(readMacro(macroFolder() + "Foo.INI").first, 0) << "the save goes into the file the macro came from";
+    EXPECT_FALSE(fs::exists(macroFolder() + "Foo.ini"));
+    EXPECT_EQ(library().MacroNames(), expected);
+}
+
+// Names are listed as a case-blind folder listing orders them, whatever order the files come in.
+TEST_F(MacroLibraryTest, ScanListsNamesInCaseBlindOrder)
+{
+    for (const char* name : { "Zed", "beta", "_under", "abc", "alpha", "ABC", "Bravo", "9lives", "Abc", "ab" })
+        writeMacro(name);
+
+    EXPECT_TRUE(library().scanMacroFolder());
+
+    // Capitals before small letters only between names that differ in case alone.
+    const std::vector<std::string> expected { "9lives", "ab", "ABC", "Abc", "abc", "alpha", "beta", "Bravo", "Zed",
+        "_under" };
+    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(view.nameRows, expected);
+}
+
+TEST_F(MacroLibraryTest, ScanOfAnEmptyOrMissingFolderFailsWithAnEmptyList)
+{
+    view.nameRows = { "stale" };
+    EXPECT_FALSE(library().scanMacroFolder());
+    EXPECT_TRUE(library().MacroNames().empty());
+    EXPECT_TRUE(view.nameRows.empty());
+    EXPECT_EQ(view.filterText, "unchanged");
+
+    MacroLibrary missing(macroFolder() + "nowhere/");
+    EXPECT_FALSE(missing.scanMacroFolder());
+    EXPECT_TRUE(missing.MacroNames().empty());
+}
+
+TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
+{
+    for (const char* name : { "Ab", "xab", "abc" })
+        writeMacro(name);
+    library().scanMacroFolder();
+
+    library().Filter("ab");
+    std::vector<std::string> shown = view.nameRows;
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string> { "abc", "xab" }));
+    // Each shown row names the position of its own macro, for a drag and for a click.
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(library().MacroNames()[static_cast<size_t>(library().macroOfRow(row))],
+            view.nameRows[static_cast<size_t>(row)]);
+    EXPECT_EQ(library().macroOfRow(2), -1);
+
+    // A click on a filtered row chooses the macro that row shows; a row past the shown ones
+    // (though inside the number of names) chooses nothing.
+    EXPECT_TRUE(library().chooseRow(1));
+    EXPECT_EQ(library().currentMacro().name, view.nameRows[1]);
+    EXPECT_EQ(view.selectedNameRow, 1);
+    EXPECT_FALSE(library().chooseRow(2));
+    EXPECT_EQ(library().currentMacro().name, view.nameRows[1]);
+
+    view.filterText = "ab";
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
+    EXPECT_EQ(view.filterText, "");
+    EXPECT_EQ(view.nameRows.size(), 3u);
+
+    library().Filter("");
+    EXPECT_EQ(view.nameRows.size(), 3u);
+}
+
+TEST_F(MacroLibraryTest, ShowMacroLoadsTheEntriesUpToTheFirstCodeZero)
+{
+    writeMacro("keys", { kPressA, { 250, MACRO_DELAY_CODE }, kReleaseA, { 1, 0 }, kPressA });
+    writeMacro("other");
+    library().scanMacroFolder();
+    const int row
+        = static_cast<int>(std::find(view.nameRows.begin(), view.nameRows.end(), "keys") - view.nameRows.begin());
+
+    ASSERT_TRUE(library().chooseRow(row));
+
+    EXPECT_EQ(view.buttonText, "keys");
+    EXPECT_EQ(view.nameBoxText, "keys");
+    EXPECT_EQ(view.selectedNameRow, row);
+    EXPECT_EQ(library().currentIndex(), row);
+    EXPECT_EQ(library().currentMacro().count, 3);
+    const std::string nameA(KeyName(kPressA.code));
+    const std::vector<EventRow> expected { { nameA, BMP_EVENT_DOWN }, { "250 MS", BMP_EVENT_DELAY },
+        { nameA, BMP_EVENT_UP } };
+    EXPECT_EQ(events.rows, expected);
+    EXPECT_EQ(library().eventList().rows(), expected);
+    EXPECT_EQ(events.selected, 2);
+}
+
+TEST_F(MacroLibraryTest, ChooseByMenuTakesAPositionOfMacroNames)
+{
+    writeMacro("one", { kPressA, kReleaseA });
+    library().scanMacroFolder();
+
+    EXPECT_FALSE(library().chooseByMenu(-1));
+    EXPECT_FALSE(library().chooseByMenu(1));
+    EXPECT_TRUE(library().currentMacro().name.empty());
+
+    EXPECT_TRUE(library().chooseByMenu(0));
+    EXPECT_EQ(library().currentMacro().name, "one");
+    EXPECT_EQ(events.rows.size(), 2u);
+}
+
+TEST_F(MacroLibraryTest, AddTakesTheFirstFreeNumberedNameAndCreatesAnEmptyMacro)
+{
+    writeMacro("abc", { kPressA, kReleaseA });
+    writeMacro("abc(1)");
+    library().scanMacroFolder();
+    library().chooseByMenu(
+        static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "abc")
+            - library().MacroNames().begin()));
+    view.nameBoxText = "abc";
+
+    const MacroLibrary::AddResult result = library().AddMacro("abc");
+
+    EXPECT_EQ(result.status, MacroLibrary::AddStatus::Added);
+    EXPECT_EQ(result.name, "abc(2)");
+    EXPECT_EQ(view.buttonText, "abc(2)");
+    EXPECT_EQ(view.nameBoxText, "abc");
+    EXPECT_EQ(library().currentMacro().name, "abc(2)");
+    EXPECT_EQ(library().MacroNames()[static_cast<size_t>(library().currentIndex())], "abc(2)");
+    EXPECT_EQ(library().currentMacro().count, 0);
+    EXPECT_TRUE(events.rows.empty());
+    EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
+
+    const auto [count, entries] = readMacro(macroFolder() + "abc(2).ini");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(entries, MacroEvents {});
+    // The macro that was current is saved first and keeps its entries.
+    EXPECT_EQ(readMacro(macroFolder() + "abc.ini").first, 2);
+}
+
+TEST_F(MacroLibraryTest, AddWithAnEmptyNameLeavesEverythingAsItWas)
+{
+    writeMacro("keep", { kPressA, kReleaseA });
+    library().scanMacroFolder();
+    library().chooseByMenu(0);
+    const std::string before = readText(macroFolder() + "keep.ini");
+
+    const MacroLibrary::AddResult result = library().AddMacro("");
+
+    EXPECT_EQ(result.status, MacroLibrary::AddStatus::EmptyName);
+    EXPECT_EQ(library().currentMacro().name, "keep");
+    EXPECT_EQ(library().currentMacro().count, 2);
+    EXPECT_EQ(readText(macroFolder() + "keep.ini"), before);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "keep.ini" }));
+    EXPECT_FALSE(kEnterMacroNameText.empty());
+}
+
+TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
+{
+    writeMacro("keep", { kPressA, kReleaseA });
+    library().scanMacroFolder();
+    library().chooseByMenu(0);
+
+    struct Case {
+        std::string name;
+        MacroLibrary::AddStatus status;
+    };
+    const Case cases[] = {
+        { "a/b", MacroLibrary::AddStatus::UnusableName },
+        { "../escape", MacroLibrary::AddStatus::UnusableName },
+        { "..", MacroLibrary::AddStatus::UnusableName },
+        { "back\\slash", MacroLibrary::AddStatus::UnusableName },
+        { "tab\there", MacroLibrary::AddStatus::UnusableName },
+        // The folder scan would read these files back as other names.
+        { "combo.ini", MacroLibrary::AddStatus::UnusableName },
+        { "combo.INI", MacroLibrary::AddStatus::UnusableName },
+        { "a.Ini.b", MacroLibrary::AddStatus::UnusableName },
+        { std::string(300, 'n'), MacroLibrary::AddStatus::NameTooLong },
+        { std::string(50, 'n'), MacroLibrary::AddStatus::NameTooLong }, // a key could not hold the name
+        { std::string(48, 'n') + "\xF0\x9F\x94\xA5", MacroLibrary::AddStatus::NameTooLong }, // 50 UTF-16 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MacroLibrary::AddResult result = library().AddMacro(c.name);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_FALSE(macroNameMessage(library().checkName(c.name)).empty());
+        EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "keep.ini" }));
+        EXPECT_EQ(library().currentMacro().name, "keep");
+        EXPECT_EQ(library().currentMacro().count, 2);
+        EXPECT_EQ(events.rows.size(), 2u);
+    }
+    EXPECT_FALSE(fs::exists(root() / "escape.ini"));
+    EXPECT_TRUE(hooks.calls.empty());
+    EXPECT_EQ(library().AddMacro(std::string(49, 'n')).status, MacroLibrary::AddStatus::Added);
+}
+
+TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
+{
+    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::NoMacros);
+
+    writeMacro("gone", { kPressA, kReleaseA });
+    writeMacro("stays");
+    library().scanMacroFolder();
+    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::NothingChosen);
+
+    library().chooseByMenu(
+        static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "gone")
+            - library().MacroNames().begin()));
+    int asked = 0;
+    EXPECT_EQ(library().DeleteMacro([&] {
+        ++asked;
+        return false;
+    }),
+        MacroLibrary::DeleteResult::Cancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fs::exists(macroFolder() + "gone.ini"));
+    EXPECT_EQ(library().currentMacro().count, 2);
+
+    bindKey(0, 7, "gone");
+    const auto keysBefore = std::make_unique<ConfigData>(applied);
+    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::Deleted);
+
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "stays.ini" }));
+    EXPECT_EQ(library().MacroNames(), (std::vector<std::string> { "stays" }));
+    EXPECT_EQ(view.buttonText, kNoMacroChosenText);
+    EXPECT_EQ(view.nameBoxText, "");
+    EXPECT_TRUE(library().currentMacro().name.empty());
+    EXPECT_EQ(library().currentMacro().count, 0);
+    EXPECT_EQ(library().currentMacro().events, MacroEvents {});
+    EXPECT_EQ(library().currentIndex(), -1);
+    EXPECT_TRUE(events.rows.empty());
+    EXPECT_EQ(recorder().recorderMode(), 0);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
+    EXPECT_EQ(fieldText(applied.profiles[0].keys[7].MacroName), "gone");
+    EXPECT_EQ(applied.profiles[0].keys[7].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(0, std::memcmp(keysBefore.get(), &applied, sizeof(ConfigData)));
+}
+
+TEST_F(MacroLibraryTest, SavingAMacroBoundToKeysOfTheCurrentProfileUploadsOnce)
+{
+    writeMacro("bound");
+    writeMacro("free");
+    writeMacro("elsewhere");
+    library().scanMacroFolder();
+    applied.Profile = 1;
+    bindKey(1, 3, "bound");
+    bindKey(1, 40, "bound");
+    bindKey(0, 5, "elsewhere"); // another profile: not on the keyboard now
+    copyToField("free", applied.profiles[1].keys[9].MacroName); // a name, but the key plays no macro
+
+    struct Case {
+        const char* name;
+        int uploads;
+    };
+    for (const Case c : { Case { "bound", 1 }, Case { "free", 0 }, Case { "elsewhere", 0 } }) {
+        SCOPED_TRACE(c.name);
+        view.uploads = 0;
+        library().chooseByMenu(
+            static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), c.name)
+                - library().MacroNames().begin()));
+        EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
+        EXPECT_EQ(view.uploads, c.uploads);
+    }
+}
+
+TEST_F(MacroLibraryTest, SaveWithoutACurrentMacroWritesNothing)
+{
+    EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::NothingToSave);
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(MacroLibraryTest, ExportThenImportNumbersTheNameOnAClash)
+{
+    writeMacro("abc", { kPressA, { 40, MACRO_DELAY_CODE }, kReleaseA });
+    library().scanMacroFolder();
+    EXPECT_TRUE(library().exportFileName().empty());
+    EXPECT_FALSE(library().exportMacro((root() / "nothing.mac").string()));
+    EXPECT_FALSE(fs::exists(root() / "nothing.mac"));
+    library().chooseByMenu(0);
+
+    EXPECT_EQ(library().exportFileName(), "abc.mac");
+    const std::string exported = (root() / "abc.mac").string();
+    ASSERT_TRUE(library().exportMacro(exported));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "abc.ini" }));
+    const auto [count, entries] = readMacro(exported);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(entries, library().currentMacro().events);
+    EXPECT_NE(readText(exported).find("MacroFilePath=" + exported), std::string::npos);
+
+    const MacroLibrary::ImportResult first = library().importMacro(exported);
+    EXPECT_EQ(first.status, MacroLibrary::ImportStatus::Imported);
+    EXPECT_EQ(first.name, "abc(1)");
+    const MacroLibrary::ImportResult second = library().importMacro(exported);
+    EXPECT_EQ(second.name, "abc(2)");
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "abc(1).ini", "abc(2).ini", "abc.ini" }));
+    EXPECT_EQ(readText(macroFolder() + "abc(1).ini"), readText(exported));
+    // The imported macro does not become current.
+    EXPECT_EQ(library().currentMacro().name, "abc");
+    EXPECT_EQ(view.nameRows.size(), 3u);
+}
+
+TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
+{
+    writeMacro("x.ini"); // listed as x
+    library().scanMacroFolder();
+    const std::string before = readText(macroFolder() + "x.ini.ini");
+    const std::string source = (root() / "x.ini.mac").string();
+    writeText(source, "[Setting]\r\nCount=0\r\n");
+
+    // The title "x.ini" would be listed as x: it is refused, nothing is copied.
+    EXPECT_EQ(library().importMacro(source).status, MacroLibrary::ImportStatus::UnusableName);
+    EXPECT_EQ(readText(macroFolder() + "x.ini.ini"), before);
+
+    // A file that appeared after the last scan is not a listed name, but it exists: nothing is copied.
+    writeMacro("late", { kPressA });
+    const std::string late = readText(macroFolder() + "late.ini");
+    const std::string lateSource = (root() / "late.mac").string();
+    writeText(lateSource, "[Setting]\r\nCount=0\r\n");
+    EXPECT_EQ(library().importMacro(lateSource).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(readText(macroFolder() + "late.ini"), late);
+    fs::remove(macroFolder() + "late.ini");
+
+    const std::string badTitle = (root() / "line\nbreak.mac").string();
+    writeText(badTitle, "[Setting]\r\n");
+    EXPECT_EQ(library().importMacro(badTitle).status, MacroLibrary::ImportStatus::UnusableName);
+    const std::string longTitle = (root() / (std::string(254, 'l') + ".mac")).string();
+    writeText(longTitle, "[Setting]\r\n");
+    EXPECT_EQ(library().importMacro(longTitle).status, MacroLibrary::ImportStatus::NameTooLong);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
+
+    EXPECT_EQ(library().importMacro((root() / "missing.mac").string()).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
+}
+
+TEST_F(MacroLibraryTest, OpeningTheNameMenuRemovesTheHooksAndRescans)
+{
+    EXPECT_FALSE(library().prepareNameMenu());
+    EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
+    writeMacro("late");
+    EXPECT_TRUE(library().prepareNameMenu());
+    EXPECT_EQ(view.nameRows, (std::vector<std::string> { "late" }));
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,366 @@
+// Profile export and import in the main window, through the file-dialog seam, with two data
+// folders standing for two installations.
+#include "ui/main_window.h"
+#include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "ui/lighting_page.h"
+#include "ui/profile_transfer.h"
+#include "core/config/utf16_text.h"
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
+#include "platform/dialog_seams.h"
+#include "support/qt_test_support.h"
+#include "system/device_session.h"
+#include "core/device/lighting_requests.h"
+#include "ui/main_skin.h"
+#include "support/answering_runner.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vexa {
+namespace {
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+
+/// Answers the file dialogs with a prepared path and remembers what they were shown.
+class ScriptedDialogs : public FileDialogs {
+public:
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override
+    {
+        ++opened;
+        shownFolder = folder;
+        shownFilter = filter;
+        return answer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override
+    {
+        ++saved;
+        shownFolder = folder;
+        shownFilter = filter;
+        return answer;
+    }
+    QString answer;
+    QString shownFolder;
+    QString shownFilter;
+    int opened = 0;
+    int saved = 0;
+};
+
+using test::AnsweringRunner;
+
+class ProfileTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override { setFileDialogs(&dialogs); }
+    void TearDown() override
+    {
+        setFileDialogs(nullptr);
+        setDialogRunner(nullptr);
+    }
+
+    /// A window on its own data folder ("installation" name), without a keyboard service.
+    std::unique_ptr<MainWindow> open(const std::string& installation)
+    {
+        const std::string dataFolder = temp.folder() + installation + "/Orvane Vexa/";
+        QDir().mkpath(QString::fromStdString(dataFolder + "Macros"));
+        test::writeFile(dataFolder + "Macros/alpha.ini", "[Macro]\nCount=0\n");
+        MainWindow::Options options;
+        options.programFolder = kProgramFolder;
+        options.dataFolder = dataFolder;
+        options.startService = false;
+        auto window = std::make_unique<MainWindow>(std::move(options));
+        window->initialize();
+        return window;
+    }
+    static ProfileData& profile(MainWindow& window) { return currentProfile(window.session().workingConfig()); }
+    static void command(MainWindow& window, SkinFile file, int key)
+    {
+        QWidget* control = window.skin().control(file, key);
+        ASSERT_NE(control, nullptr);
+        window.runCommand(control);
+    }
+    static std::string fileText(MainWindow& window, const char* name)
+    {
+        return test::readFile(window.dataFolder() + name);
+    }
+    /// Paints every page; with sanitizers this is where out-of-range values would show.
+    static void paintEveryPage(MainWindow& window)
+    {
+        for (int tab : { 12, 11, 10 }) {
+            command(window, SkinFile::Main, tab);
+            const QImage shot = window.grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+        }
+    }
+
+    test::TempDir temp;
+    ScriptedDialogs dialogs;
+};
+
+void fillProfile(ProfileData& p)
+{
+    p.WinKey = 1;
+    p.LedStage = 2;
+    p.LEDState = { 4, 3, 2, 1, 1 };
+    p.FlashState = { 2, 2, 3, 3, 1 };
+    p.LedColor = 0x336699;
+    p.ColorIndex = 7;
+    p.LedStyle = 9;
+    p.LedDirect = 3;
+    p.LedIntensity = 100;
+    p.LedSpeed = 2;
+    p.LedAlpha = 40;
+    for (int q = 0; q < LED_COUNT; ++q)
+        p.KeyColor[static_cast<size_t>(q)] = 0x010101 * (q + 2);
+    copyToField("Game", p.App);
+    KeyAssignment& key = p.keys[16];
+    key.ButtonFunc = BUTTONFUNC_MACRO;
+    key.KeyNumber = 2;
+    key.KeyInfo[0] = { 1, 65 };
+    key.KeyInfo[1] = { 2, 65 };
+    copyToField("alpha", key.MacroName);
+}
+
+TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEveryField)
+{
+    auto first = open("first");
+    fillProfile(profile(*first));
+    dialogs.answer = QString::fromStdString(temp.file("game")); // typed without its extension
+    command(*first, SkinFile::Main, 15);
+    ASSERT_EQ(dialogs.saved, 1);
+    EXPECT_TRUE(dialogs.shownFolder.endsWith(QStringLiteral("/*.prf")));
+    EXPECT_EQ(dialogs.shownFilter, QStringLiteral("Profile File(*.prf)"));
+    EXPECT_EQ(dialogs.shownFolder, ProfileTransfer::initialPath());
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(temp.file("game.prf"))));
+
+    auto second = open("second");
+    const std::string configBefore = fileText(*second, "config.ini");
+    dialogs.answer = QString::fromStdString(temp.file("game.prf"));
+    command(*second, SkinFile::Main, 14);
+    ASSERT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(dialogs.shownFilter, QStringLiteral("Profile File(*.prf)"));
+
+    const ProfileData& a = profile(*first);
+    const ProfileData& b = profile(*second);
+    EXPECT_EQ(b.WinKey, a.WinKey);
+    EXPECT_EQ(b.LedStage, a.LedStage);
+    EXPECT_EQ(b.LEDState, a.LEDState);
+    EXPECT_EQ(b.FlashState, a.FlashState);
+    EXPECT_EQ(b.LedColor, a.LedColor);
+    EXPECT_EQ(b.ColorIndex, a.ColorIndex);
+    EXPECT_EQ(b.LedStyle, a.LedStyle);
+    EXPECT_EQ(b.LedDirect, a.LedDirect);
+    EXPECT_EQ(b.LedIntensity, a.LedIntensity);
+    EXPECT_EQ(b.LedSpeed, a.LedSpeed);
+    EXPECT_EQ(b.LedAlpha, a.LedAlpha);
+    EXPECT_EQ(b.KeyColor, a.KeyColor);
+    EXPECT_EQ(b.App, a.App);
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        const KeyAssignment& x = a.keys[static_cast<size_t>(k)];
+        const KeyAssignment& y = b.keys[static_cast<size_t>(k)];
+        EXPECT_EQ(y.ButtonFunc, x.ButtonFunc) << k;
+        EXPECT_EQ(y.KeyNumber, x.KeyNumber) << k;
+        EXPECT_EQ(y.MacroName, x.MacroName) << k;
+        EXPECT_TRUE(y.KeyInfo == x.KeyInfo) << k;
+    }
+    // The window follows the imported profile: the key shows its macro, the lighting page its values.
+    EXPECT_EQ(second->skin().KeyButtons[16]->m_text, QStringLiteral("alpha"));
+    EXPECT_EQ(second->skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("153")); // red of 0x336699
+
+    // Nothing is pushed or saved: config.ini and AppliedConfig stay as they were.
+    EXPECT_EQ(fileText(*second, "config.ini"), configBefore);
+    EXPECT_NE(currentProfile(second->session().appliedConfig()).LedStyle, 9);
+    paintEveryPage(*second);
+}
+
+TEST_F(ProfileTransferTest, CancelledDialogsChangeNothing)
+{
+    auto window = open("one");
+    fillProfile(profile(*window));
+    const int32_t style = profile(*window).LedStyle;
+    dialogs.answer.clear();
+    command(*window, SkinFile::Main, 15);
+    command(*window, SkinFile::Main, 14);
+    EXPECT_EQ(dialogs.saved, 1);
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(profile(*window).LedStyle, style);
+    EXPECT_TRUE(QDir(QString::fromStdString(temp.folder())).entryList({ QStringLiteral("*.prf") }).isEmpty());
+
+    // A chosen file that is not there (typed into the dialog) imports nothing either.
+    dialogs.answer = QString::fromStdString(temp.file("missing.prf"));
+    command(*window, SkinFile::Main, 14);
+    EXPECT_EQ(profile(*window).LedStyle, style);
+}
+
+TEST_F(ProfileTransferTest, AnExportThatCannotBeWrittenIsOneStoreWarning)
+{
+    auto window = open("one");
+    const std::string path = temp.file("gone/profile.prf"); // a folder that does not exist
+    dialogs.answer = QString::fromStdString(path);
+    testing::LogCapture log;
+    command(*window, SkinFile::Main, 15);
+    const std::vector<QString> warnings = log.inCategory("vexa.store");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QString::fromStdString(path))) << warnings[0].toStdString();
+}
+
+TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOtherSections)
+{
+    const std::string path = temp.file("old.prf");
+    test::writeFile(path, "[Notes]\r\nOwner=me\r\n[GROUP]\r\nLedStyle=2\r\nExtra=kept\r\n");
+    auto window = open("one");
+    fillProfile(profile(*window));
+    dialogs.answer = QString::fromStdString(path);
+    command(*window, SkinFile::Main, 15);
+
+    IniFile file(path);
+    EXPECT_EQ(file.ReadString("Notes", "Owner", ""), "me");
+    EXPECT_EQ(file.ReadString("GROUP", "Extra", ""), "kept");
+    EXPECT_EQ(file.ReadInt("GROUP", "LedStyle", -1), 9);
+    EXPECT_EQ(file.ReadString("GROUP", "MacroName17", ""), "alpha");
+    EXPECT_EQ(file.ReadInt("GROUP", "WinKey", -1), 1);
+}
+
+TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheFile)
+{
+    const std::string path = temp.file("old.prf");
+    const std::string before = "[GROUP]\r\nLedStyle=2\r\n";
+    test::writeFile(path, before);
+    auto window = open("one");
+    fillProfile(profile(*window));
+    dialogs.answer = QString::fromStdString(temp.file("old")); // the dialog asked about "old", not "old.prf"
+
+    AnsweringRunner no(QMessageBox::No);
+    setDialogRunner(&no);
+    command(*window, SkinFile::Main, 15);
+    EXPECT_EQ(no.asked, 1);
+    EXPECT_EQ(test::readFile(path), before);
+
+    AnsweringRunner yes(QMessageBox::Yes);
+    setDialogRunner(&yes);
+    command(*window, SkinFile::Main, 15);
+    setDialogRunner(nullptr);
+    EXPECT_EQ(yes.asked, 1);
+    EXPECT_EQ(IniFile(path).ReadInt("GROUP", "LedStyle", -1), 9);
+
+    // A new file is written without a question.
+    AnsweringRunner never(QMessageBox::No);
+    setDialogRunner(&never);
+    dialogs.answer = QString::fromStdString(temp.file("new"));
+    command(*window, SkinFile::Main, 15);
+    setDialogRunner(nullptr);
+    EXPECT_EQ(never.asked, 0);
+    EXPECT_EQ(IniFile(temp.file("new.prf")).ReadInt("GROUP", "LedStyle", -1), 9);
+}
+
+TEST_F(ProfileTransferTest, AForeignIniFileImportsTheDefaults)
+{
+    const std::string path = temp.file("other.ini");
+    test::writeFile(path, "[Setting]\nLedStyle=4\nProfile=2\n[GROUP1]\nLedStyle=5\n");
+    auto window = open("one");
+    fillProfile(profile(*window));
+    const int32_t current = window->session().workingConfig().Profile;
+    dialogs.answer = QString::fromStdString(path);
+    command(*window, SkinFile::Main, 14);
+
+    const ProfileData& p = profile(*window);
+    EXPECT_EQ(window->session().workingConfig().Profile, current); // a file never names a profile
+    EXPECT_EQ(p.LedStyle, 0);
+    EXPECT_EQ(p.LedDirect, 3);
+    EXPECT_EQ(p.LedIntensity, 255);
+    EXPECT_EQ(p.LedSpeed, 3);
+    EXPECT_EQ(p.LedStage, 3);
+    EXPECT_EQ(p.LEDState, kDefaultLedState);
+    EXPECT_EQ(p.FlashState, kDefaultFlashState);
+    EXPECT_EQ(p.WinKey, 0);
+    EXPECT_EQ(fieldText(p.App), "");
+    for (int q = 0; q < KEY_COUNT; ++q)
+        EXPECT_EQ(p.KeyColor[static_cast<size_t>(q)], 0) << q;
+    EXPECT_EQ(p.KeyColor[104], 1);
+    EXPECT_EQ(p.KeyColor[105], 1);
+    for (const KeyAssignment& key : p.keys) {
+        EXPECT_NE(key.ButtonFunc, BUTTONFUNC_MACRO);
+        EXPECT_EQ(key.MacroName[0], u'\0');
+    }
+    EXPECT_TRUE(window->skin().KeyButtons[16]->m_text.isEmpty());
+    paintEveryPage(*window);
+}
+
+TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
+{
+    const std::string path = temp.file("odd.prf");
+    std::string text = "[GROUP]\n"
+                       "LedStyle=12\nLedDirect=2147483647\nLedSpeed=-2147483648\nLedIntensity=-2147483648\n"
+                       "LedAlpha=-7\nColorIndex=99\nLedColor=-1\nLedStage=77\nLEDState1=-3\nWinKey=9\n"
+                       "KeyColor1=0x12zz\nKeyColor105=-5\nButtonFunc5=17\nMacroName5=Nowhere\n"
+                       "ButtonFunc6=300\nKeyNumber6=-9\nKeyInfo6=ZZZZ\n";
+    text += "App=" + std::string(200, 'x') + "\xE2\x82\xAC\n";
+    text += "MacroName7=" + std::string(60, 'y') + "\n";
+    text += "\x01\xFF\xFE garbage without equals\n[GROUP\n=\n";
+    test::writeFile(path, text);
+
+    auto window = open("one");
+    dialogs.answer = QString::fromStdString(path);
+    command(*window, SkinFile::Main, 14);
+
+    const ProfileData& p = profile(*window);
+    EXPECT_EQ(p.LedStyle, 12); // kept as it is: nothing is validated on import
+    EXPECT_EQ(p.LedDirect, 2147483647);
+    EXPECT_EQ(p.ColorIndex, 99);
+    EXPECT_EQ(p.LedStage, 77);
+    EXPECT_EQ(fieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
+    EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
+    EXPECT_EQ(p.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(window->skin().KeyButtons[4]->m_text, QStringLiteral("Nowhere"));
+
+    // A LedStyle of 12 goes to the keyboard as mode 12.
+    EXPECT_EQ(deviceModeOf(p.LedStyle), 12);
+    paintEveryPage(*window);
+    window->runCommand(window->skin().control(SkinFile::Main, 12));
+    window->lightingPage().refreshLightingPage(LightingPage::Caller::Window);
+    ASSERT_FALSE(window->grab().toImage().isNull());
+    // The brightness and speed steps start from the stored values, whatever they are.
+    for (int button : { 32, 31, 42, 41 })
+        command(*window, SkinFile::Color, button);
+    EXPECT_EQ(p.LedIntensity, -2147483647); // one step down from the lowest value: 255 - (position - 1)
+    EXPECT_EQ(p.LedSpeed, -2147483647);
+    ASSERT_FALSE(window->grab().toImage().isNull());
+
+    // The next key upload keeps key 5 a macro key whose macro is missing: no steps.
+    window->session().pushKeys();
+    const KeyAssignment& applied = currentProfile(window->session().appliedConfig()).keys[4];
+    EXPECT_EQ(applied.ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(applied.KeyNumber, 0);
+    const std::string section = "GROUP" + std::to_string(window->session().workingConfig().Profile);
+    IniFile config(window->dataFolder() + "config.ini");
+    EXPECT_EQ(config.ReadString(section, "MacroName5", ""), "Nowhere");
+    EXPECT_EQ(config.ReadInt(section, "ButtonFunc5", -1), BUTTONFUNC_MACRO);
+}
+
+TEST_F(ProfileTransferTest, TheDialogsStartOnTheDesktopOrInTheHomeFolderWithoutOne)
+{
+    // Only this test's own home: the desktop folder comes from $HOME when no user-dirs file names it.
+    const QByteArray home = qgetenv("HOME");
+    const QString fakeHome = QString::fromStdString(temp.folder() + "home");
+    QDir().mkpath(fakeHome);
+    qputenv("HOME", fakeHome.toUtf8());
+    const QString withoutDesktop = ProfileTransfer::initialPath();
+    QDir().mkpath(fakeHome + QStringLiteral("/Desktop"));
+    const QString withDesktop = ProfileTransfer::initialPath();
+    qputenv("HOME", home);
+
+    EXPECT_EQ(withoutDesktop, fakeHome + QStringLiteral("/*.prf"));
+    EXPECT_EQ(withDesktop, fakeHome + QStringLiteral("/Desktop/*.prf"));
+}
+
+} // namespace
+} // namespace vexa

@@ -1,0 +1,318 @@
+#include "widgets/skinned_push_button.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_menu.h"
+#include "widgets/shaped_button.h"
+#include "widgets/warning_dialog.h"
+#include "platform/dialog_seams.h"
+#include "support/qt_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+using namespace vexa::testing;
+
+TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
+{
+    struct Case {
+        int index, count, height;
+        int top, bottom; // bottom exclusive
+    };
+    const Case cases[] = {
+        { 0, 2, 100, 1, 49 },
+        { 1, 2, 100, 51, 99 },
+        { 0, 3, 100, 1, 32 },
+        { 2, 3, 100, 67, 98 }, // rows of 33: the last pixel row shows only background
+        { 0, 1, 20, 1, 19 },
+    };
+    for (const Case& c : cases) {
+        const QRect r = SkinnedMenu::itemRect(c.index, c.count, 80, c.height);
+        EXPECT_EQ(r.left(), 0);
+        EXPECT_EQ(r.width(), 80);
+        EXPECT_EQ(r.top(), c.top) << c.index << "/" << c.count;
+        EXPECT_EQ(r.top() + r.height(), c.bottom) << c.index << "/" << c.count;
+    }
+}
+
+TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
+{
+    QWidget owner;
+    SkinnedMenu menu(&owner);
+    QImage normal = solid(80, 100, Qt::black);
+    menu.setPictures(normal, solid(80, 100, Qt::red), solid(80, 100, Qt::red), normal);
+    menu.addItem(QStringLiteral("Static"), 20);
+    menu.addItem(QStringLiteral("Breath"), 21);
+    menu.setPosition(QPoint(40, 60));
+    QSignalSpy chosen(&menu, &SkinnedMenu::chosen);
+    menu.createAndShow();
+    EXPECT_EQ(menu.geometry(), QRect(40, 60, 80, 100));
+    KeyButton* second = menu.itemButton(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->geometry(), QRect(0, 51, 80, 48));
+    EXPECT_EQ(second->m_text, QStringLiteral("Breath"));
+    EXPECT_EQ(second->m_textOffset, 10);
+    EXPECT_EQ(second->m_textAlign, 4);
+    EXPECT_EQ(second->m_textColor, 0xFFFFFFu);
+    EXPECT_EQ(second->m_hotTextColor, 0xC8C8C8u);
+    EXPECT_EQ(second->m_pressedTextColor, 0x0000FFu);
+    EXPECT_EQ(second->stateImage(SkinnedButton::Over).pixelColor(0, 0), QColor(Qt::red));
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+    EXPECT_EQ(menu.items()[1].value, 21);
+}
+
+TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
+{
+    QWidget owner;
+    SkinnedMenu menu(&owner);
+    for (int i = 0; i < SkinnedMenu::kMaxItems; ++i)
+        EXPECT_TRUE(menu.addItem(QStringLiteral("item"), i));
+    EXPECT_FALSE(menu.addItem(QStringLiteral("one too many"), 99));
+    SkinnedMenu other(&owner);
+    other.addItem(QString(400, QLatin1Char('x')), 1);
+    EXPECT_EQ(other.items()[0].text.size(), SkinnedMenu::kMaxTextLength);
+    other.createAndShow(); // no pictures: the menu is empty but made
+    EXPECT_NE(other.itemButton(0), nullptr);
+}
+
+// Region button pictures: a magenta key colour around a blue disc-like body.
+class RgnButtonTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QWidget parent;
+    ShapedButton* button = nullptr;
+
+    QString save(const QString& name, QColor body)
+    {
+        QImage picture = solid(20, 10, Qt::magenta);
+        QPainter painter(&picture);
+        painter.fillRect(2, 2, 16, 6, body);
+        painter.fillRect(9, 0, 2, 10, body); // reaches the top and bottom edges
+        painter.end();
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path, "BMP"));
+        return path;
+    }
+    void SetUp() override
+    {
+        parent.resize(200, 100);
+        button = new ShapedButton(&parent);
+        button->move(30, 40);
+        button->setImages(
+            save("n.bmp", Qt::blue), save("h.bmp", Qt::green), save("p.bmp", Qt::red), save("d.bmp", Qt::gray));
+    }
+    QColor shown() { return button->grab().toImage().pixelColor(5, 5); }
+};
+
+TEST_F(RgnButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
+{
+    EXPECT_EQ(button->geometry(), QRect(30, 40, 20, 10)); // sized to its picture, corner kept
+    const QImage picture = button->picture(ShapedWidget::Normal);
+    const QRgb key = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            EXPECT_EQ(button->shape().contains(QPoint(x, y)), picture.pixel(x, y) != key) << x << "," << y;
+    EXPECT_EQ(button->mask(), button->shape());
+}
+
+TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
+{
+    QSignalSpy commands(button, &ShapedButton::activated);
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_EQ(button->state(), ShapedButton::StatePressed);
+    EXPECT_EQ(shown(), QColor(Qt::red));
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(0, 0)); // the key colour is outside
+    EXPECT_EQ(commands.size(), 0);
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(6, 5));
+    EXPECT_EQ(commands.size(), 1);
+}
+
+TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
+{
+    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+    EXPECT_EQ(shown(), QColor(Qt::green));
+    EXPECT_TRUE(button->isHoverTimerActive());
+    // The pointer moves on over the parent; the button hears nothing more.
+    sendMouse(&parent, QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
+    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::StateNormal; }));
+    EXPECT_FALSE(button->isHoverTimerActive());
+}
+
+TEST_F(RgnButtonTest, HoverStaysWhileThePointerIsInside)
+{
+    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
+    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+}
+
+TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
+{
+    button->setToggle(true);
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(0, 0)); // outside the shape
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(5, 5));
+    EXPECT_FALSE(button->isLatched());
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(5, 5));
+    EXPECT_TRUE(button->isLatched());
+    EXPECT_EQ(button->shownPicture(), ShapedWidget::Pressed);
+    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton); // ignored while latched
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_FALSE(button->isHoverTimerActive());
+}
+
+TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
+{
+    button->setEnabled(false);
+    EXPECT_EQ(button->state(), ShapedButton::StateDisabled);
+    EXPECT_EQ(shown(), QColor(Qt::gray));
+    button->setEnabled(true);
+    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(shown(), QColor(Qt::blue));
+}
+
+TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
+{
+    ShapedWidget window(&parent);
+    window.setImages(
+        save("wn.bmp", Qt::blue), save("wh.bmp", Qt::green), save("wp.bmp", Qt::red), save("wd.bmp", Qt::gray));
+    const auto colour = [&] { return window.grab().toImage().pixelColor(5, 5); };
+    sendMouse(&window, QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_TRUE(window.isPressedInside());
+    EXPECT_EQ(colour(), QColor(Qt::red));
+    sendMouse(&window, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton, Qt::LeftButton); // key colour
+    EXPECT_FALSE(window.isPressedInside());
+    EXPECT_EQ(colour(), QColor(Qt::blue));
+    sendMouse(&window, QEvent::MouseMove, QPoint(6, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(window.isPressedInside());
+    sendMouse(&window, QEvent::MouseButtonRelease, QPoint(6, 5));
+    EXPECT_FALSE(window.isPressedInside());
+    EXPECT_FALSE(window.isCaptured());
+    EXPECT_EQ(colour(), QColor(Qt::blue));
+}
+
+TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
+{
+    QWidget parent;
+    ShapedButton button(&parent);
+    button.setImages("/nonexistent/a.bmp", "", "", "");
+    EXPECT_EQ(button.size(), QSize(0, 0));
+    EXPECT_TRUE(button.shape().isEmpty());
+}
+
+TEST(WarningDlg, KindsPickFileBackgroundAndButtons)
+{
+    struct Case {
+        int kind;
+        const char* file;
+        const char* background;
+        int buttons;
+    };
+    const Case cases[] = {
+        { 1, "skin_warn", "Main", 1 },
+        { 2, "skin_warn", "Main1", 1 },
+        { 3, "skin_reset", "Main", 2 },
+        { 4, "skin_reset", "Main1", 2 },
+        { 5, "skin_reset", "Main2", 2 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WarningDialog::skinFileOf(c.kind), QLatin1String(c.file));
+        EXPECT_EQ(WarningDialog::backgroundKeyOf(c.kind), QLatin1String(c.background));
+        EXPECT_EQ(WarningDialog::buttonCountOf(c.kind), c.buttons);
+    }
+}
+
+// A skin folder with the reset dialog's file and pictures.
+class WarningDlgTest : public ::testing::Test {
+protected:
+    QTemporaryDir program;
+
+    void SetUp() override
+    {
+        QDir(program.path()).mkpath("skins");
+        const QString skins = program.filePath("skins/");
+        QImage mask = solid(100, 60, Qt::black);
+        mask.setPixelColor(0, 0, Qt::white);
+        ASSERT_TRUE(mask.save(skins + "mask.bmp", "BMP"));
+        ASSERT_TRUE(solid(100, 60, Qt::blue).save(skins + "main.bmp", "BMP"));
+        ASSERT_TRUE(solid(100, 60, Qt::darkBlue).save(skins + "main1.bmp", "BMP"));
+        ASSERT_TRUE(solid(100, 60, Qt::red).save(skins + "down.bmp", "BMP"));
+        ASSERT_TRUE(solid(100, 60, Qt::green).save(skins + "over.bmp", "BMP"));
+        ASSERT_TRUE(solid(100, 60, Qt::gray).save(skins + "disable.bmp", "BMP"));
+        QFile ini(skins + "skin_reset.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Screen]\r\nMask=mask.bmp\r\nMain=main.bmp\r\nMain1=main1.bmp\r\nDown=down.bmp\r\n"
+                  "Over=over.bmp\r\nDisable=disable.bmp\r\n[BUTTONPOS]\r\n1=OK,10,40,30,15,,\r\n"
+                  "2=Cancel,60,40,30,15,,\r\n");
+    }
+};
+
+class ClickButton : public DialogRunner {
+public:
+    int index;
+    explicit ClickButton(int i)
+        : index(i)
+    {
+    }
+    int run(QDialog& dialog) override
+    {
+        auto& warning = static_cast<WarningDialog&>(dialog);
+        warning.show();
+        QTest::mouseClick(warning.button(index), Qt::LeftButton, {}, QPoint(3, 3));
+        return warning.result();
+    }
+};
+
+TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
+{
+    const WarningSkin skin = WarningDialog::loadSkin(program.path(), 4);
+    EXPECT_EQ(skin.background.pixelColor(0, 0), QColor(Qt::darkBlue));
+    EXPECT_EQ(skin.button1, QRect(10, 40, 30, 15));
+    EXPECT_EQ(skin.button2, QRect(60, 40, 30, 15));
+    for (int index : { 0, 1 }) {
+        ClickButton runner(index);
+        setDialogRunner(&runner);
+        WarningDialog dialog(nullptr, 4, skin);
+        EXPECT_EQ(dialog.runModal(), index == 0 ? WarningDialog::Ok : WarningDialog::Cancel);
+        setDialogRunner(nullptr);
+    }
+}
+
+TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
+{
+    WarningDialog dialog(nullptr, 3, WarningDialog::loadSkin(program.path(), 3));
+    EXPECT_EQ(dialog.size(), QSize(100, 60));
+    EXPECT_FALSE(dialog.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(1, 0)));
+    ASSERT_NE(dialog.button(1), nullptr);
+    EXPECT_EQ(dialog.button(1)->geometry(), QRect(60, 40, 30, 15));
+    EXPECT_EQ(dialog.button(0)->stateImage(SkinnedButton::Over).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(dialog.grab().toImage().pixelColor(50, 5), QColor(Qt::blue));
+    dialog.reject();
+    EXPECT_EQ(dialog.result(), WarningDialog::Cancel);
+}
+
+TEST_F(WarningDlgTest, AMissingSkinStillMakesAOneButtonDialog)
+{
+    const WarningSkin skin = WarningDialog::loadSkin(program.filePath("elsewhere"), 1);
+    EXPECT_TRUE(skin.background.isNull());
+    WarningDialog dialog(nullptr, 1, skin);
+    EXPECT_NE(dialog.button(0), nullptr);
+    EXPECT_EQ(dialog.button(1), nullptr);
+    EXPECT_TRUE(dialog.button(0)->geometry().isEmpty()); // cannot be clicked
+}
+
+} // namespace
+} // namespace vexa
