@@ -33,7 +33,7 @@ if [ -n "$program" ]; then
   fi
   mkdir -p screenshots
   shot=$PWD/screenshots/vexa-config.png
-  Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp > /tmp/vexa-xvfb.$$ 2>/dev/null &
+  Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp -noreset > /tmp/vexa-xvfb.$$ 2>/dev/null &
   xvfb=$!
   prog=
   # The program ends first (it stops the keyboard service it started), then the virtual display.

@@ -68,7 +68,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   trap cleanup EXIT
   mkdir -p "$scratch/run" "$scratch/config"
   chmod 700 "$scratch/run"
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
   display=":$(tr -d '\n' <"$scratch/display")"

@@ -172,6 +172,8 @@ bool ProgramSession::waitForWindow()
 {
     return waitFor(
         [&] {
+            if (!running())
+                return true; // checked below: a program that ended shows no window
             const std::string ids = xdotool(std::string("search --onlyvisible --name '") + kWindowTitle + "'");
             if (ids.empty())
                 return false;
@@ -185,7 +187,8 @@ bool ProgramSession::waitForWindow()
             m_windowId = id;
             return true;
         },
-        std::chrono::seconds(60));
+        std::chrono::seconds(60))
+        && running();
 }
 
 bool ProgramSession::waitForService()

@@ -50,8 +50,10 @@ private:
             const int devNull = ::open("/dev/null", O_WRONLY);
             ::dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: without it the server resets whenever its last client leaves (the probe
+            // below, a short xdotool call), and a client that connects during the reset is refused.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", m_screen.c_str(), "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
+                "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
