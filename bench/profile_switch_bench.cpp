@@ -181,8 +181,7 @@ void BM_PushProfileAlone(benchmark::State& state)
     for (auto _ : state) {
         session.workingConfig().Profile = profile;
         session.appliedConfig().Profile = profile;
-        session.pushLighting(Commit::No);
-        session.pushKeys();
+        session.pushSwitchedProfile();
         profile = 1 - profile;
         state.PauseTiming();
         QCoreApplication::processEvents();

@@ -194,6 +194,14 @@ void DeviceSession::pushLighting(Commit commit)
     saveApplied();
 }
 
+void DeviceSession::pushSwitchedProfile()
+{
+    // The keys need not wait for the lighting: send() waits for the service's answer to each
+    // request, and the service handles the frames of one connection in the order they came.
+    sendLightingFrames(m_link, lightingSettingsOf(currentProfile(*m_working)), Commit::No);
+    pushKeys();
+}
+
 void DeviceSession::previewLighting()
 {
     // The copy is taken here, on the thread that edits WorkingConfig.

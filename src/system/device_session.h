@@ -66,6 +66,10 @@ public:
     /// Sends the two lighting requests of WorkingConfig's current profile on this thread; with
     /// Commit::Yes the lighting also moves to AppliedConfig and config.ini.
     void pushLighting(Commit commit);
+    /// The profile a switch has just made current, on the keyboard: its lighting (not committed),
+    /// then its keys as pushKeys() sends them, config.ini saved before the key frame. Without the
+    /// pause of pushLighting(), which alone would take a switch's whole budget of 100 ms.
+    void pushSwitchedProfile();
     /// A preview of WorkingConfig's lighting, sent by the preview worker from a copy taken now.
     void previewLighting();
     LightingPreviewWorker& previewWorker() { return m_previews; }

@@ -5,10 +5,15 @@
 
 namespace vexa {
 
-void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
+void sendLightingFrames(ServiceConnection& link, const LightingSettings& settings, Commit commit)
 {
     link.send(CMD_LIGHT_EFFECT, lightingEffectRequest(settings, commit));
     link.send(CMD_LIGHT_KEYS, lightingKeysRequest(settings));
+}
+
+void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
+{
+    sendLightingFrames(link, settings, commit);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 

@@ -16,6 +16,9 @@ class ServiceConnection;
 /// Sends the two lighting requests made from `settings` through `link`, then pauses 100 ms so
 /// that the keyboard takes them before anything else.
 void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit);
+/// The same two requests without the pause, for a caller whose next frame goes through the same
+/// link at once (the service handles one connection's frames in the order they came).
+void sendLightingFrames(ServiceConnection& link, const LightingSettings& settings, Commit commit);
 
 /// Sends lighting previews away from the user-interface thread. Each preview is a copy of the
 /// settings taken when it was asked for, so the worker never reads the configuration the user

@@ -60,9 +60,8 @@ void ProfileFollower::switchTo(int profile)
     if (!m_slots.makeCurrent(m_configPath, profile, m_session.workingConfig(), m_session.appliedConfig()))
         return;
     // The lighting as the user last left it in this run (unsaved edits too), then the keys, whose
-    // upload saves config.ini with the new Profile.
-    m_session.pushLighting(Commit::No);
-    m_session.pushKeys();
+    // upload saves config.ini with the new Profile before the key frame goes.
+    m_session.pushSwitchedProfile();
     Q_EMIT profileChanged(profile);
 }
 

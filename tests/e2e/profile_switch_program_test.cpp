@@ -1,7 +1,8 @@
 // The three profiles through the whole program on a virtual display with a window manager that
 // keeps the active-window property (openbox): slots chosen by real clicks, a profile bound to an
-// application from the binding menu, and the keyboard following the window in front. Judged by
-// what the keyboard service holds and by config.ini.
+// application from the binding menu, the keyboard following the window in front, and the tray
+// menu's entries chosen in a real tray (trayer). Judged by what the keyboard service holds, by
+// config.ini and by the program's windows.
 #include "core/config/ini_file.h"
 #include "support/program_session.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -224,7 +226,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     EXPECT_TRUE(session.running());
 }
 
-TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
+TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAndQuitsAsTheCloseDoes)
 {
     if (!ProgramSession::canRun())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -234,8 +236,11 @@ TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
         GTEST_SKIP() << "openbox or trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
+    // Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     session.seedConfigValue("Setting", "TrayEnabled", "1");
+    session.seedConfigValue("GROUP0", "LedStyle", "4");
+    session.seedConfigValue("GROUP1", "LedStyle", "6");
     session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
     session.seedConfigValue("GROUP1", "MacroName17", "demo");
     DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
@@ -252,6 +257,7 @@ TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
     })) << "trayer shows no window";
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty() && serviceMode(session) >= 0; }));
+    const qint64 modeOfProfile1 = serviceMode(session);
 
     // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
     int screenWidth = 0, screenHeight = 0;
@@ -269,23 +275,67 @@ TEST(ProfileSwitchProgramTest, TheTrayIconShowsItsMenuAndClosingHidesTheWindow)
         return false;
     })) << "no tray icon; " << session.describe();
     // The icon is a window of the program too: menus are counted on top of it.
-    const size_t iconWindows = session.dialogs().size();
+    const std::vector<QRect> iconRects = session.dialogs();
+    const size_t iconWindows = iconRects.size();
     auto openTrayMenu = [&] {
         session.xdotool("mousemove --sync " + iconPoint + " click 3");
         return ProgramSession::waitFor(
             [&] { return session.dialogs().size() == iconWindows + 1; }, std::chrono::seconds(10));
     };
+    // The one window of the program that is neither the main window nor the icon's.
+    auto openMenu = [&] {
+        for (const QRect& rect : session.dialogs())
+            if (std::find(iconRects.begin(), iconRects.end(), rect) == iconRects.end())
+                return rect;
+        return QRect();
+    };
+    auto menuClosed = [&] { return ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }); };
     ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
     session.xdotool("key Escape");
     session.click(mainControl(21).center()); // closes the menu if the key did not reach it
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }));
+    ASSERT_TRUE(menuClosed());
 
-    // Closing only hides the window: the program runs on in the tray, and its menu still opens.
+    // The menu holds Profile 1, 2, 3, a separator, "Show window" and "Quit"; it has the keyboard
+    // while it is open, so its entries are chosen by the arrow keys, as a user may.
+    // "Profile 2": the keyboard and config.ini take profile 2.
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key --delay 100 Down Down Return");
+    ASSERT_TRUE(menuClosed()) << "the menu did not take the keys; " << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+        << session.describe();
+    const qint64 modeOfProfile2 = serviceMode(session);
+    EXPECT_NE(modeOfProfile2, modeOfProfile1);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+
+    // An unsaved change in profile 2: Starlight (LedStyle 5) chosen from the effect menu is only previewed.
+    session.click(mainControl(12).center());
+    session.click(ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 1).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows + 1; }))
+        << "no effect menu; " << session.describe();
+    const QRect effectMenu = openMenu();
+    ASSERT_FALSE(effectMenu.isEmpty()) << session.describe();
+    session.click(QPoint(effectMenu.center().x(), effectMenu.top() + 5 * effectMenu.height() / 10 + effectMenu.height() / 20));
+    ASSERT_TRUE(menuClosed());
+    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 6);
+
+    // Closing only hides the window: the program runs on in the tray, and "Show window" brings it back.
     ASSERT_TRUE(session.requestClose());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.visibleWindows() == static_cast<int>(iconWindows); }))
         << session.describe();
     EXPECT_TRUE(session.running());
-    EXPECT_TRUE(openTrayMenu()) << "no tray menu after the close; " << session.describe();
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu after the close; " << session.describe();
+    session.xdotool("key --delay 100 Up Up Return");
+    EXPECT_TRUE(ProgramSession::waitFor(
+        [&] { return session.visibleWindows() == static_cast<int>(iconWindows) + 1 && session.dialogs().size() == iconWindows; }))
+        << "the window did not come back; " << session.describe();
+
+    // "Quit" ends the program as the desktop's close does: the pending change is saved.
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key --delay 100 Up Return");
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
+    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 5);
+    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
+    EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "system/device_session.h"
 
 #include "core/config/config_store.h"
+#include "core/config/ini_file.h"
 #include "core/config/key_codes.h"
 #include "core/config/utf16_text.h"
 #include "support/fake_service.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 namespace vexa {
@@ -261,6 +264,39 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
     EXPECT_EQ(currentProfile(*saved).LedStyle, 9);
     EXPECT_EQ(currentProfile(*saved).KeyColor[0], 0x0000FF);
+}
+
+TEST_F(DeviceSessionTest, ASwitchedProfileGoesOutLightingThenKeysWithConfigIniAlreadyHoldingIt)
+{
+    // What config.ini says at the moment the key frame reaches the service (read on its thread).
+    auto profileInFile = std::make_shared<std::atomic<int>>(-1);
+    m_service.setScript([profileInFile, path = ConfigFilePath(m_folder.folder())](
+                            uint16_t cmd, std::string_view) -> std::optional<std::string> {
+        if (cmd == CMD_SUBSCRIBE || cmd == CMD_ATTACH)
+            return std::nullopt;
+        if (cmd == KM_IO_CONFIG_FILTER)
+            profileInFile->store(IniFile(path).ReadInt("Setting", "Profile", -1));
+        return std::string("{\"status\":\"ok\"}");
+    });
+    start();
+    sendAndSettle(COMMANDS, CMD_ATTACH, "ok"); // settings pushed: no attach below
+    const size_t before = commands().size();
+    // Profile 3 becomes current: the fixture's lighting with LedStyle 4 (device mode 9), an edit
+    // kept in memory and not committed.
+    m_session->workingConfig().profiles[2] = m_session->workingConfig().profiles[0];
+    m_session->workingConfig().profiles[2].LedStyle = 4;
+    m_session->workingConfig().Profile = 2;
+    m_session->appliedConfig().Profile = 2;
+    m_session->pushSwitchedProfile();
+    const std::vector<Bytes> sent = commands();
+    ASSERT_EQ(sent.size(), before + 3);
+    EXPECT_EQ(sent[before],
+        frameOf(CMD_LIGHT_EFFECT,
+            "{\"mode\":9,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
+    EXPECT_EQ(std::string(sent[before + 1].begin() + 16, sent[before + 1].end()).rfind("{\"profile_id\":1,", 0), 0u);
+    EXPECT_EQ(sent[before + 2], EMPTY_FILTER_FRAME);
+    EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 0) << "a switch commits no lighting";
+    EXPECT_EQ(profileInFile->load(), 2);
 }
 
 TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
