@@ -116,7 +116,7 @@ TEST_P(HiDpiProgramTest, WindowScalesAndShowsThePicturesMadeForItsScale)
 
     // The lighting page's tab, clicked where it shows at this scale: the lighting page shows, and
     // the keyboard area no longer shows the keys page.
-    const QRect tab = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 12);
+    const QRect tab = ProgramSession::mainControl(12);
     const QPoint tabCentre(qRound(tab.center().x() * scale.value), qRound(tab.center().y() * scale.value));
     session.click(tabCentre);
     const QRect keyboard(QPoint(0, qRound(140 * scale.value)), QSize(onScreen.width(), qRound(220 * scale.value)));

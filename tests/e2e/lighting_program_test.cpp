@@ -31,16 +31,6 @@ constexpr qint64 kCommitFlag = 0x1000000;
 // Width of the slider thumb picture (Dot.png) and the travel of its left edge.
 constexpr int kThumbWidth = 16;
 
-QRect colorControl(int key)
-{
-    return ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", key);
-}
-
-QRect mainControl(int key)
-{
-    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
-}
-
 std::string compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -141,7 +131,7 @@ protected:
     void startOnLightingPage()
     {
         ASSERT_TRUE(session.start()) << session.describe();
-        session.click(mainControl(12).center());
+        session.click(ProgramSession::mainControl(12).center());
     }
 
     /// Answers the warning dialog that opens with its first (OK) or second (Cancel) button.
@@ -166,14 +156,14 @@ TEST_F(LightingProgramTest, EveryEffectAndDirectionChosenFromTheMenusReachesTheS
     for (int effect : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 }) {
         SCOPED_TRACE("effect " + std::to_string(effect));
         const bool quick = effect % 2 == 0;
-        ASSERT_TRUE(chooseFromMenu(session, colorControl(1), kEffects, effect, quick));
+        ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, effect, quick));
         EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[effect] } }));
         if (effect != 2)
             continue;
         // Only the wave has a direction; it starts at 3, its menu offers 2 and 3.
         for (int row : { 0, 1 }) {
             SCOPED_TRACE("direction row " + std::to_string(row));
-            ASSERT_TRUE(chooseFromMenu(session, colorControl(2), kDirections, row, row == 0));
+            ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(2), kDirections, row, row == 0));
             EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "direction", row + 2 } }));
         }
     }
@@ -189,8 +179,8 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
     session.seedConfigValue("GROUP0", "ColorIndex", "0");
     startOnLightingPage();
 
-    const QRect brightness = colorControl(3);
-    const QRect speed = colorControl(4);
+    const QRect brightness = ProgramSession::colorControl(3);
+    const QRect speed = ProgramSession::colorControl(4);
     const int travel = brightness.width() - kThumbWidth;
     // The brightness slider shows 255 - LedIntensity; the speed slider 6 - LedSpeed.
     struct Step {
@@ -219,8 +209,8 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
                 session.drag(from, QPoint(brightness.left() - 40, from.y()), 6);
             },
             "color", 255 },
-        { "brightness + (quick click)", [&] { session.click(colorControl(32).center()); }, "color", 254 },
-        { "brightness - (slow click)", [&] { session.slowClick(colorControl(31).center()); }, "color", 255 },
+        { "brightness + (quick click)", [&] { session.click(ProgramSession::colorControl(32).center()); }, "color", 254 },
+        { "brightness - (slow click)", [&] { session.slowClick(ProgramSession::colorControl(31).center()); }, "color", 255 },
         { "speed thumb flicked beyond the left end",
             [&] {
                 const QPoint from = thumbCentre(speed, 3, 1, 5);
@@ -233,8 +223,8 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
                 session.drag(from, QPoint(speed.right() + 30, from.y()), 8);
             },
             "speed", 1 },
-        { "speed - (quick click)", [&] { session.click(colorControl(41).center()); }, "speed", 2 },
-        { "speed + (slow click)", [&] { session.slowClick(colorControl(42).center()); }, "speed", 1 },
+        { "speed - (quick click)", [&] { session.click(ProgramSession::colorControl(41).center()); }, "speed", 2 },
+        { "speed + (slow click)", [&] { session.slowClick(ProgramSession::colorControl(42).center()); }, "speed", 1 },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -251,7 +241,7 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
     for (const Zone& zone : { Zone { 4, { { 0, 0 }, { 1, 0x010000 } } }, Zone { 5, { { 0, 0 }, { 1, 0 } } },
              Zone { 4, { { 0, 0x010000 }, { 1, 0 } } } }) {
         SCOPED_TRACE("zone switch " + std::to_string(zone.control));
-        clickAs(session, mainControl(zone.control).center(), zone.control == 4);
+        clickAs(session, ProgramSession::mainControl(zone.control).center(), zone.control == 4);
         EXPECT_TRUE(serviceKeyColorsAre(session, zone.expected));
     }
 }
@@ -262,8 +252,8 @@ TEST_F(LightingProgramTest, TheKeyboardAndTheWheelMoveTheSliders)
     session.seedConfigValue("GROUP0", "LedIntensity", "255");
     session.seedConfigValue("GROUP0", "LedSpeed", "3");
     startOnLightingPage();
-    const QRect brightness = colorControl(3);
-    const QRect speed = colorControl(4);
+    const QRect brightness = ProgramSession::colorControl(3);
+    const QRect speed = ProgramSession::colorControl(4);
 
     // A click on the speed thumb that moves nothing gives the slider the keyboard; the keys then
     // step it, and the keyboard gets 6 - the slider's value.
@@ -307,7 +297,7 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     // Key indexes and the preset colours (as the service gets them, 0xRRGGBB).
     const int q = 38, w = 39, e = 40, r = 41, t = 42, one = 17, two = 18, three = 19, four = 20;
     const qint64 yellow = 0xFFFF00, green = 0x00FF00, blue = 0x0000FF, magenta = 0xFF00FF;
-    auto preset = [](int index) { return colorControl(5 + index).center(); };
+    auto preset = [](int index) { return ProgramSession::colorControl(5 + index).center(); };
     auto key = [](int index) { return ProgramSession::keyRect(index).center(); };
 
     // A quick click selects one key, a preset paints it; the others stay dark.
@@ -341,12 +331,12 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     EXPECT_TRUE(serviceKeyColorsAre(
         session, { { one, magenta }, { two, magenta }, { three, magenta }, { four, 0 }, { e, yellow } }));
     // "Clear selected" takes the colour off the selected keys only.
-    session.click(colorControl(25).center());
+    session.click(ProgramSession::colorControl(25).center());
     EXPECT_TRUE(serviceKeyColorsAre(session, { { one, 0 }, { two, 0 }, { three, 0 }, { e, yellow } }));
 
     // The colour picker paints the selected key with the colour shown under the pointer.
     session.click(key(t));
-    const QRect picker = colorControl(23);
+    const QRect picker = ProgramSession::colorControl(23);
     const QPoint pick(picker.left() + picker.width() / 3, picker.top() + picker.height() / 4);
     const QImage shown = session.grab(QRect(pick, QSize(1, 1)));
     ASSERT_FALSE(shown.isNull());
@@ -357,15 +347,15 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
 
     // The colour editor: a red part typed into its box, then one step down with its button.
     const qint64 greenAndBlue = picked & 0x00FFFF;
-    session.click(colorControl(13).center());
+    session.click(ProgramSession::colorControl(13).center());
     session.keys("ctrl+a 2 0 0");
     EXPECT_TRUE(serviceKeyColorsAre(session, { { t, (200 << 16) | greenAndBlue } }));
-    session.slowClick(colorControl(15).center());
+    session.slowClick(ProgramSession::colorControl(15).center());
     EXPECT_TRUE(serviceKeyColorsAre(session, { { t, (199 << 16) | greenAndBlue } }));
 
     // The colour bar's thumb dragged to its top picks the colour at the top of the picker, in
     // the column picked last.
-    const QRect bar = colorControl(24);
+    const QRect bar = ProgramSession::colorControl(24);
     const QImage top = session.grab(QRect(QPoint(pick.x(), picker.top()), QSize(1, 1)));
     ASSERT_FALSE(top.isNull());
     const QPoint thumb(bar.center().x(), bar.bottom() - 6); // the thumb is 12 pixels high
@@ -378,7 +368,7 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     })) << session.describe();
 
     // Saved, config.ini holds every key's colour (as 0xBBGGRR, numbered from 1).
-    session.click(colorControl(28).center());
+    session.click(ProgramSession::colorControl(28).center());
     auto saved
         = [&](int index) { return session.configFile().ReadInt("GROUP0", "KeyColor" + std::to_string(index + 1), -1); };
     EXPECT_TRUE(ProgramSession::waitFor([&] { return saved(q) == 0x00FF00; })) << saved(q);
@@ -394,32 +384,32 @@ TEST_F(LightingProgramTest, SaveRevertAndDefaultsReachTheServiceAndConfig)
     auto savedStyle = [&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1); };
 
     // Save: the keyboard gets the lighting as committed and config.ini holds it.
-    ASSERT_TRUE(chooseFromMenu(session, colorControl(1), kEffects, 5, true));
-    session.click(colorControl(28).center());
+    ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 5, true));
+    session.click(ProgramSession::colorControl(28).center());
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[5] }, { "color", 255 + kCommitFlag } }));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return savedStyle() == 5; })) << "LedStyle " << savedStyle();
 
     // An unsaved change, then revert answered with Cancel: the change stays (the brightness step
     // after it goes out with the changed effect).
-    ASSERT_TRUE(chooseFromMenu(session, colorControl(1), kEffects, 3, false));
+    ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 3, false));
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[3] }, { "color", 255 } }));
-    session.click(colorControl(29).center());
+    session.click(ProgramSession::colorControl(29).center());
     ASSERT_TRUE(answerWarning(false));
-    session.click(colorControl(32).center());
+    session.click(ProgramSession::colorControl(32).center());
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[3] }, { "color", 254 } }));
 
     // Revert answered with OK: back to the saved lighting.
-    session.slowClick(colorControl(29).center());
+    session.slowClick(ProgramSession::colorControl(29).center());
     ASSERT_TRUE(answerWarning(true));
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[5] }, { "color", 255 } }));
     EXPECT_EQ(savedStyle(), 5);
 
     // Defaults: the keyboard shows them at once, config.ini only after a save.
-    ASSERT_TRUE(chooseFromMenu(session, colorControl(1), kEffects, 7, true));
-    session.click(colorControl(30).center());
+    ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 7, true));
+    session.click(ProgramSession::colorControl(30).center());
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[0] }, { "direction", 3 }, { "speed", 3 } }));
     EXPECT_EQ(savedStyle(), 5);
-    session.slowClick(colorControl(28).center());
+    session.slowClick(ProgramSession::colorControl(28).center());
     EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[0] }, { "color", 255 + kCommitFlag } }));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return savedStyle() == 0; })) << "LedStyle " << savedStyle();
 }
@@ -433,10 +423,10 @@ TEST_F(LightingProgramTest, AClickOnTheColourBarTrackColoursTheSelectedKeys)
     session.seedConfigValue("GROUP0", "LedColor", kUnsavedColor);
     ASSERT_TRUE(session.start()) << session.describe();
 
-    const QRect picker = ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 23);
-    const QRect bar = ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 24);
-    const QPoint save = ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 28).center();
-    session.click(ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 12).center()); // the lighting page
+    const QRect picker = ProgramSession::colorControl(23);
+    const QRect bar = ProgramSession::colorControl(24);
+    const QPoint save = ProgramSession::colorControl(28).center();
+    session.click(ProgramSession::mainControl(12).center()); // the lighting page
 
     struct Case {
         const char* name;

@@ -93,13 +93,12 @@ TEST(MenuProgramTest, QuickAndSlowClicksChooseFromTheMacroNameMenuAndTheEffectMe
     }
 
     // The effect menu of the lighting page: the effect chosen reaches the keyboard.
-    session.click(ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 12).center());
-    const QRect effectButton = ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 1);
+    session.click(ProgramSession::mainControl(12).center());
+    const QRect effectButton = ProgramSession::colorControl(1);
     const QImage menuPicture(QString::fromStdString(ProgramSession::programFolder() + "skins/menu_normal.png"));
     ASSERT_FALSE(menuPicture.isNull());
     const int itemHeight = menuPicture.height() / 10;
-    const auto effectMode
-        = [&] { return session.serviceState()[QStringLiteral("effect")][QStringLiteral("mode")].toInt(-1); };
+    const auto effectMode = [&] { return session.serviceEffectMode(); };
 
     for (const MacroCase& c :
         { MacroCase { Click::Quick, 3 }, MacroCase { Click::Slow, 5 }, MacroCase { Click::Quick, 1 } }) {

@@ -17,7 +17,7 @@ TEST(PageTabsProgramTest, ClickingTheTabOfThePageShownKeepsItHighlighted)
     ASSERT_TRUE(session.start()) << session.describe();
 
     const QPoint resting(30, 110); // plain background: no control reacts to the pointer there
-    const QRect minimise = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 18);
+    const QRect minimise = ProgramSession::mainControl(18);
     // Every event sent so far has been handled and painted once the window shows the pointer's
     // hover over the minimise button and its leaving again.
     const auto settle = [&] {
@@ -37,7 +37,7 @@ TEST(PageTabsProgramTest, ClickingTheTabOfThePageShownKeepsItHighlighted)
     for (const Case& c : { Case { "keys tab, quick click", 10, true }, Case { "lighting tab, slow click", 12, false },
              Case { "lighting tab, quick click", 12, true } }) {
         SCOPED_TRACE(c.name);
-        const QRect tab = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", c.tab);
+        const QRect tab = ProgramSession::mainControl(c.tab);
         if (c.tab != shownTab) {
             session.click(tab.center());
             shownTab = c.tab;

@@ -22,16 +22,6 @@ using test::ProgramSession;
 
 constexpr qint64 kCommitFlag = 0x1000000;
 
-QRect mainControl(int key)
-{
-    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
-}
-
-QRect colorControl(int key)
-{
-    return ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", key);
-}
-
 bool waitForDialogs(const ProgramSession& session, size_t count)
 {
     return ProgramSession::waitFor([&] { return session.dialogs().size() == count; }, std::chrono::seconds(15));
@@ -55,14 +45,6 @@ bool waitForDialogs(const ProgramSession& session, size_t count)
 }
 
 /// The key positions the service holds macros for.
-std::vector<int> serviceMacroKeys(const ProgramSession& session)
-{
-    std::vector<int> positions;
-    for (const QJsonValue key : session.serviceState().value(QStringLiteral("macro_keys")).toArray())
-        positions.push_back(key.toObject().value(QStringLiteral("position")).toInt(-1));
-    return positions;
-}
-
 TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
 {
     if (!ProgramSession::canRun())
@@ -83,7 +65,7 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
              { "ColorIndex", "2" }, { "LedDirect", "3" }, { "LedSpeed", "3" } })
         made.WriteString("GROUP", key, value);
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }))
         << session.serviceStatus().toStdString();
 
     // Export: the name is typed into the save dialog, with or without its extension.
@@ -95,9 +77,9 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
     for (const Export& row : { Export { "mine", "mine.prf", true }, Export { "second.prf", "second.prf", false } }) {
         SCOPED_TRACE(row.typed);
         if (row.quick)
-            session.click(mainControl(15).center());
+            session.click(ProgramSession::mainControl(15).center());
         else
-            session.slowClick(mainControl(15).center());
+            session.slowClick(ProgramSession::mainControl(15).center());
         ASSERT_TRUE(waitForDialogs(session, 1)) << "no save dialog; " << session.describe();
         session.typeIntoDialog(folder + row.typed, "Return");
         const std::string path = folder + row.file;
@@ -114,12 +96,12 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
 
     // Import: the file chosen in the open dialog becomes the current profile; the keyboard and
     // config.ini get it with the next save.
-    session.click(mainControl(14).center());
+    session.click(ProgramSession::mainControl(14).center());
     ASSERT_TRUE(waitForDialogs(session, 1)) << "no open dialog; " << session.describe();
     session.typeIntoDialog(folder + "spectrum.prf", "Return");
     ASSERT_TRUE(waitForDialogs(session, 0)) << "the open dialog stayed open; " << session.describe();
-    session.click(mainControl(12).center());
-    session.click(colorControl(28).center()); // save lighting
+    session.click(ProgramSession::mainControl(12).center());
+    session.click(ProgramSession::colorControl(28).center()); // save lighting
     const qint64 spectrum = 77 + 256 * 10 + 65536 * 2;
     EXPECT_TRUE(serviceEffectIs(session, 5, spectrum + kCommitFlag));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1) == 6; }));
@@ -128,21 +110,21 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
     // Reset answered with Cancel keeps everything: brightness - then sends the imported effect.
     const QRect cancel = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 2);
     const QRect ok = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 1);
-    session.click(mainControl(16).center());
+    session.click(ProgramSession::mainControl(16).center());
     ASSERT_TRUE(waitForDialogs(session, 1)) << "no warning; " << session.describe();
     session.click(cancel.translated(session.dialogs().front().topLeft()).center());
     ASSERT_TRUE(waitForDialogs(session, 0)) << "the warning stayed open";
-    session.click(colorControl(31).center());
+    session.click(ProgramSession::colorControl(31).center());
     EXPECT_TRUE(serviceEffectIs(session, 5, spectrum + 1));
-    EXPECT_EQ(serviceMacroKeys(session), std::vector<int> { 16 });
+    EXPECT_EQ(session.serviceMacroKeys(), std::vector<int> { 16 });
 
     // Reset answered with OK: default lighting and no macro keys, on the keyboard and in config.ini.
-    session.slowClick(mainControl(16).center());
+    session.slowClick(ProgramSession::mainControl(16).center());
     ASSERT_TRUE(waitForDialogs(session, 1)) << "no warning; " << session.describe();
     session.slowClick(ok.translated(session.dialogs().front().topLeft()).center());
     ASSERT_TRUE(waitForDialogs(session, 0)) << "the warning stayed open";
     EXPECT_TRUE(serviceEffectIs(session, 3, 255));
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); }))
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); }))
         << session.serviceStatus().toStdString();
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1) == 0; }));
     EXPECT_NE(session.configFile().ReadInt("GROUP0", "ButtonFunc17", 0), 17);

@@ -29,24 +29,6 @@ namespace {
 
 using test::ProgramSession;
 
-QRect mainControl(int key)
-{
-    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
-}
-
-std::vector<int> serviceMacroKeys(const ProgramSession& session)
-{
-    std::vector<int> positions;
-    for (const QJsonValue key : session.serviceState().value(QStringLiteral("macro_keys")).toArray())
-        positions.push_back(key.toObject().value(QStringLiteral("position")).toInt(-1));
-    return positions;
-}
-
-qint64 serviceMode(const ProgramSession& session)
-{
-    return session.serviceState().value(QStringLiteral("effect")).toObject().value(QStringLiteral("mode")).toInteger(-1);
-}
-
 /// A process started on the session's display, killed at the end of the test.
 class DisplayProcess {
 public:
@@ -106,9 +88,9 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("getactivewindow").empty(); }))
         << "the window manager keeps no active window";
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMode(session) >= 0; })) << session.serviceStatus().toStdString();
-    const qint64 modeOfProfile1 = serviceMode(session);
-    EXPECT_TRUE(serviceMacroKeys(session).empty());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceEffectMode() >= 0; })) << session.serviceStatus().toStdString();
+    const qint64 modeOfProfile1 = session.serviceEffectMode();
+    EXPECT_TRUE(session.serviceMacroKeys().empty());
 
     DisplayProcess game(session, QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") });
     DisplayProcess tool(session, QString::fromStdString(helperPath()), { QStringLiteral("tool-b"), QStringLiteral("VexaTool") });
@@ -127,16 +109,16 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     session.xdotool("windowactivate --sync " + toolId);
 
     // Slot 2 by a real click: profile 2 on the keyboard and in config.ini.
-    session.click(mainControl(22).center());
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+    session.click(ProgramSession::mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }))
         << session.describe();
-    const qint64 modeOfProfile2 = serviceMode(session);
+    const qint64 modeOfProfile2 = session.serviceEffectMode();
     EXPECT_NE(modeOfProfile1, modeOfProfile2);
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
 
     // Bind profile 2 to the game, picked from the applications that have windows now (in name order,
     // so the game comes first).
-    session.click(mainControl(24).center());
+    session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key Down Return");
     ASSERT_TRUE(ProgramSession::waitFor([&] {
@@ -145,9 +127,9 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         << session.describe();
 
     // Back to slot 1 by hand.
-    session.click(mainControl(21).center());
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
-    EXPECT_EQ(serviceMode(session), modeOfProfile1);
+    session.click(ProgramSession::mainControl(21).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); })) << session.describe();
+    EXPECT_EQ(session.serviceEffectMode(), modeOfProfile1);
 
     struct Step {
         const char* what;
@@ -165,8 +147,8 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         SCOPED_TRACE(step.what);
         session.xdotool("windowactivate --sync " + step.window);
         ASSERT_TRUE(ProgramSession::waitFor([&] {
-            return serviceMacroKeys(session) == (step.profile2 ? std::vector<int> { 16 } : std::vector<int> {})
-                && serviceMode(session) == (step.profile2 ? modeOfProfile2 : modeOfProfile1);
+            return session.serviceMacroKeys() == (step.profile2 ? std::vector<int> { 16 } : std::vector<int> {})
+                && session.serviceEffectMode() == (step.profile2 ? modeOfProfile2 : modeOfProfile1);
         }, std::chrono::seconds(15))) << session.describe();
         EXPECT_TRUE(ProgramSession::waitFor(
             [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == (step.profile2 ? 1 : 0); }));
@@ -174,25 +156,25 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
 
     // A slot chosen by hand while the tool is in front holds while the tool comes back; the game,
     // another application, ends the hold.
-    session.click(mainControl(22).center());
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }));
+    session.click(ProgramSession::mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }));
     session.xdotool("windowactivate --sync " + toolId);
     // The binding menu opens only after the program has handled the tool's activation.
-    session.click(mainControl(24).center());
+    session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key Escape");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
-    EXPECT_EQ(serviceMacroKeys(session), std::vector<int> { 16 }) << "the hand choice did not hold";
+    EXPECT_EQ(session.serviceMacroKeys(), std::vector<int> { 16 }) << "the hand choice did not hold";
     EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
     session.xdotool("windowactivate --sync " + gameId);
     session.xdotool("windowactivate --sync " + toolId);
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty(); })) << session.describe();
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); })) << session.describe();
 
     // A typed name longer than the field is cut to its 49 units; "No application" clears it.
-    session.click(mainControl(23).center());
+    session.click(ProgramSession::mainControl(23).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 2; }));
     const std::string longName(60, 'x');
-    session.click(mainControl(24).center());
+    session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key t");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("search --name '^Application$'").empty(); }))
@@ -202,7 +184,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         [&] { return session.configFile().ReadString("GROUP2", "App", "") == longName.substr(0, 49); }))
         << session.configFile().ReadString("GROUP2", "App", "");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
-    session.click(mainControl(24).center());
+    session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key n");
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP2", "App", "?").empty(); }));
@@ -221,7 +203,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     restart.setProgram(QString::fromStdString(ProgramSession::programFolder() + "vexa-tapdeck-service"));
     ASSERT_TRUE(restart.startDetached());
     EXPECT_TRUE(ProgramSession::waitFor([&] {
-        return serviceMacroKeys(session) == std::vector<int> { 16 } && serviceMode(session) == modeOfProfile2;
+        return session.serviceMacroKeys() == std::vector<int> { 16 } && session.serviceEffectMode() == modeOfProfile2;
     })) << session.describe();
     EXPECT_TRUE(session.running());
 }
@@ -256,8 +238,8 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
         return !trayWindow.empty();
     })) << "trayer shows no window";
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session).empty() && serviceMode(session) >= 0; }));
-    const qint64 modeOfProfile1 = serviceMode(session);
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty() && session.serviceEffectMode() >= 0; }));
+    const qint64 modeOfProfile1 = session.serviceEffectMode();
 
     // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
     int screenWidth = 0, screenHeight = 0;
@@ -292,7 +274,7 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     auto menuClosed = [&] { return ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }); };
     ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
     session.xdotool("key Escape");
-    session.click(mainControl(21).center()); // closes the menu if the key did not reach it
+    session.click(ProgramSession::mainControl(21).center()); // closes the menu if the key did not reach it
     ASSERT_TRUE(menuClosed());
 
     // The menu holds Profile 1, 2, 3, a separator, "Show window" and "Quit"; it has the keyboard
@@ -301,15 +283,15 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
     session.xdotool("key --delay 100 Down Down Return");
     ASSERT_TRUE(menuClosed()) << "the menu did not take the keys; " << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return serviceMacroKeys(session) == std::vector<int> { 16 }; }))
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }))
         << session.describe();
-    const qint64 modeOfProfile2 = serviceMode(session);
+    const qint64 modeOfProfile2 = session.serviceEffectMode();
     EXPECT_NE(modeOfProfile2, modeOfProfile1);
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
 
     // An unsaved change in profile 2: Starlight (LedStyle 5) chosen from the effect menu is only previewed.
-    session.click(mainControl(12).center());
-    session.click(ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 1).center());
+    session.click(ProgramSession::mainControl(12).center());
+    session.click(ProgramSession::colorControl(1).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows + 1; }))
         << "no effect menu; " << session.describe();
     const QRect effectMenu = openMenu();

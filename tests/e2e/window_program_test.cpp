@@ -37,21 +37,6 @@ using test::ProgramSession;
 constexpr qint64 kCommitFlag = 0x1000000;
 constexpr uint16_t kServiceControl = 0x7E01;
 
-QRect mainControl(int key)
-{
-    return ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", key);
-}
-
-QRect colorControl(int key)
-{
-    return ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", key);
-}
-
-QRect advanceControl(int key)
-{
-    return ProgramSession::skinRect("skin_advance.ini", "BUTTONPOS", key);
-}
-
 /// The share of the pixels of `image` that show exactly `color` (0 for a null image).
 double share(const QImage& image, const QColor& color)
 {
@@ -174,9 +159,9 @@ TEST(WindowProgramTest, StatisticsStartAndStopAMeasurementAndShowItsResult)
     ProgramSession session;
     session.seedConfigValue("Setting", "ShowStatistics", "1");
     ASSERT_TRUE(session.start()) << session.describe();
-    session.click(mainControl(11).center());
+    session.click(ProgramSession::mainControl(11).center());
 
-    const QPoint startStop = advanceControl(2).center();
+    const QPoint startStop = ProgramSession::advanceControl(2).center();
     session.click(startStop);
     ASSERT_TRUE(measuring(session, true)) << session.serviceStatus().toStdString();
 
@@ -198,10 +183,10 @@ TEST(WindowProgramTest, StatisticsStartAndStopAMeasurementAndShowItsResult)
     EXPECT_GT(share(session.grab(keyB), QColor(0, 0, 255)), 0.3) << session.describe();
     // The APM graph, in red, stays inside its chart: the band between the keyboard and the
     // chart shows none of it.
-    const QRect chart = advanceControl(5);
+    const QRect chart = ProgramSession::advanceControl(5);
     EXPECT_GT(share(session.grab(chart), QColor(255, 0, 0)), 0.0) << session.describe();
     const QRect aboveChart(
-        QPoint(chart.left(), ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 34).bottom() + 4),
+        QPoint(chart.left(), ProgramSession::colorControl(34).bottom() + 4),
         QPoint(chart.right(), chart.top() - 4));
     EXPECT_EQ(share(session.grab(aboveChart), QColor(255, 0, 0)), 0.0) << session.describe();
 
@@ -226,8 +211,8 @@ TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWitho
         ASSERT_TRUE(watcher.watching());
 
         // An unsaved change: Starlight (mode 7) chosen from the effect menu is only previewed.
-        session.click(mainControl(12).center());
-        const QRect effectButton = colorControl(1);
+        session.click(ProgramSession::mainControl(12).center());
+        const QRect effectButton = ProgramSession::colorControl(1);
         session.click(effectButton.center());
         ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << session.describe();
         const QRect menu = session.dialogs().front();
@@ -238,7 +223,7 @@ TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWitho
         if (row.desktopClose)
             ASSERT_TRUE(session.requestClose());
         else
-            session.click(mainControl(19).center());
+            session.click(ProgramSession::mainControl(19).center());
         ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
 
         const int savedStyle = session.configFile().ReadInt("GROUP0", "LedStyle", -1);

@@ -5,6 +5,7 @@
 #include "core/macros/macro_file.h"
 #include "core/skin/skin_files.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTest>
@@ -352,6 +353,19 @@ QString ProgramSession::serviceStatus() const
 QJsonObject ProgramSession::serviceState() const
 {
     return QJsonDocument::fromJson(serviceStatus().toUtf8()).object();
+}
+
+std::vector<int> ProgramSession::serviceMacroKeys() const
+{
+    std::vector<int> positions;
+    for (const QJsonValue key : serviceState().value(QStringLiteral("macro_keys")).toArray())
+        positions.push_back(key.toObject().value(QStringLiteral("position")).toInt(-1));
+    return positions;
+}
+
+qint64 ProgramSession::serviceEffectMode() const
+{
+    return serviceState().value(QStringLiteral("effect")).toObject().value(QStringLiteral("mode")).toInteger(-1);
 }
 
 bool ProgramSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline)

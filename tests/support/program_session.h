@@ -111,6 +111,10 @@ public:
     /// Where this build's program, service and skin lie (with a trailing "/").
     static std::string programFolder();
     static QRect skinRect(const char* file, const char* section, int key);
+    /// The controls of the main window, the lighting page and the statistics page, by skin key.
+    static QRect mainControl(int key) { return skinRect("skin_main.ini", "BUTTONPOS", key); }
+    static QRect colorControl(int key) { return skinRect("skin_color.ini", "BUTTONPOS", key); }
+    static QRect advanceControl(int key) { return skinRect("skin_advance.ini", "BUTTONPOS", key); }
     static QRect keyRect(int keyIndex);
 
     void moveTo(QPoint windowPoint) const;
@@ -130,6 +134,9 @@ public:
     int visibleWindows() const;
     QString serviceStatus() const;
     QJsonObject serviceState() const;
+    /// The key positions the service holds macros for, and its lighting effect's mode (-1 without).
+    std::vector<int> serviceMacroKeys() const;
+    qint64 serviceEffectMode() const;
     IniFile configFile() const { return IniFile(m_dataFolder + "config.ini"); }
     IniFile macroFile(const std::string& name) const { return IniFile(m_dataFolder + "Macros/" + name + ".ini"); }
 
