@@ -21,8 +21,17 @@ void ImageSliderThumb::setSecondImage(const QImage& image)
     update();
 }
 
+void ImageSliderThumb::setImage(const QImage& image)
+{
+    m_normal = image;
+    resize(logicalSize(m_normal));
+    setShape(m_shape);
+    update();
+}
+
 void ImageSliderThumb::setShape(Shape shape)
 {
+    m_shape = shape;
     if (shape == Shape::Rectangle || m_normal.isNull()) {
         clearMask();
         return;
