@@ -574,19 +574,15 @@ bool MainSkin::followDevicePixelRatio(qreal ratio, std::function<void()> onReloa
     // screen changes within moments of the start), so the reload replaces every one of them.
     finishPagePictures();
     m_pictureRatio = ratio;
-    m_reload.reset(); // a reload for the screen the window has just left
-    if (!m_reloadContext)
-        m_reloadContext = std::make_unique<QObject>();
+    // A reload for the screen the window has just left ends, and its report goes with its context.
+    m_reload.reset();
+    m_reloadContext = std::make_unique<QObject>();
     m_reload = std::make_unique<PictureBatch>(m_reloadPaths, ratio);
-    PictureBatch* batch = m_reload.get();
     QObject* context = m_reloadContext.get();
-    batch->start([this, batch, context, onReloaded = std::move(onReloaded)] {
+    m_reload->start([this, context, onReloaded = std::move(onReloaded)] {
         QMetaObject::invokeMethod(
             context,
-            [this, batch, onReloaded] {
-                // A later reload has replaced this one.
-                if (m_reload.get() != batch)
-                    return;
+            [this, onReloaded] {
                 std::vector<QImage> pictures = m_reload->take();
                 m_reload.reset();
                 useReloadedPictures(std::move(pictures));

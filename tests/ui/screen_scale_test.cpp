@@ -5,7 +5,6 @@
 // configuration file, so the test has a main of its own.
 #include "core/config/ini_file.h"
 #include "platform/images.h"
-#include "support/qt_test_support.h"
 #include "support/temp_dir.h"
 #include "ui/main_skin.h"
 #include "ui/main_window.h"
@@ -15,6 +14,7 @@
 #include "widgets/skinned_push_button.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,19 @@ QScreen* screenNamed(const char* name)
             return screen;
     }
     return nullptr;
+}
+
+/// Runs the event loop until `done` holds or 30 seconds pass: a reload decodes every page's
+/// pictures again, which takes a while on a loaded machine.
+bool waitForPictures(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 /// The keys page's picture as the skin carries it, plain or @2x.
@@ -81,7 +95,7 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
     window.setScreen(plain);
     window.show();
     MainSkin& skin = window.skin();
-    ASSERT_TRUE(testing::waitFor([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
     const QSize windowSize = window.size();
     const QPoint recordPlace = skin.recordButton->pos();
     const QSize recordSize = skin.recordButton->size();
@@ -96,7 +110,7 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
         SCOPED_TRACE("on the screen " + step.screen->name().toStdString());
         window.setScreen(step.screen);
         ASSERT_EQ(window.devicePixelRatioF(), step.ratio);
-        ASSERT_TRUE(testing::waitFor([&] { return !skin.reloadPending(); }));
+        ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
         EXPECT_EQ(skin.pictureRatio(), step.ratio);
         // Every kind of picture is the one made for the screen, and nothing moves or resizes.
         EXPECT_EQ(skin.MainScreen.devicePixelRatio(), step.ratio);
@@ -129,6 +143,34 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
             EXPECT_GT(toOther, 2.0) << "the @2x picture must differ from the plain one blown up";
         }
     }
+}
+
+// Moves faster than the pictures decode: the window ends with the pictures of the screen it
+// stays on, whatever reload was still on its way.
+TEST(ScreenScaleTest, QuickMovesEndWithThePicturesOfTheLastScreen)
+{
+    QScreen* plain = screenNamed("plain");
+    QScreen* fine = screenNamed("fine");
+    ASSERT_TRUE(plain && fine);
+    test::TempDir data;
+    MainWindow::Options options;
+    options.programFolder = kProgramFolder;
+    options.dataFolder = data.folder() + "Orvane Vexa/";
+    QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
+    options.startService = false;
+    MainWindow window(std::move(options));
+    window.initialize();
+    window.setScreen(plain);
+    window.show();
+    MainSkin& skin = window.skin();
+    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    for (QScreen* screen : { fine, plain, fine, plain, fine })
+        window.setScreen(screen);
+    ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
+    EXPECT_EQ(skin.pictureRatio(), 2.0);
+    EXPECT_EQ(skin.MainScreen.devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.statisticsButton->picture(ShapedWidget::Normal).devicePixelRatio(), 2.0);
 }
 
 // A move between two screens that take the same pictures decodes nothing again.
