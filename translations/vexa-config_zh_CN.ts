@@ -19,6 +19,35 @@ It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) so that only one co
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1：%2
+请运行“%1 --help”了解更多信息。
+</translation>
+    </message>
+    <message>
+        <source>Shows this help and exits.</source>
+        <translation>显示此帮助并退出。</translation>
+    </message>
+    <message>
+        <source>Shows the program&apos;s version and exits.</source>
+        <translation>显示程序的版本并退出。</translation>
+    </message>
+    <message>
+        <source>Configures the Vexa gaming keyboard: macros, key bindings and lighting.
+Without options it opens the configuration window.</source>
+        <translation>配置 Vexa 游戏键盘：宏、按键绑定和灯光。
+不带选项运行时打开配置窗口。</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;.</source>
+        <translation>多余的参数“%1”。</translation>
+    </message>
+</context>
+<context>
     <name>FileDialogs</name>
     <message>
         <source>%1 already exists.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -151,7 +152,8 @@ void writeDialog(Writer& out, File file, const QString& stem, int messages)
     for (const auto& s : states) {
         const QString name = stem + s.suffix + ".png";
         out.image(name, renderDialog(file, -1, s.state).convertToFormat(QImage::Format_RGB888));
-        out.image(stem + s.suffix + "@2x.png", renderDialog(file, -1, s.state, 2).convertToFormat(QImage::Format_RGB888));
+        out.image(
+            stem + s.suffix + "@2x.png", renderDialog(file, -1, s.state, 2).convertToFormat(QImage::Format_RGB888));
         if (s.state == State::Down)
             ini.value("Down", name.toStdString());
         if (s.state == State::Over)
@@ -242,26 +244,42 @@ int main(int argc, char** argv)
     out.image("color_bg2@2x.jpg", renderPage(File::Color, State::Disabled, LightingBackground::PerKey, 2), 100);
     out.image("color_bg3.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Plain), 95);
     out.image("color_bg3@2x.jpg", renderPage(File::Color, State::Disabled, LightingBackground::Plain, 2), 90);
+    // The small pictures, each with its twice-as-fine twin (Qt's @2x naming) like the pages.
+    auto both = [&out](const QString& name, const std::function<QImage(int)>& render, int quality = -1) {
+        const int dot = int(name.lastIndexOf('.'));
+        out.image(name, render(1), quality);
+        out.image(name.left(dot) + "@2x" + name.mid(dot), render(2), quality);
+    };
     const QSize record(find(File::Macro, 15).rect.w, find(File::Macro, 15).rect.h);
     const QSize apm(find(File::Advance, 2).rect.w, find(File::Advance, 2).rect.h);
-    out.image("Record.bmp", renderRegionButton("Record", false, record));
-    out.image("Record1.bmp", renderRegionButton("Record", true, record));
-    out.image("Stop.bmp", renderRegionButton("Stop", false, record));
-    out.image("Stop1.bmp", renderRegionButton("Stop", true, record));
-    out.image("APMStart1.bmp", renderRegionButton("APMStart", false, apm));
-    out.image("APMStart2.bmp", renderRegionButton("APMStart", true, apm));
-    out.image("APMStop1.bmp", renderRegionButton("APMStop", false, apm));
-    out.image("APMStop2.bmp", renderRegionButton("APMStop", true, apm));
-    out.image("Dot.png", renderHorizontalThumb());
-    out.image("Dot1.png", renderVerticalThumb());
+    const struct {
+        const char* file;
+        const char* kind;
+        bool hot;
+        QSize size;
+    } regionButtons[] = { { "Record.bmp", "Record", false, record }, { "Record1.bmp", "Record", true, record },
+        { "Stop.bmp", "Stop", false, record }, { "Stop1.bmp", "Stop", true, record },
+        { "APMStart1.bmp", "APMStart", false, apm }, { "APMStart2.bmp", "APMStart", true, apm },
+        { "APMStop1.bmp", "APMStop", false, apm }, { "APMStop2.bmp", "APMStop", true, apm } };
+    for (const auto& b : regionButtons)
+        both(b.file, [&b](int scale) { return renderRegionButton(b.kind, b.hot, b.size, scale); });
+    both("Dot.png", renderHorizontalThumb);
+    both("Dot1.png", renderVerticalThumb);
     const int effectWidth = find(File::Color, 1).rect.w;
     const int directionWidth = find(File::Color, 2).rect.w;
-    out.image("menu_normal.png", renderMenu(effectWidth, 10, false));
-    out.image("menu_over.png", renderMenu(effectWidth, 10, true));
-    out.image("menu_normal1.png", renderMenu(directionWidth, 2, false));
-    out.image("menu_over1.png", renderMenu(directionWidth, 2, true));
-    out.image("macro_normal.png", renderMenu(160, 2, false));
-    out.image("macro_over.png", renderMenu(160, 2, true));
-    out.image("button_menu_n.jpg", renderNameMenuBackground(find(File::Macro, 9).rect.w, 6 * 14 + 2), 95);
+    const struct {
+        const char* file;
+        int width;
+        int rows;
+        bool highlighted;
+    } menus[] = { { "menu_normal.png", effectWidth, 10, false }, { "menu_over.png", effectWidth, 10, true },
+        { "menu_normal1.png", directionWidth, 2, false }, { "menu_over1.png", directionWidth, 2, true },
+        { "macro_normal.png", 160, 2, false }, { "macro_over.png", 160, 2, true } };
+    for (const auto& m : menus)
+        both(m.file, [&m](int scale) { return renderMenu(m.width, m.rows, m.highlighted, scale); });
+    const int nameMenuWidth = find(File::Macro, 9).rect.w;
+    both(
+        "button_menu_n.jpg",
+        [nameMenuWidth](int scale) { return renderNameMenuBackground(nameMenuWidth, 6 * 14 + 2, scale); }, 95);
     return out.ok() ? 0 : 1;
 }

@@ -412,8 +412,8 @@ void drawChrome(QPainter& p, const QString& hint)
     p.drawRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
 
     // The profile slots and the application field take the row where a hint stood before them.
-    const bool profileControls = std::any_of(controls().begin(), controls().end(),
-        [](const Control& c) { return c.file == File::Main && c.key == 21; });
+    const bool profileControls = std::any_of(
+        controls().begin(), controls().end(), [](const Control& c) { return c.file == File::Main && c.key == 21; });
     if (profileControls)
         return;
     if (!hint.isEmpty())
@@ -905,13 +905,14 @@ QImage renderDialog(File file, int message, State state, int scale)
     return img;
 }
 
-QImage renderMenu(int width, int rows, bool highlighted)
+QImage renderMenu(int width, int rows, bool highlighted, int scale)
 {
     const int rowHeight = 24;
-    QImage img(width, rows * rowHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage img(width * scale, rows * rowHeight * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, img.width(), img.height());
+    const QRectF all(0, 0, width, rows * rowHeight);
     p.fillRect(all, QColor(0x16, 0x17, 0x1c));
     for (int i = 0; i < rows; ++i) {
         const QRectF row(1, i * rowHeight + 1, width - 2, rowHeight - 2);
@@ -932,9 +933,10 @@ QImage renderMenu(int width, int rows, bool highlighted)
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage renderNameMenuBackground(int width, int height)
+QImage renderNameMenuBackground(int width, int height, int scale)
 {
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img(width * scale, height * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::black);
     QPainter p(&img);
     p.setPen(QPen(kFieldBorder, 1));
@@ -942,11 +944,15 @@ QImage renderNameMenuBackground(int width, int height)
     return img;
 }
 
-QImage renderRegionButton(const QString& kind, bool hot, QSize size)
+QImage renderRegionButton(const QString& kind, bool hot, QSize size, int scale)
 {
     // Drawn over the panel colour so the smoothed edge blends into the page, then every pixel the
-    // shape does not touch takes the key colour that the button leaves out.
-    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+    // shape does not touch takes the key colour that the button leaves out. The button's shape
+    // always comes from the plain picture; a finer picture keeps the panel colour outside, since
+    // its edge pixels are drawn inside the plain shape's edge pixels.
+    const QSize pixels = size * scale;
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(scale);
     shape.fill(Qt::transparent);
     const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
     const double radius = size.height() / 2.0 - 0.5;
@@ -957,7 +963,8 @@ QImage renderRegionButton(const QString& kind, bool hot, QSize size)
         s.setBrush(Qt::white);
         s.drawRoundedRect(r, radius, radius);
     }
-    QImage img(size, QImage::Format_RGB32);
+    QImage img(pixels, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(kPanel);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -1001,13 +1008,14 @@ QImage renderRegionButton(const QString& kind, bool hot, QSize size)
         Qt::AlignLeft | Qt::AlignVCenter);
     p.end();
     // Outside the shape: the key colour (no pixel inside can have it: the key colour is magenta).
-    for (int y = 0; y < size.height(); ++y) {
+    const QRgb outside = scale == 1 ? kRegionKey.rgb() : kPanel.rgb();
+    for (int y = 0; y < pixels.height(); ++y) {
         const auto* mask = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
+        for (int x = 0; x < pixels.width(); ++x) {
             const int a = qAlpha(mask[x]);
             if (a == 0)
-                line[x] = kRegionKey.rgb();
+                line[x] = outside;
             else if (a < 255) {
                 // The smoothed edge: blend towards the panel colour, never onto the key colour.
                 const QColor c = QColor::fromRgb(line[x]);
@@ -1022,9 +1030,10 @@ QImage renderRegionButton(const QString& kind, bool hot, QSize size)
     return img;
 }
 
-QImage renderHorizontalThumb()
+QImage renderHorizontalThumb(int scale)
 {
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -1039,10 +1048,11 @@ QImage renderHorizontalThumb()
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage renderVerticalThumb()
+QImage renderVerticalThumb(int scale)
 {
     // Drawn opaque over black: the thumb is shaped by leaving out the colour of its top middle pixel.
-    QImage img(18, 12, QImage::Format_ARGB32_Premultiplied);
+    QImage img(18 * scale, 12 * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -50,18 +50,18 @@ QImage renderDialog(File file, int message, State state, int scale = 1);
 QSize dialogSize();
 
 /// A popup menu picture of `rows` rows, the rows at rest or highlighted.
-QImage renderMenu(int width, int rows, bool highlighted);
+QImage renderMenu(int width, int rows, bool highlighted, int scale = 1);
 
 /// The background of the macro name drop-down.
-QImage renderNameMenuBackground(int width, int height);
+QImage renderNameMenuBackground(int width, int height, int scale = 1);
 
 /// The pictures of the region buttons: `kind` is "Record", "Stop", "APMStart" or "APMStop";
 /// `hot` gives the highlighted picture. The pixels outside the shape have the top left colour.
-QImage renderRegionButton(const QString& kind, bool hot, QSize size);
+QImage renderRegionButton(const QString& kind, bool hot, QSize size, int scale = 1);
 
-/// The slider thumbs: the round thumb of the horizontal sliders and the marker of the vertical one.
-QImage renderHorizontalThumb();
-QImage renderVerticalThumb();
+/// The slider thumbs (each also at `scale` pixels per window pixel): the round thumb of the horizontal sliders and the marker of the vertical one.
+QImage renderHorizontalThumb(int scale = 1);
+QImage renderVerticalThumb(int scale = 1);
 
 /// The program's icon, `size` pixels square: a raised key cap carrying the red "V", on a
 /// transparent background. Drawn with paths only, so it does not depend on installed fonts.

@@ -1,20 +1,20 @@
 #include "ui/macro_picker.h"
 
+#include "platform/images.h"
 #include "widgets/skinned_list.h"
 
 #include <QPainter>
 
 namespace vexa {
 
-MacroPicker::MacroPicker(
-    QWidget* owner, QPoint topLeft, const std::vector<QString>& names, const QImage& background)
+MacroPicker::MacroPicker(QWidget* owner, QPoint topLeft, const std::vector<QString>& names, const QImage& background)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
     , m_background(background)
     , m_rows(std::min(static_cast<int>(names.size()), kMaxRows))
     , m_list(new SkinnedList(this, ID_MACRO_MENU_LIST))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const int width = m_background.width();
+    const int width = logicalSize(m_background).width();
     setGeometry(topLeft.x(), topLeft.y(), width, m_rows * SkinnedList::kRowHeight + 2);
     m_list->setGeometry(1, 1, std::max(0, width - 2), m_rows * SkinnedList::kRowHeight);
     m_list->setColors(Qt::white, Qt::white, QColor(222, 0, 0), Qt::black);
@@ -33,7 +33,9 @@ void MacroPicker::choose()
 void MacroPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(rect(), m_background, QRect(QPoint(0, 0), size()));
+    // The source rectangle is in the picture's own pixels (twice the window's for a @2x picture).
+    painter.drawImage(
+        QRectF(rect()), m_background, QRectF(QPointF(0, 0), QSizeF(size()) * m_background.devicePixelRatio()));
     painter.setPen(QColor(255, 0, 0));
     painter.drawLine(width() - 2, 1, width() - 2, height() - 1);
 }

@@ -1,18 +1,18 @@
 #include "ui/main_skin.h"
 
 #include "core/config/ini_file.h"
-#include "widgets/skinned_push_button.h"
-#include "widgets/key_button.h"
-#include "widgets/image_slider.h"
-#include "widgets/shaped_button.h"
-#include "widgets/skinned_list.h"
+#include "core/macros/macro_library.h"
+#include "core/skin/skin_files.h"
 #include "platform/colors.h"
 #include "platform/fonts.h"
 #include "platform/images.h"
 #include "platform/picture_batch.h"
 #include "system/log_categories.h"
-#include "core/skin/skin_files.h"
-#include "core/macros/macro_library.h"
+#include "widgets/image_slider.h"
+#include "widgets/key_button.h"
+#include "widgets/shaped_button.h"
+#include "widgets/skinned_list.h"
+#include "widgets/skinned_push_button.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -64,6 +65,25 @@ enum LaterPicture {
     LaterPictureCount
 };
 
+/// The pictures a screen of another ratio decodes again: the keys page's four, the later ones,
+/// then the slider thumbs.
+enum ReloadedPicture {
+    MainMain,
+    MainDown,
+    MainOver,
+    MainDisabled,
+    FirstLater,
+    HorizontalThumb = FirstLater + LaterPictureCount,
+    VerticalThumb,
+    ReloadedPictureCount
+};
+
+/// Whether a screen of `ratio` takes the @2x pictures.
+bool takesFinePictures(qreal ratio)
+{
+    return ratio > 1.0;
+}
+
 void cutStateImages(SkinnedPushButton* button, const ScreenPictures& screen, const QRect& area, bool label)
 {
     const int right = area.x() + area.width();
@@ -71,7 +91,8 @@ void cutStateImages(SkinnedPushButton* button, const ScreenPictures& screen, con
     if (label)
         button->setStateImages(screen.main, screen.main, screen.main, screen.main, area.x(), area.y(), right, bottom);
     else
-        button->setStateImages(screen.main, screen.over, screen.down, screen.disabled, area.x(), area.y(), right, bottom);
+        button->setStateImages(
+            screen.main, screen.over, screen.down, screen.disabled, area.x(), area.y(), right, bottom);
 }
 
 /// Runs a call once, when the window is first shown.
@@ -100,11 +121,13 @@ private:
 
 class Builder {
 public:
-    Builder(QWidget* window, const QString& programFolder, std::vector<MainSkin::PendingCut>& pendingCuts)
+    Builder(QWidget* window, const QString& programFolder, std::vector<MainSkin::PendingCut>& pendingCuts,
+        std::vector<MainSkin::PendingCut>& allCuts)
         : m_window(window)
         , m_programFolder(programFolder)
         , m_ratio(window->devicePixelRatioF())
         , m_pendingCuts(pendingCuts)
+        , m_allCuts(allCuts)
     {
     }
 
@@ -207,6 +230,7 @@ public:
             m_pendingCuts.push_back({ button, *m_laterFile, area, label });
         else
             cutStateImages(button, m_screen, area, label);
+        m_allCuts.push_back({ button, m_laterFile.value_or(SkinFile::Main), area, label });
         return button;
     }
 
@@ -251,6 +275,7 @@ public:
     QString m_programFolder;
     qreal m_ratio;
     std::vector<MainSkin::PendingCut>& m_pendingCuts;
+    std::vector<MainSkin::PendingCut>& m_allCuts;
     std::optional<SkinFile> m_laterFile;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<IniFile> m_strings;
@@ -277,7 +302,9 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     std::unique_ptr<MainSkin> skin(new MainSkin);
     // Every caption the window draws in the face of the skin's own labels, where the skin names it.
     useSkinFace(QString::fromStdString(skinFace(programFolder.toStdString())));
-    Builder b(window, programFolder, skin->m_pendingCuts);
+    Builder b(window, programFolder, skin->m_pendingCuts, skin->m_allCuts);
+    skin->m_pictureRatio = b.m_ratio;
+    skin->m_reloadPaths.resize(ReloadedPictureCount);
     std::vector<QString> later(LaterPictureCount);
 
     // skin_main: the window picture, the key pictures and the title-bar controls. The window's
@@ -285,6 +312,11 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     b.open("skin_main.ini");
     loadPictureFile(b.skinPath(b.screenName("Mask")), skin->mask);
     b.loadScreenPictures();
+    {
+        const char* keys[] = { "Main", "Down", "Over", "Disabled" };
+        for (int i = 0; i < 4; ++i)
+            skin->m_reloadPaths[static_cast<size_t>(MainMain + i)] = b.skinPath(b.screenName(keys[i]));
+    }
     later[KeyboardOverlay] = b.skinPath(QStringLiteral("Key.png"));
     later[PerKeyBackground] = b.skinPath(QStringLiteral("color_bg2.jpg"));
     later[EffectBackground] = b.skinPath(QStringLiteral("color_bg3.jpg"));
@@ -335,7 +367,8 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     if (!b.value("BUTTONPOS", APP_BINDING_KEY).empty()) {
         const SkinEntry e = b.button(APP_BINDING_KEY);
         auto* binding = b.standardButton(e);
-        setCaption(binding, e, QRect(8, 0, rectOf(e).width() - 40, rectOf(e).height()), 0xC8C8C8, 0xFFFFFF, 0xFFFFFF, 13);
+        setCaption(
+            binding, e, QRect(8, 0, rectOf(e).width() - 40, rectOf(e).height()), 0xC8C8C8, 0xFFFFFF, 0xFFFFFF, 13);
         skin->add(SkinFile::Main, APP_BINDING_KEY, binding);
     }
 
@@ -367,8 +400,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     {
         auto* chooser = b.standardButton(b.button(9));
         chooser->m_fontHeight = 14;
-        chooser->setCaption(
-            QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()), 5, 4);
+        chooser->setCaption(QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()), 5, 4);
         skin->add(SkinFile::Macro, 9, chooser);
     }
     skin->add(SkinFile::Macro, 10, b.edit(b.button(10), ID_MACRO_NAME_EDIT, 0));
@@ -417,12 +449,13 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         button->m_checked = e.checked;
         skin->add(SkinFile::Color, key, button);
     }
-    const QImage dot = loadPicture(b.skinPath(QStringLiteral("Dot.png")));
+    skin->m_reloadPaths[HorizontalThumb] = b.skinPath(QStringLiteral("Dot.png"));
+    skin->m_reloadPaths[VerticalThumb] = b.skinPath(QStringLiteral("Dot1.png"));
+    const QImage dot = loadPicture(skin->m_reloadPaths[HorizontalThumb], b.m_ratio);
     auto slider = [&](Qt::Orientation orientation, int key, const QImage& thumb, int min, int max) {
         const QRect r = rectOf(b.button(key));
         // The track is cut from the lighting picture when it arrives.
-        auto* slider = new ImageSlider(
-            orientation, QImage(), thumb, window);
+        auto* slider = new ImageSlider(orientation, QImage(), thumb, window);
         slider->setGeometry(r);
         slider->setRange(min, max);
         slider->setValue(min);
@@ -444,7 +477,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
     skin->colorSwatch = rectOf(b.button(22));
     skin->colorPicker = rectOf(b.button(23));
-    skin->alphaSlider = slider(Qt::Vertical, 24, loadPicture(b.skinPath(QStringLiteral("Dot1.png"))), 0, 148);
+    skin->alphaSlider = slider(Qt::Vertical, 24, loadPicture(skin->m_reloadPaths[VerticalThumb], b.m_ratio), 0, 148);
     skin->add(SkinFile::Color, 25, b.standardButton(b.button(25)));
     {
         auto* hex = b.standardButton(b.button(33));
@@ -467,14 +500,16 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
 
     // The other pages' pictures: decoded beside the window as soon as it shows, handed over on the
     // window's thread when done (or taken earlier by the first page that needs them).
-    skin->m_laterPictures = std::make_unique<PictureBatch>(std::move(later), window->devicePixelRatioF());
+    std::copy(later.begin(), later.end(), skin->m_reloadPaths.begin() + FirstLater);
+    skin->m_laterPictures = std::make_unique<PictureBatch>(std::move(later), skin->m_pictureRatio);
     MainSkin* self = skin.get();
     skin->m_showWatcher = std::make_unique<FirstShowWatcher>(window, [self] {
         if (!self->m_laterPictures)
             return; // a page has already taken them
         QObject* context = self->m_showWatcher.get();
         self->m_laterPictures->start([context, self] {
-            QMetaObject::invokeMethod(context, [self] { self->finishPagePictures(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [self] { self->finishPagePictures(); }, Qt::QueuedConnection);
         });
     });
     return skin;
@@ -482,9 +517,11 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
 
 MainSkin::~MainSkin()
 {
-    // The worker may still be decoding; it must end before anything it reports to goes.
+    // The workers may still be decoding; they must end before anything they report to goes.
     m_laterPictures.reset();
+    m_reload.reset();
     m_showWatcher.reset();
+    m_reloadContext.reset();
 }
 
 bool MainSkin::pagePicturesFinished() const
@@ -498,6 +535,12 @@ void MainSkin::finishPagePictures()
         return;
     std::vector<QImage> pictures = m_laterPictures->take();
     m_laterPictures.reset();
+    usePagePictures(std::move(pictures), m_pendingCuts);
+    m_pendingCuts.clear();
+}
+
+void MainSkin::usePagePictures(std::vector<QImage> pictures, const std::vector<PendingCut>& cuts)
+{
     pictures.resize(LaterPictureCount);
     const ScreenPictures advance { pictures[AdvanceMain], pictures[AdvanceOver], pictures[AdvanceDown],
         pictures[AdvanceDisabled] };
@@ -509,9 +552,10 @@ void MainSkin::finishPagePictures()
     keyboardOverlay = pictures[KeyboardOverlay];
     perKeyBackground = pictures[PerKeyBackground];
     effectBackground = pictures[EffectBackground];
-    for (const PendingCut& cut : m_pendingCuts)
-        cutStateImages(cut.button, cut.file == SkinFile::Advance ? advance : color, cut.area, cut.label);
-    m_pendingCuts.clear();
+    for (const PendingCut& cut : cuts) {
+        if (cut.file == SkinFile::Advance || cut.file == SkinFile::Color)
+            cutStateImages(cut.button, cut.file == SkinFile::Advance ? advance : color, cut.area, cut.label);
+    }
     auto trackUnder = [this](const QWidget* slider) {
         const QRect r = slider->geometry();
         return cloneArea(lightingScreen, r.x(), r.y(), r.width(), r.height());
@@ -520,6 +564,60 @@ void MainSkin::finishPagePictures()
         if (slider)
             slider->setTrack(trackUnder(slider));
     }
+}
+
+bool MainSkin::followDevicePixelRatio(qreal ratio, std::function<void()> onReloaded)
+{
+    if (takesFinePictures(ratio) == takesFinePictures(m_pictureRatio))
+        return false;
+    // The first pictures are still on their way: they are taken first (this happens only when the
+    // screen changes within moments of the start), so the reload replaces every one of them.
+    finishPagePictures();
+    m_pictureRatio = ratio;
+    // A reload for the screen the window has just left ends, and its report goes with its context.
+    m_reload.reset();
+    m_reloadContext = std::make_unique<QObject>();
+    m_reload = std::make_unique<PictureBatch>(m_reloadPaths, ratio);
+    QObject* context = m_reloadContext.get();
+    m_reload->start([this, context, onReloaded = std::move(onReloaded)] {
+        QMetaObject::invokeMethod(
+            context,
+            [this, onReloaded] {
+                std::vector<QImage> pictures = m_reload->take();
+                m_reload.reset();
+                useReloadedPictures(std::move(pictures));
+                if (onReloaded)
+                    onReloaded();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void MainSkin::useReloadedPictures(std::vector<QImage> pictures)
+{
+    pictures.resize(ReloadedPictureCount);
+    MainScreen = pictures[MainMain];
+    const ScreenPictures main { pictures[MainMain], pictures[MainOver], pictures[MainDown], pictures[MainDisabled] };
+    for (const PendingCut& cut : m_allCuts) {
+        if (cut.file == SkinFile::Main)
+            cutStateImages(cut.button, main, cut.area, cut.label);
+    }
+    for (KeyButton* key : KeyButtons) {
+        if (!key)
+            continue;
+        const QRect r = key->geometry();
+        key->setStateImages(MainScreen, MainScreen, MainScreen, MainScreen, r.left(), r.top(), r.width(), r.height());
+    }
+    usePagePictures(std::vector<QImage>(pictures.begin() + FirstLater, pictures.begin() + HorizontalThumb), m_allCuts);
+    for (ImageSlider* slider : { brightnessSlider, speedSlider })
+        if (slider)
+            slider->setThumbImage(pictures[HorizontalThumb]);
+    if (alphaSlider)
+        alphaSlider->setThumbImage(pictures[VerticalThumb]);
+    for (ShapedButton* button : { recordButton, statisticsButton })
+        if (button)
+            button->reloadPictures();
 }
 
 void MainSkin::add(SkinFile file, int key, QWidget* control)

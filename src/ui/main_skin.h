@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,17 @@ public:
     /// True once every page has its pictures.
     bool pagePicturesFinished() const;
 
+    /// The device pixel ratio the pictures were chosen for.
+    qreal pictureRatio() const { return m_pictureRatio; }
+    /// Follows the window to a screen of `ratio`. When that screen takes other pictures than the
+    /// present ones (the @2x ones above 1, the plain ones at 1), they are decoded on a worker
+    /// thread while the window goes on showing the present ones scaled, and cut into every
+    /// control on the window's thread when done; `onReloaded` then runs there. Returns whether a
+    /// reload started.
+    bool followDevicePixelRatio(qreal ratio, std::function<void()> onReloaded = {});
+    /// True while pictures for a new ratio are being decoded.
+    bool reloadPending() const { return m_reload != nullptr; }
+
     /// The control of a layout entry; null when the entry makes none (rectangles only, or unknown).
     QWidget* control(SkinFile file, int key) const;
     SkinnedPushButton* button(SkinFile file, int key) const;
@@ -115,7 +127,8 @@ public:
     ShapedButton* recordButton = nullptr;
     ShapedButton* statisticsButton = nullptr;
 
-    /// A push button of a page whose pictures come later, and the area it is cut from.
+    /// A push button and the area it is cut from; `file` names the page pictures it is cut from
+    /// (Main, Advance or Color).
     struct PendingCut {
         SkinnedPushButton* button;
         SkinFile file;
@@ -126,12 +139,23 @@ public:
 private:
     MainSkin() = default;
     void add(SkinFile file, int key, QWidget* control);
+    /// Gives the advanced and lighting pages the pictures of `pictures` (in LaterPicture order)
+    /// and cuts `cuts` of those pages from them.
+    void usePagePictures(std::vector<QImage> pictures, const std::vector<PendingCut>& cuts);
+    /// Puts the pictures of a reload (in ReloadedPicture order) into every control.
+    void useReloadedPictures(std::vector<QImage> pictures);
 
     std::map<std::pair<SkinFile, int>, QWidget*> m_controls;
     std::vector<PendingCut> m_pendingCuts;
-    // Declared before the batch: the batch's worker is joined before this goes.
+    std::vector<PendingCut> m_allCuts;
+    // The picture files a screen of another ratio decodes again, in ReloadedPicture order.
+    std::vector<QString> m_reloadPaths;
+    qreal m_pictureRatio = 1.0;
+    // Declared before the batches: their workers are joined before these go.
     std::unique_ptr<QObject> m_showWatcher;
+    std::unique_ptr<QObject> m_reloadContext;
     std::unique_ptr<PictureBatch> m_laterPictures;
+    std::unique_ptr<PictureBatch> m_reload;
 };
 
 } // namespace vexa

@@ -714,7 +714,8 @@ void MainWindow::toggleMacroNameMenu()
     for (const std::string& name : macroNames())
         names.push_back(QString::fromStdString(name));
     const QImage background
-        = loadPicture(m_options.programFolder + QStringLiteral("skins/") + MacroPicker::backgroundFile());
+        = loadPicture(m_options.programFolder + QStringLiteral("skins/") + MacroPicker::backgroundFile(),
+            devicePixelRatioF());
     m_macroMenu = new MacroPicker(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
     connect(m_macroMenu, &MacroPicker::macroChosen, this, &MainWindow::chooseMacro, Qt::QueuedConnection);
     activateWindow();
@@ -896,6 +897,19 @@ void MainWindow::leftReleaseAt(QPoint point)
     s.bandStart = QPoint();
     s.bandCorner = QPoint();
     update(m_skin->keyboardArea);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The window went to a screen of another scale: the pictures follow it, decoded beside the
+    // window while it shows the ones it has, and the window paints again once they are cut.
+    bool scaleMayHaveChanged = event->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    scaleMayHaveChanged = scaleMayHaveChanged || event->type() == QEvent::DevicePixelRatioChange;
+#endif
+    if (scaleMayHaveChanged && m_skin)
+        m_skin->followDevicePixelRatio(devicePixelRatioF(), [this] { update(); });
+    return QWidget::event(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent*)

@@ -126,6 +126,7 @@ Q_SIGNALS:
 
 protected:
     // QWidget:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;

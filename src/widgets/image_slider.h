@@ -28,6 +28,8 @@ public:
     /// The picture under the thumb, drawn stretched over the slider (it may arrive after construction).
     void setTrack(const QImage& track);
     void setThumbSecondImage(const QImage& image) { m_thumb->setSecondImage(image); }
+    /// Another picture of the thumb's size (the same thumb for a screen of another scale).
+    void setThumbImage(const QImage& image) { m_thumb->setImage(image); }
     void setThumbShape(ImageSliderThumb::Shape shape) { m_thumb->setShape(shape); }
     ImageSliderThumb* thumb() const { return m_thumb; }
 

@@ -12,7 +12,7 @@ ImageSliderThumb::ImageSliderThumb(const QImage& normal, SecondImageShows when, 
     , m_normal(normal)
     , m_when(when)
 {
-    resize(m_normal.size());
+    resize(logicalSize(m_normal));
 }
 
 void ImageSliderThumb::setSecondImage(const QImage& image)
@@ -21,13 +21,23 @@ void ImageSliderThumb::setSecondImage(const QImage& image)
     update();
 }
 
+void ImageSliderThumb::setImage(const QImage& image)
+{
+    m_normal = image;
+    resize(logicalSize(m_normal));
+    setShape(m_shape);
+    update();
+}
+
 void ImageSliderThumb::setShape(Shape shape)
 {
+    m_shape = shape;
     if (shape == Shape::Rectangle || m_normal.isNull()) {
         clearMask();
         return;
     }
-    QImage opaque(m_normal.size(), QImage::Format_RGB32);
+    // In window pixels: a @2x thumb is drawn onto it at its window size.
+    QImage opaque(logicalSize(m_normal), QImage::Format_RGB32);
     opaque.fill(shape == Shape::TopMiddleOnBlack ? Qt::black : Qt::green);
     QPainter(&opaque).drawImage(0, 0, m_normal);
     QPoint reference(0, 0);

@@ -21,6 +21,8 @@ public:
     ImageSliderThumb(const QImage& normal, SecondImageShows when, QWidget* slider);
 
     void setSecondImage(const QImage& image);
+    /// Replaces the normal picture, keeping the shape rule; the thumb takes the picture's size.
+    void setImage(const QImage& image);
     /// Cuts the thumb to its picture's shape; Rectangle takes the cut away again.
     void setShape(Shape shape);
     bool isHovered() const { return m_hovered; }
@@ -37,6 +39,7 @@ private:
 
     QImage m_normal;
     QImage m_second;
+    Shape m_shape = Shape::Rectangle;
     SecondImageShows m_when;
     bool m_hovered = false;
 };

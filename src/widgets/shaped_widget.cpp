@@ -22,14 +22,18 @@ QRegion ShapedWidget::shapeOf(const QImage& picture)
     return regionExcludingColor(picture, picture.pixel(0, 0) & 0xFFFFFF);
 }
 
-void ShapedWidget::setImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled)
+void ShapedWidget::setImages(
+    const QString& normal, const QString& hover, const QString& pressed, const QString& disabled)
 {
     m_files = { normal, hover, pressed, disabled };
+    const qreal ratio = devicePixelRatioF();
     for (int i = 0; i < kPictureCount; ++i)
-        m_pictures[i] = loadPicture(m_files[i]);
-    m_shape = shapeOf(m_pictures[Normal]);
+        m_pictures[i] = loadPicture(m_files[i], ratio);
+    // The shape always comes from the plain picture: a finer one need not leave its key colour
+    // outside, and the shape is in window coordinates anyway.
+    m_shape = shapeOf(m_pictures[Normal].devicePixelRatio() == 1.0 ? m_pictures[Normal] : loadPicture(normal));
     setWindowShape(this, m_shape);
-    resize(m_pictures[Normal].size());
+    resize(logicalSize(m_pictures[Normal]));
     update();
 }
 

@@ -18,9 +18,12 @@ public:
 
     explicit ShapedWidget(QWidget* parent);
 
-    /// Stores the four picture files and loads them (an unreadable file gives an empty picture);
-    /// the window takes the normal picture's shape and size, its top-left corner staying put.
+    /// Stores the four picture files and loads them (an unreadable file gives an empty picture),
+    /// the @2x variants where the screen scales the window; the window takes the plain normal
+    /// picture's shape and size, its top-left corner staying put.
     void setImages(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
+    /// Loads the four picture files again, for the scale of the screen the window is on now.
+    void reloadPictures() { setImages(m_files[Normal], m_files[Hover], m_files[Pressed], m_files[Disabled]); }
     const QString& pictureFile(Picture picture) const { return m_files[picture]; }
     const QImage& picture(Picture picture) const { return m_pictures[picture]; }
 

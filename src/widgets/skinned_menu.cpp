@@ -1,7 +1,7 @@
 #include "widgets/skinned_menu.h"
 
-#include "widgets/key_button.h"
 #include "platform/images.h"
+#include "widgets/key_button.h"
 
 #include <QPainter>
 
@@ -22,7 +22,9 @@ void SkinnedMenu::setPictures(const QImage& normal, const QImage& over, const QI
 
 void SkinnedMenu::setPictures(const QString& normal, const QString& over, const QString& down, const QString& disabled)
 {
-    setPictures(loadPicture(normal), loadPicture(over), loadPicture(down), loadPicture(disabled));
+    const qreal ratio = devicePixelRatioF();
+    setPictures(
+        loadPicture(normal, ratio), loadPicture(over, ratio), loadPicture(down, ratio), loadPicture(disabled, ratio));
 }
 
 bool SkinnedMenu::addItem(const QString& text, int value)
@@ -46,8 +48,8 @@ QRect SkinnedMenu::itemRect(int index, int count, int width, int height)
 void SkinnedMenu::createAndShow()
 {
     const QImage& background = m_pictures[0];
-    const int width = background.width();
-    const int height = background.height();
+    const int width = logicalSize(background).width();
+    const int height = logicalSize(background).height();
     setGeometry(m_position.x(), m_position.y(), width, height);
     const int count = static_cast<int>(m_items.size());
     for (int i = 0; i < count; ++i) {

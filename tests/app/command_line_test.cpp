@@ -17,14 +17,22 @@ struct ProgramRun {
     QString err;
 };
 
-/// Runs `program` with `arguments` without any display or platform chosen.
-ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, const std::string& runtimeFolder)
+/// Runs `program` with `arguments` without any display or platform chosen, in the language of
+/// `language` (LANGUAGE and LANG; the environment's own when empty).
+ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, const std::string& runtimeFolder,
+    const QString& language = {}, const QString& locale = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeFolder));
+    if (!locale.isEmpty()) {
+        for (const char* name : { "LC_ALL", "LC_MESSAGES" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), locale);
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+    }
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
@@ -68,6 +76,45 @@ TEST(CommandLineTest, AnswersAndRefusesWithoutOpeningAWindow)
         EXPECT_TRUE(c.err.isEmpty() ? run.err.isEmpty() : run.err.contains(c.err)) << run.err.toStdString();
         // A refused command line prints nothing on stdout.
         EXPECT_TRUE(c.exitCode != 2 || run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// The help and the refusals speak the user's language, like the window: Chinese under a Chinese
+// locale, English under the C locale.
+TEST(CommandLineTest, HelpAndRefusalsSpeakTheUsersLanguage)
+{
+    struct Case {
+        QString language;
+        QString locale;
+        QStringList arguments;
+        QString out; // found in stdout
+        QString err; // found in stderr
+        QString absent; // found in neither
+    };
+    const Case cases[] = {
+        { QStringLiteral("zh_CN"), QStringLiteral("zh_CN.UTF-8"), { QStringLiteral("--help") },
+            QStringLiteral("显示此帮助并退出。"), {}, QStringLiteral("Shows this help and exits.") },
+        { QStringLiteral("zh_CN"), QStringLiteral("zh_CN.UTF-8"), { QStringLiteral("--help") },
+            QStringLiteral("不带选项运行时打开配置窗口。"), {}, QStringLiteral("configuration window") },
+        { QStringLiteral("zh_CN"), QStringLiteral("zh_CN.UTF-8"), { QStringLiteral("stray") }, {},
+            QStringLiteral("多余的参数“stray”。"), QStringLiteral("unexpected argument") },
+        { QStringLiteral("zh_CN"), QStringLiteral("zh_CN.UTF-8"), { QStringLiteral("--bogus") }, {},
+            QStringLiteral("请运行“vexa-config --help”了解更多信息。"), QStringLiteral("for more information") },
+        { {}, QStringLiteral("C"), { QStringLiteral("--help") }, QStringLiteral("Shows this help and exits."), {},
+            QStringLiteral("显示") },
+        { {}, QStringLiteral("C"), { QStringLiteral("stray") }, {},
+            QStringLiteral("unexpected argument 'stray'."), QStringLiteral("多余") },
+    };
+    test::TempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.locale + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '))).toStdString());
+        const ProgramRun run = runWithoutDisplay(
+            QStringLiteral(VEXA_CONFIG_EXECUTABLE), c.arguments, temp.folder(), c.language, c.locale);
+        EXPECT_EQ(run.exitCode, c.out.isEmpty() ? 2 : 0);
+        EXPECT_TRUE(run.out.contains(c.out)) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains(c.absent) || run.err.contains(c.absent))
+            << run.out.toStdString() << run.err.toStdString();
     }
 }
 

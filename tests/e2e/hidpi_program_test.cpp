@@ -1,6 +1,7 @@
 // The window on screens that scale it: at 1x, 1.5x and 2x the window takes its size times the
 // scale, keeps its shape, shows the skin's @2x pictures wherever the scale is above 1 (their fine
-// detail is on screen, not the plain picture blown up) and switches pages. The screenshots are
+// detail is on screen, not the plain picture blown up; the page pictures and the small ones such
+// as the record button) and switches pages. The screenshots are
 // saved beside the test binary as hidpi-<scale>-<page>.png.
 
 #include "core/config/ini_file.h"
@@ -11,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace vexa {
@@ -28,6 +29,15 @@ std::string skinsFolder()
 QImage skinPicture(const std::string& layoutFile, const char* key, bool fine)
 {
     const std::string name = IniFile(skinsFolder() + layoutFile).ReadString("Screen", key, "");
+    QString path = QString::fromStdString(skinsFolder() + name);
+    if (fine)
+        path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+/// A picture the program opens by its fixed name, or its @2x twin.
+QImage smallPicture(const char* name, bool fine)
+{
     QString path = QString::fromStdString(skinsFolder() + name);
     if (fine)
         path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
@@ -78,14 +88,16 @@ TEST_P(HiDpiProgramTest, WindowScalesAndShowsThePicturesMadeForItsScale)
     const QSize onScreen(qRound(plain.width() * scale.value), qRound(plain.height() * scale.value));
 
     // The window on screen: the picture's size times the scale.
-    const std::string shell = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$' getwindowgeometry --shell");
+    const std::string shell
+        = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$' getwindowgeometry --shell");
     EXPECT_NE(shell.find("WIDTH=" + std::to_string(onScreen.width()) + "\n"), std::string::npos) << shell;
     EXPECT_NE(shell.find("HEIGHT=" + std::to_string(onScreen.height()) + "\n"), std::string::npos) << shell;
 
     // The keys page at rest is the Main picture: the screen matches the picture made for the
     // scale (the plain one at 1x, the @2x one above) better than the other one brought to size.
     // The pointer rests outside the window so that nothing is highlighted.
-    session.xdotool("mousemove " + std::to_string(onScreen.width() + 20) + " " + std::to_string(onScreen.height() + 20));
+    session.xdotool(
+        "mousemove " + std::to_string(onScreen.width() + 20) + " " + std::to_string(onScreen.height() + 20));
     QImage shot;
     ASSERT_TRUE(session.waitForScreen(QRect(QPoint(0, 0), onScreen), [&](const QImage& grabbed) {
         shot = grabbed.convertToFormat(QImage::Format_RGB32);
@@ -114,24 +126,60 @@ TEST_P(HiDpiProgramTest, WindowScalesAndShowsThePicturesMadeForItsScale)
         EXPECT_GT(toPlain, 2.0) << "the @2x picture must differ from the plain one blown up";
     }
 
+    // A small picture too: the record button on the keys page shows the @2x twin of its picture
+    // above 1x (its caption's fine edges), the plain picture at 1x. The caption's middle is
+    // compared, away from the button's rounded outline.
+    const QImage recordPlain = smallPicture("Record.bmp", false);
+    const QImage recordFine = smallPicture("Record.bmp", true);
+    ASSERT_FALSE(recordPlain.isNull());
+    ASSERT_EQ(recordFine.size(), recordPlain.size() * 2) << "the skin carries a @2x picture of the record button";
+    const QRect record = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 15);
+    const QSize recordOnScreen(qRound(recordPlain.width() * scale.value), qRound(recordPlain.height() * scale.value));
+    const QImage recordShown
+        = shot.copy(QRect(QPoint(qRound(record.x() * scale.value), qRound(record.y() * scale.value)), recordOnScreen));
+    const QRect caption(QPoint(qRound(40 * scale.value), recordOnScreen.height() / 4),
+        QSize(recordOnScreen.width() - qRound(60 * scale.value), recordOnScreen.height() / 2));
+    const double recordToPlain = meanDifference(
+        recordShown, recordPlain.scaled(recordOnScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation), caption);
+    const double recordToFine = meanDifference(
+        recordShown, recordFine.scaled(recordOnScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation), caption);
+    SCOPED_TRACE("record button: difference to the plain picture " + std::to_string(recordToPlain)
+        + ", to the @2x picture " + std::to_string(recordToFine));
+    if (scale.value == 1.0) {
+        EXPECT_LT(recordToPlain, 1.0);
+        EXPECT_LT(recordToPlain, recordToFine);
+    } else {
+        // At 1.5x the button's corner falls between device pixels, so its pixels are half a
+        // pixel off either picture brought to size; the @2x one still matches clearly better.
+        EXPECT_LT(recordToFine, recordToPlain * 0.75);
+    }
+    if (scale.value == 2.0) {
+        EXPECT_LT(recordToFine, 1.0);
+        EXPECT_GT(recordToPlain, 2.0) << "the record button's @2x picture must differ from the plain one blown up";
+    }
+
     // The lighting page's tab, clicked where it shows at this scale: the lighting page shows, and
     // the keyboard area no longer shows the keys page.
     const QRect tab = ProgramSession::mainControl(12);
     const QPoint tabCentre(qRound(tab.center().x() * scale.value), qRound(tab.center().y() * scale.value));
     session.click(tabCentre);
     const QRect keyboard(QPoint(0, qRound(140 * scale.value)), QSize(onScreen.width(), qRound(220 * scale.value)));
-    EXPECT_TRUE(session.waitForScreen(QRect(QPoint(0, 0), onScreen), [&](const QImage& grabbed) {
-        const QImage now = grabbed.convertToFormat(QImage::Format_RGB32);
-        if (now.size() != onScreen)
-            return false;
-        shot = now;
-        return meanDifference(now, plainSized, keyboard) > 5.0;
-    })) << "the lighting page did not show\n" << session.describe();
+    EXPECT_TRUE(session.waitForScreen(QRect(QPoint(0, 0), onScreen),
+        [&](const QImage& grabbed) {
+            const QImage now = grabbed.convertToFormat(QImage::Format_RGB32);
+            if (now.size() != onScreen)
+                return false;
+            shot = now;
+            return meanDifference(now, plainSized, keyboard) > 5.0;
+        }))
+        << "the lighting page did not show\n"
+        << session.describe();
     shot.save(QStringLiteral("hidpi-%1-lighting.png").arg(QString::fromLatin1(scale.factor)));
     EXPECT_TRUE(session.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, HiDpiProgramTest, ::testing::Values(Scale { "1", 1.0 }, Scale { "1.5", 1.5 }, Scale { "2", 2.0 }),
+INSTANTIATE_TEST_SUITE_P(Scales, HiDpiProgramTest,
+    ::testing::Values(Scale { "1", 1.0 }, Scale { "1.5", 1.5 }, Scale { "2", 2.0 }),
     [](const ::testing::TestParamInfo<Scale>& info) {
         return std::string("x") + (info.param.value == 1.0 ? "1" : info.param.value == 1.5 ? "1_5" : "2");
     });

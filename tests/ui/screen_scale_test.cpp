@@ -1,0 +1,216 @@
+// The main window moved between two screens of the offscreen platform, one plain and one that
+// doubles every pixel: its pictures follow it (the skin's @2x pictures on the doubled screen, the
+// plain ones back on the plain screen), decoded beside the window, and what the window paints is
+// the detail of the pictures made for its screen. The screens come from the platform's own
+// configuration file, so the test has a main of its own.
+#include "core/config/ini_file.h"
+#include "platform/images.h"
+#include "support/temp_dir.h"
+#include "ui/main_skin.h"
+#include "ui/main_window.h"
+#include "widgets/image_slider.h"
+#include "widgets/image_slider_thumb.h"
+#include "widgets/shaped_button.h"
+#include "widgets/skinned_push_button.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexa {
+namespace {
+
+const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
+
+QScreen* screenNamed(const char* name)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String(name))
+            return screen;
+    }
+    return nullptr;
+}
+
+/// Runs the event loop until `done` holds or 30 seconds pass: a reload decodes every page's
+/// pictures again, which takes a while on a loaded machine.
+bool waitForPictures(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// The keys page's picture as the skin carries it, plain or @2x.
+QImage mainPicture(bool fine)
+{
+    const std::string skins = kProgramFolder.toStdString() + "skins/";
+    const QString path
+        = QString::fromStdString(skins + IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", ""));
+    return QImage(fine ? doubleResolutionPath(path) : path).convertToFormat(QImage::Format_RGB32);
+}
+
+/// The mean difference per colour channel over `area` of two pictures.
+double meanDifference(const QImage& a, const QImage& b, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * area.width() * area.height());
+}
+
+TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
+{
+    QScreen* plain = screenNamed("plain");
+    QScreen* fine = screenNamed("fine");
+    ASSERT_TRUE(plain && fine) << "the offscreen platform did not take its screens";
+    ASSERT_EQ(fine->devicePixelRatio(), 2.0);
+
+    test::TempDir data;
+    MainWindow::Options options;
+    options.programFolder = kProgramFolder;
+    options.dataFolder = data.folder() + "Orvane Vexa/";
+    QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
+    options.startService = false;
+    MainWindow window(std::move(options));
+    window.initialize();
+    window.setScreen(plain);
+    window.show();
+    MainSkin& skin = window.skin();
+    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    const QSize windowSize = window.size();
+    const QPoint recordPlace = skin.recordButton->pos();
+    const QSize recordSize = skin.recordButton->size();
+    // The title bar left of the tabs: the skin's name and logo drawn into the picture.
+    const QRect title(20, 10, 230, 75);
+
+    struct Step {
+        QScreen* screen;
+        qreal ratio;
+    };
+    for (const Step& step : { Step { fine, 2.0 }, Step { plain, 1.0 }, Step { fine, 2.0 } }) {
+        SCOPED_TRACE("on the screen " + step.screen->name().toStdString());
+        window.setScreen(step.screen);
+        ASSERT_EQ(window.devicePixelRatioF(), step.ratio);
+        ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
+        EXPECT_EQ(skin.pictureRatio(), step.ratio);
+        // Every kind of picture is the one made for the screen, and nothing moves or resizes.
+        EXPECT_EQ(skin.MainScreen.devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.keyboardOverlay.devicePixelRatio(), step.ratio);
+        SkinnedPushButton* importButton = skin.button(SkinFile::Main, 14);
+        SkinnedPushButton* saveButton = skin.button(SkinFile::Color, 28);
+        ASSERT_TRUE(importButton && saveButton);
+        EXPECT_EQ(importButton->stateImage(SkinnedButton::Normal).devicePixelRatio(), step.ratio);
+        EXPECT_EQ(saveButton->stateImage(SkinnedButton::Normal).devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.recordButton->picture(ShapedWidget::Normal).devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.recordButton->pos(), recordPlace);
+        EXPECT_EQ(skin.recordButton->size(), recordSize);
+        EXPECT_EQ(skin.brightnessSlider->thumb()->size(), QSize(16, 16));
+        EXPECT_EQ(window.size(), windowSize);
+
+        // What the window paints there: the detail of the picture made for the screen.
+        const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(painted.size(), windowSize * step.ratio);
+        const QImage made = mainPicture(step.ratio > 1.0);
+        const QImage other = mainPicture(step.ratio <= 1.0).scaled(painted.size());
+        const QRect area(title.topLeft() * step.ratio, title.size() * step.ratio);
+        const double toMade = meanDifference(painted, made, area);
+        const double toOther = meanDifference(painted, other, area);
+        SCOPED_TRACE("difference to the picture made for the screen " + std::to_string(toMade) + ", to the other "
+            + std::to_string(toOther));
+        EXPECT_LT(toMade, 1.0);
+        EXPECT_LT(toMade, toOther);
+        if (step.ratio > 1.0) {
+            EXPECT_GT(toOther, 2.0) << "the @2x picture must differ from the plain one blown up";
+        }
+    }
+}
+
+// Moves faster than the pictures decode: the window ends with the pictures of the screen it
+// stays on, whatever reload was still on its way.
+TEST(ScreenScaleTest, QuickMovesEndWithThePicturesOfTheLastScreen)
+{
+    QScreen* plain = screenNamed("plain");
+    QScreen* fine = screenNamed("fine");
+    ASSERT_TRUE(plain && fine);
+    test::TempDir data;
+    MainWindow::Options options;
+    options.programFolder = kProgramFolder;
+    options.dataFolder = data.folder() + "Orvane Vexa/";
+    QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
+    options.startService = false;
+    MainWindow window(std::move(options));
+    window.initialize();
+    window.setScreen(plain);
+    window.show();
+    MainSkin& skin = window.skin();
+    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    for (QScreen* screen : { fine, plain, fine, plain, fine })
+        window.setScreen(screen);
+    ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
+    EXPECT_EQ(skin.pictureRatio(), 2.0);
+    EXPECT_EQ(skin.MainScreen.devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.statisticsButton->picture(ShapedWidget::Normal).devicePixelRatio(), 2.0);
+}
+
+// A move between two screens that take the same pictures decodes nothing again.
+TEST(ScreenScaleTest, AScreenOfTheSameKindReloadsNothing)
+{
+    QWidget window;
+    const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
+    skin->finishPagePictures();
+    const qreal ratio = skin->pictureRatio();
+    EXPECT_FALSE(skin->followDevicePixelRatio(ratio));
+    EXPECT_FALSE(skin->reloadPending());
+    if (ratio > 1.0) {
+        EXPECT_FALSE(skin->followDevicePixelRatio(1.5));
+    }
+}
+
+} // namespace
+} // namespace vexa
+
+// Two screens side by side: "plain" at one device pixel per window pixel, "fine" at two.
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    const QString config = home.path() + QStringLiteral("/screens.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [
+        {"name": "plain", "x": 0, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "fine", "x": 1600, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
+    ]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
+    QDir().mkpath(home.path() + "/config");
+    QDir().mkpath(home.path() + "/runtime");
+    QFile::setPermissions(
+        home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
