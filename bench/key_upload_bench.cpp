@@ -10,11 +10,9 @@
 #include "system/device_session.h"
 #include "core/device/service_frame.h"
 #include "support/ratio_report.h"
+#include "support/running_service.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +22,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,24 +32,9 @@
 namespace {
 
 using namespace vexa;
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using bench::readWhole;
+using bench::RunningService;
+using bench::waitFor;
 
 /// A loopback reader that takes whole frames and answers each with one byte.
 class Sink {
@@ -156,45 +137,16 @@ Fixture& fixture()
     return f;
 }
 
-/// The real service, started once with the fixture's runtime folder.
-class Service {
-public:
-    Service()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture().folder + "runtime"));
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(VEXA_TAPDECK_SERVICE, { "--foreground" });
-        m_process.waitForStarted(30000);
-        statePath = fixture().folder + "runtime/VexaTapdeck/service-state";
-        waitFor([&] { return readWhole(statePath).find("\"service_port\":") != std::string::npos; });
-    }
-    ~Service()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(30000);
-    }
-    std::string statePath;
-
-private:
-    QProcess m_process;
-};
-
 void BM_KeyUploadLargest(benchmark::State& state)
 {
-    Service service;
+    RunningService service(fixture().folder + "runtime");
     DeviceSession session(fixture().dataFolder, nullptr);
     for (int k = 0; k < KEY_COUNT; ++k) {
         KeyAssignment& key = currentProfile(session.workingConfig()).keys[static_cast<size_t>(k)];
         key.ButtonFunc = BUTTONFUNC_MACRO;
         copyToField("macro" + std::to_string(k), key.MacroName);
     }
-    ServiceConnection::StartOptions options;
-    options.startPause = std::chrono::milliseconds(0);
-    options.stateFilePath = service.statePath;
-    if (!session.start(options) || !waitFor([&] { return session.settingsPushed(); })) {
+    if (!session.start(service.connectionOptions()) || !waitFor([&] { return session.settingsPushed(); })) {
         state.SkipWithError("the keyboard service did not take the first push");
         return;
     }

@@ -10,43 +10,23 @@
 #include "system/device_session.h"
 #include "ui/profile_follower.h"
 #include "support/ratio_report.h"
+#include "support/running_service.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
 
 using namespace vexa;
+using bench::RunningService;
+using bench::waitFor;
 
 constexpr int kMacroKeys = 20;
 constexpr int kMacroSteps = 60;
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 /// A data folder whose profile 2 is bound to "game" and plays a macro on 20 keys; profile 1 has
 /// another effect and no macro keys.
@@ -86,34 +66,8 @@ struct Fixture {
     std::string dataFolder;
 };
 
-/// The real service, started for one benchmark with the fixture's runtime folder.
-class Service {
-public:
-    explicit Service(const Fixture& fixture)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(fixture.folder + "runtime"));
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(VEXA_TAPDECK_SERVICE, { "--foreground" });
-        m_process.waitForStarted(30000);
-        statePath = fixture.folder + "runtime/VexaTapdeck/service-state";
-        waitFor([&] { return readWhole(statePath).find("\"service_port\":") != std::string::npos; });
-    }
-    ~Service()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(30000);
-    }
-    std::string statePath;
-
-private:
-    QProcess m_process;
-};
-
 /// A session loaded as the program loads it at start-up, connected to the service.
-bool startSession(DeviceSession& session, const Fixture& fixture, const Service& service)
+bool startSession(DeviceSession& session, const Fixture& fixture, const RunningService& service)
 {
     ConfigData& applied = session.appliedConfig();
     setInitialValues(applied);
@@ -121,10 +75,7 @@ bool startSession(DeviceSession& session, const Fixture& fixture, const Service&
     session.workingConfig() = applied;
     validateConfig(session.workingConfig());
     applied = session.workingConfig();
-    ServiceConnection::StartOptions options;
-    options.startPause = std::chrono::milliseconds(0);
-    options.stateFilePath = service.statePath;
-    return session.start(options) && waitFor([&] { return session.settingsPushed(); });
+    return session.start(service.connectionOptions()) && waitFor([&] { return session.settingsPushed(); });
 }
 
 ActiveWindow windowOf(const char* application)
@@ -139,7 +90,7 @@ ActiveWindow windowOf(const char* application)
 void BM_SwitchOnFocusChange(benchmark::State& state)
 {
     Fixture fixture;
-    Service service(fixture);
+    RunningService service(fixture.folder + "runtime");
     DeviceSession session(fixture.dataFolder, nullptr);
     if (!startSession(session, fixture, service)) {
         state.SkipWithError("the keyboard service did not take the first push");
@@ -166,7 +117,7 @@ BENCHMARK(BM_SwitchOnFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_PushProfileAlone(benchmark::State& state)
 {
     Fixture fixture;
-    Service service(fixture);
+    RunningService service(fixture.folder + "runtime");
     DeviceSession session(fixture.dataFolder, nullptr);
     if (!startSession(session, fixture, service)) {
         state.SkipWithError("the keyboard service did not take the first push");
