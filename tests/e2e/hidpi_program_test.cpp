@@ -6,6 +6,7 @@
 
 #include "core/config/ini_file.h"
 #include "support/program_session.h"
+#include "support/picture_difference.h"
 
 #include <QImage>
 
@@ -18,6 +19,8 @@
 
 namespace vexa {
 namespace {
+
+using test::meanDifference;
 
 using test::ProgramSession;
 
@@ -42,20 +45,6 @@ QImage smallPicture(const char* name, bool fine)
     if (fine)
         path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
     return QImage(path).convertToFormat(QImage::Format_RGB32);
-}
-
-/// The mean difference per colour channel between two pictures of the same size, over `area`.
-double meanDifference(const QImage& a, const QImage& b, const QRect& area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * area.width() * area.height());
 }
 
 struct Scale {

@@ -6,6 +6,7 @@
 #include "core/config/ini_file.h"
 #include "platform/images.h"
 #include "support/temp_dir.h"
+#include "support/picture_difference.h"
 #include "ui/main_skin.h"
 #include "ui/main_window.h"
 #include "widgets/image_slider.h"
@@ -29,6 +30,8 @@
 
 namespace vexa {
 namespace {
+
+using test::meanDifference;
 
 const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
 
@@ -61,20 +64,6 @@ QImage mainPicture(bool fine)
     const QString path
         = QString::fromStdString(skins + IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", ""));
     return QImage(fine ? doubleResolutionPath(path) : path).convertToFormat(QImage::Format_RGB32);
-}
-
-/// The mean difference per colour channel over `area` of two pictures.
-double meanDifference(const QImage& a, const QImage& b, const QRect& area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * area.width() * area.height());
 }
 
 TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
