@@ -128,11 +128,11 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 {
     QSignalSpy commands(button, &ShapedButton::activated);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
-    EXPECT_EQ(button->state(), ShapedButton::StatePressed);
+    EXPECT_EQ(button->state(), ShapedButton::State::Pressed);
     EXPECT_EQ(shown(), QColor(Qt::red));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(0, 0)); // the key colour is outside
     EXPECT_EQ(commands.size(), 0);
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
 
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(6, 5));
@@ -142,12 +142,12 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
     EXPECT_EQ(shown(), QColor(Qt::green));
     EXPECT_TRUE(button->isHoverTimerActive());
     // The pointer moves on over the parent; the button hears nothing more.
     sendMouse(&parent, QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
-    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::StateNormal; }));
+    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::State::Normal; }));
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
@@ -155,7 +155,7 @@ TEST_F(RgnButtonTest, HoverStaysWhileThePointerIsInside)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
-    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
 }
 
 TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
@@ -169,17 +169,17 @@ TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
     EXPECT_TRUE(button->isLatched());
     EXPECT_EQ(button->shownPicture(), ShapedWidget::Pressed);
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton); // ignored while latched
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
 TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
 {
     button->setEnabled(false);
-    EXPECT_EQ(button->state(), ShapedButton::StateDisabled);
+    EXPECT_EQ(button->state(), ShapedButton::State::Disabled);
     EXPECT_EQ(shown(), QColor(Qt::gray));
     button->setEnabled(true);
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
