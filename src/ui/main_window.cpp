@@ -561,6 +561,8 @@ void MainWindow::showMenu(QWidget* anchor, MenuKind kind)
     }
     const QString skins = m_options.programFolder + QStringLiteral("skins/");
     auto* menu = new SkinnedMenu(this);
+    // Closed by a click outside or Escape, the menu is deleted later by close(), as dismissPopup does.
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setPictures(skins + normal, skins + over, skins + over, skins + normal);
     menu->setPosition(bottomLeft);
     const std::string folder = m_options.programFolder.toStdString();
@@ -716,9 +718,8 @@ void MainWindow::toggleMacroNameMenu()
     const QImage background
         = loadPicture(m_options.programFolder + QStringLiteral("skins/") + MacroPicker::backgroundFile());
     m_macroMenu = new MacroPicker(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
+    m_macroMenu->setAttribute(Qt::WA_DeleteOnClose); // as the skinned menu
     connect(m_macroMenu, &MacroPicker::macroChosen, this, &MainWindow::chooseMacro, Qt::QueuedConnection);
-    activateWindow();
-    setFocus();
 }
 
 void MainWindow::showMessage(const QString& text)

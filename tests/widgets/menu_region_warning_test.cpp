@@ -6,6 +6,7 @@
 #include "platform/dialog_seams.h"
 #include "support/qt_test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vexa {
 namespace {
@@ -68,6 +71,45 @@ TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 1);
     EXPECT_EQ(menu.items()[1].value, 21);
+}
+
+TEST(BmpMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& owner, SkinnedMenu& menu)> close;
+    };
+    const Case cases[] = {
+        // A popup takes the keyboard: keys go to its focus widget, or to the popup itself.
+        { "Escape",
+            [](QWidget&, SkinnedMenu& menu) {
+                QTest::keyClick(menu.focusWidget() ? menu.focusWidget() : &menu, Qt::Key_Escape);
+            } },
+        // Through the window system, as a real press, so that the open popup sees it first.
+        { "a press outside",
+            [](QWidget& owner, SkinnedMenu&) {
+                QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, QPoint(300, 10));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setGeometry(0, 0, 400, 300);
+        owner.show();
+        SkinnedMenu menu(&owner);
+        const QImage normal = solid(80, 100, Qt::black);
+        menu.setPictures(normal, solid(80, 100, Qt::red), solid(80, 100, Qt::red), normal);
+        menu.addItem(QStringLiteral("Static"), 20);
+        menu.addItem(QStringLiteral("Breath"), 21);
+        menu.setPosition(QPoint(40, 60));
+        QSignalSpy chosen(&menu, &SkinnedMenu::chosen);
+        menu.createAndShow();
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        c.close(owner, menu);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(chosen.size(), 0);
+    }
 }
 
 TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
