@@ -175,7 +175,7 @@ void BM_RepaintLighting(benchmark::State& state)
 {
     LightingFixture& f = lighting();
     for (auto _ : state)
-        paintWindow(f.frame, f.window->skin(), PAGE_LIGHTING, f.profile, f.selected);
+        paintWindow(f.frame, f.window->skin(), Page::Lighting, f.profile, f.selected);
 }
 BENCHMARK(BM_RepaintLighting)->Unit(benchmark::kMicrosecond);
 

@@ -54,7 +54,7 @@ int inRangeOrMin(int64_t value, int min, int max)
 } // namespace
 
 LightingPage::LightingPage(QWidget* window, MainSkin& skin, ConfigData& working, KeySelection& selection,
-    std::string programFolder, const int& currentPage)
+    std::string programFolder, const Page& currentPage)
     : m_window(window)
     , m_skin(skin)
     , m_working(working)
@@ -162,7 +162,7 @@ void LightingPage::showGroups()
     const int style = p.LedStyle;
     // Only the lighting page's own controls follow the page; group E belongs to skin_main and is
     // refined whatever page is shown.
-    const bool onPage = m_currentPage == PAGE_LIGHTING;
+    const bool onPage = m_currentPage == Page::Lighting;
     m_skin.setGroupVisible(LightingGroup::E, style != 9);
     if (onPage) {
         m_skin.setGroupVisible(LightingGroup::A, style == 2);

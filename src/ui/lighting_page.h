@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/page.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -28,7 +30,7 @@ public:
 
     /// `currentPage` is the window's page member, read whenever the groups are shown.
     LightingPage(QWidget* window, MainSkin& skin, ConfigData& working, KeySelection& selection,
-        std::string programFolder, const int& currentPage);
+        std::string programFolder, const Page& currentPage);
 
     /// Brings the page's controls in line with the settings; the colour poll keeps the sliders
     /// and names as they are.
@@ -60,7 +62,7 @@ private:
     ConfigData& m_working;
     KeySelection& m_selection;
     std::string m_programFolder;
-    const int& m_currentPage;
+    const Page& m_currentPage;
     int m_markerX = 0;
 };
 

@@ -8,15 +8,18 @@
 namespace vexa {
 
 MacroPicker::MacroPicker(QWidget* owner, QPoint topLeft, const std::vector<QString>& names, const QImage& background)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
     , m_background(background)
     , m_rows(std::min(static_cast<int>(names.size()), kMaxRows))
     , m_list(new SkinnedList(this, ID_MACRO_MENU_LIST))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The click that closes the picker does nothing else, as with the skinned menus.
+    setAttribute(Qt::WA_NoMouseReplay);
     const int width = logicalSize(m_background).width();
     setGeometry(topLeft.x(), topLeft.y(), width, m_rows * SkinnedList::kRowHeight + 2);
     m_list->setGeometry(1, 1, std::max(0, width - 2), m_rows * SkinnedList::kRowHeight);
+    // The list never moves its selection by keys, and would swallow Escape, which closes the popup.
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setColors(Qt::white, Qt::white, QColor(222, 0, 0), Qt::black);
     for (const QString& name : names)
         m_list->addRow(name, 0);

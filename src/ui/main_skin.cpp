@@ -641,10 +641,10 @@ QLineEdit* MainSkin::edit(SkinFile file, int key) const
     return dynamic_cast<QLineEdit*>(control(file, key));
 }
 
-void MainSkin::checkTabs(int page)
+void MainSkin::checkTabs(Page page)
 {
-    const std::array<std::pair<int, int>, 3> tabs { { { 10, PAGE_KEYS }, { 11, PAGE_ADVANCED },
-        { 12, PAGE_LIGHTING } } };
+    const std::array<std::pair<int, Page>, 3> tabs { { { 10, Page::Keys }, { 11, Page::Statistics },
+        { 12, Page::Lighting } } };
     for (const auto& [key, tabPage] : tabs) {
         SkinnedPushButton* tab = button(SkinFile::Main, key);
         if (tab && tab->m_checked != (page == tabPage)) {
@@ -654,26 +654,26 @@ void MainSkin::checkTabs(int page)
     }
 }
 
-void MainSkin::showPageGroups(int page)
+void MainSkin::showPageGroups(Page page)
 {
-    if (page != PAGE_KEYS)
+    if (page != Page::Keys)
         finishPagePictures();
     checkTabs(page);
     for (KeyButton* key : KeyButtons) {
         if (key)
-            key->setVisible(page == PAGE_KEYS);
+            key->setVisible(page == Page::Keys);
     }
     for (const auto& [id, widget] : m_controls) {
         switch (id.first) {
         case SkinFile::Macro:
-            widget->setVisible(page == PAGE_KEYS);
+            widget->setVisible(page == Page::Keys);
             break;
         case SkinFile::Advance:
-            widget->setVisible(page == PAGE_ADVANCED);
+            widget->setVisible(page == Page::Statistics);
             break;
         case SkinFile::Color:
         case SkinFile::ColorText:
-            widget->setVisible(page == PAGE_LIGHTING);
+            widget->setVisible(page == Page::Lighting);
             break;
         case SkinFile::Main:
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/config_model.h"
+#include "ui/page.h"
 
 #include <QImage>
 #include <QRect>
@@ -26,10 +27,6 @@ class SkinnedList;
 class ImageSlider;
 class ShapedButton;
 class PictureBatch;
-
-constexpr int PAGE_KEYS = 100002;
-constexpr int PAGE_ADVANCED = 100003;
-constexpr int PAGE_LIGHTING = 100004;
 
 constexpr int ID_EFFECT_LIST = 4116;
 constexpr int ID_RED_EDIT = 20001;
@@ -88,9 +85,9 @@ public:
     QLineEdit* edit(SkinFile file, int key) const;
 
     /// Highlights the tab of `page` and no other.
-    void checkTabs(int page);
+    void checkTabs(Page page);
     /// Shows the page's control groups and sets the tab states; skin_main's controls stay as they are.
-    void showPageGroups(int page);
+    void showPageGroups(Page page);
     void setGroupVisible(LightingGroup group, bool visible);
     /// The window of lighting position q (0..105): a key button, or skin_main 4 / 5; null when absent.
     QWidget* positionWindow(int q) const;

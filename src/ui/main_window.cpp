@@ -84,7 +84,7 @@ QIcon programIcon(const QString& programFolder)
 MainWindow::MainWindow(Options options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_options(std::move(options))
-    , m_page(PAGE_KEYS)
+    , m_page(Page::Keys)
 {
     // What the controls report queued must be handled before the input that follows it.
     keepQueuedCallsBeforeInput();
@@ -108,7 +108,7 @@ MainWindow::MainWindow(Options options)
     macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
-    macroCallbacks.keysPageShown = [this] { return m_page == PAGE_KEYS; };
+    macroCallbacks.keysPageShown = [this] { return m_page == Page::Keys; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
         m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
     m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
@@ -182,7 +182,7 @@ bool MainWindow::initialize()
     applied = working();
     m_profileSwitcher->start(windowIcon());
 
-    showPage(PAGE_KEYS);
+    showPage(Page::Keys);
     m_lighting->refreshLightingPage(LightingPage::Caller::Window);
     refreshKeyButtons();
     m_statistics->syncOsdSwitch();
@@ -399,11 +399,11 @@ void MainWindow::perform(Command command, int argument)
             return hide(); // the program keeps following the window in front from the tray
         return endDialog(ClosedWithoutSaving);
     case Command::ShowKeys:
-        return switchPage(PAGE_KEYS);
+        return switchPage(Page::Keys);
     case Command::ShowStatistics:
-        return switchPage(PAGE_ADVANCED);
+        return switchPage(Page::Statistics);
     case Command::ShowLighting:
-        return switchPage(PAGE_LIGHTING);
+        return switchPage(Page::Lighting);
     case Command::ImportProfile:
         return m_profiles->importProfile();
     case Command::ExportProfile:
@@ -513,7 +513,7 @@ void MainWindow::restoreLightingDefaults()
     m_lighting->postPreview();
 }
 
-void MainWindow::switchPage(int page)
+void MainWindow::switchPage(Page page)
 {
     if (m_page == page) {
         // The tab is a toggle and its release has just flipped it off: the page shown keeps its
@@ -525,13 +525,13 @@ void MainWindow::switchPage(int page)
     showPage(page);
 }
 
-void MainWindow::showPage(int page)
+void MainWindow::showPage(Page page)
 {
     m_colorPoll.stop();
-    if (page == PAGE_LIGHTING)
+    if (page == Page::Lighting)
         m_colorPoll.start();
     m_skin->showPageGroups(page);
-    if (page == PAGE_LIGHTING)
+    if (page == Page::Lighting)
         m_lighting->showGroups();
     update();
 }
@@ -561,6 +561,8 @@ void MainWindow::showMenu(QWidget* anchor, MenuKind kind)
     }
     const QString skins = m_options.programFolder + QStringLiteral("skins/");
     auto* menu = new SkinnedMenu(this);
+    // Closed by a click outside or Escape, the menu is deleted later by close(), as dismissPopup does.
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setPictures(skins + normal, skins + over, skins + over, skins + normal);
     menu->setPosition(bottomLeft);
     const std::string folder = m_options.programFolder.toStdString();
@@ -717,9 +719,8 @@ void MainWindow::toggleMacroNameMenu()
         = loadPicture(m_options.programFolder + QStringLiteral("skins/") + MacroPicker::backgroundFile(),
             devicePixelRatioF());
     m_macroMenu = new MacroPicker(this, anchor->mapToGlobal(QPoint(0, anchor->height())), names, background);
+    m_macroMenu->setAttribute(Qt::WA_DeleteOnClose); // as the skinned menu
     connect(m_macroMenu, &MacroPicker::macroChosen, this, &MainWindow::chooseMacro, Qt::QueuedConnection);
-    activateWindow();
-    setFocus();
 }
 
 void MainWindow::showMessage(const QString& text)
@@ -835,7 +836,7 @@ void MainWindow::leftPressAt(QPoint point, bool control)
 {
     bool moveWindow = point.y() <= kTitleBarHeight;
     closeMenus();
-    if (m_page == PAGE_LIGHTING) {
+    if (m_page == Page::Lighting) {
         const int style = currentProfile(working()).LedStyle;
         if (m_skin->colorPicker.contains(point) && style == 9) {
             setCursor(Qt::CrossCursor);
@@ -868,7 +869,7 @@ void MainWindow::leftPressAt(QPoint point, bool control)
 
 void MainWindow::pointerMovedTo(QPoint point)
 {
-    if (m_page != PAGE_LIGHTING || currentProfile(working()).LedStyle != 9)
+    if (m_page != Page::Lighting || currentProfile(working()).LedStyle != 9)
         return;
     if (m_skin->colorPicker.contains(point)) {
         setCursor(Qt::CrossCursor);
@@ -921,7 +922,7 @@ void MainWindow::paintEvent(QPaintEvent*)
         m_frame.setDevicePixelRatio(ratio);
     }
     paintWindow(m_frame, *m_skin, m_page, currentProfile(working()), m_selection->flags());
-    if (m_page == PAGE_ADVANCED)
+    if (m_page == Page::Statistics)
         m_statistics->paint(m_frame);
     QPainter painter(this);
     painter.drawImage(0, 0, m_frame);

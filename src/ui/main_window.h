@@ -2,6 +2,7 @@
 
 #include "widgets/skinned_menu.h"
 #include "ui/command.h"
+#include "ui/page.h"
 #include "ui/macro_picker.h"
 #include "ui/warning.h"
 #include "system/service_connection.h"
@@ -84,7 +85,7 @@ public:
     void runCommand(QWidget* control);
     /// Runs `command` as its control would, though no control asked for it.
     void runCommand(Command command);
-    void showPage(int page);
+    void showPage(Page page);
     void showMenu(QWidget* anchor, MenuKind kind);
     void refreshKeyButtons();
     void refreshAfterProfileChange();
@@ -96,7 +97,7 @@ public:
     void leftReleaseAt(QPoint point);
 
     // Inspection.
-    int currentPage() const { return m_page; }
+    Page currentPage() const { return m_page; }
     bool isEnded() const { return m_ended; }
     int result() const { return m_result; }
     MainSkin& skin() { return *m_skin; }
@@ -150,7 +151,7 @@ private:
     void closeMenus();
     void clearSelection();
     ConfigData& working();
-    void switchPage(int page);
+    void switchPage(Page page);
     void stepBrightness(int delta);
     void stepSpeed(int delta);
     void stepNumber(int editKey, int delta);
@@ -187,7 +188,7 @@ private:
     QTimer m_colorPoll; // reads the colour under the picker while the lighting page shows
     CommandTable m_commands;
     QImage m_frame;
-    int m_page = 0;
+    Page m_page = Page::Keys;
     QPointer<QWidget> m_suppressed;
     QPointer<SkinnedMenu> m_menu;
     std::optional<MenuKind> m_menuKind;

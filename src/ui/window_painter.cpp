@@ -88,15 +88,15 @@ uint32_t positionPaintColor(int32_t keyColor, bool selected)
 }
 
 void paintWindow(
-    QImage& frame, const MainSkin& skin, int page, const ProfileData& profile, const PositionFlags& selection)
+    QImage& frame, const MainSkin& skin, Page page, const ProfileData& profile, const PositionFlags& selection)
 {
     QPainter painter(&frame);
     const QRect client(QPoint(0, 0), logicalSize(frame));
-    if (page == PAGE_ADVANCED) {
+    if (page == Page::Statistics) {
         painter.drawImage(client, skin.advanceScreen);
         return; // the statistics graph and heat map are drawn by the statistics page
     }
-    if (page != PAGE_LIGHTING) {
+    if (page != Page::Lighting) {
         painter.drawImage(client, skin.MainScreen);
         return;
     }

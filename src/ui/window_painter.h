@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/config_model.h"
+#include "ui/page.h"
 
 #include <QImage>
 
@@ -25,6 +26,6 @@ uint32_t positionPaintColor(int32_t keyColor, bool selected);
 /// Draws the window's background and overlays of `page` into `frame` (the client size); the
 /// controls draw themselves. Pictures are only copied and ready regions filled.
 void paintWindow(
-    QImage& frame, const MainSkin& skin, int page, const ProfileData& profile, const PositionFlags& selection);
+    QImage& frame, const MainSkin& skin, Page page, const ProfileData& profile, const PositionFlags& selection);
 
 } // namespace vexa

@@ -31,11 +31,11 @@ ShapedWidget::Picture ShapedButton::shownPicture() const
     if (m_toggle && m_latched)
         return Pressed;
     switch (m_state) {
-    case StateHover:
+    case State::Hover:
         return Hover;
-    case StatePressed:
+    case State::Pressed:
         return Pressed;
-    case StateDisabled:
+    case State::Disabled:
         return Disabled;
     default:
         return Normal;
@@ -59,7 +59,7 @@ void ShapedButton::mousePressEvent(QMouseEvent* event)
         return;
     m_captured = true;
     if (isInsideShape(event->position().toPoint()))
-        m_state = StatePressed;
+        m_state = State::Pressed;
     update();
 }
 
@@ -73,7 +73,7 @@ void ShapedButton::mouseMoveEvent(QMouseEvent* event)
     if (m_toggle && m_latched)
         return;
     m_hoverTimer->stop();
-    const State next = m_captured && isInsideShape(event->position().toPoint()) ? StatePressed : StateHover;
+    const State next = m_captured && isInsideShape(event->position().toPoint()) ? State::Pressed : State::Hover;
     if (next != m_state) {
         m_state = next;
         update();
@@ -84,8 +84,8 @@ void ShapedButton::mouseMoveEvent(QMouseEvent* event)
 void ShapedButton::checkHover()
 {
     m_hoverTimer->stop();
-    if (!isInsideShape(mapFromGlobal(pointerPosition())) && m_state == StateHover && !m_captured) {
-        m_state = StateNormal;
+    if (!isInsideShape(mapFromGlobal(pointerPosition())) && m_state == State::Hover && !m_captured) {
+        m_state = State::Normal;
         update();
     }
 }
@@ -96,9 +96,9 @@ void ShapedButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_captured = false;
     m_pressedInside = false;
-    if (m_toggle && m_state == StatePressed)
+    if (m_toggle && m_state == State::Pressed)
         m_latched = !m_latched;
-    m_state = StateNormal;
+    m_state = State::Normal;
     update();
     if (isInsideShape(event->position().toPoint()))
         Q_EMIT activated();
@@ -108,7 +108,7 @@ void ShapedButton::changeEvent(QEvent* event)
 {
     ShapedWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        m_state = isEnabled() ? StateNormal : StateDisabled;
+        m_state = isEnabled() ? State::Normal : State::Disabled;
         update();
     }
 }

@@ -13,7 +13,8 @@ class ShapedButton : public ShapedWidget {
     Q_OBJECT
 
 public:
-    enum State { StateNormal = 0, StateHover = 1, StatePressed = 2, StateDisabled = 3 };
+    /// Where the pointer and the left button are with respect to the shape.
+    enum class State { Normal, Hover, Pressed, Disabled };
     static constexpr int kHoverTimerMs = 50;
 
     explicit ShapedButton(QWidget* parent);
@@ -46,7 +47,7 @@ private:
     /// Drops the hover once the pointer has left the shape.
     void checkHover();
 
-    State m_state = StateNormal;
+    State m_state = State::Normal;
     bool m_toggle = false;
     bool m_latched = false;
     int m_controlId = 0;

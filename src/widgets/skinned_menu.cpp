@@ -8,9 +8,11 @@
 namespace vexa {
 
 SkinnedMenu::SkinnedMenu(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The click that closes the menu does nothing else. Qt would pass its press on to the window
+    // below, but on X11 the click begun there never completes, so a half click is worse than none.
+    setAttribute(Qt::WA_NoMouseReplay);
 }
 
 SkinnedMenu::~SkinnedMenu() = default;

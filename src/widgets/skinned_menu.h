@@ -20,10 +20,11 @@ struct SkinnedMenuItem {
     int value = 0;
 };
 
-/// The skinned popup menu: a borderless window showing its background picture, one skinned button
-/// per item, cut out of the item pictures. A click on an item emits chosen; the owner connects it
-/// queued and closes the menu (hide and deleteLater: the click is still being handled). Items
-/// never have sub-menus here.
+/// The skinned popup menu: a borderless Qt::Popup showing its background picture, one skinned
+/// button per item, cut out of the item pictures. A click on an item emits chosen; the owner
+/// connects it queued and closes the menu (hide and deleteLater: the click is still being handled).
+/// A click outside or Escape closes it without a choice, and the click does nothing else. Items never have sub-menus
+/// here.
 class SkinnedMenu : public QWidget {
     Q_OBJECT
 
@@ -40,7 +41,8 @@ public:
     void setPictures(const QString& normal, const QString& over, const QString& down, const QString& disabled);
     /// Appends an item; false (nothing added) past 20 items. Longer texts are cut to 259 characters.
     bool addItem(const QString& text, int value);
-    /// Screen position of the menu's top-left corner.
+    /// Global position of the menu's top-left corner (under its anchor); the window system may
+    /// move a popup to keep it on the screen.
     void setPosition(QPoint topLeft) { m_position = topLeft; }
     /// Lays the items out and shows the menu.
     void createAndShow();

@@ -116,5 +116,59 @@ TEST(MenuProgramTest, QuickAndSlowClicksChooseFromTheMacroNameMenuAndTheEffectMe
     }
 }
 
+// The menus are popups: Escape closes them without a choice, and a click outside only closes them
+// (the click does not reach what lies below).
+TEST(MenuProgramTest, EscapeOrAClickOutsideClosesAMenuWithoutAChoice)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ProgramSession session;
+    session.seedMacro("alpha", keyTaps(2));
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    const QRect nameButton = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 9);
+    const QRect eventList = ProgramSession::skinRect("skin_macro.ini", "MACRODISPLAY", 2);
+    const QRect lightingTab = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 12);
+    const QRect keysTab = ProgramSession::skinRect("skin_main.ini", "BUTTONPOS", 10);
+    const QRect effectButton = ProgramSession::skinRect("skin_color.ini", "BUTTONPOS", 1);
+    const int windows = session.visibleWindows();
+    const auto menuOpens = [&](const QRect& button) {
+        session.click(button.center());
+        return ProgramSession::waitFor([&] { return session.visibleWindows() == windows + 1; });
+    };
+    const auto menuCloses
+        = [&] { return ProgramSession::waitFor([&] { return session.visibleWindows() == windows; }); };
+    const auto effectMode
+        = [&] { return session.serviceState()[QStringLiteral("effect")][QStringLiteral("mode")].toInt(-1); };
+
+    ASSERT_TRUE(menuOpens(nameButton)) << "the macro name menu never showed";
+    session.xdotool("key Escape");
+    ASSERT_TRUE(menuCloses()) << "Escape left the macro name menu open";
+    ASSERT_TRUE(session.running()) << session.programState();
+    EXPECT_EQ(rowsWithText(session.grab(QRect(eventList.topLeft(), QSize(eventList.width(), 14 * 8))), 14), 0)
+        << "a macro was chosen";
+
+    // The click on the lighting tab only closes the menu: the keys page stays, with its macro
+    // name button, and the next click on the tab shows the lighting page.
+    ASSERT_TRUE(menuOpens(nameButton)) << "the macro name menu never showed";
+    session.click(lightingTab.center());
+    ASSERT_TRUE(menuCloses()) << "the click outside left the macro name menu open";
+    ASSERT_TRUE(menuOpens(nameButton)) << "the click outside switched the page";
+    session.xdotool("key Escape");
+    ASSERT_TRUE(menuCloses()) << "Escape left the macro name menu open";
+    session.click(lightingTab.center());
+    ASSERT_TRUE(menuOpens(effectButton)) << "the lighting tab never showed its page";
+    const int modeBefore = effectMode();
+    session.xdotool("key Escape");
+    ASSERT_TRUE(menuCloses()) << "Escape left the effect menu open";
+    EXPECT_EQ(effectMode(), modeBefore) << "Escape chose an effect";
+
+    ASSERT_TRUE(menuOpens(effectButton)) << "the effect menu never showed";
+    session.click(keysTab.center());
+    ASSERT_TRUE(menuCloses()) << "the click outside left the effect menu open";
+    EXPECT_TRUE(menuOpens(effectButton)) << "the click outside switched the page";
+    ASSERT_TRUE(session.running()) << session.programState();
+}
+
 } // namespace
 } // namespace vexa

@@ -105,7 +105,7 @@ protected:
     /// Shows every page, paints, and makes the usual changes: a window that survives this is usable.
     void useWindow(MainWindow& window)
     {
-        for (const int page : { PAGE_LIGHTING, PAGE_ADVANCED, PAGE_KEYS }) {
+        for (const Page page : { Page::Lighting, Page::Statistics, Page::Keys }) {
             window.showPage(page);
             window.grab();
         }

@@ -4,6 +4,7 @@
 #include "platform/drag_channel.h"
 #include "support/qt_test_support.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -325,6 +326,40 @@ TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
     QTest::mouseClick(menu.list()->viewport(), Qt::LeftButton, {}, QPoint(10, 14 + 5));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 1);
+}
+
+TEST(MacroNameMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
+{
+    // A popup takes the keyboard: keys go to its focus widget, or to the popup itself.
+    const auto keyReceiver = [](QWidget& popup) { return popup.focusWidget() ? popup.focusWidget() : &popup; };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& owner, MacroPicker& menu)> close;
+    };
+    const Case cases[] = {
+        { "Escape", [&](QWidget&, MacroPicker& menu) { QTest::keyClick(keyReceiver(menu), Qt::Key_Escape); } },
+        // Through the window system, as a real press, so that the open popup sees it first.
+        { "a press outside",
+            [](QWidget& owner, MacroPicker&) {
+                QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, QPoint(300, 10));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setGeometry(0, 0, 400, 300);
+        owner.show();
+        std::vector<QString> names;
+        for (int i = 0; i < 10; ++i)
+            names.push_back(QStringLiteral("macro %1").arg(i));
+        MacroPicker menu(&owner, QPoint(20, 40), names, solid(100, 100, Qt::black));
+        QSignalSpy chosen(&menu, &MacroPicker::macroChosen);
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        c.close(owner, menu);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(chosen.size(), 0);
+    }
 }
 
 // The macro name list beside a key button, in one window, as on the keys page.

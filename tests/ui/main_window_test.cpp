@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vexa_Driver_Config"));
     EXPECT_FALSE(w.windowIcon().isNull()) << "the program's icon, from beside the program";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_EQ(w.currentPage(), Page::Keys);
     EXPECT_FALSE(w.colorPoll().isActive());
 }
 
@@ -179,14 +179,14 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
 {
     MainWindow& w = open();
     command(SkinFile::Main, 12);
-    EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
+    EXPECT_EQ(w.currentPage(), Page::Lighting);
     EXPECT_TRUE(w.colorPoll().isActive());
     EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
     EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
     EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
     EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
     command(SkinFile::Main, 10);
-    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_EQ(w.currentPage(), Page::Keys);
     EXPECT_FALSE(w.colorPoll().isActive());
     EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
     EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
@@ -198,10 +198,10 @@ TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
     QWidget* lightingTab = control(SkinFile::Main, 12);
     endDrag(w.skin().button(SkinFile::Main, 12), true);
     w.runCommand(lightingTab);
-    EXPECT_EQ(w.currentPage(), PAGE_KEYS);
+    EXPECT_EQ(w.currentPage(), Page::Keys);
     EXPECT_EQ(w.suppressedControl(), nullptr);
     w.runCommand(lightingTab);
-    EXPECT_EQ(w.currentPage(), PAGE_LIGHTING);
+    EXPECT_EQ(w.currentPage(), Page::Lighting);
 }
 
 TEST_F(MainWindowTest, BrightnessAndSpeedButtonsStopAtTheirLimitsAndClearTheSelection)
@@ -715,7 +715,7 @@ TEST(PagePicturesTest, APageShownFirstTakesThePicturesAtOnce)
 {
     QWidget window;
     const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
-    skin->showPageGroups(PAGE_LIGHTING);
+    skin->showPageGroups(Page::Lighting);
     EXPECT_TRUE(skin->pagePicturesFinished());
     EXPECT_FALSE(skin->lightingBackground.isNull());
     EXPECT_FALSE(skin->button(SkinFile::Color, 27)->stateImage(SkinnedButton::Over).isNull());

@@ -128,7 +128,7 @@ TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
         EXPECT_EQ(!window->skin().control(SkinFile::Main, 11)->isHidden(), c.shown) << (c.value ? c.value : "absent");
         if (c.shown) {
             command(SkinFile::Main, 11);
-            EXPECT_EQ(window->currentPage(), PAGE_ADVANCED);
+            EXPECT_EQ(window->currentPage(), Page::Statistics);
             EXPECT_FALSE(window->skin().control(SkinFile::Advance, 2)->isHidden());
         }
         window.reset();

@@ -6,6 +6,7 @@
 #include "platform/dialog_seams.h"
 #include "support/qt_test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vexa {
 namespace {
@@ -68,6 +71,45 @@ TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 1);
     EXPECT_EQ(menu.items()[1].value, 21);
+}
+
+TEST(BmpMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& owner, SkinnedMenu& menu)> close;
+    };
+    const Case cases[] = {
+        // A popup takes the keyboard: keys go to its focus widget, or to the popup itself.
+        { "Escape",
+            [](QWidget&, SkinnedMenu& menu) {
+                QTest::keyClick(menu.focusWidget() ? menu.focusWidget() : &menu, Qt::Key_Escape);
+            } },
+        // Through the window system, as a real press, so that the open popup sees it first.
+        { "a press outside",
+            [](QWidget& owner, SkinnedMenu&) {
+                QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, QPoint(300, 10));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setGeometry(0, 0, 400, 300);
+        owner.show();
+        SkinnedMenu menu(&owner);
+        const QImage normal = solid(80, 100, Qt::black);
+        menu.setPictures(normal, solid(80, 100, Qt::red), solid(80, 100, Qt::red), normal);
+        menu.addItem(QStringLiteral("Static"), 20);
+        menu.addItem(QStringLiteral("Breath"), 21);
+        menu.setPosition(QPoint(40, 60));
+        QSignalSpy chosen(&menu, &SkinnedMenu::chosen);
+        menu.createAndShow();
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        c.close(owner, menu);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(chosen.size(), 0);
+    }
 }
 
 TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
@@ -128,11 +170,11 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 {
     QSignalSpy commands(button, &ShapedButton::activated);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
-    EXPECT_EQ(button->state(), ShapedButton::StatePressed);
+    EXPECT_EQ(button->state(), ShapedButton::State::Pressed);
     EXPECT_EQ(shown(), QColor(Qt::red));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(0, 0)); // the key colour is outside
     EXPECT_EQ(commands.size(), 0);
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
 
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
     sendMouse(button, QEvent::MouseButtonRelease, QPoint(6, 5));
@@ -142,12 +184,12 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
     EXPECT_EQ(shown(), QColor(Qt::green));
     EXPECT_TRUE(button->isHoverTimerActive());
     // The pointer moves on over the parent; the button hears nothing more.
     sendMouse(&parent, QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
-    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::StateNormal; }));
+    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::State::Normal; }));
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
@@ -155,7 +197,7 @@ TEST_F(RgnButtonTest, HoverStaysWhileThePointerIsInside)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
-    EXPECT_EQ(button->state(), ShapedButton::StateHover);
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
 }
 
 TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
@@ -169,17 +211,17 @@ TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
     EXPECT_TRUE(button->isLatched());
     EXPECT_EQ(button->shownPicture(), ShapedWidget::Pressed);
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton); // ignored while latched
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
 TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
 {
     button->setEnabled(false);
-    EXPECT_EQ(button->state(), ShapedButton::StateDisabled);
+    EXPECT_EQ(button->state(), ShapedButton::State::Disabled);
     EXPECT_EQ(shown(), QColor(Qt::gray));
     button->setEnabled(true);
-    EXPECT_EQ(button->state(), ShapedButton::StateNormal);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
