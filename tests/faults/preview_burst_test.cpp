@@ -4,6 +4,7 @@
 #include "core/config/config_model.h"
 #include "faults/fault_support.h"
 #include "ui/lighting_page.h"
+#include "ui/main_skin.h"
 #include "system/device_session.h"
 #include "support/fake_service.h"
 #include "core/device/lighting_requests.h"
@@ -45,6 +46,8 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     link.stateFilePath = statePath;
     ASSERT_TRUE(window.session().start(link));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().link().commandConnectionOpen(); }, 30000));
+    // The other pages' pictures are decoded once the window shows; their memory is not the previews'.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.skin().pagePicturesFinished(); }, 60000));
 
     const int threadsBefore = test::ThreadCount();
     const int64_t residentBefore = test::ResidentKb();
