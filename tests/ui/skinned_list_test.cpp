@@ -19,7 +19,7 @@ namespace {
 
 using namespace vexa::testing;
 
-class ListBoxTest : public ::testing::Test {
+class SkinnedListTest : public ::testing::Test {
 protected:
     QWidget window;
     SkinnedList* list = new SkinnedList(&window, ID_MACRO_EVENT_LIST);
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(ListBoxTest, ADisabledListKeepsItsDarkBackgroundAndAnEmptyOneShowsNoScrollHandle)
+TEST_F(SkinnedListTest, ADisabledListKeepsItsDarkBackgroundAndAnEmptyOneShowsNoScrollHandle)
 {
     // Nothing to scroll: the scroll bar stays, without a handle to drag.
     EXPECT_FALSE(list->verticalScrollBar()->isEnabled());
@@ -82,7 +82,7 @@ TEST_F(ListBoxTest, ADisabledListKeepsItsDarkBackgroundAndAnEmptyOneShowsNoScrol
     list->setEnabled(true);
 }
 
-TEST_F(ListBoxTest, ALeftPressReportsTheNearestRowAndSelectsIt)
+TEST_F(SkinnedListTest, ALeftPressReportsTheNearestRowAndSelectsIt)
 {
     addRows(3);
     pressLeft(rowPoint(1));
@@ -98,7 +98,7 @@ TEST_F(ListBoxTest, ALeftPressReportsTheNearestRowAndSelectsIt)
     EXPECT_FALSE(ends[0][0].toBool());
 }
 
-TEST_F(ListBoxTest, NearestRowFollowsScrolling)
+TEST_F(SkinnedListTest, NearestRowFollowsScrolling)
 {
     addRows(20);
     list->doItemsLayout();
@@ -111,7 +111,7 @@ TEST_F(ListBoxTest, NearestRowFollowsScrolling)
     EXPECT_EQ(empty.nearestRow(QPoint(5, 5)), -1);
 }
 
-TEST_F(ListBoxTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
+TEST_F(SkinnedListTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
 {
     addRows(4);
     list->setCurrentRow(1);
@@ -128,7 +128,7 @@ TEST_F(ListBoxTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
     EXPECT_EQ(list->currentRow(), 1);
 }
 
-TEST_F(ListBoxTest, RightReleasesAreReportedOnlyWhenReportingIsOn)
+TEST_F(SkinnedListTest, RightReleasesAreReportedOnlyWhenReportingIsOn)
 {
     addRows(4);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
@@ -141,7 +141,7 @@ TEST_F(ListBoxTest, RightReleasesAreReportedOnlyWhenReportingIsOn)
     EXPECT_EQ(list->currentRow(), 2);
 }
 
-TEST_F(ListBoxTest, TheHotRowFollowsThePointerInHoverStyle)
+TEST_F(SkinnedListTest, TheHotRowFollowsThePointerInHoverStyle)
 {
     list->setSelectionStyle(false);
     addRows(4);
@@ -154,7 +154,7 @@ TEST_F(ListBoxTest, TheHotRowFollowsThePointerInHoverStyle)
     EXPECT_EQ(list->hotRow(), -1);
 }
 
-TEST_F(ListBoxTest, IconsAndTextIndents)
+TEST_F(SkinnedListTest, IconsAndTextIndents)
 {
     list->addRow(QStringLiteral("plain"), 0);
     list->addRow(QStringLiteral("marked"), 1);
@@ -174,7 +174,7 @@ TEST_F(ListBoxTest, IconsAndTextIndents)
     EXPECT_LT(firstInkColumn(1), 16);
 }
 
-TEST_F(ListBoxTest, EventRowsTakeTheTextAndIconOfTheirEntry)
+TEST_F(SkinnedListTest, EventRowsTakeTheTextAndIconOfTheirEntry)
 {
     list->addEventRow({ 250, MACRO_DELAY_CODE });
     list->addEventRow({ 1, 0x1E });
@@ -186,7 +186,7 @@ TEST_F(ListBoxTest, EventRowsTakeTheTextAndIconOfTheirEntry)
     EXPECT_EQ(list->rowText(1), list->rowText(2));
 }
 
-TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
+TEST_F(SkinnedListTest, TheDelayEditorCommitsWithEnter)
 {
     struct Case {
         QString typed; // keys typed over the selected text; "\b" clears it
@@ -229,7 +229,7 @@ TEST_F(ListBoxTest, TheDelayEditorCommitsWithEnter)
     }
 }
 
-TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
+TEST_F(SkinnedListTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
 {
     list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
     list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
@@ -251,7 +251,7 @@ TEST_F(ListBoxTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
     EXPECT_EQ(edits.size(), 0);
 }
 
-TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
+TEST_F(SkinnedListTest, NewRowsCloseTheEditorWithoutAChange)
 {
     struct Case {
         const char* name;
@@ -289,7 +289,7 @@ TEST_F(ListBoxTest, NewRowsCloseTheEditorWithoutAChange)
     }
 }
 
-TEST_F(ListBoxTest, NoSelectionNoEditor)
+TEST_F(SkinnedListTest, NoSelectionNoEditor)
 {
     list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
     list->openDelayEditor();
@@ -297,7 +297,7 @@ TEST_F(ListBoxTest, NoSelectionNoEditor)
     EXPECT_EQ(list->editedRow(), -1);
 }
 
-TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
+TEST(MacroPicker, HeightFollowsTheRowsUpToSix)
 {
     QWidget owner;
     const QImage background = solid(120, 200, Qt::darkGray);
@@ -317,7 +317,7 @@ TEST(MacroNameMenu, HeightFollowsTheRowsUpToSix)
     EXPECT_EQ(shown.pixelColor(119, 29), QColor(Qt::darkGray));
 }
 
-TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
+TEST(MacroPicker, AClickOnARowChoosesAtOnce)
 {
     QWidget owner;
     MacroPicker menu(&owner, QPoint(0, 0), { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") },
@@ -328,7 +328,7 @@ TEST(MacroNameMenu, AClickOnARowChoosesAtOnce)
     EXPECT_EQ(chosen[0][0].toInt(), 1);
 }
 
-TEST(MacroNameMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
+TEST(MacroPicker, EscapeOrAPressOutsideClosesItWithoutAChoice)
 {
     // A popup takes the keyboard: keys go to its focus widget, or to the popup itself.
     const auto keyReceiver = [](QWidget& popup) { return popup.focusWidget() ? popup.focusWidget() : &popup; };
@@ -363,7 +363,7 @@ TEST(MacroNameMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
 }
 
 // The macro name list beside a key button, in one window, as on the keys page.
-class ListDragTest : public ::testing::Test {
+class SkinnedListDragTest : public ::testing::Test {
 protected:
     QWidget window;
     SkinnedList* names = new SkinnedList(&window, ID_MACRO_NAME_LIST);
@@ -395,7 +395,7 @@ protected:
     QPoint rowInWindow(int row) { return QPoint(30, 10 + row * 14 + 5); }
 };
 
-TEST_F(ListDragTest, DraggingTheThirdNameOntoAKeyDropsItsNumber)
+TEST_F(SkinnedListDragTest, DraggingTheThirdNameOntoAKeyDropsItsNumber)
 {
     QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(2));
     QTest::mouseMove(handle(), QPoint(120, 50));
@@ -414,7 +414,7 @@ TEST_F(ListDragTest, DraggingTheThirdNameOntoAKeyDropsItsNumber)
     EXPECT_EQ(names->currentRow(), 2);
 }
 
-TEST_F(ListDragTest, AFilteredListDragsTheMacroItsRowShows)
+TEST_F(SkinnedListDragTest, AFilteredListDragsTheMacroItsRowShows)
 {
     names->setDragNumber([](int row) { return 200 + (row == 0 ? 3 : row); });
     QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(0));
@@ -424,7 +424,7 @@ TEST_F(ListDragTest, AFilteredListDragsTheMacroItsRowShows)
     EXPECT_EQ(drops[0][0].toInt(), 203);
 }
 
-TEST_F(ListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
+TEST_F(SkinnedListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
 {
     QTest::mousePress(handle(), Qt::LeftButton, {}, rowInWindow(1));
     QTest::mouseMove(handle(), QPoint(350, 170));
@@ -434,7 +434,7 @@ TEST_F(ListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
     EXPECT_FALSE(ends[0][0].toBool());
 }
 
-TEST_F(ListDragTest, TheListTakesNoDrops)
+TEST_F(SkinnedListDragTest, TheListTakesNoDrops)
 {
     key->m_dragSource = true;
     QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(260, 60));

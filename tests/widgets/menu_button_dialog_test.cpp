@@ -23,7 +23,7 @@ namespace {
 
 using namespace vexa::testing;
 
-TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
+TEST(SkinnedMenu, ItemRowsLeaveAPixelAboveAndBelow)
 {
     struct Case {
         int index, count, height;
@@ -45,7 +45,7 @@ TEST(BmpMenu, ItemRowsLeaveAPixelAboveAndBelow)
     }
 }
 
-TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
+TEST(SkinnedMenu, ChoosingAnItemReportsItsPosition)
 {
     QWidget owner;
     SkinnedMenu menu(&owner);
@@ -73,7 +73,7 @@ TEST(BmpMenu, ChoosingAnItemReportsItsPosition)
     EXPECT_EQ(menu.items()[1].value, 21);
 }
 
-TEST(BmpMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
+TEST(SkinnedMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
 {
     struct Case {
         const char* name;
@@ -112,7 +112,7 @@ TEST(BmpMenu, EscapeOrAPressOutsideClosesItWithoutAChoice)
     }
 }
 
-TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
+TEST(SkinnedMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
 {
     QWidget owner;
     SkinnedMenu menu(&owner);
@@ -127,7 +127,7 @@ TEST(BmpMenu, ItemsBeyondTheLimitsAreRefusedOrCut)
 }
 
 // Region button pictures: a magenta key colour around a blue disc-like body.
-class RgnButtonTest : public ::testing::Test {
+class ShapedButtonTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QWidget parent;
@@ -155,7 +155,7 @@ protected:
     QColor shown() { return button->grab().toImage().pixelColor(5, 5); }
 };
 
-TEST_F(RgnButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
+TEST_F(ShapedButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
 {
     EXPECT_EQ(button->geometry(), QRect(30, 40, 20, 10)); // sized to its picture, corner kept
     const QImage picture = button->picture(ShapedWidget::Normal);
@@ -166,7 +166,7 @@ TEST_F(RgnButtonTest, ShapeLeavesOutExactlyTheKeyColouredPixels)
     EXPECT_EQ(button->mask(), button->shape());
 }
 
-TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
+TEST_F(ShapedButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
 {
     QSignalSpy commands(button, &ShapedButton::activated);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
@@ -181,7 +181,7 @@ TEST_F(RgnButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
     EXPECT_EQ(commands.size(), 1);
 }
 
-TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
+TEST_F(ShapedButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     EXPECT_EQ(button->state(), ShapedButton::State::Hover);
@@ -193,14 +193,14 @@ TEST_F(RgnButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
-TEST_F(RgnButtonTest, HoverStaysWhileThePointerIsInside)
+TEST_F(ShapedButtonTest, HoverStaysWhileThePointerIsInside)
 {
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
     EXPECT_EQ(button->state(), ShapedButton::State::Hover);
 }
 
-TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
+TEST_F(ShapedButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
 {
     button->setToggle(true);
     sendMouse(button, QEvent::MouseButtonPress, QPoint(0, 0)); // outside the shape
@@ -215,7 +215,7 @@ TEST_F(RgnButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
     EXPECT_FALSE(button->isHoverTimerActive());
 }
 
-TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
+TEST_F(ShapedButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
 {
     button->setEnabled(false);
     EXPECT_EQ(button->state(), ShapedButton::State::Disabled);
@@ -225,7 +225,7 @@ TEST_F(RgnButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
-TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
+TEST_F(ShapedButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
 {
     ShapedWidget window(&parent);
     window.setImages(
@@ -245,7 +245,7 @@ TEST_F(RgnButtonTest, ThePlainRegionWindowShowsPressedOnlyWhilePressedInside)
     EXPECT_EQ(colour(), QColor(Qt::blue));
 }
 
-TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
+TEST(ShapedButton, AMissingPictureGivesAnEmptyButton)
 {
     QWidget parent;
     ShapedButton button(&parent);
@@ -254,7 +254,7 @@ TEST(RgnButton, AMissingPictureGivesAnEmptyButton)
     EXPECT_TRUE(button.shape().isEmpty());
 }
 
-TEST(WarningDlg, KindsPickFileBackgroundAndButtons)
+TEST(WarningDialog, KindsPickFileBackgroundAndButtons)
 {
     struct Case {
         int kind;
@@ -277,7 +277,7 @@ TEST(WarningDlg, KindsPickFileBackgroundAndButtons)
 }
 
 // A skin folder with the reset dialog's file and pictures.
-class WarningDlgTest : public ::testing::Test {
+class WarningDialogTest : public ::testing::Test {
 protected:
     QTemporaryDir program;
 
@@ -317,7 +317,7 @@ public:
     }
 };
 
-TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
+TEST_F(WarningDialogTest, ConfirmationIsOkOnlyFromTheFirstButton)
 {
     const WarningSkin skin = WarningDialog::loadSkin(program.path(), 4);
     EXPECT_EQ(skin.background.pixelColor(0, 0), QColor(Qt::darkBlue));
@@ -332,7 +332,7 @@ TEST_F(WarningDlgTest, ConfirmationIsOkOnlyFromTheFirstButton)
     }
 }
 
-TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
+TEST_F(WarningDialogTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
 {
     WarningDialog dialog(nullptr, 3, WarningDialog::loadSkin(program.path(), 3));
     EXPECT_EQ(dialog.size(), QSize(100, 60));
@@ -346,7 +346,7 @@ TEST_F(WarningDlgTest, TheDialogTakesItsMaskShapeAndItsButtonsTheirPictures)
     EXPECT_EQ(dialog.result(), WarningDialog::Cancel);
 }
 
-TEST_F(WarningDlgTest, AMissingSkinStillMakesAOneButtonDialog)
+TEST_F(WarningDialogTest, AMissingSkinStillMakesAOneButtonDialog)
 {
     const WarningSkin skin = WarningDialog::loadSkin(program.filePath("elsewhere"), 1);
     EXPECT_TRUE(skin.background.isNull());
