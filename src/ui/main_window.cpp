@@ -417,7 +417,7 @@ void MainWindow::perform(Command command, int argument)
     case Command::FilterMacros:
         return m_macroEditor->onFilter();
     case Command::ToggleMacroPicker:
-        return toggleMacroNameMenu();
+        return toggleMacroPicker();
     case Command::ModifyEntry:
         return m_macroEditor->onModify();
     case Command::DeleteEntry:
@@ -698,7 +698,7 @@ void MainWindow::clearSelectedColors()
     m_lighting->postPreview();
 }
 
-void MainWindow::toggleMacroNameMenu()
+void MainWindow::toggleMacroPicker()
 {
     if (m_macroMenu) {
         dismissPopup(m_macroMenu);

@@ -161,7 +161,7 @@ private:
     void toggleExtraPosition(int key, int position);
     void choosePreset(int index);
     void clearSelectedColors();
-    void toggleMacroNameMenu();
+    void toggleMacroPicker();
     void showMessage(const QString& text);
     void connectSliders();
     void onBrightnessChosen(int position);
