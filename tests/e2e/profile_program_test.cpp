@@ -44,7 +44,6 @@ bool waitForDialogs(const ProgramSession& session, size_t count)
                                          << QJsonDocument(effect).toJson(QJsonDocument::Compact).toStdString();
 }
 
-/// The key positions the service holds macros for.
 TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
 {
     if (!ProgramSession::canRun())

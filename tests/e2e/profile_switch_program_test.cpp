@@ -62,6 +62,16 @@ pid_t servicePid(const ProgramSession& session)
     return match.hasMatch() ? static_cast<pid_t>(match.captured(1).toLong()) : 0;
 }
 
+/// Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
+void seedTwoProfiles(ProgramSession& session)
+{
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("GROUP0", "LedStyle", "4");
+    session.seedConfigValue("GROUP1", "LedStyle", "6");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+}
+
 std::string helperPath()
 {
     return ProgramSession::programFolder() + "../tests/e2e/class_window";
@@ -76,12 +86,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         GTEST_SKIP() << "openbox is not installed: no window manager keeps the active-window property";
 
     ProgramSession session;
-    // Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
-    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    session.seedConfigValue("GROUP0", "LedStyle", "4");
-    session.seedConfigValue("GROUP1", "LedStyle", "6");
-    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
-    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    seedTwoProfiles(session);
     // The tray stays off: this desktop has none, and the close must end the program.
     DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
     ASSERT_TRUE(windowManager.started());
@@ -218,13 +223,8 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
         GTEST_SKIP() << "openbox or trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
-    // Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
-    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    seedTwoProfiles(session);
     session.seedConfigValue("Setting", "TrayEnabled", "1");
-    session.seedConfigValue("GROUP0", "LedStyle", "4");
-    session.seedConfigValue("GROUP1", "LedStyle", "6");
-    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
-    session.seedConfigValue("GROUP1", "MacroName17", "demo");
     DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
     ASSERT_TRUE(windowManager.started());
     DisplayProcess tray(session, trayer,

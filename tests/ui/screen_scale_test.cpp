@@ -6,6 +6,7 @@
 #include "core/config/ini_file.h"
 #include "platform/images.h"
 #include "support/temp_dir.h"
+#include "support/user_folders.h"
 #include "support/picture_difference.h"
 #include "ui/main_skin.h"
 #include "ui/main_window.h"
@@ -15,7 +16,7 @@
 #include "widgets/skinned_push_button.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -48,14 +49,36 @@ QScreen* screenNamed(const char* name)
 /// pictures again, which takes a while on a loaded machine.
 bool waitForPictures(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(done, 30000);
 }
+
+/// A main window without a service, shown on the plain screen with all its pictures in place.
+struct WindowOnPlainScreen {
+    explicit WindowOnPlainScreen(QScreen* plain)
+        : window(optionsFor(data))
+    {
+        window.initialize();
+        window.setScreen(plain);
+        window.show();
+    }
+    bool picturesInPlace()
+    {
+        return waitForPictures([&] { return window.skin().pagePicturesFinished() && !window.skin().reloadPending(); });
+    }
+
+    static MainWindow::Options optionsFor(const test::TempDir& data)
+    {
+        MainWindow::Options options;
+        options.programFolder = kProgramFolder;
+        options.dataFolder = data.folder() + "Orvane Vexa/";
+        QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
+        options.startService = false;
+        return options;
+    }
+
+    test::TempDir data;
+    MainWindow window;
+};
 
 /// The keys page's picture as the skin carries it, plain or @2x.
 QImage mainPicture(bool fine)
@@ -73,18 +96,10 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
     ASSERT_TRUE(plain && fine) << "the offscreen platform did not take its screens";
     ASSERT_EQ(fine->devicePixelRatio(), 2.0);
 
-    test::TempDir data;
-    MainWindow::Options options;
-    options.programFolder = kProgramFolder;
-    options.dataFolder = data.folder() + "Orvane Vexa/";
-    QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
-    options.startService = false;
-    MainWindow window(std::move(options));
-    window.initialize();
-    window.setScreen(plain);
-    window.show();
+    WindowOnPlainScreen shown(plain);
+    MainWindow& window = shown.window;
     MainSkin& skin = window.skin();
-    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    ASSERT_TRUE(shown.picturesInPlace());
     const QSize windowSize = window.size();
     const QPoint recordPlace = skin.recordButton->pos();
     const QSize recordSize = skin.recordButton->size();
@@ -141,18 +156,10 @@ TEST(ScreenScaleTest, QuickMovesEndWithThePicturesOfTheLastScreen)
     QScreen* plain = screenNamed("plain");
     QScreen* fine = screenNamed("fine");
     ASSERT_TRUE(plain && fine);
-    test::TempDir data;
-    MainWindow::Options options;
-    options.programFolder = kProgramFolder;
-    options.dataFolder = data.folder() + "Orvane Vexa/";
-    QDir().mkpath(QString::fromStdString(options.dataFolder + "Macros"));
-    options.startService = false;
-    MainWindow window(std::move(options));
-    window.initialize();
-    window.setScreen(plain);
-    window.show();
+    WindowOnPlainScreen shown(plain);
+    MainWindow& window = shown.window;
     MainSkin& skin = window.skin();
-    ASSERT_TRUE(waitForPictures([&] { return skin.pagePicturesFinished() && !skin.reloadPending(); }));
+    ASSERT_TRUE(shown.picturesInPlace());
     for (QScreen* screen : { fine, plain, fine, plain, fine })
         window.setScreen(screen);
     ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
@@ -193,12 +200,7 @@ int main(int argc, char** argv)
     ]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
-    QDir().mkpath(home.path() + "/config");
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(
-        home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    vexa::test::useTemporaryUserFolders(home.path());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
