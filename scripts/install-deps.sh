@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev nlohmann-json3-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libx11-dev libxi-dev libxcb1-dev libevdev-dev libudev-dev libsystemd-dev
-  xvfb xauth x11-apps imagemagick xdotool openbox trayer gdb
+  xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer gdb
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
 # The sanitizer and fuzzing compiler and the package checkers.

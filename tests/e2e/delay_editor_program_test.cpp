@@ -49,7 +49,7 @@ bool editorShown(const QImage& row)
 TEST(DelayEditorProgramTest, ChoosingAnotherMacroClosesTheDelayEditorWithoutAChange)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("first", tapWithDelays(100, 200));
     session.seedMacro("second", tapWithDelays(300, 400));

@@ -62,7 +62,7 @@ class HiDpiProgramTest : public ::testing::TestWithParam<Scale> { };
 TEST_P(HiDpiProgramTest, WindowScalesAndShowsThePicturesMadeForItsScale)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     const Scale scale = GetParam();
     ProgramSession::Options options;
     options.screen = "2000x1600x24";

@@ -37,7 +37,7 @@ const std::vector<MacroEvent> kTap { { 1, 4 }, { 0, 4 } };
 TEST(KeyBindingProgramTest, ABoundKeyDraggedOffItsButtonLosesItsMacro)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     struct Case {
         const char* name;
         int key;
@@ -82,7 +82,7 @@ TEST(KeyBindingProgramTest, ABoundKeyDraggedOffItsButtonLosesItsMacro)
 TEST(KeyBindingProgramTest, AClickedKeyKeepsItsMacroWhenAMacroNameIsDraggedAcrossIt)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     struct Case {
         bool quick;
         int clicked;

@@ -124,7 +124,7 @@ protected:
     void SetUp() override
     {
         if (!ProgramSession::canRun())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+            GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     }
 
     /// Starts the program (after the seeds) and opens the lighting page.

@@ -103,7 +103,7 @@ LanguageLook lookUnder(const char* locale, const char* screenshot)
 TEST(LookProgramTest, TheWindowAndItsMessagesFollowTheLocaleAndStayDark)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     const LanguageLook english = lookUnder("C.UTF-8", "look_english");
     const LanguageLook chinese = lookUnder("zh_CN.UTF-8", "look_chinese");
     // A locale asking for English first is English, although a Chinese translation is there.
@@ -129,7 +129,7 @@ TEST(LookProgramTest, TheWindowAndItsMessagesFollowTheLocaleAndStayDark)
 TEST(LookProgramTest, ListsStayDarkWhenDisabledAndShowNoHandleWithNothingToScroll)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("demo", {});
     // More macros than the macro chooser's menu shows at once: it scrolls.
@@ -183,7 +183,7 @@ TEST(LookProgramTest, ListsStayDarkWhenDisabledAndShowNoHandleWithNothingToScrol
 TEST(LookProgramTest, ABoundKeyKeepsItsLegendAndShowsTheNameElidedOnTheCap)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("Second", { { 1, 4 }, { 0, 4 } });
     session.seedConfigValue("GROUP0", "ButtonFunc" + std::to_string(kKeyQ + 1), "17");

@@ -28,7 +28,7 @@ void typeSlowly(const ProgramSession& session, const std::string& keys, int paus
 TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("take", {});
     ASSERT_TRUE(session.start()) << session.describe();
@@ -125,7 +125,7 @@ TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
 TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("edit", { keyDown('A'), delayOf(100), keyUp('A'), keyDown('B'), keyUp('B') });
     ASSERT_TRUE(session.start()) << session.describe();

@@ -66,7 +66,7 @@ void clickIn(const ProgramSession& session, const ShownWindow& window, QPoint po
 TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     const Entries base { keyDown('A'), keyUp('A') };
     session.seedMacro("base", base);
@@ -122,7 +122,7 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
 TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     const Entries goneEntries { keyDown('G'), delayOf(40), keyUp('G') };
     session.seedMacro("gone", goneEntries);
@@ -167,7 +167,7 @@ TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
 TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     const Entries demo { keyDown('D'), delayOf(120), keyUp('D'), keyDown('E'), keyUp('E') };
     const Entries other { keyDown('O'), keyUp('O') };
@@ -247,7 +247,7 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
 TEST(MacroLibraryProgramTest, ClearingAllKeysUnbindsThemInTheFileAndTheService)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("one", { keyDown('A'), keyUp('A') });
     session.seedMacro("two", { keyDown('B'), keyUp('B') });

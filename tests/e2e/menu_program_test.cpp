@@ -58,7 +58,7 @@ std::vector<MacroEvent> keyTaps(int taps)
 TEST(MenuProgramTest, QuickAndSlowClicksChooseFromTheMacroNameMenuAndTheEffectMenu)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     // Each macro shows a different number of entries once it is chosen.
     const std::vector<std::pair<std::string, int>> macros { { "alpha", 1 }, { "bravo", 2 }, { "charlie", 3 } };
@@ -121,7 +121,7 @@ TEST(MenuProgramTest, QuickAndSlowClicksChooseFromTheMacroNameMenuAndTheEffectMe
 TEST(MenuProgramTest, EscapeOrAClickOutsideClosesAMenuWithoutAChoice)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("alpha", keyTaps(2));
     ASSERT_TRUE(session.start()) << session.describe();

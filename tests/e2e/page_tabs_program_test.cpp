@@ -12,7 +12,7 @@ using test::ProgramSession;
 TEST(PageTabsProgramTest, ClickingTheTabOfThePageShownKeepsItHighlighted)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     ASSERT_TRUE(session.start()) << session.describe();
 

@@ -47,7 +47,7 @@ bool waitForDialogs(const ProgramSession& session, size_t count)
 TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     // Key 17 (index 16) plays the macro "demo"; the lighting is Reactive at brightness 100.
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });

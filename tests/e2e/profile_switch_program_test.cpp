@@ -29,28 +29,6 @@ namespace {
 
 using test::ProgramSession;
 
-/// A process started on the session's display, killed at the end of the test.
-class DisplayProcess {
-public:
-    DisplayProcess(const ProgramSession& session, const QString& program, const QStringList& arguments)
-    {
-        m_process.setProcessEnvironment(session.environment());
-        // Unread output would fill the pipe and stop the process.
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(program, arguments);
-    }
-    ~DisplayProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool started() { return m_process.waitForStarted(5000); }
-
-private:
-    QProcess m_process;
-};
-
 /// The process id the running service wrote into its state file; 0 when there is none.
 pid_t servicePid(const ProgramSession& session)
 {
@@ -80,16 +58,11 @@ std::string helperPath()
 TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlotsChosenByHand)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty())
-        GTEST_SKIP() << "openbox is not installed: no window manager keeps the active-window property";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
 
     ProgramSession session;
     seedTwoProfiles(session);
     // The tray stays off: this desktop has none, and the close must end the program.
-    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
-    ASSERT_TRUE(windowManager.started());
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("getactivewindow").empty(); }))
         << "the window manager keeps no active window";
@@ -97,10 +70,10 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     const qint64 modeOfProfile1 = session.serviceEffectMode();
     EXPECT_TRUE(session.serviceMacroKeys().empty());
 
-    DisplayProcess game(session, QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") });
-    DisplayProcess tool(session, QString::fromStdString(helperPath()), { QStringLiteral("tool-b"), QStringLiteral("VexaTool") });
-    DisplayProcess nameless(session, QString::fromStdString(helperPath()), { QStringLiteral("nameless-c") });
-    ASSERT_TRUE(game.started() && tool.started() && nameless.started()) << helperPath();
+    const auto game = session.startOnDisplay(QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") });
+    const auto tool = session.startOnDisplay(QString::fromStdString(helperPath()), { QStringLiteral("tool-b"), QStringLiteral("VexaTool") });
+    const auto nameless = session.startOnDisplay(QString::fromStdString(helperPath()), { QStringLiteral("nameless-c") });
+    ASSERT_TRUE(game->started() && tool->started() && nameless->started()) << helperPath();
     std::string gameId, toolId, namelessId;
     ASSERT_TRUE(ProgramSession::waitFor([&] {
         gameId = session.xdotool("search --name '^game-a$'");
@@ -216,22 +189,19 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
 TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAndQuitsAsTheCloseDoes)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (openbox.isEmpty() || trayer.isEmpty())
-        GTEST_SKIP() << "openbox or trayer is not installed: this display can show no system tray";
+    if (trayer.isEmpty())
+        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
     seedTwoProfiles(session);
     session.seedConfigValue("Setting", "TrayEnabled", "1");
-    DisplayProcess windowManager(session, openbox, { QStringLiteral("--sm-disable") });
-    ASSERT_TRUE(windowManager.started());
-    DisplayProcess tray(session, trayer,
+    const auto tray = session.startOnDisplay(trayer,
         { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
             QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
             QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
-    ASSERT_TRUE(tray.started());
+    ASSERT_TRUE(tray->started());
     std::string trayWindow;
     ASSERT_TRUE(ProgramSession::waitFor([&] {
         trayWindow = session.xdotool("search --class '^trayer$'");

@@ -16,7 +16,7 @@ using test::ProgramSession;
 TEST(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceOnAKey)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("demo", {});
     ASSERT_TRUE(session.start()) << session.describe();

@@ -155,7 +155,7 @@ std::string seen(const ServiceWatcher& watcher)
 TEST(WindowProgramTest, StatisticsStartAndStopAMeasurementAndShowItsResult)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedConfigValue("Setting", "ShowStatistics", "1");
     ASSERT_TRUE(session.start()) << session.describe();
@@ -198,7 +198,7 @@ TEST(WindowProgramTest, StatisticsStartAndStopAMeasurementAndShowItsResult)
 TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWithoutSaving)
 {
     if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     struct Row {
         const char* what;
         bool desktopClose;

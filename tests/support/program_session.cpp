@@ -70,6 +70,7 @@ ProgramSession::ProgramSession(const Options& options)
     : m_display(std::chrono::seconds(20), options.screen)
     , m_dataFolder(m_temp.folder() + "config/Orvane Vexa/")
     , m_runtimeFolder(m_temp.folder() + "run/")
+    , m_wantsWindowManager(options.windowManager)
 {
     std::filesystem::create_directories(m_runtimeFolder);
     std::filesystem::permissions(m_runtimeFolder, std::filesystem::perms::owner_all);
@@ -86,6 +87,9 @@ ProgramSession::ProgramSession(const Options& options)
         m_environment.insert(name, value);
     m_program.setProcessEnvironment(m_environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
+    // The window manager comes first, so that what a test starts before the program is managed too.
+    if (m_wantsWindowManager && !m_display.name().empty())
+        startWindowManager();
 }
 
 ProgramSession::~ProgramSession()
@@ -103,7 +107,7 @@ ProgramSession::~ProgramSession()
 
 bool ProgramSession::canRun()
 {
-    return canTypeOnVirtualDisplay();
+    return canTypeOnVirtualDisplay() && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
 }
 
 void ProgramSession::seedFile(const std::string& relativePath, const std::string& bytes)
@@ -143,6 +147,10 @@ bool ProgramSession::start()
 {
     if (m_display.name().empty())
         return false;
+    if (m_wantsWindowManager && !(m_windowManager && m_windowManager->running())) {
+        m_output += "openbox did not start managing the display\n";
+        return false;
+    }
     m_program.start(QString::fromStdString(kProgramFolder + "vexa-config"), {});
     if (!m_program.waitForStarted(30000))
         return false;
@@ -151,6 +159,24 @@ bool ProgramSession::start()
         return false;
     }
     return waitForService();
+}
+
+bool ProgramSession::startWindowManager()
+{
+    m_windowManager = startOnDisplay(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    if (!m_windowManager->started())
+        return false;
+    // openbox names its check window on the root window once it manages the screen.
+    return waitFor([&] {
+        return m_windowManager->running()
+            && outputOnDisplay(m_display.name(), "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id")
+            != std::string::npos;
+    });
+}
+
+std::unique_ptr<DisplayProcess> ProgramSession::startOnDisplay(const QString& program, const QStringList& arguments) const
+{
+    return std::make_unique<DisplayProcess>(m_environment, program, arguments);
 }
 
 void ProgramSession::recordThreadStacks()

@@ -1,15 +1,18 @@
 #pragma once
 
 // One run of the real program for a scenario test: vexa-config with its keyboard service, on an
-// Xvfb display of its own, in a fresh data folder, driven by real X input through xdotool.
+// Xvfb display of its own managed by a window manager (openbox) as a desktop is, in a fresh data
+// folder, driven by real X input through xdotool.
 //
-//   if (!test::ProgramSession::canRun()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+//   if (!test::ProgramSession::canRun()) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
 //   test::ProgramSession session;                       // temp folders + Xvfb; nothing runs yet
 //   session.seedMacro("demo", { { 1, 4 }, { 50, MACRO_DELAY_CODE }, { 0, 4 } });  // optional, before start()
 //   session.seedConfigValue("GROUP0", "LedStyle", "9"); // config.ini: the program's defaults plus this
 //   session.seedFile("Macros/raw.ini", "...");          // any file inside the data folder
 //   session.setLocale("zh_CN.UTF-8");                   // the user's language (LANG); before start()
 //   ProgramSession scaled({ "2000x1600x24", { { "QT_SCALE_FACTOR", "2" } } });  // a larger screen, more variables
+//   ProgramSession bare({ .windowManager = false });    // a display without a window manager
+//   session.startOnDisplay("xcalc", {});                // another application on the display (DisplayProcess)
 //   ASSERT_TRUE(session.start()) << session.describe();  // window shown, service attached with lighting
 //
 // Input, all in window coordinates (the window's top-left corner is (0, 0)):
@@ -48,6 +51,7 @@
 
 #include "core/config/ini_file.h"
 #include "core/macros/macro_model.h"
+#include "support/display_process.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 
@@ -61,6 +65,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +78,7 @@ public:
     struct Options {
         std::string screen = "1280x900x24"; // Xvfb's screen: width x height x depth
         std::vector<std::pair<QString, QString>> environment; // variables added to the program's
+        bool windowManager = true; // openbox manages the display, as on a desktop
     };
 
     ProgramSession();
@@ -81,7 +87,7 @@ public:
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
 
-    /// Whether scenario tests can run here (Xvfb and xdotool installed).
+    /// Whether scenario tests can run here (Xvfb, xdotool and openbox installed).
     static bool canRun();
 
     /// Files placed in the data folder before start(); `relativePath` may name a subfolder.
@@ -100,6 +106,9 @@ public:
     /// holds the lighting the program pushes after connecting. False (see describe()) otherwise.
     bool start();
     bool running() const;
+    /// Starts another program on this display (an application the user has open); it ends with
+    /// the returned object.
+    std::unique_ptr<DisplayProcess> startOnDisplay(const QString& program, const QStringList& arguments) const;
 
     const std::string& display() const { return m_display.name(); }
     const std::string& dataFolder() const { return m_dataFolder; }
@@ -163,6 +172,7 @@ public:
 private:
     std::vector<std::string> dialogIds() const;
 
+    bool startWindowManager();
     bool waitForWindow();
     void recordThreadStacks();
     bool waitForService();
@@ -173,6 +183,8 @@ private:
     std::string m_dataFolder;
     std::string m_runtimeFolder;
     QProcessEnvironment m_environment;
+    bool m_wantsWindowManager;
+    std::unique_ptr<DisplayProcess> m_windowManager;
     QProcess m_program;
     QByteArray m_output;
     QPoint m_origin;
