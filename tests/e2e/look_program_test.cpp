@@ -68,6 +68,16 @@ int differingPixels(const QImage& a, const QImage& b)
     return count;
 }
 
+/// The macro chooser as the screen shows it once its caption is drawn (the window manager maps the
+/// window before its first paint).
+QImage shownChooser(const ProgramSession& session)
+{
+    const QRect chooser = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 9);
+    EXPECT_TRUE(session.waitForScreen(chooser, [](const QImage& shown) { return !shown.isNull() && brightest(shown) >= 0xA0; }))
+        << "the chooser shows no caption";
+    return session.grab(chooser);
+}
+
 /// The macro chooser's caption and the message box for a missing name, under `locale`.
 struct LanguageLook {
     QImage chooser;
@@ -80,8 +90,7 @@ LanguageLook lookUnder(const char* locale, const char* screenshot)
     session.setLocale(QString::fromLatin1(locale));
     EXPECT_TRUE(session.start()) << session.describe();
     LanguageLook look;
-    const QRect chooser = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 9);
-    look.chooser = session.grab(chooser);
+    look.chooser = shownChooser(session);
     session.saveScreen(screenshot);
     // The add button with an empty name box asks for a name in a message box.
     session.click(test::controlPoint(test::AddMacro));
@@ -110,7 +119,7 @@ TEST(LookProgramTest, TheWindowAndItsMessagesFollowTheLocaleAndStayDark)
     ProgramSession session;
     session.setLocale(QStringLiteral("en_US.UTF-8"));
     ASSERT_TRUE(session.start()) << session.describe();
-    const QImage englishFirst = session.grab(ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 9));
+    const QImage englishFirst = shownChooser(session);
 
     ASSERT_FALSE(english.chooser.isNull());
     ASSERT_FALSE(chinese.chooser.isNull());
