@@ -17,6 +17,10 @@ It keeps a lock file in the runtime folder (XDG_RUNTIME_DIR) so that only one co
         <source>The Vexa keyboard configurator cannot start: its skin %1 cannot be read.</source>
         <translation>Vexa 键盘配置程序无法启动：无法读取皮肤文件 %1。</translation>
     </message>
+    <message>
+        <source>The Vexa keyboard configurator is running already but did not answer the request to show its window. If it does not come back, end it (for example with &quot;pkill vexa-config&quot;) and start it again.</source>
+        <translation>Vexa 键盘配置程序已在运行，但没有响应显示其窗口的请求。如果窗口没有出现，请结束该程序（例如使用 &quot;pkill vexa-config&quot;）后重新启动。</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

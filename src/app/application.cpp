@@ -4,6 +4,8 @@
 #include "platform/queued_before_input.h"
 #include "app/command_line.h"
 #include "core/config/data_folders.h"
+#include "system/log_categories.h"
+#include "system/show_request.h"
 #include "system/single_instance.h"
 #include "platform/dark_look.h"
 #include "platform/translations.h"
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <cstdio>
@@ -72,9 +75,9 @@ void prepareApplication(QApplication& application)
     applyDarkLook(application);
 }
 
-/// A start that cannot go on says why on stderr, and in a message box when there is a display.
-/// The text is made once the application (and so the translation) is there, where it can be.
-int reportStartFailure(int& argc, char** argv, const std::function<QString()>& text)
+/// Says `text` on stderr, and in a message box when there is a display. The text is made once
+/// the application (and so the translation) is there, where it can be.
+void tellUser(int& argc, char** argv, const std::function<QString()>& text)
 {
     std::unique_ptr<QApplication> created;
     if (hasDisplay() && !QCoreApplication::instance()) {
@@ -83,9 +86,14 @@ int reportStartFailure(int& argc, char** argv, const std::function<QString()>& t
     }
     const QString message = text();
     std::fprintf(stderr, "vexa-config: %s\n", qPrintable(message));
-    if (!hasDisplay())
-        return 1;
-    QMessageBox::critical(nullptr, QCoreApplication::translate("Application", "Vexa keyboard configurator"), message);
+    if (hasDisplay())
+        QMessageBox::critical(nullptr, QCoreApplication::translate("Application", "Vexa keyboard configurator"), message);
+}
+
+/// A start that cannot go on says why; the exit status of such a start.
+int reportStartFailure(int& argc, char** argv, const std::function<QString()>& text)
+{
+    tellUser(argc, argv, text);
     return 1;
 }
 
@@ -122,6 +130,14 @@ int Application::initialize(int& argc, char** argv)
     case SingleInstanceLock::Status::Acquired:
         break;
     case SingleInstanceLock::Status::HeldByAnotherCopy:
+        // The running copy shows its window, also when it is hidden in the tray.
+        if (!requestShow(RuntimeFolder(), showRequestFromEnvironment(), std::chrono::seconds(5)))
+            tellUser(argc, argv, [] {
+                return QCoreApplication::translate("Application",
+                    "The Vexa keyboard configurator is running already but did not answer the request to show "
+                    "its window. If it does not come back, end it (for example with \"pkill vexa-config\") and "
+                    "start it again.");
+            });
         return 0;
     case SingleInstanceLock::Status::Failed:
         return reportStartFailure(argc, argv, [&lock] { return lockFailureText(lock.failure()); });
@@ -148,6 +164,12 @@ int Application::initialize(int& argc, char** argv)
     QObject::connect(&window, &MainWindow::finished, &application, [&application] { application.quit(); });
     window.initialize();
     window.show();
+    ShowRequestListener showRequests;
+    if (showRequests.listen(RuntimeFolder()))
+        QObject::connect(&showRequests, &ShowRequestListener::showRequested, &window,
+            [&window](const ShowRequest& request) { window.bringToFront(request.activationToken); });
+    else
+        qCWarning(lcDesktop, "A later start cannot show this window: %s", showRequests.failure().c_str());
     application.exec();
     window.shutdown();
     return 0;

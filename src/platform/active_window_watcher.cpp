@@ -1,5 +1,7 @@
 #include "platform/active_window_watcher.h"
 
+#include "system/log_categories.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +22,6 @@
 #include <set>
 
 namespace vexa {
-
-Q_LOGGING_CATEGORY(lcDesktop, "vexa.desktop", QtInfoMsg)
 
 namespace {
 

@@ -145,11 +145,7 @@ MainWindow::MainWindow(Options options)
         refreshAfterProfileChange();
         update();
     });
-    connect(m_profileSwitcher.get(), &ProfileSwitcher::showWindowRequested, this, [this] {
-        show();
-        raise();
-        activateWindow();
-    });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::showWindowRequested, this, [this] { bringToFront(); });
     connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(Command::SaveAndClose); });
     buildCommandTable();
     connectControls();
@@ -963,6 +959,19 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void MainWindow::bringToFront(const QString& activationToken)
+{
+    // Qt's Wayland platform hands this token to the compositor with the next activation.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

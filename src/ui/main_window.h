@@ -87,6 +87,10 @@ public:
     void runCommand(Command command);
     void showPage(Page page);
     void showMenu(QWidget* anchor, MenuKind kind);
+    /// Shows the window, hidden in the tray or minimised as it may be, raises it and asks the
+    /// desktop for the focus; `activationToken` is the desktop's token of the start that asked
+    /// (Wayland), empty when there is none.
+    void bringToFront(const QString& activationToken = {});
     void refreshKeyButtons();
     void refreshAfterProfileChange();
 

@@ -115,6 +115,8 @@ public:
     const std::string& runtimeFolder() const { return m_runtimeFolder; }
     const QProcessEnvironment& environment() const { return m_environment; }
     QPoint windowOrigin() const { return m_origin; }
+    /// The main window's X id, as xdotool prints it.
+    const std::string& windowId() const { return m_windowId; }
 
     std::string xdotool(const std::string& arguments) const;
     /// Where this build's program, service and skin lie (with a trailing "/").
