@@ -314,7 +314,9 @@ void MacroEditor::setEditorControlsEnabled(bool enabled)
     for (int key : { 16, 17, 9, 6, 7, 8, 10, 11, 12, 13, 14, 2, 3, 4, 18, 19, 20 })
         enable(macroControl(key), enabled);
     enable(m_skin.macroNameList, enabled);
-    for (int key : { 10, 11, 12, 14, 15, 16, 17, 18, 19 })
+    // The page tabs and the profile row: a recording stays on the page and the profile it began in.
+    for (int key : { 10, 11, 12, 14, 15, 16, 17, 18, 19, SLOT_KEY_FIRST, SLOT_KEY_FIRST + 1, SLOT_KEY_FIRST + 2,
+             APP_BINDING_KEY })
         enable(mainControl(key), enabled);
     for (KeyButton* key : m_skin.KeyButtons)
         enable(key, enabled);

@@ -31,9 +31,15 @@ void ProfileFollower::start()
         applied.profiles[p].App = working.profiles[p].App;
 }
 
+bool ProfileFollower::isBlocked() const
+{
+    return m_blocker && m_blocker() != SwitchBlocker::None;
+}
+
 void ProfileFollower::chooseByHand(int profile)
 {
-    if (profile < 0 || profile >= PROFILE_COUNT)
+    // The tray's menu reaches this also while a macro is recorded or a dialog waits for an answer.
+    if (profile < 0 || profile >= PROFILE_COUNT || isBlocked())
         return;
     m_rules.onChosenByHand();
     if (profile == m_session.workingConfig().Profile)

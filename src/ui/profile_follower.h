@@ -28,7 +28,10 @@ public:
     /// The current profile's pending edits are saved and pushed as the system close does it, then
     /// `profile` becomes current, is saved and pushed. It holds until another application comes
     /// to the front.
+    /// Nothing happens while a switch is blocked (a recording, a drag, a dialog).
     void chooseByHand(int profile);
+    /// Whether something the user is doing forbids a switch now.
+    bool isBlocked() const;
     /// Another window came to the front: switches when the rules say so, without saving the
     /// pending edits of the profile left (they stay in memory for it). A switch that must wait
     /// is asked again a moment later.

@@ -48,6 +48,9 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
         connect(m_tray.get(), &ProfileTray::profileChosen, this, &ProfileSwitcher::chooseByHand);
         connect(m_tray.get(), &ProfileTray::showWindowRequested, this, &ProfileSwitcher::showWindowRequested);
         connect(m_tray.get(), &ProfileTray::quitRequested, this, &ProfileSwitcher::quitRequested);
+        // While a recording, a drag or a dialog blocks switching, the profiles show as unavailable.
+        connect(m_tray->menu(), &QMenu::aboutToShow, this,
+            [this] { m_tray->setProfilesEnabled(!m_follower->isBlocked()); });
     }
     if (SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY)) {
         tray->setCheckedLook(working.TrayEnabled == 1);
@@ -62,7 +65,9 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
 void ProfileSwitcher::chooseByHand(int profile)
 {
     m_follower->chooseByHand(profile);
-    showCurrentSlot(); // a click on the pressed slot leaves it pressed
+    // A click on the pressed slot leaves it pressed; a refused choice leaves the tray's check.
+    showCurrentSlot();
+    updateTray();
 }
 
 void ProfileSwitcher::onProfileChanged(int profile)

@@ -53,6 +53,12 @@ bool ProfileTray::isVisible() const
     return m_icon->isVisible();
 }
 
+void ProfileTray::setProfilesEnabled(bool enabled)
+{
+    for (QAction* action : m_profiles)
+        action->setEnabled(enabled);
+}
+
 void ProfileTray::setCurrentProfile(int profile)
 {
     for (int p = 0; p < 3; ++p)

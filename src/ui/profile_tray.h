@@ -25,6 +25,8 @@ public:
     void setVisible(bool visible);
     bool isVisible() const;
     void setCurrentProfile(int profile);
+    /// The profile entries can be chosen (false while a switch is blocked).
+    void setProfilesEnabled(bool enabled);
     QMenu* menu() const { return m_menu; }
 
 Q_SIGNALS:

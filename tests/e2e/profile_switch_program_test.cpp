@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -186,62 +187,107 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     EXPECT_TRUE(session.running());
 }
 
+/// A desktop with a system tray (trayer at the screen's bottom-right corner) in which the program
+/// shows its icon, and the icon's menu as a user opens it.
+class TrayDesktop {
+public:
+    explicit TrayDesktop(ProgramSession& session)
+        : m_session(session)
+    {
+    }
+
+    /// Starts the tray; true once it shows its panel.
+    bool start()
+    {
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        m_tray = m_session.startOnDisplay(trayer,
+            { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
+                QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
+        return m_tray->started()
+            && ProgramSession::waitFor([&] { return !m_session.xdotool("search --class '^trayer$'").empty(); });
+    }
+
+    /// After the program started: true once its icon shows in the tray.
+    bool waitForIcon()
+    {
+        // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
+        int screenWidth = 0, screenHeight = 0;
+        if (std::sscanf(m_session.xdotool("getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight) != 2)
+            return false;
+        m_iconPoint = std::to_string(screenWidth - 16) + " " + std::to_string(screenHeight - 16);
+        // The icon is embedded a moment after the window shows: wait until its red mark is there.
+        const QRect iconRect = QRect(screenWidth - 32, screenHeight - 32, 32, 32).translated(-m_session.windowOrigin());
+        const bool shown = m_session.waitForScreen(iconRect, [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
+                        return true;
+                }
+            return false;
+        });
+        // The icon is a window of the program too: menus are counted on top of it.
+        m_iconRects = m_session.dialogs();
+        return shown;
+    }
+
+    size_t iconWindows() const { return m_iconRects.size(); }
+
+    /// Opens the icon's menu by a right click; true once it shows.
+    bool openMenu()
+    {
+        m_session.xdotool("mousemove --sync " + m_iconPoint + " click 3");
+        return ProgramSession::waitFor(
+            [&] { return m_session.dialogs().size() == iconWindows() + 1; }, std::chrono::seconds(10));
+    }
+
+    /// The one window of the program that is neither the main window nor the icon's.
+    QRect shownMenu() const
+    {
+        for (const QRect& rect : m_session.dialogs())
+            if (std::find(m_iconRects.begin(), m_iconRects.end(), rect) == m_iconRects.end())
+                return rect;
+        return QRect();
+    }
+
+    bool menuClosed() const
+    {
+        return ProgramSession::waitFor([&] { return m_session.dialogs().size() == iconWindows(); });
+    }
+
+private:
+    ProgramSession& m_session;
+    std::unique_ptr<test::DisplayProcess> m_tray;
+    std::string m_iconPoint;
+    std::vector<QRect> m_iconRects;
+};
+
+bool trayerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty();
+}
+
 TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAndQuitsAsTheCloseDoes)
 {
     if (!ProgramSession::canRun())
         GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (trayer.isEmpty())
+    if (!trayerInstalled())
         GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
     seedTwoProfiles(session);
     session.seedConfigValue("Setting", "TrayEnabled", "1");
-    const auto tray = session.startOnDisplay(trayer,
-        { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
-            QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
-            QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
-    ASSERT_TRUE(tray->started());
-    std::string trayWindow;
-    ASSERT_TRUE(ProgramSession::waitFor([&] {
-        trayWindow = session.xdotool("search --class '^trayer$'");
-        return !trayWindow.empty();
-    })) << "trayer shows no window";
+    TrayDesktop tray(session);
+    ASSERT_TRUE(tray.start()) << "trayer shows no window";
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty() && session.serviceEffectMode() >= 0; }));
     const qint64 modeOfProfile1 = session.serviceEffectMode();
-
-    // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
-    int screenWidth = 0, screenHeight = 0;
-    ASSERT_EQ(std::sscanf(session.xdotool("getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight), 2);
-    const std::string iconPoint = std::to_string(screenWidth - 16) + " " + std::to_string(screenHeight - 16);
-    // The icon is embedded a moment after the window shows: wait until its red mark is there.
-    const QRect iconRect = QRect(screenWidth - 32, screenHeight - 32, 32, 32).translated(-session.windowOrigin());
-    ASSERT_TRUE(session.waitForScreen(iconRect, [](const QImage& image) {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
-                    return true;
-            }
-        return false;
-    })) << "no tray icon; " << session.describe();
-    // The icon is a window of the program too: menus are counted on top of it.
-    const std::vector<QRect> iconRects = session.dialogs();
-    const size_t iconWindows = iconRects.size();
-    auto openTrayMenu = [&] {
-        session.xdotool("mousemove --sync " + iconPoint + " click 3");
-        return ProgramSession::waitFor(
-            [&] { return session.dialogs().size() == iconWindows + 1; }, std::chrono::seconds(10));
-    };
-    // The one window of the program that is neither the main window nor the icon's.
-    auto openMenu = [&] {
-        for (const QRect& rect : session.dialogs())
-            if (std::find(iconRects.begin(), iconRects.end(), rect) == iconRects.end())
-                return rect;
-        return QRect();
-    };
-    auto menuClosed = [&] { return ProgramSession::waitFor([&] { return session.dialogs().size() == iconWindows; }); };
+    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+    const size_t iconWindows = tray.iconWindows();
+    auto openTrayMenu = [&] { return tray.openMenu(); };
+    auto openMenu = [&] { return tray.shownMenu(); };
+    auto menuClosed = [&] { return tray.menuClosed(); };
     ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
     session.xdotool("key Escape");
     session.click(ProgramSession::mainControl(21).center()); // closes the menu if the key did not reach it
@@ -288,6 +334,160 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 5);
     EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
     EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
+}
+
+/// Starts vexa-config again on the session's display, as the menu of applications does; its exit
+/// status, or -1 when it did not end within 30 s.
+int startAgain(const ProgramSession& session)
+{
+    QProcess second;
+    second.setProcessEnvironment(session.environment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QString::fromStdString(ProgramSession::programFolder() + "vexa-config"), {});
+    if (!second.waitForFinished(30000)) {
+        second.kill();
+        second.waitForFinished(5000);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+/// The windows the window manager manages, bottom to top.
+std::vector<unsigned long> stackingOrder(const ProgramSession& session)
+{
+    const std::string stacking = test::outputOnDisplay(session.display(), "xprop -root _NET_CLIENT_LIST_STACKING");
+    std::vector<unsigned long> order;
+    for (size_t at = stacking.find("0x"); at != std::string::npos; at = stacking.find("0x", at + 2))
+        order.push_back(std::stoul(stacking.substr(at), nullptr, 16));
+    return order;
+}
+
+/// Whether the main window has the focus and lies above the window `other` (docks such as the
+/// tray stay above both).
+bool inFront(const ProgramSession& session, const std::string& other)
+{
+    const std::string active = session.xdotool("getactivewindow");
+    if (active.substr(0, active.find('\n')) != session.windowId())
+        return false;
+    const std::vector<unsigned long> order = stackingOrder(session);
+    const auto ours = std::find(order.begin(), order.end(), std::stoul(session.windowId()));
+    const auto theirs = std::find(order.begin(), order.end(), std::stoul(other));
+    return ours != order.end() && theirs != order.end() && ours > theirs;
+}
+
+TEST(ProfileSwitchProgramTest, ASecondStartBringsTheWindowBackFromTheTrayFromBehindAnotherApplicationAndMinimised)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    if (!trayerInstalled())
+        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
+    const QString xcalc = QStandardPaths::findExecutable(QStringLiteral("xcalc"));
+    ASSERT_FALSE(xcalc.isEmpty()) << "xcalc (x11-apps) is not installed";
+
+    ProgramSession session;
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    TrayDesktop tray(session);
+    ASSERT_TRUE(tray.start()) << "trayer shows no window";
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+    const int iconWindows = static_cast<int>(tray.iconWindows());
+    const auto calculator = session.startOnDisplay(xcalc, {});
+    std::string calculatorId;
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        calculatorId = session.xdotool("search --onlyvisible --class '^XCalc$'");
+        return !calculatorId.empty();
+    })) << "xcalc shows no window";
+    calculatorId = calculatorId.substr(0, calculatorId.find('\n'));
+
+    struct Case {
+        const char* where;
+        std::function<bool()> putAway; // true once the window is out of the user's sight
+    };
+    const Case cases[] = {
+        { "hidden in the tray",
+            [&] {
+                return session.requestClose()
+                    && ProgramSession::waitFor([&] { return session.visibleWindows() == iconWindows; });
+            } },
+        { "behind another application",
+            [&] {
+                session.xdotool("windowactivate --sync " + calculatorId);
+                return ProgramSession::waitFor([&] { return !inFront(session, calculatorId); });
+            } },
+        { "minimised",
+            [&] {
+                session.xdotool("windowminimize --sync " + session.windowId());
+                return ProgramSession::waitFor([&] { return session.visibleWindows() == iconWindows; });
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(c.putAway()) << session.describe();
+        EXPECT_EQ(startAgain(session), 0);
+        EXPECT_TRUE(ProgramSession::waitFor([&] { return inFront(session, calculatorId); })) << session.describe();
+        EXPECT_TRUE(session.running());
+    }
+    // A second start with the window in front changes nothing.
+    EXPECT_EQ(startAgain(session), 0);
+    EXPECT_TRUE(inFront(session, calculatorId));
+}
+
+TEST(ProfileSwitchProgramTest, TheProfileRowAndTheTrayProfilesAreLockedWhileAMacroIsRecorded)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    if (!trayerInstalled())
+        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
+
+    ProgramSession session;
+    seedTwoProfiles(session);
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    TrayDesktop tray(session);
+    ASSERT_TRUE(tray.start()) << "trayer shows no window";
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+    const size_t iconWindows = tray.iconWindows();
+    const auto profile2Current = [&] {
+        return session.serviceMacroKeys() == std::vector<int> { 16 }
+            && session.configFile().ReadInt("Setting", "Profile", -1) == 1;
+    };
+    session.click(ProgramSession::mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor(profile2Current)) << session.describe();
+
+    // Recording "demo": the keyboard service lets go of the keyboard once it has begun.
+    const QRect nameList = ProgramSession::skinRect("skin_macro.ini", "MACRODISPLAY", 1);
+    const QPoint record = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", 15).center();
+    const auto attached = [&](bool expected) {
+        const QString field = expected ? QStringLiteral("\"attached\":true") : QStringLiteral("\"attached\":false");
+        return ProgramSession::waitFor([&] { return session.serviceStatus().contains(field); });
+    };
+    session.click(QPoint(nameList.left() + 20, nameList.top() + 7));
+    session.click(record);
+    ASSERT_TRUE(attached(false)) << session.describe();
+
+    // Slot 1 and the application field do nothing while the recording runs.
+    session.click(ProgramSession::mainControl(21).center());
+    session.slowClick(ProgramSession::mainControl(21).center());
+    session.click(ProgramSession::mainControl(24).center());
+    EXPECT_FALSE(ProgramSession::waitFor([&] { return session.dialogs().size() > iconWindows; }, std::chrono::seconds(2)))
+        << "the application field opened its menu during the recording";
+    // In the tray's menu the profiles cannot be chosen: the first entry the keys reach is "Show window".
+    ASSERT_TRUE(tray.openMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key --delay 100 Down Return");
+    ASSERT_TRUE(tray.menuClosed()) << session.describe();
+    EXPECT_TRUE(session.running());
+
+    session.click(record);
+    ASSERT_TRUE(attached(true)) << session.describe();
+    EXPECT_TRUE(profile2Current()) << "the profile changed during the recording; " << session.describe();
+
+    // Once the recording has stopped, the tray's first entry is "Profile 1" again.
+    ASSERT_TRUE(tray.openMenu()) << "no tray menu; " << session.describe();
+    session.xdotool("key --delay 100 Down Return");
+    ASSERT_TRUE(tray.menuClosed()) << session.describe();
+    EXPECT_TRUE(ProgramSession::waitFor([&] {
+        return session.serviceMacroKeys().empty() && session.configFile().ReadInt("Setting", "Profile", -1) == 0;
+    })) << session.describe();
 }
 
 } // namespace
