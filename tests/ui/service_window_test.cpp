@@ -94,7 +94,7 @@ public:
         , m_path(std::getenv("PATH"))
     {
         std::filesystem::create_directories(std::filesystem::path(m_unit).parent_path());
-        test::writeFile(m_unit, "[Service]\n");
+        test::writeFile(m_unit, "[Service]\nExecStart=" VEXA_PROGRAM_DIR "vexa-tapdeck-service --foreground\n");
         const std::string bin = temp.folder() + "bin";
         std::filesystem::create_directories(bin);
         test::writeFile(bin + "/systemctl",
