@@ -80,6 +80,9 @@ void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
 {
     if (!kept.isEnabled())
         return;
+    std::string error;
+    if (!kept.prepare(error))
+        ServiceLog::warning("nothing is kept across restarts: " + error);
     for (const KeptSettings::Setting& setting : kept.load()) {
         const std::string answer = handler.handle(setting.cmd, setting.data).answer;
         if (!answer.starts_with("{\"status\":\"ok\""))
@@ -120,7 +123,7 @@ int serve(const ServiceOptions& options)
         ServiceLog::warning(warning);
     DeviceBackend& device = *backend;
     RequestHandler handler(device, &TapdeckServer::nowMs);
-    const KeptSettings kept(KeptSettings::folderFromEnvironment());
+    const KeptSettings kept(KeptSettings::folderFromEnvironment(), KeptSettings::earlierFolderFromEnvironment());
     restoreAndKeep(handler, kept);
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {
