@@ -25,7 +25,8 @@ namespace vexa::test {
 
 namespace {
 
-pid_t spawn(const std::string& runtime, const std::vector<std::string>& arguments, int outputFd)
+/// Runs `command` (its first word the program) with the runtime folder as XDG_RUNTIME_DIR.
+pid_t spawn(const std::string& runtime, const std::vector<std::string>& command, int outputFd)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -35,9 +36,9 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& argument
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
     // The service's own config file is looked for here, never in the user's folder.
     environment.push_back("XDG_CONFIG_HOME=" + runtime);
-    std::vector<char*> argv { const_cast<char*>(VEXA_TAPDECK_SERVICE) };
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& entry : environment)
@@ -99,7 +100,9 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = spawn(runtime, arguments, output[1]);
+    std::vector<std::string> command { VEXA_TAPDECK_SERVICE };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawn(runtime, command, output[1]);
     ::close(output[1]);
     CommandResult result;
     char buffer[65536];
@@ -126,9 +129,15 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
 ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments)
     : m_runtime(runtime)
 {
-    std::vector<std::string> arguments { "--foreground" };
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    m_pid = spawn(runtime, arguments, -1);
+    std::vector<std::string> command { VEXA_TAPDECK_SERVICE, "--foreground" };
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    m_pid = spawn(runtime, command, -1);
+}
+
+ServiceProcess::ServiceProcess(const std::string& runtime, const Command& command)
+    : m_runtime(runtime)
+{
+    m_pid = spawn(runtime, command.words, -1);
 }
 
 ServiceProcess::~ServiceProcess()

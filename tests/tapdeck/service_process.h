@@ -42,6 +42,12 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
 class ServiceProcess {
 public:
     explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {});
+    /// A command that ends by executing the service in its own place (a launcher), so that
+    /// pid() is the service's.
+    struct Command {
+        std::vector<std::string> words;
+    };
+    ServiceProcess(const std::string& runtime, const Command& command);
     ~ServiceProcess();
 
     /// Waits until the state file names a port; false when the deadline passes.
