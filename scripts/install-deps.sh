@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need; quick when nothing is missing.
 #   scripts/install-deps.sh            everything ./test.sh needs
 #   scripts/install-deps.sh --program  only what building and running the program needs (./run.sh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexa-tapdeck-service: the keyboard service the configurator talks to, and the control
 // commands that talk to a running one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program file itself: a start into a fresh user folder, and its end on a termination signal.
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"

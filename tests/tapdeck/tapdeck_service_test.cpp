@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real vexa-tapdeck-service over loopback, as the configurator and users do.
 
 #include "request_handler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the real keyboard service on loopback: the window starts the bundled
 // service itself, and the service's own status shows what reached the keyboard.
 #include "ui/main_window.h"
