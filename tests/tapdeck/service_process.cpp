@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +94,39 @@ TemporaryRuntime::~TemporaryRuntime()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
+}
+
+NotificationSocket::NotificationSocket(const std::string& runtime)
+    : m_path(runtime + "/notify")
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (m_path.size() >= sizeof address.sun_path)
+        return;
+    m_path.copy(address.sun_path, m_path.size());
+    m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+NotificationSocket::~NotificationSocket()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<std::string> NotificationSocket::receive(int64_t waitMs)
+{
+    pollfd wait { m_fd, POLLIN, 0 };
+    if (m_fd < 0 || poll(&wait, 1, static_cast<int>(waitMs)) != 1)
+        return std::nullopt;
+    char message[256];
+    const ssize_t got = recv(m_fd, message, sizeof message, 0);
+    if (got <= 0)
+        return std::nullopt;
+    return std::string(message, static_cast<size_t>(got));
 }
 
 CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments)

@@ -64,6 +64,22 @@ private:
     int m_port = 0;
 };
 
+/// A datagram socket in the runtime folder that stands in for systemd's notification socket
+/// (the service finds it in NOTIFY_SOCKET).
+class NotificationSocket {
+public:
+    explicit NotificationSocket(const std::string& runtime);
+    ~NotificationSocket();
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& path() const { return m_path; }
+    /// The next message; nothing when none comes before the deadline.
+    std::optional<std::string> receive(int64_t waitMs = WAIT_MS);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
 /// A client connection with blocking sends and deadline-bound receives.
 class ServiceClient {
 public:

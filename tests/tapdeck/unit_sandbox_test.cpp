@@ -20,8 +20,6 @@
 #include <optional>
 #include <poll.h>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace vexa::test {
@@ -226,26 +224,16 @@ protected:
 TEST_F(ServiceInItsUnitSandbox, RunsTheConfiguratorsScenarioAndKeepsItsSettingsInTheStateFolder)
 {
     // Readiness reaches the manager over the notification socket (systemd-run waits for it).
-    const std::string socketPath = m_runtime.folder() + "/notify";
-    const int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    setenv("NOTIFY_SOCKET", socketPath.c_str(), 1);
+    NotificationSocket notifications(m_runtime.folder());
+    ASSERT_TRUE(notifications.isOpen());
+    setenv("NOTIFY_SOCKET", notifications.path().c_str(), 1);
     start();
     unsetenv("NOTIFY_SOCKET");
     if (std::string(SandboxedService::way()) == "vexa-unit-sandbox") {
-        pollfd wait { listener, POLLIN, 0 };
-        ASSERT_EQ(poll(&wait, 1, static_cast<int>(WAIT_MS)), 1) << "no notification came";
-        char message[256] = {};
-        const ssize_t got = recv(listener, message, sizeof message - 1, 0);
-        EXPECT_GT(got, 0);
-        EXPECT_NE(std::string(message).find("READY=1"), std::string::npos) << message;
+        const std::optional<std::string> message = notifications.receive();
+        ASSERT_TRUE(message) << "no notification came";
+        EXPECT_NE(message->find("READY=1"), std::string::npos) << *message;
     }
-    close(listener);
 
     // The restrictions hold for the running service.
     const pid_t pid = m_service->pid();
