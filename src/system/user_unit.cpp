@@ -1,9 +1,9 @@
 #include "system/user_unit.h"
 
+#include "core/config/unit_file.h"
+
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -53,48 +53,6 @@ std::vector<std::string> userUnitFolders()
     add("/usr/local/lib", "/systemd/user");
     add("/usr/lib", "/systemd/user");
     return folders;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-/// The unit text's lines with continuations (a line ending in a backslash) joined.
-std::vector<std::string> logicalLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::string pending;
-    bool continued = false;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        const bool comment = !line.empty() && (line[0] == '#' || line[0] == ';');
-        if (comment && continued)
-            continue; // systemd skips comment lines inside a continued line
-        const bool continues = !comment && !line.empty() && line.back() == '\\';
-        if (continues)
-            line.remove_suffix(1);
-        pending += line;
-        if (continues) {
-            pending += ' ';
-            continued = true;
-            continue;
-        }
-        lines.push_back(std::move(pending));
-        pending.clear();
-        continued = false;
-    }
-    if (!pending.empty())
-        lines.push_back(std::move(pending));
-    return lines;
 }
 
 /// The first word of an ExecStart= value, unquoted, with its specifiers expanded.
@@ -155,19 +113,10 @@ std::string findUserUnitFile(const std::string& unitName)
 
 std::string unitExecStartProgram(std::string_view unitText, const std::string& home)
 {
-    std::string section;
     std::string value;
-    for (const std::string& line : logicalLines(unitText)) {
-        if (line.empty() || line[0] == '#' || line[0] == ';')
-            continue;
-        if (line[0] == '[') {
-            section = line.substr(1, line.find(']') - 1);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (section != "Service" || equals == std::string::npos || trimmed(line.substr(0, equals)) != "ExecStart")
-            continue;
-        value = std::string(trimmed(std::string_view(line).substr(equals + 1))); // an empty one resets
+    for (const UnitSetting& setting : unitFileSection(unitText, "Service")) {
+        if (setting.key == "ExecStart")
+            value = setting.value; // an empty one resets
     }
     const std::string program = firstWord(value, home);
     if (program.empty() || program[0] == '/')

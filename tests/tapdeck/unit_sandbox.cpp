@@ -8,6 +8,8 @@
 // so that the unit cannot gain a restriction that the tests do not apply.
 //   vexa-unit-sandbox UNIT_FILE [ARGUMENT...]      (the arguments follow those of ExecStart=)
 
+#include "core/config/unit_file.h"
+
 #include <seccomp.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sched.h>
 #include <set>
@@ -75,27 +78,13 @@ std::vector<std::string> words(const std::string& value)
 }
 
 /// The [Service] settings of the unit file, in order.
-std::vector<std::pair<std::string, std::string>> serviceSettings(const std::string& path)
+std::vector<vexa::UnitSetting> serviceSettings(const std::string& path)
 {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         fail("cannot read " + path);
-    std::vector<std::pair<std::string, std::string>> settings;
-    std::string section;
-    std::string line;
-    while (std::getline(file, line)) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
-            continue;
-        if (line[0] == '[') {
-            section = line.substr(1, line.find(']') - 1);
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (section == "Service" && equals != std::string::npos)
-            settings.emplace_back(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
-    }
-    return settings;
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    return vexa::unitFileSection(text, "Service");
 }
 
 bool yes(const std::string& value)
