@@ -130,6 +130,12 @@ void expand(
         expand(groups, member, into);
 }
 
+/// A condition on argument `index` of a call: for SCMP_CMP_MASKED_EQ, (argument & `a`) == `b`.
+scmp_arg_cmp argument(unsigned index, scmp_compare compare, scmp_datum_t a, scmp_datum_t b = 0)
+{
+    return scmp_arg_cmp { index, compare, a, b };
+}
+
 /// A seccomp filter that is loaded when it goes out of scope; the kernel applies every loaded
 /// filter and the strictest answer wins, as with the separate filters systemd loads.
 class Filter {
@@ -230,26 +236,26 @@ void restrictAddressFamilies(const std::vector<std::string>& names)
     Filter filter(SCMP_ACT_ALLOW);
     for (scmp_datum_t family = 0; family < AF_MAX; ++family) {
         if (!allowed.count(static_cast<int>(family)))
-            filter.add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", SCMP_A0(SCMP_CMP_EQ, family));
+            filter.add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", argument(0, SCMP_CMP_EQ, family));
     }
-    filter.add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", SCMP_A0(SCMP_CMP_GE, AF_MAX));
+    filter.add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", argument(0, SCMP_CMP_GE, AF_MAX));
 }
 
 void denyWritableExecutableMemory()
 {
     Filter filter(SCMP_ACT_ALLOW);
     filter.add(
-        SCMP_ACT_ERRNO(EPERM), "mmap", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC | PROT_WRITE, PROT_EXEC | PROT_WRITE));
-    filter.add(SCMP_ACT_ERRNO(EPERM), "mprotect", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
-    filter.add(SCMP_ACT_ERRNO(EPERM), "pkey_mprotect", SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
-    filter.add(SCMP_ACT_ERRNO(EPERM), "shmat", SCMP_A2(SCMP_CMP_MASKED_EQ, SHM_EXEC, SHM_EXEC));
+        SCMP_ACT_ERRNO(EPERM), "mmap", argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC | PROT_WRITE, PROT_EXEC | PROT_WRITE));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "mprotect", argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "pkey_mprotect", argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "shmat", argument(2, SCMP_CMP_MASKED_EQ, SHM_EXEC, SHM_EXEC));
 }
 
 void lockPersonality()
 {
     const int current = personality(0xffffffff);
     Filter filter(SCMP_ACT_ALLOW);
-    filter.add(SCMP_ACT_ERRNO(EPERM), "personality", SCMP_A0(SCMP_CMP_NE, static_cast<scmp_datum_t>(current)));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "personality", argument(0, SCMP_CMP_NE, static_cast<scmp_datum_t>(current)));
 }
 
 void restrictRealtime()
@@ -258,26 +264,26 @@ void restrictRealtime()
     constexpr scmp_datum_t kDeadline = 6; // SCHED_DEADLINE, which the C library's headers do not name
     constexpr scmp_datum_t kResetOnFork = SCHED_RESET_ON_FORK;
     for (const scmp_datum_t policy : { scmp_datum_t { SCHED_FIFO }, scmp_datum_t { SCHED_RR }, kDeadline }) {
-        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", SCMP_A1(SCMP_CMP_EQ, policy));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", SCMP_A1(SCMP_CMP_EQ, policy | kResetOnFork));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_EQ, policy));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_EQ, policy | kResetOnFork));
     }
-    filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", SCMP_A1(SCMP_CMP_GT, SCHED_IDLE | kResetOnFork));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_GT, SCHED_IDLE | kResetOnFork));
 }
 
 void restrictSetIdFiles()
 {
     Filter filter(SCMP_ACT_ALLOW);
     for (const scmp_datum_t bit : { static_cast<scmp_datum_t>(S_ISUID), static_cast<scmp_datum_t>(S_ISGID) }) {
-        filter.add(SCMP_ACT_ERRNO(EPERM), "chmod", SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "fchmod", SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "fchmodat", SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "creat", SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "mknod", SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "mknodat", SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "open", SCMP_A1(SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT),
-            SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "openat", SCMP_A2(SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT),
-            SCMP_A3(SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "chmod", argument(1, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "fchmod", argument(1, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "fchmodat", argument(2, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "creat", argument(1, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "mknod", argument(1, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "mknodat", argument(2, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "open", argument(1, SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT),
+            argument(2, SCMP_CMP_MASKED_EQ, bit, bit));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "openat", argument(2, SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT),
+            argument(3, SCMP_CMP_MASKED_EQ, bit, bit));
     }
     filter.add(SCMP_ACT_ERRNO(ENOSYS), "openat2"); // its mode lies in a struct the filter cannot read
 }
@@ -287,8 +293,8 @@ void restrictNamespaces()
     Filter filter(SCMP_ACT_ALLOW);
     for (const scmp_datum_t flag :
         { CLONE_NEWNS, CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC, CLONE_NEWUSER, CLONE_NEWPID, CLONE_NEWNET }) {
-        filter.add(SCMP_ACT_ERRNO(EPERM), "unshare", SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "clone", SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "unshare", argument(0, SCMP_CMP_MASKED_EQ, flag, flag));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "clone", argument(0, SCMP_CMP_MASKED_EQ, flag, flag));
     }
     filter.add(SCMP_ACT_ERRNO(EPERM), "setns");
     filter.add(SCMP_ACT_ERRNO(ENOSYS), "clone3"); // its flags lie in a struct; the C library falls back to clone
