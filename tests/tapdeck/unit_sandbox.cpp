@@ -389,7 +389,9 @@ int main(int argc, char** argv)
         fail("a system call filter without SystemCallArchitectures=native is not applied here");
 
     umask(mask);
-    if (privateKeyring && syscall(SYS_keyctl, 1 /* KEYCTL_JOIN_SESSION_KEYRING */, nullptr) < 0)
+    // Like systemd, a kernel or container without keyrings for this user is no failure.
+    if (privateKeyring && syscall(SYS_keyctl, 1 /* KEYCTL_JOIN_SESSION_KEYRING */, nullptr) < 0 && errno != ENOSYS
+        && errno != EPERM && errno != EACCES && errno != EDQUOT)
         fail(std::string("cannot join a new session keyring: ") + std::strerror(errno));
     if (privateUsers)
         enterOwnUserNamespace();

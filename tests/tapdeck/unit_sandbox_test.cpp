@@ -19,7 +19,9 @@
 #include <iterator>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexa::test {
@@ -67,6 +69,17 @@ std::vector<std::string> unitServiceSettings()
             settings.push_back(line);
     }
     return settings;
+}
+
+/// Whether this machine lets an unprivileged process make a user namespace, as the unit's
+/// PrivateUsers=yes needs.
+bool userNamespacesAllowed()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool userManagerRuns()
@@ -194,6 +207,8 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         m_asanOptions = asan ? asan : "";
         setenv("ASAN_OPTIONS", (m_asanOptions + ":disable_coredump=0:detect_leaks=0").c_str(), 1);
+        if (!userNamespacesAllowed())
+            GTEST_SKIP() << "this machine forbids user namespaces, so the unit (PrivateUsers=yes) cannot start here";
         std::cout << "the service runs under its unit's sandbox through " << SandboxedService::way() << std::endl;
     }
     void TearDown() override { setenv("ASAN_OPTIONS", m_asanOptions.c_str(), 1); }
