@@ -2,6 +2,7 @@
 
 #include "core/config/unit_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>

@@ -202,11 +202,11 @@ class ServiceInItsUnitSandbox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The sanitizers' own runtime needs calls the sandbox refuses (setrlimit for core dumps,
-        // ptrace for the leak check at exit); the service itself does not.
+        // The leak check of a sanitizer build stops the service's threads with ptrace at exit,
+        // which the sandbox refuses; the service itself needs no ptrace.
         const char* asan = std::getenv("ASAN_OPTIONS");
         m_asanOptions = asan ? asan : "";
-        setenv("ASAN_OPTIONS", (m_asanOptions + ":disable_coredump=0:detect_leaks=0").c_str(), 1);
+        setenv("ASAN_OPTIONS", (m_asanOptions + ":detect_leaks=0").c_str(), 1);
         if (!userNamespacesAllowed())
             GTEST_SKIP() << "this machine forbids user namespaces, so the unit (PrivateUsers=yes) cannot start here";
         std::cout << "the service runs under its unit's sandbox through " << SandboxedService::way() << std::endl;
