@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and starts the configurator (which starts the bundled keyboard service itself).
 # Without a display it runs on a virtual display (Xvfb), saves a screenshot and closes again.
 set -euo pipefail

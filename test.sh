@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: a normal build (warnings are errors), then a clang build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a clang build under ThreadSanitizer for the
 # tests of everything that runs threads, then each fuzz target for a bounded time, then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading a full configuration (104 macro keys of 1000 steps, about 1.7 MB of
 // config.ini) against the floor of writing the same bytes once, or of reading them once and
 // decoding the same struct values.

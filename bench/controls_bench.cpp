@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window shape of a full-window mask and the painting of a skinned button in each state,
 // each against the floor of copying the same pixels once.
 #include "widgets/key_button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key upload of the largest configuration (104 macro keys of 1000 steps: compile, payload,
 // config.ini, one KM_IO_CONFIG_FILTER frame) to the running keyboard service, against the floor
 // of its unavoidable work: reading the 104 macro files, reading config.ini and writing it once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiling the macros of all 104 keys (1000 entries each) from their files, against the floor of
 // reading the same 104 files once. Each compile should cost one read and one struct decode.
 #include "core/config/config_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From a key event read to the first event of its macro written, in the keyboard service's
 // linux backend (key routing and macro player), with the keyboard and the virtual keyboard
 // replaced by pipes. The floor reads one event and writes it on unchanged, as the backend does

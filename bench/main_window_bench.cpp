@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the start from nothing to a shown window against a bare window that loads the
 // same pictures once each, and a repaint of the per-key lighting page with every position coloured and
 // selected against painting its background alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switch of the keyboard's profile when another application comes to the front: from the
 // moment the desktop reports the new active window to the last frame sent to the running
 // keyboard service (the profile made current in both copies, its lighting sent, its keys

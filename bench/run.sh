@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds in release mode, runs every benchmark of the project and prints one table: each figure
 # with its floor or baseline measured in the same run and the ratio between them, then the whole
 # program's start-up time (until its window shows on a virtual display) and its peak memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trips to the keyboard service over loopback: a lighting preview (the effect request and
 // the full per-key request, each answered) and the largest key-filter payload, each against a
 // bare TCP server process that reads the same frames and answers with the same number

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening build flags (as dpkg-buildflags gives them) for the programs and libraries
 # that ship: fortified libc calls, a strong stack protector, read-only relocations bound at start,
 # position-independent executables. Sanitizer and fuzzing builds bring their own instrumentation.

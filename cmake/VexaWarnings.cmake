@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings and sanitizers apply to every target of the project (not to imported libraries).
 add_compile_options(-Wall -Wextra)
 if(VEXA_WERROR)

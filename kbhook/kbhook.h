@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The input hook library: reports every key and mouse-button press and release of the desktop
  * session to the configurator's main window while recording a macro. Plain C exports only. */
 #ifndef VEXA_KBHOOK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon into a hicolor icon theme folder, one picture per size:
 //   vexa-icon-generator <folder> <name>   writes <folder>/<N>x<N>/apps/<name>.png
 // Runs at build time without a display.

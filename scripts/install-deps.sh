@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need; quick when nothing is missing.
 #   scripts/install-deps.sh            everything ./test.sh needs
 #   scripts/install-deps.sh --program  only what building and running the program needs (./run.sh)
@@ -13,9 +14,11 @@ packages=(
   xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer gdb
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
-# The sanitizer and fuzzing compiler and the package checkers.
+# The sanitizer and fuzzing compiler; the package builder and checkers (dpkg-dev, lintian,
+# desktop-file-utils, appstream, and systemd for systemd-analyze); libseccomp for the launcher
+# that runs the keyboard service under its user unit's sandbox where no user manager runs.
 if [ "${1:-}" != "--program" ]; then
-  packages+=(clang libclang-rt-14-dev desktop-file-utils appstream lintian)
+  packages+=(clang libclang-rt-14-dev dpkg-dev desktop-file-utils appstream lintian systemd libseccomp-dev)
 fi
 
 missing=()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Saves the README's pictures of the window in each shipped language: the program of a built
 # build folder on a virtual display, in a fresh configuration folder, with a macro bound to a key
 # and the macro editor showing its message for a missing name behind it left out.

@@ -1,5 +1,6 @@
 #include "device_backend_factory.h"
 
+#include "device_access_help.h"
 #include "linux_input_device.h"
 #include "simulated_device.h"
 #include "uinput_sink.h"
@@ -18,10 +19,7 @@ std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, i
         if (errorNumber == ENOENT || errorNumber == ENODEV)
             error = options.uinputPath + " is missing (load the uinput kernel module: modprobe uinput)";
         else if (errorNumber == EACCES || errorNumber == EPERM)
-            error = "no permission to write " + options.uinputPath
-                + ", which plays the macros; the udev rule 70-vexa-tapdeck.rules of the vexa-config package gives it to "
-                  "the user logged in at the seat (or add the user to the group that owns it), log in again and "
-                  "restart the service";
+            error = "no permission to write " + options.uinputPath + ", which plays the macros; " + DEVICE_ACCESS_HELP;
         return nullptr;
     }
     return LinuxInputDevice::create(

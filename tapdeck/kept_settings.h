@@ -17,14 +17,23 @@ public:
         std::vector<uint8_t> data;
     };
 
-    /// The state folder systemd gives the service ($STATE_DIRECTORY, its first entry); empty
-    /// when the service runs without one, and then nothing is kept.
+    /// Where the user unit keeps them: with VEXA_TAPDECK_KEEP_SETTINGS=1 in the environment (the
+    /// unit sets it) $XDG_STATE_HOME/VexaTapdeck, by default ~/.local/state/VexaTapdeck; a unit
+    /// with StateDirectory= names its own ($STATE_DIRECTORY, its first entry). Empty otherwise (a
+    /// service started by hand or by the configurator), and then nothing is kept.
     static std::string folderFromEnvironment();
+    /// Where systemd put the state folder of earlier units of the service ($XDG_CONFIG_HOME/VexaTapdeck),
+    /// when folderFromEnvironment() is the XDG state folder; empty otherwise.
+    static std::string earlierFolderFromEnvironment();
 
-    /// `folder` empty: nothing is kept or read.
-    explicit KeptSettings(std::string folder);
+    /// `folder` empty: nothing is kept or read. Files found in `earlierFolder` move to `folder`.
+    explicit KeptSettings(std::string folder, std::string earlierFolder = {});
 
     bool isEnabled() const { return !m_folder.empty(); }
+    const std::string& folder() const { return m_folder; }
+    /// Creates the folder (0700, and its missing parents) and moves there what the earlier
+    /// folder holds and the folder lacks; false with `error` when the folder cannot be made.
+    bool prepare(std::string& error) const;
     /// True for the requests whose data is kept: KM_IO_CONFIG_FILTER, CMD_LIGHT_EFFECT, CMD_LIGHT_KEYS.
     static bool isKept(uint16_t cmd);
 
@@ -37,6 +46,7 @@ private:
     std::string pathOf(uint16_t cmd) const;
 
     std::string m_folder;
+    std::string m_earlierFolder;
 };
 
 } // namespace vexa

@@ -1,5 +1,6 @@
 #include "linux_input_device.h"
 
+#include "device_access_help.h"
 #include "evdev_keyboards.h"
 #include "service_log.h"
 
@@ -28,10 +29,7 @@ std::string resolved(const std::string& path)
 
 std::string permissionHelp()
 {
-    return ", which the service reads to play macros on macro keys; reading keyboards is opt-in, as every program "
-           "of the user could then read every keystroke: enable the udev rule "
-           "/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules (see vexa-tapdeck-service(1)) or add the user to "
-           "the group that owns the keyboards, and restart the service";
+    return std::string(", which the service reads to play macros on macro keys; ") + DEVICE_ACCESS_HELP;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexa-tapdeck-service: the keyboard service the configurator talks to, and the control
 // commands that talk to a running one.
 
@@ -80,6 +81,9 @@ void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
 {
     if (!kept.isEnabled())
         return;
+    std::string error;
+    if (!kept.prepare(error))
+        ServiceLog::warning("nothing is kept across restarts: " + error);
     for (const KeptSettings::Setting& setting : kept.load()) {
         const std::string answer = handler.handle(setting.cmd, setting.data).answer;
         if (!answer.starts_with("{\"status\":\"ok\""))
@@ -120,7 +124,7 @@ int serve(const ServiceOptions& options)
         ServiceLog::warning(warning);
     DeviceBackend& device = *backend;
     RequestHandler handler(device, &TapdeckServer::nowMs);
-    const KeptSettings kept(KeptSettings::folderFromEnvironment());
+    const KeptSettings kept(KeptSettings::folderFromEnvironment(), KeptSettings::earlierFolderFromEnvironment());
     restoreAndKeep(handler, kept);
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the default skin and writes its layout files into the folder given as the only argument.
 // Runs at build time without a display.
 

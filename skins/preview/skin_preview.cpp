@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the pages of a skin to PNG files for review: every [Screen] picture of every layout
 // file, the lighting page as the window composes it for its three backgrounds, the menus and the
 // region buttons.

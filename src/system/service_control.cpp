@@ -1,6 +1,7 @@
 #include "system/service_control.h"
 
 #include "core/config/data_folders.h"
+#include "system/user_unit.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcServiceControl, "vexa.service", QtWarningMsg)
@@ -20,12 +20,6 @@ Q_LOGGING_CATEGORY(lcServiceControl, "vexa.service", QtWarningMsg)
 namespace vexa {
 
 namespace {
-
-bool isFile(const std::string& path)
-{
-    struct stat info { };
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string environment(const char* name)
 {
@@ -86,26 +80,25 @@ ServiceControl::~ServiceControl()
         m_stopping.join();
 }
 
-bool ServiceControl::hasUserUnit()
+bool ServiceControl::userUnitRunsOurService() const
 {
-    const std::string unit = std::string("systemd/user/") + SERVICE_NAME + ".service";
-    std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = environment("HOME") + "/.config";
-    std::string data = environment("XDG_DATA_HOME");
-    if (data.empty())
-        data = environment("HOME") + "/.local/share";
-    for (const std::string& folder :
-        { config, data, std::string("/etc"), std::string("/usr/local/lib"), std::string("/usr/lib") }) {
-        if (!folder.empty() && folder[0] == '/' && isFile(folder + "/" + unit))
-            return true;
-    }
+    const std::string unit = findUserUnitFile(std::string(SERVICE_NAME) + ".service");
+    if (unit.empty())
+        return false;
+    std::ifstream in(unit, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string program = resolvedPath(unitExecStartProgram(text, environment("HOME")));
+    const std::string ours = resolvedPath(m_programFolder + SERVICE_EXECUTABLE);
+    if (!program.empty() && program == ours)
+        return true;
+    qCDebug(lcServiceControl, "the user unit %s runs %s, not the service beside the program", unit.c_str(),
+        program.empty() ? "an unknown program" : program.c_str());
     return false;
 }
 
 void ServiceControl::start()
 {
-    if (!hasUserUnit()) {
+    if (!userUnitRunsOurService()) {
         startBundled();
         return;
     }
@@ -169,7 +162,7 @@ void ServiceControl::stopBundled()
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     const int pid = pidInStateText(text);
     // The state file is only a hint: a stale or forged pid must not make us signal another program.
-    if (pid <= 0 || !runsServiceExecutable(pid)) {
+    if (pid <= 0 || !runsOurService(pid)) {
         qCDebug(lcServiceControl, "no bundled service to stop");
         return;
     }
@@ -202,7 +195,7 @@ int ServiceControl::pidInStateText(const std::string& text)
     return static_cast<int>(pid);
 }
 
-bool ServiceControl::runsServiceExecutable(int pid)
+bool ServiceControl::runsOurService(int pid) const
 {
     char target[4096];
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
@@ -214,8 +207,9 @@ bool ServiceControl::runsServiceExecutable(int pid)
     constexpr std::string_view deleted = " (deleted)";
     if (path.size() > deleted.size() && path.ends_with(deleted))
         path.resize(path.size() - deleted.size());
-    const std::string name = std::string("/") + SERVICE_EXECUTABLE;
-    return path.ends_with(name);
+    // The kernel names the file with its links resolved; ours may lie behind a link.
+    const std::string ours = m_programFolder + SERVICE_EXECUTABLE;
+    return path == ours || path == resolvedPath(ours);
 }
 
 } // namespace vexa

@@ -10,11 +10,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcServiceControl)
 
 namespace vexa {
 
-/// Starts and stops the keyboard service without ever blocking the window. A systemd user unit
-/// named "VexaTapdeckService" is used when one is installed; when there is none, or systemctl
-/// cannot start it (no user manager), the vexa-tapdeck-service executable beside the program is
-/// started detached, and stopped by a signal to the process the service names in its state file.
-/// What happens is logged in the category "vexa.service" (warnings show by default).
+/// Starts and stops the keyboard service without ever blocking the window. The systemd user unit
+/// named "VexaTapdeckService" is used when one is installed that runs the service beside this
+/// program (so a build folder or a second installation never starts the packaged service); when
+/// there is none, or systemctl cannot start it (no user manager), the vexa-tapdeck-service
+/// executable beside the program is started detached, and stopped by a signal to the process the
+/// service names in its state file. What happens is logged in the category "vexa.service"
+/// (warnings show by default).
 class ServiceControl {
 public:
     static constexpr const char* SERVICE_NAME = "VexaTapdeckService";
@@ -40,19 +42,21 @@ public:
     virtual void start();
     /// Stops what start() started, without waiting: a background service is left running for
     /// the user's macro keys; the unit is stopped through systemctl on a thread of its own.
-    /// Signals only a process that runs the service executable.
+    /// Signals only a process that runs the service executable beside the program.
     virtual void stop();
 
     Started started() const { return m_started; }
 
-    /// True when a user unit file of the service is found in the systemd user unit folders.
-    static bool hasUserUnit();
+    /// True when the user unit systemd would load for the service runs the service executable
+    /// beside the program (links resolved).
+    bool userUnitRunsOurService() const;
 
     /// The pid after `"pid":` in the state file's text, up to "," or "}"; 0 when there is none.
     static int pidInStateText(const std::string& text);
 
-    /// True when process `pid` runs the service executable (by its /proc exe link).
-    static bool runsServiceExecutable(int pid);
+    /// True when process `pid` runs the service executable beside the program (by its /proc exe
+    /// link), also after that file was replaced while it ran.
+    bool runsOurService(int pid) const;
 
 private:
     void startBundled();

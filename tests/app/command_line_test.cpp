@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line, run the way a user runs it from a terminal: no display at all.
 #include "support/temp_dir.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the program's floors include one way only: a file under src/<floor>/ may include
 # headers of its own floor and of the floors below it, never of a floor above. The core floor
 # must not include Qt at all.

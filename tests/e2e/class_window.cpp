@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small window of a given class for the scenario tests: the application the keyboard's profile
 // follows. Usage: class_window TITLE [CLASS]; without CLASS the window has no WM_CLASS at all.
 // It runs until it is killed.

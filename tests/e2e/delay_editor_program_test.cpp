@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-place delay editor of the real program: what is typed into it lands only in the macro it
 // was opened on, and choosing another macro closes it without a change.
 #include "core/macros/macro_file.h"

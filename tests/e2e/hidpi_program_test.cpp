@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on screens that scale it: at 1x, 1.5x and 2x the window takes its size times the
 // scale, keeps its shape, shows the skin's @2x pictures wherever the scale is above 1 (their fine
 // detail is on screen, not the plain picture blown up; the page pictures and the small ones such

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Macros on keys in the real program, bound and unbound with real drags: a bound key dragged off
 // its button loses its macro however the drag leaves it, and a key that was only clicked is never
 // unbound by a later drag that passes over it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lighting page of the whole program on a virtual display, driven like a user with xdotool:
 // effects and directions from the menus, the sliders and their buttons, per-key colours, and the
 // revert, save and default buttons, and a click on the colour bar's track. Judged by what the keyboard service holds, what config.ini

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a user sees it on a virtual display: it speaks the language of the user's locale,
 // its lists and message boxes stay dark (also while disabled, empty or asking), and a key bound to
 // a macro keeps its legend and shows the name, elided to fit, on the cap.

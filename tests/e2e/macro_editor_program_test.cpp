@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro editor of the real program, driven like a user with xdotool: recordings with each
 // delay choice, and the editing commands on the rows of a macro, judged by the macro file and by
 // the rows the list shows.

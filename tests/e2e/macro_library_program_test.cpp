@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro library of the real program, driven like a user with xdotool: adding and deleting
 // macros, exporting and importing them through the file dialogs, and clearing every key binding;
 // judged by the files, the lists on the screen and the keyboard service.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pop-up menus of the real program, chosen from with real clicks: a quick click (press and
 // release arriving together) and a slow one both choose the row and leave the program running.
 #include "core/device/lighting_requests.h"

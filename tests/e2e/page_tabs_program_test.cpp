@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page tabs of the real program: the tab of the page shown stays highlighted, also when it is
 // clicked again.
 #include "support/program_session.h"

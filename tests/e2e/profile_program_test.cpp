@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files through the whole program on a virtual display, driven like a user with xdotool:
 // export and import through the real file dialog (a path typed into it), and the profile reset
 // behind its warning. Judged by the files and by what the keyboard service holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three profiles through the whole program on a virtual display with a window manager that
 // keeps the active-window property (openbox): slots chosen by real clicks, a profile bound to an
 // application from the binding menu, the keyboard following the window in front, and the tray

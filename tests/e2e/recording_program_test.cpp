@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on a virtual display, driven like a user with xdotool: a macro is recorded
 // from real X input through the hook library, lands in its file, and reaches the keyboard service
 // once its name is dragged onto a key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a whole on a virtual display, driven like a user with xdotool: the statistics
 // page starts and stops a measurement, the desktop's close request saves and applies what was
 // changed, and the window's own close button leaves without saving. Judged by the keyboard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged files everywhere the program reads: config.ini, macro files, profile files, skin layout
 // files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
 // used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data folder goes bad while the window runs: read-only, full, or deleted. Saving fails
 // quietly, no earlier file is damaged, and the window keeps the user's changes in memory.
 #include "ui/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile keyboard service: random bytes, frames with huge or negative lengths, a frame split at
 // every byte, thousands of frames at once, a flood of the longest frames, and requests it never
 // reads or answers. The window must not crash, its memory must stay bounded, it must stay

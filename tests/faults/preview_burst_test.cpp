@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A burst of lighting previews from the window: one sending thread whatever the number, bounded
 // memory, and the last preview the keyboard gets is the last one asked for.
 #include "ui/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program killed (SIGKILL) at random moments while it saves config.ini: each time the file is
 // the old or the new complete file, every KeyInfo value reading back with its checksum.
 #include "core/config/config_model.h"

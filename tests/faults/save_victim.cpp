@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window on the offscreen platform, dropping macros on keys (each drop saves
 // config.ini) until it is killed. Its folders are its arguments: data folder. It writes "saved N"
 // on standard output after each save of generation N has returned.

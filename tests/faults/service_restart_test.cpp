@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard service killed and started again many times while the user keeps changing the
 // lighting and the keys in the window: the window never hangs, both connections come back within
 // about a second and a half of the new service listening, and the new service's keyboard gets the

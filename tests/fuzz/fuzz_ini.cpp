@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the INI engine as a file: reads must not crash and must agree
 // inside and outside a batch; a write must read back and leave other values alone.
 #include "core/config/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-filter payload decoder takes any bytes; what it accepts must encode back to the same
 // bytes, so nothing it accepts is read in two ways.
 #include "core/device/key_filter_payload.h"

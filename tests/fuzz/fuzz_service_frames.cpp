@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reassembler takes a stream in chunks of any size, read strictly (as the service reads
 // requests) or tolerantly (as the program reads a service): the frames it yields, encoded again,
 // are exactly the bytes it consumed, however the stream was cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard service's request handling: the first byte picks the command, the rest is the
 // request's data. Every request is answered with at least one byte, and every answer but the
 // device event is JSON.

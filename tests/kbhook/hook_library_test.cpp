@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built libKBHook.so, loaded as the program loads it, against a virtual X display whose
 // input comes from xdotool, and against virtual evdev keyboards where /dev/uinput can make them.
 #include "kbhook.h"

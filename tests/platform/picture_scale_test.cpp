@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures for screens that scale the window: the @2x variant where it fits, cutting in window
 // coordinates, and pictures decoded on a worker thread.
 

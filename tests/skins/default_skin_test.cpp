@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated default skin: every file and key the window reads exists and parses, the pictures
 // load in formats the loaders read, the key shapes and the window mask give sound regions, and the
 // coordinates the program fixes land where the pictures expect them.

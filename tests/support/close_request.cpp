@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib lives in a file of its own: its headers define names (None, Status, Bool) that clash
 // with Qt and GoogleTest.
 #include "support/close_request.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the tests that need widgets: an offscreen QApplication with temporary user folders.
 #include "support/user_folders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in hook library with only two of the six exports. enablehook(1) reports, from a thread
 // of its own and before it returns, a message the loader does not know, reports that name no key
 // flag or no button, and then a key press, an extended key's release and an extra button's release.

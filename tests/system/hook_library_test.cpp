@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader of the hook library: the real libKBHook.so, a library with some exports missing,
 // and no library at all. What the library reports arrives on the receiver's thread.
 #include "system/hook_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device session against the real keyboard service, run as a child of the test with its own
 // runtime folder.
 #include "system/device_session.h"

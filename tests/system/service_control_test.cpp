@@ -103,22 +103,24 @@ TEST(ServiceControlText, PidInStateText)
 
 TEST_F(ServiceControlTest, StopSignalsTheRecordedServiceOnly)
 {
-    if (ServiceControl::hasUserUnit())
-        GTEST_SKIP() << "a unit of the service is installed on this machine";
     const pid_t service = startSleeper(copyOfSleep(m_root.file("program/vexa-tapdeck-service")));
     const pid_t stranger = startSleeper(copyOfSleep(m_root.file("other/sleeper")));
-    ASSERT_TRUE(waitUntil([&] { return ServiceControl::runsServiceExecutable(service); }));
-    EXPECT_FALSE(ServiceControl::runsServiceExecutable(getpid()));
-
-    // A state file naming another program's process signals nothing.
-    writeState(stranger);
+    // The service of another copy of the program (a packaged background service, say).
+    const pid_t otherCopy = startSleeper(copyOfSleep(m_root.file("other/vexa-tapdeck-service")));
     ServiceControl control(m_root.file("program"));
+    ASSERT_TRUE(waitUntil([&] { return control.runsOurService(service); }));
+    EXPECT_FALSE(control.runsOurService(getpid()));
+
+    // A state file naming another program's process, or another copy's service, signals nothing.
     control.start(); // the stand-in, run without arguments, ends at once
     ASSERT_EQ(control.started(), ServiceControl::Started::Bundled);
-    control.stop();
-    EXPECT_EQ(waitpid(stranger, nullptr, WNOHANG), 0); // still running
-    kill(stranger, SIGKILL);
-    waitpid(stranger, nullptr, 0);
+    for (const pid_t notOurs : { stranger, otherCopy }) {
+        writeState(notOurs);
+        control.stop();
+        EXPECT_EQ(waitpid(notOurs, nullptr, WNOHANG), 0); // still running
+        kill(notOurs, SIGKILL);
+        waitpid(notOurs, nullptr, 0);
+    }
 
     writeState(service);
     control.stop();
@@ -127,8 +129,6 @@ TEST_F(ServiceControlTest, StopSignalsTheRecordedServiceOnly)
 
 TEST_F(ServiceControlTest, StartRunsTheBundledServiceWithoutWaitingForIt)
 {
-    if (ServiceControl::hasUserUnit())
-        GTEST_SKIP() << "a unit of the service is installed on this machine";
     // A stand-in service that says it started, then waits until the test lets it end.
     const std::string gate = m_root.file("gate");
     ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
@@ -145,13 +145,61 @@ TEST_F(ServiceControlTest, StartRunsTheBundledServiceWithoutWaitingForIt)
     close(fd);
 }
 
-TEST_F(ServiceControlTest, UserUnitIsFoundInTheUserUnitFolders)
+// The unit systemd would load decides, and it is used only when it runs the service beside this
+// program: a build folder or a second installation never starts the packaged service.
+TEST_F(ServiceControlTest, TheUserUnitIsUsedOnlyWhenItRunsTheServiceBesideTheProgram)
 {
-    if (ServiceControl::hasUserUnit())
-        GTEST_SKIP() << "a unit of the service is installed on this machine";
-    std::filesystem::create_directories(m_root.file("config/systemd/user"));
-    test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"), "[Service]\n");
-    EXPECT_TRUE(ServiceControl::hasUserUnit());
+    const std::string ours = m_root.file("program/vexa-tapdeck-service");
+    const std::string theirs = m_root.file("other/vexa-tapdeck-service");
+    for (const std::string& service : { ours, theirs }) {
+        test::writeFile(service, "#!/bin/sh\n");
+        std::filesystem::permissions(service, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::create_directory_symlink(m_root.file("program"), m_root.file("linked-program"));
+    const std::string configUnit = m_root.file("config/systemd/user/VexaTapdeckService.service");
+    const std::string dataUnit = m_root.file("data/systemd/user/VexaTapdeckService.service");
+    std::filesystem::create_directories(std::filesystem::path(configUnit).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(dataUnit).parent_path());
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", m_root.file("").c_str(), 1);
+
+    struct Case {
+        const char* what;
+        std::string configText; // "" writes no unit there, "masked" a link to /dev/null
+        std::string dataText;
+        bool used;
+    };
+    const Case cases[] = {
+        { "ours", "[Service]\nExecStart=" + ours + " --foreground\n", "", true },
+        { "ours through a linked folder",
+            "[Service]\nExecStart=" + m_root.file("linked-program/vexa-tapdeck-service") + "\n", "", true },
+        { "another copy's", "[Service]\nExecStart=" + theirs + " --foreground\n", "", false },
+        { "no ExecStart", "[Service]\nType=notify\n", "", false },
+        { "prefixes and quotes", "[Service]\nExecStart=-@\"" + ours + "\" vexa --foreground\n", "", true },
+        { "the last assignment counts", "[Service]\nExecStart=" + ours + "\nExecStart=\nExecStart=" + theirs + "\n", "",
+            false },
+        { "a continued line", "[Service]\nExecStart=\\\n  " + ours + " \\\n  --foreground\n", "", true },
+        { "in another section", "[Unit]\nExecStart=" + ours + "\n", "", false },
+        { "%h is the home folder", "[Service]\nExecStart=%h/program/vexa-tapdeck-service\n", "", true },
+        { "another specifier", "[Service]\nExecStart=%S/program/vexa-tapdeck-service\n", "", false },
+        { "the user's unit before the shared one", "[Service]\nExecStart=" + theirs + "\n",
+            "[Service]\nExecStart=" + ours + "\n", false },
+        { "the shared one alone", "", "[Service]\nExecStart=" + ours + "\n", true },
+        { "masked by the user", "masked", "[Service]\nExecStart=" + ours + "\n", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(configUnit);
+        std::filesystem::remove(dataUnit);
+        if (c.configText == "masked")
+            std::filesystem::create_symlink("/dev/null", configUnit);
+        else if (!c.configText.empty())
+            test::writeFile(configUnit, c.configText);
+        if (!c.dataText.empty())
+            test::writeFile(dataUnit, c.dataText);
+        EXPECT_EQ(ServiceControl(m_root.file("program")).userUnitRunsOurService(), c.used);
+    }
+    setenv("HOME", home.c_str(), 1);
 }
 
 /// The warnings of the service-control category logged while it lives.
@@ -194,7 +242,8 @@ protected:
         ServiceControlTest::SetUp();
         unsetenv("STATE_DIRECTORY");
         std::filesystem::create_directories(m_root.file("config/systemd/user"));
-        test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"), "[Service]\n");
+        test::writeFile(m_root.file("config/systemd/user/VexaTapdeckService.service"),
+            "[Service]\nExecStart=" + m_root.file("program/vexa-tapdeck-service") + " --foreground\n");
         std::filesystem::create_directories(m_root.file("bin"));
         std::filesystem::create_symlink(VEXA_TAPDECK_SERVICE, m_root.file("program/vexa-tapdeck-service"));
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -206,7 +255,7 @@ protected:
         setenv("PATH", m_path.c_str(), 1);
         std::ifstream in(ServiceStateFilePath());
         const int pid = ServiceControl::pidInStateText(std::string(std::istreambuf_iterator<char>(in), {}));
-        if (pid > 0 && ServiceControl::runsServiceExecutable(pid))
+        if (pid > 0 && ServiceControl(m_root.file("program")).runsOurService(pid))
             kill(pid, SIGKILL);
     }
 
@@ -256,7 +305,7 @@ TEST_F(ServiceControlWithUnit, FailedUnitStartFallsBackToTheBundledService)
 
     const int pid = runningServicePid();
     ASSERT_GT(pid, 0) << "the bundled service did not start";
-    EXPECT_TRUE(ServiceControl::runsServiceExecutable(pid));
+    EXPECT_TRUE(control.runsOurService(pid));
 
     control.stop(); // the window's own service goes with it, without systemctl
     EXPECT_TRUE(waitUntil([] { return !std::filesystem::exists(ServiceStateFilePath()); }));

@@ -54,7 +54,7 @@ TEST_F(DeviceBackendFactory, UinputThatIsNoUinputFallsBack)
     EXPECT_NE(warning.find("cannot create a virtual device"), std::string::npos) << warning;
 }
 
-TEST_F(DeviceBackendFactory, UinputWithoutPermissionNamesTheUdevRule)
+TEST_F(DeviceBackendFactory, UinputWithoutPermissionSaysHowToEnableTheUdevRule)
 {
     test::RunUnprivileged({ runtime.folder() }, [this] {
         const ServiceOptions options = linuxOptions();
@@ -65,8 +65,12 @@ TEST_F(DeviceBackendFactory, UinputWithoutPermissionNamesTheUdevRule)
         const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
         EXPECT_EQ(backend->name(), "simulated");
         EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
-        EXPECT_NE(warning.find("udev rule 70-vexa-tapdeck.rules"), std::string::npos) << warning;
-        EXPECT_EQ(warning.find("keyboards"), std::string::npos) << "that rule gives no keyboards: " << warning;
+        // The one rule that gives /dev/uinput gives the keyboards too, and the warning says so.
+        EXPECT_NE(warning.find("opt-in"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("every keystroke"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("ln -s /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules /etc/udev/rules.d/"),
+            std::string::npos)
+            << warning;
     });
 }
 

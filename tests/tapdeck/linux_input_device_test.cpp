@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linux backend: against a fake sink and a folder of fake devices; end to end through the
 // service's loop against a fake sink and pipe keyboards; where /dev/uinput is writable also end
 // to end with a virtual test keyboard driving the real service.

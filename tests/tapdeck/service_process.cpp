@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ namespace vexa::test {
 
 namespace {
 
-pid_t spawn(const std::string& runtime, const std::vector<std::string>& arguments, int outputFd)
+/// Runs `command` (its first word the program) with the runtime folder as XDG_RUNTIME_DIR.
+pid_t spawn(const std::string& runtime, const std::vector<std::string>& command, int outputFd)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -35,9 +37,9 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& argument
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
     // The service's own config file is looked for here, never in the user's folder.
     environment.push_back("XDG_CONFIG_HOME=" + runtime);
-    std::vector<char*> argv { const_cast<char*>(VEXA_TAPDECK_SERVICE) };
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& entry : environment)
@@ -94,12 +96,47 @@ TemporaryRuntime::~TemporaryRuntime()
     std::filesystem::remove_all(m_folder, ignored);
 }
 
+NotificationSocket::NotificationSocket(const std::string& runtime)
+    : m_path(runtime + "/notify")
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (m_path.size() >= sizeof address.sun_path)
+        return;
+    m_path.copy(address.sun_path, m_path.size());
+    m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+NotificationSocket::~NotificationSocket()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<std::string> NotificationSocket::receive(int64_t waitMs)
+{
+    pollfd wait { m_fd, POLLIN, 0 };
+    if (m_fd < 0 || poll(&wait, 1, static_cast<int>(waitMs)) != 1)
+        return std::nullopt;
+    char message[256];
+    const ssize_t got = recv(m_fd, message, sizeof message, 0);
+    if (got <= 0)
+        return std::nullopt;
+    return std::string(message, static_cast<size_t>(got));
+}
+
 CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments)
 {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = spawn(runtime, arguments, output[1]);
+    std::vector<std::string> command { VEXA_TAPDECK_SERVICE };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawn(runtime, command, output[1]);
     ::close(output[1]);
     CommandResult result;
     char buffer[65536];
@@ -126,9 +163,15 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
 ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments)
     : m_runtime(runtime)
 {
-    std::vector<std::string> arguments { "--foreground" };
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    m_pid = spawn(runtime, arguments, -1);
+    std::vector<std::string> command { VEXA_TAPDECK_SERVICE, "--foreground" };
+    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
+    m_pid = spawn(runtime, command, -1);
+}
+
+ServiceProcess::ServiceProcess(const std::string& runtime, const Command& command)
+    : m_runtime(runtime)
+{
+    m_pid = spawn(runtime, command.words, -1);
 }
 
 ServiceProcess::~ServiceProcess()

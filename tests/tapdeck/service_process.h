@@ -42,6 +42,12 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
 class ServiceProcess {
 public:
     explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {});
+    /// A command that ends by executing the service in its own place (a launcher), so that
+    /// pid() is the service's.
+    struct Command {
+        std::vector<std::string> words;
+    };
+    ServiceProcess(const std::string& runtime, const Command& command);
     ~ServiceProcess();
 
     /// Waits until the state file names a port; false when the deadline passes.
@@ -56,6 +62,22 @@ private:
     std::string m_runtime;
     pid_t m_pid = -1;
     int m_port = 0;
+};
+
+/// A datagram socket in the runtime folder that stands in for systemd's notification socket
+/// (the service finds it in NOTIFY_SOCKET).
+class NotificationSocket {
+public:
+    explicit NotificationSocket(const std::string& runtime);
+    ~NotificationSocket();
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& path() const { return m_path; }
+    /// The next message; nothing when none comes before the deadline.
+    std::optional<std::string> receive(int64_t waitMs = WAIT_MS);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
 };
 
 /// A client connection with blocking sends and deadline-bound receives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real vexa-tapdeck-service over loopback, as the configurator and users do.
 
 #include "request_handler.h"
@@ -413,26 +414,16 @@ TEST_F(TapdeckService, LogLinesSuitTheJournalOnlyWhenStandardErrorIsIt)
 
 TEST_F(TapdeckService, ReadyIsNotifiedOnceTheStateFileIsWritten)
 {
-    const std::string socketPath = m_runtime.folder() + "/notify";
-    const int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const ScopedVariable notifySocket("NOTIFY_SOCKET", socketPath);
+    NotificationSocket notifications(m_runtime.folder());
+    ASSERT_TRUE(notifications.isOpen());
+    const ScopedVariable notifySocket("NOTIFY_SOCKET", notifications.path());
     m_service
         = std::make_unique<ServiceProcess>(m_runtime.folder(), std::vector<std::string> { "--connect-delay", "0" });
 
-    pollfd wait { listener, POLLIN, 0 };
-    ASSERT_EQ(poll(&wait, 1, static_cast<int>(WAIT_MS)), 1) << "no notification came";
-    char message[256] = {};
-    const ssize_t got = recv(listener, message, sizeof message - 1, 0);
+    const std::optional<std::string> message = notifications.receive();
     const bool stateFileThere = std::filesystem::exists(m_runtime.stateFilePath());
-    close(listener);
-    ASSERT_GT(got, 0);
-    EXPECT_NE(std::string(message).find("READY=1"), std::string::npos) << message;
+    ASSERT_TRUE(message) << "no notification came";
+    EXPECT_NE(message->find("READY=1"), std::string::npos) << *message;
     EXPECT_TRUE(stateFileThere);
     ASSERT_TRUE(m_service->waitUntilReady());
     expectServiceAnswers();

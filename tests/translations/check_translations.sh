@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every text of the program has a translation in every shipped language: lupdate is run over the
 # sources into a copy of each .ts file, and the copy may hold no unfinished text (a new or changed
 # text of the program) and no vanished one (a translation whose text the program no longer has).

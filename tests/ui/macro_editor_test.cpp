@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro area on the default skin's controls (offscreen): what the library and the recorder
 // report reaches the name list, the event list, the name button and the boxes.
 #include "support/macro_test_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro controls of the main window on the offscreen platform: each command and message
 // reaches the macro library and recorder, and what they change shows in the window.
 #include "ui/main_window.h"

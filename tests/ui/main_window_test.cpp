@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform, built from the default skin beside the program,
 // with a data folder of its own and no keyboard service (the link stays idle).
 #include "ui/main_window.h"

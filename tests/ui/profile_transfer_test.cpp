@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile export and import in the main window, through the file-dialog seam, with two data
 // folders standing for two installations.
 #include "ui/main_window.h"

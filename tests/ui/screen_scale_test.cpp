@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window moved between two screens of the offscreen platform, one plain and one that
 // doubles every pixel: its pictures follow it (the skin's @2x pictures on the doubled screen, the
 // plain ones back on the plain screen), decoded beside the window, and what the window paints is

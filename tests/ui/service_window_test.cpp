@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the real keyboard service on loopback: the window starts the bundled
 // service itself, and the service's own status shows what reached the keyboard.
 #include "ui/main_window.h"
@@ -94,7 +95,7 @@ public:
         , m_path(std::getenv("PATH"))
     {
         std::filesystem::create_directories(std::filesystem::path(m_unit).parent_path());
-        test::writeFile(m_unit, "[Service]\n");
+        test::writeFile(m_unit, "[Service]\nExecStart=" VEXA_PROGRAM_DIR "vexa-tapdeck-service --foreground\n");
         const std::string bin = temp.folder() + "bin";
         std::filesystem::create_directories(bin);
         test::writeFile(bin + "/systemctl",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The advanced page: the statistics button, the APM labels, the graph and the heat map, the OSD
 // switch and the setting that shows the page's tab; with answers handed to the session directly,
 // with the real keyboard service's answers after injected strikes, and on a virtual display.

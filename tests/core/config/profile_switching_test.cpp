@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which profile the keyboard takes for the application in front, the profile slots read from
 // config.ini, and the App binding through config.ini and profile files.
 #include "core/config/config_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text the keyboard service may send: the statistics answers and the state file's port.
 #include "core/device/apm_statistics.h"
 #include "core/device/service_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro library against a temporary macro folder: listing, choosing, adding, deleting,
 // filtering, saving with its key upload, export and import.
 #include "core/macros/macro_editor_fakes.h"

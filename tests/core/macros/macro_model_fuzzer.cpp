@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any sequence of editor operations with any indices keeps the macro's invariant: count within
 // 0..1000, nothing in use after count, and moves only where a partner allows them.
 #include "core/macros/macro_compile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro recorder: hook reports turned into entries and rows with each delay option, the
 // editor's commands, and the bounds that keep the entries and the rows in step.
 #include "core/macros/macro_editor_fakes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any picture gives runs that lie inside it, one pixel high, in row order and apart from each
 // other; batches never exceed their size.
 #include "core/skin/region_rules.h"
