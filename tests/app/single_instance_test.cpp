@@ -1,9 +1,11 @@
+#include "system/show_request.h"
 #include "system/single_instance.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,14 +95,28 @@ protected:
     QProcess program;
 };
 
-TEST_F(ProgramLockTest, TheProgramExitsSilentlyWhileAnotherCopyHoldsTheLock)
+TEST_F(ProgramLockTest, WhileAnotherCopyRunsTheProgramAsksItToShowItsWindowAndExitsSilently)
+{
+    SingleInstanceLock running;
+    ASSERT_EQ(running.acquire(temp.folder()), Status::Acquired);
+    ShowRequestListener runningCopy;
+    ASSERT_TRUE(runningCopy.listen(temp.folder())) << runningCopy.failure();
+    QSignalSpy showRequests(&runningCopy, &ShowRequestListener::showRequested);
+    run(temp.folder());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showRequests.count() == 1; }, 5000));
+}
+
+TEST_F(ProgramLockTest, ACopyThatHoldsTheLockButTakesNoRequestIsReported)
 {
     SingleInstanceLock running;
     ASSERT_EQ(running.acquire(temp.folder()), Status::Acquired);
     run(temp.folder());
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+    const std::string message = program.readAllStandardError().toStdString();
+    EXPECT_NE(message.find("did not answer"), std::string::npos) << message;
 }
 
 TEST_F(ProgramLockTest, TheProgramSaysWhyAndFailsWhenNoLockCanBeMade)
