@@ -164,6 +164,68 @@ TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/keep.ini", { keyDown('K'), keyUp('K') }));
 }
 
+// The confirmation answers the keyboard alone: it comes up with the confirming button focused and
+// marked, Return presses the focused button, Escape cancels and Tab moves the focus and its mark
+// between the two buttons.
+TEST(MacroLibraryProgramTest, TheDeleteConfirmationIsAnsweredByTheKeyboard)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    for (const char* name : { "alpha", "beta", "zulu" })
+        session.seedMacro(name, { keyDown('K'), keyUp('K') });
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_EQ(waitForRowCount(session, nameListRect(), 3), 3u);
+
+    const QRect confirmButton = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 1);
+    const QRect cancelButton = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 2);
+    struct Variant {
+        const char* name;
+        bool tabFirst; // Tab before `keys`, and the focus mark must move with it
+        const char* keys;
+        std::vector<std::string> files;
+    };
+    const Variant variants[] = {
+        { "Escape cancels", false, "Escape", { "alpha.ini", "beta.ini", "zulu.ini" } },
+        { "Tab moves to the cancelling button, Space presses it", true, "space",
+            { "alpha.ini", "beta.ini", "zulu.ini" } },
+        { "Return confirms", false, "Return", { "beta.ini", "zulu.ini" } },
+        { "Tab twice comes back to the confirming button, Return presses it", true, "Tab Return", { "zulu.ini" } },
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        session.click(rowPoint(nameListRect(), 0)); // the first macro is the one to delete
+        session.click(controlPoint(DeleteMacro));
+        const std::optional<ShownWindow> dialog = waitForOtherWindow(session);
+        ASSERT_TRUE(dialog) << "no confirmation was asked; " << session.describe();
+        // The window manager gives the new dialog the keyboard: the user types without a click.
+        ASSERT_TRUE(ProgramSession::waitFor([&] {
+            const std::string active = session.xdotool("getactivewindow");
+            return active.substr(0, active.find('\n')) == dialog->id;
+        })) << "the dialog does not have the keyboard";
+        if (v.tabFirst) {
+            const QRect confirm = confirmButton.translated(dialog->rect.topLeft());
+            const QRect cancel = cancelButton.translated(dialog->rect.topLeft());
+            const QImage confirmFocused = session.grab(confirm);
+            const QImage cancelPlain = session.grab(cancel);
+            session.xdotool("key Tab");
+            EXPECT_TRUE(session.waitForScreen(confirm, [&](const QImage& now) {
+                return changedFrom(now, confirmFocused);
+            })) << "the confirming button still looks focused";
+            EXPECT_TRUE(session.waitForScreen(cancel, [&](const QImage& now) { return changedFrom(now, cancelPlain); }))
+                << "the cancelling button does not show the focus";
+        }
+        session.xdotool(std::string("key --delay 60 ") + v.keys);
+        ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the dialog stayed; " << session.describe();
+        std::vector<std::string> files;
+        EXPECT_TRUE(ProgramSession::waitFor([&] {
+            files = macroFiles(session);
+            return files == v.files;
+        })) << ::testing::PrintToString(files);
+        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+    }
+}
+
 TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
 {
     if (!ProgramSession::canRun())
