@@ -226,6 +226,75 @@ TEST(MacroLibraryProgramTest, TheDeleteConfirmationIsAnsweredByTheKeyboard)
     }
 }
 
+// The arrow, page, Home and End keys move the choice in the macro library as a click does: the
+// editor shows the macro chosen, and the next recording goes into it.
+TEST(MacroLibraryProgramTest, TheKeysChooseMacrosAsAClickDoes)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    // More macros than the list shows at once; the n-th holds n + 1 entries, so the editor's rows
+    // tell which one is open.
+    const int macros = 16;
+    const auto nameOf = [](int macro) { return "macro" + std::string(macro < 10 ? "0" : "") + std::to_string(macro); };
+    const auto entriesOf = [](int macro) {
+        Entries entries;
+        for (int e = 0; e <= macro; ++e)
+            entries.push_back(e % 2 == 0 ? keyDown('A') : keyUp('A'));
+        return entries;
+    };
+    for (int macro = 0; macro < macros; ++macro)
+        session.seedMacro(nameOf(macro), entriesOf(macro));
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    size_t shown = 0;
+    const auto editorShows = [&](size_t rows) {
+        return session.waitForScreen(eventListRect(), [&](const QImage& list) {
+            shown = shownRows(list).size();
+            return shown == rows;
+        });
+    };
+    session.click(controlPoint(DelayNone)); // the recording at the end holds only its keys
+    session.click(rowPoint(nameListRect(), 0));
+    ASSERT_TRUE(editorShows(entriesOf(0).size())) << "the editor shows " << shown << " rows";
+
+    const int page = nameListRect().height() / SkinnedList::kRowHeight - 1; // the rows shown, less one
+    ASSERT_LT(page, macros - 1);
+    struct Variant {
+        const char* name;
+        const char* keys;
+        int macro;
+    };
+    const Variant variants[] = {
+        { "Down chooses the next macro", "Down", 1 },
+        { "End chooses the last", "End", macros - 1 },
+        { "Up chooses the one before", "Up", macros - 2 },
+        { "Home chooses the first", "Home", 0 },
+        { "Page Down moves a page on", "Next", page },
+        { "Page Up moves a page back", "Prior", 0 },
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        session.keys(v.keys);
+        EXPECT_TRUE(editorShows(entriesOf(v.macro).size()))
+            << "the editor shows " << shown << " rows, not those of " << nameOf(v.macro);
+    }
+
+    // After a click on the first macro, Down chooses the second, and a recording goes there.
+    session.click(rowPoint(nameListRect(), 0));
+    ASSERT_TRUE(editorShows(entriesOf(0).size())) << "the editor shows " << shown << " rows";
+    session.keys("Down");
+    ASSERT_TRUE(editorShows(entriesOf(1).size())) << "the editor shows " << shown << " rows";
+    session.click(controlPoint(recordStop));
+    ASSERT_TRUE(waitForAttached(session, false)) << "recording did not start; " << session.describe();
+    session.keys("x");
+    EXPECT_TRUE(editorShows(2)) << "the editor shows " << shown << " rows";
+    session.click(controlPoint(recordStop));
+    ASSERT_TRUE(waitForAttached(session, true)) << "recording did not stop; " << session.describe();
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/" + nameOf(1) + ".ini", { keyDown('X'), keyUp('X') }));
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/" + nameOf(0) + ".ini", entriesOf(0)));
+}
+
 TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
 {
     if (!ProgramSession::canRun())
