@@ -25,6 +25,18 @@ void typeSlowly(const ProgramSession& session, const std::string& keys, int paus
         + std::to_string(2 * pause) + " " + keys);
 }
 
+/// Polls until the step list shows `entries` with row `highlighted` chosen (-1: none); the rows
+/// last seen go to `seen`.
+::testing::AssertionResult stepListShows(
+    const ProgramSession& session, const Entries& entries, int highlighted, std::vector<ShownRow>& seen)
+{
+    session.waitForScreen(eventListRect(), [&](const QImage& list) {
+        seen = shownRows(list);
+        return bool(showsEntries(seen, entries, highlighted));
+    });
+    return showsEntries(seen, entries, highlighted);
+}
+
 TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
 {
     if (!ProgramSession::canRun())
@@ -132,13 +144,8 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
     const std::string file = session.dataFolder() + "Macros/edit.ini";
 
     std::vector<ShownRow> rows;
-    const auto waitForRows = [&](const Entries& entries, int highlighted) {
-        session.waitForScreen(eventListRect(), [&](const QImage& list) {
-            rows = shownRows(list);
-            return bool(showsEntries(rows, entries, highlighted));
-        });
-        return showsEntries(rows, entries, highlighted);
-    };
+    const auto waitForRows
+        = [&](const Entries& entries, int highlighted) { return stepListShows(session, entries, highlighted, rows); };
     session.click(rowPoint(nameListRect(), 0));
     ASSERT_TRUE(waitForRows({ keyDown('A'), delayOf(100), keyUp('A'), keyDown('B'), keyUp('B') }, 4));
 
@@ -265,13 +272,8 @@ TEST(MacroEditorProgramTest, TheKeysChooseTheStepTheCommandsActOn)
     ASSERT_TRUE(session.start()) << session.describe();
 
     std::vector<ShownRow> rows;
-    const auto waitForRows = [&](const Entries& entries, int highlighted) {
-        session.waitForScreen(eventListRect(), [&](const QImage& list) {
-            rows = shownRows(list);
-            return bool(showsEntries(rows, entries, highlighted));
-        });
-        return showsEntries(rows, entries, highlighted);
-    };
+    const auto waitForRows
+        = [&](const Entries& entries, int highlighted) { return stepListShows(session, entries, highlighted, rows); };
     session.click(rowPoint(nameListRect(), 0));
     ASSERT_TRUE(waitForRows(steps, 7));
     session.click(rowPoint(eventListRect(), 0));

@@ -39,6 +39,22 @@ size_t waitForRowCount(const ProgramSession& session, const QRect& rect, size_t 
     return shown;
 }
 
+/// Polls until the macro folder holds exactly `expected` and the name list shows a row for each.
+::testing::AssertionResult holdsMacroFiles(const ProgramSession& session, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> files;
+    if (!ProgramSession::waitFor([&] {
+            files = macroFiles(session);
+            return files == expected;
+        }))
+        return ::testing::AssertionFailure() << "the macro folder holds " << ::testing::PrintToString(files);
+    const size_t rows = waitForRowCount(session, nameListRect(), expected.size());
+    if (rows != expected.size())
+        return ::testing::AssertionFailure()
+            << "the name list shows " << rows << " rows for " << expected.size() << " macros";
+    return ::testing::AssertionSuccess();
+}
+
 /// A folder outside the data folder, where a user keeps the files they exchange.
 std::string exchangeFolder(const ProgramSession& session)
 {
@@ -100,12 +116,7 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
             session.xdotool("windowfocus --sync " + message->id + " key Return");
             ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << session.describe();
         }
-        std::vector<std::string> files;
-        EXPECT_TRUE(ProgramSession::waitFor([&] {
-            files = macroFiles(session);
-            return files == v.files;
-        })) << ::testing::PrintToString(files);
-        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
         // The new macro is open in the editor, without rows.
         EXPECT_EQ(waitForRowCount(session, eventListRect(), 0), 0u);
     }
@@ -153,12 +164,7 @@ TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
         clickIn(session, *dialog, skinButton(v.answer), v.slowClicks);
         ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the dialog stayed; " << session.describe();
 
-        std::vector<std::string> files;
-        EXPECT_TRUE(ProgramSession::waitFor([&] {
-            files = macroFiles(session);
-            return files == v.files;
-        })) << ::testing::PrintToString(files);
-        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
         EXPECT_EQ(waitForRowCount(session, eventListRect(), v.eventRows), v.eventRows);
     }
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/keep.ini", { keyDown('K'), keyUp('K') }));
@@ -217,12 +223,7 @@ TEST(MacroLibraryProgramTest, TheDeleteConfirmationIsAnsweredByTheKeyboard)
         }
         session.xdotool(std::string("key --delay 60 ") + v.keys);
         ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the dialog stayed; " << session.describe();
-        std::vector<std::string> files;
-        EXPECT_TRUE(ProgramSession::waitFor([&] {
-            files = macroFiles(session);
-            return files == v.files;
-        })) << ::testing::PrintToString(files);
-        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
     }
 }
 

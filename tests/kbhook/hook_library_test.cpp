@@ -102,6 +102,24 @@ struct Library {
     void (*removemousehook)() = nullptr;
 };
 
+/// Installs and enables both hooks towards `target`, then types A until its release arrives: the
+/// selection of raw events may still be on its way when the first key goes out. False when no
+/// release came.
+bool listenToBothHooks(Library& library, const KBHookTarget& target, Inbox& inbox, const test::VirtualDisplay& display)
+{
+    library.installhook(&target);
+    library.installmousehook(&target);
+    library.enablehook(1);
+    library.enablemousehook(1);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (test::runOnDisplay(display.name(), "xdotool key a") != 0)
+            return false;
+        if (inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 65, 128 }, std::chrono::seconds(1)))
+            return true;
+    }
+    return false;
+}
+
 TEST(HookLibrary, ExportsTheSixEntryPointsOnly)
 {
     Library library;
@@ -123,19 +141,7 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     ASSERT_NE(library.handle, nullptr) << dlerror();
     Inbox inbox;
     const KBHookTarget target = inbox.target();
-    library.installhook(&target);
-    library.installmousehook(&target);
-    library.enablehook(1);
-    library.enablemousehook(1);
-
-    // The selection of raw events may still be on its way when the first key goes out: repeat
-    // the first key until it is seen.
-    bool first = false;
-    for (int attempt = 0; attempt < 20 && !first; ++attempt) {
-        ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key a"), 0);
-        first = inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 65, 128 }, std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(first) << "no key release of A arrived";
+    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
 
     ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key Right click 3"), 0);
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 39, 1 }));
@@ -216,16 +222,7 @@ TEST(HookLibrary, ReportsBothHalvesOfClicksOnAWindowThatTakesClicks)
     ASSERT_NE(library.handle, nullptr) << dlerror();
     Inbox inbox;
     const KBHookTarget target = inbox.target();
-    library.installmousehook(&target);
-    library.enablemousehook(1);
-    library.installhook(&target);
-    library.enablehook(1);
-    bool listening = false;
-    for (int attempt = 0; attempt < 20 && !listening; ++attempt) {
-        ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key a"), 0);
-        listening = inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 65, 128 }, std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(listening) << "no key release of A arrived";
+    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
 
     // Two clicks in the window, the second one held as a person holds it.
     ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool mousemove --sync 100 100 click 1"), 0);
