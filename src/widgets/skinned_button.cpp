@@ -140,6 +140,13 @@ void SkinnedButton::paint(QPainter& painter) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect().adjusted(2, 2, -2, -2)), 1, 1);
     }
+    if (hasFocus()) {
+        // Only buttons that take the keyboard (those of a dialog) ever have the focus: a dotted
+        // frame inside the picture shows which one Return or Space presses.
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5));
+    }
     if (m_text.isEmpty())
         return;
     const uint32_t color = look.color == CaptionColor::Hot ? m_hotTextColor

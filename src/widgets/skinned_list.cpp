@@ -62,7 +62,7 @@ SkinnedList::SkinnedList(QWidget* parent, int controlId)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus); // Tab reaches it, for the keys that move its choice
     applyPalette();
     // A list with nothing to scroll keeps its scroll bar but shows no handle on it (the bar is
     // disabled, and the application's look draws a disabled handle as nothing).
@@ -239,12 +239,49 @@ void SkinnedList::repaintRow(int row)
         viewport()->update(visualItemRect(it));
 }
 
+int SkinnedList::rowAfterKey(int key) const
+{
+    const int last = count() - 1;
+    if (last < 0)
+        return -1;
+    const QListWidgetItem* current = currentItem();
+    const int from = current && current->isSelected() ? row(current) : -1;
+    // A page is the rows the list shows, less one that stays in sight.
+    const int page = std::max(1, viewport()->height() / kRowHeight - 1);
+    switch (key) {
+    case Qt::Key_Up:
+        return std::max(0, from - 1);
+    case Qt::Key_Down:
+        return std::min(last, from + 1);
+    case Qt::Key_PageUp:
+        return std::max(0, from - page);
+    case Qt::Key_PageDown:
+        return from < 0 ? 0 : std::min(last, from + page);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    default:
+        return -1;
+    }
+}
+
 void SkinnedList::keyPressEvent(QKeyEvent* event)
 {
-    if (m_editor)
+    if (m_editor) {
         QListWidget::keyPressEvent(event);
-    else
-        event->accept(); // keys never move the selection
+        return;
+    }
+    // Typing never moves the choice (no search by letters); the arrow, page, Home and End keys
+    // move it as a click does, except while the list is locked for the recorder.
+    event->accept();
+    if (m_locked)
+        return;
+    const int row = rowAfterKey(event->key());
+    const QListWidgetItem* current = currentItem();
+    if (row < 0 || (current && current->isSelected() && row == currentRow()))
+        return;
+    chooseRow(row);
 }
 
 void SkinnedList::keyReleaseEvent(QKeyEvent* event)
@@ -284,12 +321,7 @@ void SkinnedList::mousePressEvent(QMouseEvent* event)
         return; // right presses act on the release, middle presses do nothing
     setFocus(Qt::MouseFocusReason);
     const int row = nearestRow(event->position().toPoint());
-    Q_EMIT rowClicked(row);
-    if (row >= 0) {
-        setCurrentRow(row);
-        if (onSelectionChange)
-            onSelectionChange();
-    }
+    chooseRow(row);
     if (!m_dragEnabled || row < 0) {
         Q_EMIT dragEnded(false);
         return;
@@ -305,6 +337,16 @@ void SkinnedList::mousePressEvent(QMouseEvent* event)
         });
     if (!started)
         Q_EMIT dragEnded(false);
+}
+
+void SkinnedList::chooseRow(int row)
+{
+    Q_EMIT rowClicked(row);
+    if (row < 0)
+        return;
+    setCurrentRow(row);
+    if (onSelectionChange)
+        onSelectionChange();
 }
 
 void SkinnedList::finishDrag(uint32_t effect)

@@ -20,11 +20,12 @@ constexpr int ID_MACRO_EVENT_LIST = 4114;
 constexpr int ID_MACRO_NAME_LIST = 4115;
 
 /// The owner-drawn list of macro names and macro entries. Rows are 14 pixels high with an
-/// optional 12 x 12 icon (the row's item data: 0 none, BMP_EVENT_*). It swallows keys, reports
-/// clicks (rowClicked on every left press, rowRightClicked on a right release when reporting is
-/// on, with the row nearest the pointer), can be locked against the mouse, can start a drag of a
-/// row's number, and edits delay rows in place (delayEdited). Its reports describe what already
-/// happened: a window connects them queued.
+/// optional 12 x 12 icon (the row's item data: 0 none, BMP_EVENT_*). It reports clicks
+/// (rowClicked on every left press, rowRightClicked on a right release when reporting is on, with
+/// the row nearest the pointer); the arrow, page, Home and End keys choose a row as a click does
+/// (rowClicked with the new row), other keys do nothing. It can be locked against the mouse and
+/// those keys, can start a drag of a row's number, and edits delay rows in place (delayEdited).
+/// Its reports describe what already happened: a window connects them queued.
 class SkinnedList : public QListWidget {
     Q_OBJECT
 
@@ -80,7 +81,7 @@ public:
     /// Opens the delay editor over the selected row; nothing when one is open or none is selected.
     void openDelayEditor();
 
-    /// Called when a click selects a row (every left press on the list) and on a double click.
+    /// Called when a click or a navigation key selects a row (every left press on the list).
     std::function<void()> onSelectionChange;
     std::function<void()> onDoubleClick;
 
@@ -88,7 +89,8 @@ public:
     void drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool focused) const;
 
 Q_SIGNALS:
-    /// A left press on the list; `row` is the row nearest the pointer (-1 for an empty list).
+    /// A left press on the list, `row` being the row nearest the pointer (-1 for an empty list),
+    /// or a key that moved the choice to `row`.
     void rowClicked(int row);
     /// A right release on the list while reporting is on.
     void rowRightClicked(int row);
@@ -109,6 +111,10 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
+    /// The row a navigation key moves the choice to; -1 for other keys or an empty list.
+    int rowAfterKey(int key) const;
+    /// Reports `row` as chosen and selects it, as a left press on it does.
+    void chooseRow(int row);
     void commitDelay();
     void cancelDelay();
     void closeDelayEditor();

@@ -6,6 +6,7 @@
 #include "core/skin/skin_files.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace vexa {
@@ -75,6 +76,8 @@ WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
         m_button2 = makeButton(skin, skin.button2);
         connect(m_button2, &SkinnedButton::activated, this, [this] { done(Cancel); });
     }
+    // The dialog answers the keyboard alone: it comes up with the confirming button focused.
+    m_button1->setFocus(Qt::OtherFocusReason);
     if (!skin.mask.isNull()) {
         m_shape = RegionFromBitmap(skin.mask);
         setWindowShape(this, m_shape);
@@ -84,6 +87,8 @@ WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
 SkinnedPushButton* WarningDialog::makeButton(const WarningSkin& skin, const QRect& rect)
 {
     auto* button = new SkinnedPushButton(this);
+    // Tab and the arrow keys move between the buttons; Space presses the focused one.
+    button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(rect);
     button->setStateImages(
         skin.main, skin.over, skin.down, skin.disabled, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
@@ -99,6 +104,21 @@ int WarningDialog::runModal()
 void WarningDialog::reject()
 {
     done(Cancel);
+}
+
+void WarningDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return presses the focused button, as Space does; with no button focused, it confirms.
+    // (Escape cancels through reject().)
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_button2 && focusWidget() == m_button2)
+        m_button2->click();
+    else
+        m_button1->click();
 }
 
 void WarningDialog::paintEvent(QPaintEvent*)

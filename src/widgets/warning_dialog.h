@@ -21,8 +21,10 @@ struct WarningSkin {
     QRect button2;
 };
 
-/// The program's only message box: a modal dialog drawn from a skin picture, with one button
-/// (kinds 1 and 2) or two (kinds 3 to 5). Button 1 ends it with Ok, button 2 with Cancel.
+/// The program's skinned message box: a modal dialog drawn from a skin picture, with one button
+/// (kinds 1 and 2) or two (kinds 3 to 5). Button 1 ends it with Ok, button 2 with Cancel. It
+/// comes up with button 1 focused; Tab moves the focus, Return or Space presses the focused
+/// button, Escape cancels.
 class WarningDialog : public QDialog {
 public:
     /// The dialog's results (the values modal dialogs of this program end with).
@@ -50,6 +52,7 @@ public:
 
 protected:
     // QWidget:
+    void keyPressEvent(QKeyEvent*) override;
     void paintEvent(QPaintEvent*) override;
 
 private:

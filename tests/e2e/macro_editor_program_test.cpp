@@ -26,6 +26,18 @@ void typeSlowly(const ProgramSession& session, const std::string& keys, int paus
         + std::to_string(2 * pause) + " " + keys);
 }
 
+/// Polls until the step list shows `entries` with row `highlighted` chosen (-1: none); the rows
+/// last seen go to `seen`.
+::testing::AssertionResult stepListShows(
+    const ProgramSession& session, const Entries& entries, int highlighted, std::vector<ShownRow>& seen)
+{
+    session.waitForScreen(eventListRect(), [&](const QImage& list) {
+        seen = shownRows(list);
+        return bool(showsEntries(seen, entries, highlighted));
+    });
+    return showsEntries(seen, entries, highlighted);
+}
+
 TEST(MacroEditorProgramTest, EachDelayChoiceRecordsItsDelays)
 {
     if (!ProgramSession::canRun())
@@ -133,13 +145,8 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
     const std::string file = session.dataFolder() + "Macros/edit.ini";
 
     std::vector<ShownRow> rows;
-    const auto waitForRows = [&](const Entries& entries, int highlighted) {
-        session.waitForScreen(eventListRect(), [&](const QImage& list) {
-            rows = shownRows(list);
-            return bool(showsEntries(rows, entries, highlighted));
-        });
-        return showsEntries(rows, entries, highlighted);
-    };
+    const auto waitForRows
+        = [&](const Entries& entries, int highlighted) { return stepListShows(session, entries, highlighted, rows); };
     session.click(rowPoint(nameListRect(), 0));
     ASSERT_TRUE(waitForRows({ keyDown('A'), delayOf(100), keyUp('A'), keyDown('B'), keyUp('B') }, 4));
 
@@ -251,6 +258,53 @@ TEST(MacroEditorProgramTest, EditingCommandsChangeTheFileAndTheRows)
                 << "row " << row << " still shows its old text";
         }
     }
+}
+
+// The arrow, page, Home and End keys move the chosen step as a click does, and the editing
+// commands act on the step the keys chose.
+TEST(MacroEditorProgramTest, TheKeysChooseTheStepTheCommandsActOn)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    const Entries steps { keyDown('A'), keyUp('A'), keyDown('B'), keyUp('B'), keyDown('C'), keyUp('C'), keyDown('D'),
+        keyUp('D') };
+    session.seedMacro("steps", steps);
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    std::vector<ShownRow> rows;
+    const auto waitForRows
+        = [&](const Entries& entries, int highlighted) { return stepListShows(session, entries, highlighted, rows); };
+    session.click(rowPoint(nameListRect(), 0));
+    ASSERT_TRUE(waitForRows(steps, 7));
+    session.click(rowPoint(eventListRect(), 0));
+    ASSERT_TRUE(waitForRows(steps, 0));
+
+    const int last = static_cast<int>(steps.size()) - 1;
+    struct Variant {
+        const char* name;
+        const char* keys;
+        int chosen;
+    };
+    const Variant variants[] = {
+        { "Down", "Down", 1 },
+        { "End", "End", last },
+        { "Up", "Up", last - 1 },
+        { "Home", "Home", 0 },
+        { "Page Down goes no further than the last step", "Next", last },
+        { "Page Up goes no further than the first step", "Prior", 0 },
+        { "Down twice", "Down Down", 2 },
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        session.keys(v.keys);
+        EXPECT_TRUE(waitForRows(steps, v.chosen));
+    }
+    // The press of B is chosen: deleting the step takes it and its release.
+    session.click(controlPoint(deleteEntry));
+    const Entries left { keyDown('A'), keyUp('A'), keyDown('C'), keyUp('C'), keyDown('D'), keyUp('D') };
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/steps.ini", left));
+    EXPECT_TRUE(waitForRows(left, 1));
 }
 
 } // namespace

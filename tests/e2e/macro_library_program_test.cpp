@@ -40,6 +40,22 @@ size_t waitForRowCount(const ProgramSession& session, const QRect& rect, size_t 
     return shown;
 }
 
+/// Polls until the macro folder holds exactly `expected` and the name list shows a row for each.
+::testing::AssertionResult holdsMacroFiles(const ProgramSession& session, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> files;
+    if (!ProgramSession::waitFor([&] {
+            files = macroFiles(session);
+            return files == expected;
+        }))
+        return ::testing::AssertionFailure() << "the macro folder holds " << ::testing::PrintToString(files);
+    const size_t rows = waitForRowCount(session, nameListRect(), expected.size());
+    if (rows != expected.size())
+        return ::testing::AssertionFailure()
+            << "the name list shows " << rows << " rows for " << expected.size() << " macros";
+    return ::testing::AssertionSuccess();
+}
+
 /// A folder outside the data folder, where a user keeps the files they exchange.
 std::string exchangeFolder(const ProgramSession& session)
 {
@@ -101,12 +117,7 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
             session.xdotool("windowfocus --sync " + message->id + " key Return");
             ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << session.describe();
         }
-        std::vector<std::string> files;
-        EXPECT_TRUE(ProgramSession::waitFor([&] {
-            files = macroFiles(session);
-            return files == v.files;
-        })) << ::testing::PrintToString(files);
-        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
         // The new macro is open in the editor, without rows.
         EXPECT_EQ(waitForRowCount(session, eventListRect(), 0), 0u);
     }
@@ -154,15 +165,136 @@ TEST(MacroLibraryProgramTest, DeletingAMacroAsksFirst)
         clickIn(session, *dialog, skinButton(v.answer), v.slowClicks);
         ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the dialog stayed; " << session.describe();
 
-        std::vector<std::string> files;
-        EXPECT_TRUE(ProgramSession::waitFor([&] {
-            files = macroFiles(session);
-            return files == v.files;
-        })) << ::testing::PrintToString(files);
-        EXPECT_EQ(waitForRowCount(session, nameListRect(), v.files.size()), v.files.size());
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
         EXPECT_EQ(waitForRowCount(session, eventListRect(), v.eventRows), v.eventRows);
     }
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/keep.ini", { keyDown('K'), keyUp('K') }));
+}
+
+// The confirmation answers the keyboard alone: it comes up with the confirming button focused and
+// marked, Return presses the focused button, Escape cancels and Tab moves the focus and its mark
+// between the two buttons.
+TEST(MacroLibraryProgramTest, TheDeleteConfirmationIsAnsweredByTheKeyboard)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    for (const char* name : { "alpha", "beta", "zulu" })
+        session.seedMacro(name, { keyDown('K'), keyUp('K') });
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_EQ(waitForRowCount(session, nameListRect(), 3), 3u);
+
+    const QRect confirmButton = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 1);
+    const QRect cancelButton = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 2);
+    struct Variant {
+        const char* name;
+        bool tabFirst; // Tab before `keys`, and the focus mark must move with it
+        const char* keys;
+        std::vector<std::string> files;
+    };
+    const Variant variants[] = {
+        { "Escape cancels", false, "Escape", { "alpha.ini", "beta.ini", "zulu.ini" } },
+        { "Tab moves to the cancelling button, Space presses it", true, "space",
+            { "alpha.ini", "beta.ini", "zulu.ini" } },
+        { "Return confirms", false, "Return", { "beta.ini", "zulu.ini" } },
+        { "Tab twice comes back to the confirming button, Return presses it", true, "Tab Return", { "zulu.ini" } },
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        session.click(rowPoint(nameListRect(), 0)); // the first macro is the one to delete
+        session.click(controlPoint(DeleteMacro));
+        const std::optional<ShownWindow> dialog = waitForOtherWindow(session);
+        ASSERT_TRUE(dialog) << "no confirmation was asked; " << session.describe();
+        // The window manager gives the new dialog the keyboard: the user types without a click.
+        ASSERT_TRUE(ProgramSession::waitFor([&] {
+            const std::string active = session.xdotool("getactivewindow");
+            return active.substr(0, active.find('\n')) == dialog->id;
+        })) << "the dialog does not have the keyboard";
+        if (v.tabFirst) {
+            const QRect confirm = confirmButton.translated(dialog->rect.topLeft());
+            const QRect cancel = cancelButton.translated(dialog->rect.topLeft());
+            const QImage confirmFocused = session.grab(confirm);
+            const QImage cancelPlain = session.grab(cancel);
+            session.xdotool("key Tab");
+            EXPECT_TRUE(session.waitForScreen(confirm, [&](const QImage& now) {
+                return changedFrom(now, confirmFocused);
+            })) << "the confirming button still looks focused";
+            EXPECT_TRUE(session.waitForScreen(cancel, [&](const QImage& now) { return changedFrom(now, cancelPlain); }))
+                << "the cancelling button does not show the focus";
+        }
+        session.xdotool(std::string("key --delay 60 ") + v.keys);
+        ASSERT_TRUE(waitUntilOnlyTheMainWindowShows(session)) << "the dialog stayed; " << session.describe();
+        EXPECT_TRUE(holdsMacroFiles(session, v.files));
+    }
+}
+
+// The arrow, page, Home and End keys move the choice in the macro library as a click does: the
+// editor shows the macro chosen, and the next recording goes into it.
+TEST(MacroLibraryProgramTest, TheKeysChooseMacrosAsAClickDoes)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    // More macros than the list shows at once; the n-th holds n + 1 entries, so the editor's rows
+    // tell which one is open.
+    const int macros = 16;
+    const auto nameOf = [](int macro) { return "macro" + std::string(macro < 10 ? "0" : "") + std::to_string(macro); };
+    const auto entriesOf = [](int macro) {
+        Entries entries;
+        for (int e = 0; e <= macro; ++e)
+            entries.push_back(e % 2 == 0 ? keyDown('A') : keyUp('A'));
+        return entries;
+    };
+    for (int macro = 0; macro < macros; ++macro)
+        session.seedMacro(nameOf(macro), entriesOf(macro));
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    size_t shown = 0;
+    const auto editorShows = [&](size_t rows) {
+        return session.waitForScreen(eventListRect(), [&](const QImage& list) {
+            shown = shownRows(list).size();
+            return shown == rows;
+        });
+    };
+    session.click(controlPoint(DelayNone)); // the recording at the end holds only its keys
+    session.click(rowPoint(nameListRect(), 0));
+    ASSERT_TRUE(editorShows(entriesOf(0).size())) << "the editor shows " << shown << " rows";
+
+    const int page = nameListRect().height() / SkinnedList::kRowHeight - 1; // the rows shown, less one
+    ASSERT_LT(page, macros - 1);
+    struct Variant {
+        const char* name;
+        const char* keys;
+        int macro;
+    };
+    const Variant variants[] = {
+        { "Down chooses the next macro", "Down", 1 },
+        { "End chooses the last", "End", macros - 1 },
+        { "Up chooses the one before", "Up", macros - 2 },
+        { "Home chooses the first", "Home", 0 },
+        { "Page Down moves a page on", "Next", page },
+        { "Page Up moves a page back", "Prior", 0 },
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        session.keys(v.keys);
+        EXPECT_TRUE(editorShows(entriesOf(v.macro).size()))
+            << "the editor shows " << shown << " rows, not those of " << nameOf(v.macro);
+    }
+
+    // After a click on the first macro, Down chooses the second, and a recording goes there.
+    session.click(rowPoint(nameListRect(), 0));
+    ASSERT_TRUE(editorShows(entriesOf(0).size())) << "the editor shows " << shown << " rows";
+    session.keys("Down");
+    ASSERT_TRUE(editorShows(entriesOf(1).size())) << "the editor shows " << shown << " rows";
+    session.click(controlPoint(recordStop));
+    ASSERT_TRUE(waitForAttached(session, false)) << "recording did not start; " << session.describe();
+    session.keys("x");
+    EXPECT_TRUE(editorShows(2)) << "the editor shows " << shown << " rows";
+    session.click(controlPoint(recordStop));
+    ASSERT_TRUE(waitForAttached(session, true)) << "recording did not stop; " << session.describe();
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/" + nameOf(1) + ".ini", { keyDown('X'), keyUp('X') }));
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/" + nameOf(0) + ".ini", entriesOf(0)));
 }
 
 TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)

@@ -14,9 +14,12 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace vexa {
 namespace {
@@ -100,6 +103,24 @@ struct Library {
     void (*removemousehook)() = nullptr;
 };
 
+/// Installs and enables both hooks towards `target`, then types A until its release arrives: the
+/// selection of raw events may still be on its way when the first key goes out. False when no
+/// release came.
+bool listenToBothHooks(Library& library, const KBHookTarget& target, Inbox& inbox, const test::VirtualDisplay& display)
+{
+    library.installhook(&target);
+    library.installmousehook(&target);
+    library.enablehook(1);
+    library.enablemousehook(1);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (test::runOnDisplay(display.name(), "xdotool key a") != 0)
+            return false;
+        if (inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 65, 128 }, std::chrono::seconds(1)))
+            return true;
+    }
+    return false;
+}
+
 TEST(HookLibrary, ExportsTheSixEntryPointsOnly)
 {
     Library library;
@@ -121,19 +142,7 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     ASSERT_NE(library.handle, nullptr) << dlerror();
     Inbox inbox;
     const KBHookTarget target = inbox.target();
-    library.installhook(&target);
-    library.installmousehook(&target);
-    library.enablehook(1);
-    library.enablemousehook(1);
-
-    // The selection of raw events may still be on its way when the first key goes out: repeat
-    // the first key until it is seen.
-    bool first = false;
-    for (int attempt = 0; attempt < 20 && !first; ++attempt) {
-        ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key a"), 0);
-        first = inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 65, 128 }, std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(first) << "no key release of A arrived";
+    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
 
     ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key Right click 3"), 0);
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 39, 1 }));
@@ -148,6 +157,83 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x202, 0 }));
     EXPECT_FALSE(inbox.contains(KBHOOK_WM_HOOK_KEY, 66));
 
+    library.enablemousehook(0);
+    library.removehook();
+    library.removemousehook();
+}
+
+/// A window of the test's own in the screen's top-left corner that takes clicks. A press in it
+/// hands the pointer to this client until the release (the X server's implicit grab), as it does
+/// for every application with buttons.
+class ClickTakingWindow {
+public:
+    explicit ClickTakingWindow(const std::string& displayName)
+        : m_display(XOpenDisplay(displayName.c_str()))
+    {
+        if (!m_display)
+            return;
+        const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 200, 200, 0, 0, 0);
+        XSelectInput(m_display, window, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+        XMapWindow(m_display, window);
+        XFlush(m_display);
+    }
+    ~ClickTakingWindow()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    ClickTakingWindow(const ClickTakingWindow&) = delete;
+    ClickTakingWindow& operator=(const ClickTakingWindow&) = delete;
+
+    /// Waits until the server has mapped the window; false at the deadline.
+    bool shows()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (m_display) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == MapNotify)
+                    return true;
+            }
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable { ConnectionNumber(m_display), POLLIN, 0 };
+            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+        }
+        return false;
+    }
+
+private:
+    Display* m_display;
+};
+
+TEST(HookLibrary, ReportsBothHalvesOfClicksOnAWindowThatTakesClicks)
+{
+    if (!test::canTypeOnVirtualDisplay())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    test::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    test::captureInputFrom(display);
+    ClickTakingWindow window(display.name());
+    ASSERT_TRUE(window.shows());
+
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Inbox inbox;
+    const KBHookTarget target = inbox.target();
+    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
+
+    // Two clicks in the window, the second one held as a person holds it.
+    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool mousemove --sync 100 100 click 1"), 0);
+    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool mousedown 1 sleep 0.15 mouseup 1"), 0);
+    for (int click = 1; click <= 2; ++click) {
+        EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x201, 0 })) << "no press of click " << click;
+        EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x202, 0 })) << "no release of click " << click;
+    }
+
+    library.enablehook(0);
     library.enablemousehook(0);
     library.removehook();
     library.removemousehook();

@@ -111,21 +111,68 @@ TEST_F(SkinnedListTest, NearestRowFollowsScrolling)
     EXPECT_EQ(empty.nearestRow(QPoint(5, 5)), -1);
 }
 
-TEST_F(SkinnedListTest, ALockedListIgnoresClicksAndKeysNeverMoveTheSelection)
+TEST_F(SkinnedListTest, ALockedListIgnoresClicksAndKeysAndTypingNeverMovesTheSelection)
 {
     addRows(4);
     list->setCurrentRow(1);
     list->setLocked(true);
     pressLeft(rowPoint(3));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowPoint(2));
-    EXPECT_EQ(clicks.size() + rightClicks.size() + edits.size() + ends.size(), 0);
-    EXPECT_EQ(list->currentRow(), 1);
-    list->setLocked(false);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_End);
-    QTest::keyClick(list, Qt::Key_R);
+    EXPECT_EQ(clicks.size() + rightClicks.size() + edits.size() + ends.size(), 0);
     EXPECT_EQ(list->currentRow(), 1);
+    list->setLocked(false);
+    QTest::keyClick(list, Qt::Key_R); // no search by the first letter
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(clicks.size(), 0);
+}
+
+TEST_F(SkinnedListTest, NavigationKeysChooseARowAsAClickDoes)
+{
+    addRows(20); // the list shows 8 rows: a page moves by 7
+    struct Case {
+        const char* name;
+        int from; // the selected row before the key; -1: none
+        Qt::Key key;
+        int chosen; // -1: nothing is reported
+    };
+    const Case cases[] = {
+        { "Down", 4, Qt::Key_Down, 5 },
+        { "Up", 4, Qt::Key_Up, 3 },
+        { "Down without a selection takes the first row", -1, Qt::Key_Down, 0 },
+        { "Up without a selection takes the first row", -1, Qt::Key_Up, 0 },
+        { "Down on the last row stays", 19, Qt::Key_Down, -1 },
+        { "Up on the first row stays", 0, Qt::Key_Up, -1 },
+        { "Home", 9, Qt::Key_Home, 0 },
+        { "End", 3, Qt::Key_End, 19 },
+        { "PageDown", 2, Qt::Key_PageDown, 9 },
+        { "PageDown near the end stops at the last row", 15, Qt::Key_PageDown, 19 },
+        { "PageUp", 12, Qt::Key_PageUp, 5 },
+        { "PageUp near the top stops at the first row", 3, Qt::Key_PageUp, 0 },
+    };
+    list->setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clearSelection();
+        list->setCurrentRow(c.from);
+        clicks.clear();
+        QTest::keyClick(list, c.key);
+        if (c.chosen < 0) {
+            EXPECT_EQ(clicks.size(), 0);
+            EXPECT_EQ(list->currentRow(), c.from);
+            continue;
+        }
+        ASSERT_EQ(clicks.size(), 1);
+        EXPECT_EQ(clicks[0][0].toInt(), c.chosen);
+        EXPECT_EQ(list->currentRow(), c.chosen);
+        EXPECT_TRUE(list->item(c.chosen)->isSelected());
+        // The chosen row is brought into sight.
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(c.chosen))));
+    }
+    EXPECT_EQ(ends.size(), 0); // keys start no drag
 }
 
 TEST_F(SkinnedListTest, RightReleasesAreReportedOnlyWhenReportingIsOn)

@@ -276,7 +276,7 @@ TEST(WarningDialog, KindsPickFileBackgroundAndButtons)
     }
 }
 
-// A skin folder with the reset dialog's file and pictures.
+// A skin folder with the files and pictures of the warning and the reset dialogs.
 class WarningDialogTest : public ::testing::Test {
 protected:
     QTemporaryDir program;
@@ -298,6 +298,10 @@ protected:
         ini.write("[Screen]\r\nMask=mask.bmp\r\nMain=main.bmp\r\nMain1=main1.bmp\r\nDown=down.bmp\r\n"
                   "Over=over.bmp\r\nDisable=disable.bmp\r\n[BUTTONPOS]\r\n1=OK,10,40,30,15,,\r\n"
                   "2=Cancel,60,40,30,15,,\r\n");
+        QFile warn(skins + "skin_warn.ini");
+        ASSERT_TRUE(warn.open(QIODevice::WriteOnly));
+        warn.write("[Screen]\r\nMask=mask.bmp\r\nMain=main.bmp\r\nMain1=main1.bmp\r\nDown=down.bmp\r\n"
+                   "Over=over.bmp\r\nDisable=disable.bmp\r\n[BUTTONPOS]\r\n1=OK,35,40,30,15,,\r\n");
     }
 };
 
@@ -329,6 +333,78 @@ TEST_F(WarningDialogTest, ConfirmationIsOkOnlyFromTheFirstButton)
         WarningDialog dialog(nullptr, 4, skin);
         EXPECT_EQ(dialog.runModal(), index == 0 ? WarningDialog::Ok : WarningDialog::Cancel);
         setDialogRunner(nullptr);
+    }
+}
+
+/// Answers the dialog with keys only, sent to its window as the window system sends them; the
+/// dialog's result, or -1 when the keys left it open. Notes what the buttons showed on the way.
+class PressKeys : public DialogRunner {
+public:
+    explicit PressKeys(std::vector<Qt::Key> keys)
+        : m_keys(std::move(keys))
+    {
+    }
+    int run(QDialog& dialog) override
+    {
+        auto& warning = static_cast<WarningDialog&>(dialog);
+        warning.show();
+        if (!QTest::qWaitForWindowActive(&warning))
+            return -1;
+        firstFocused = warning.button(0)->hasFocus();
+        focusedLook = warning.button(0)->grab().toImage();
+        for (Qt::Key key : m_keys) {
+            QTest::keyClick(warning.windowHandle(), key);
+            if (!warning.isVisible())
+                break;
+            if (lookAfterFirstKey.isNull())
+                lookAfterFirstKey = warning.button(0)->grab().toImage();
+        }
+        const bool open = warning.isVisible();
+        warning.hide();
+        return open ? -1 : warning.result();
+    }
+
+    bool firstFocused = false;
+    QImage focusedLook;
+    QImage lookAfterFirstKey; // button 1 after the first key, when that kept the dialog open
+
+private:
+    std::vector<Qt::Key> m_keys;
+};
+
+TEST_F(WarningDialogTest, TheKeyboardAloneAnswersIt)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<Qt::Key> keys;
+        int result;
+    };
+    const Case cases[] = {
+        { "Return confirms", 4, { Qt::Key_Return }, WarningDialog::Ok },
+        { "Enter of the keypad confirms", 3, { Qt::Key_Enter }, WarningDialog::Ok },
+        { "Space presses the focused button", 3, { Qt::Key_Space }, WarningDialog::Ok },
+        { "Escape cancels", 4, { Qt::Key_Escape }, WarningDialog::Cancel },
+        { "Tab, then Space presses the second button", 4, { Qt::Key_Tab, Qt::Key_Space }, WarningDialog::Cancel },
+        { "Tab, then Return presses the second button", 3, { Qt::Key_Tab, Qt::Key_Return }, WarningDialog::Cancel },
+        { "Tab twice comes back to the first button", 4, { Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return },
+            WarningDialog::Ok },
+        { "the arrow keys move between the buttons", 3, { Qt::Key_Right, Qt::Key_Return }, WarningDialog::Cancel },
+        { "a one-button warning closes with Return", 1, { Qt::Key_Return }, WarningDialog::Ok },
+        { "and with Escape", 2, { Qt::Key_Escape }, WarningDialog::Cancel },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressKeys runner(c.keys);
+        setDialogRunner(&runner);
+        WarningDialog dialog(nullptr, c.kind, WarningDialog::loadSkin(program.path(), c.kind));
+        EXPECT_EQ(dialog.runModal(), c.result);
+        setDialogRunner(nullptr);
+        EXPECT_TRUE(runner.firstFocused) << "the first button does not have the focus";
+        // The focused button is marked: once the focus has moved on, it looks otherwise.
+        if (c.keys.front() == Qt::Key_Tab || c.keys.front() == Qt::Key_Right) {
+            EXPECT_NE(runner.focusedLook, runner.lookAfterFirstKey) << "the focus leaves no mark";
+        }
     }
 }
 
