@@ -11,5 +11,7 @@ namespace vexa {
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 /// Skin pictures and skin files that could not be loaded.
 Q_DECLARE_LOGGING_CATEGORY(lcSkin)
+/// How the program learns which window is in front (said once at start, info level).
+Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 
 } // namespace vexa

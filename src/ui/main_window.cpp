@@ -151,6 +151,8 @@ MainWindow::MainWindow(Options options)
         activateWindow();
     });
     connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(Command::SaveAndClose); });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::messageForUser, this, &MainWindow::showMessage,
+        Qt::QueuedConnection);
     buildCommandTable();
     connectControls();
 }
