@@ -159,23 +159,32 @@ TEST(WaylandFocusProgramTest, OnKWinTheKeyboardFollowsTheNativeWaylandApplicatio
                                         "org.kde.kwin.Scripting.loadScript '"
             + file + "' '" + name + "'");
         const std::string number = id.substr(id.find_first_of("0123456789"), std::string::npos);
-        kwin.run("gdbus call --session --dest org.kde.KWin --object-path /Scripting/Script"
-            + std::to_string(std::atoi(number.c_str())) + " --method org.kde.kwin.Script.run");
+        // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5.27 at /<id>.
+        const std::string scriptId = std::to_string(std::atoi(number.c_str()));
+        for (const std::string& path : { "/Scripting/Script" + scriptId, "/" + scriptId })
+            kwin.run(
+                "gdbus call --session --dest org.kde.KWin --object-path " + path + " --method org.kde.kwin.Script.run");
         kwin.run("gdbus call --session --dest org.kde.KWin --object-path /Scripting --method "
                  "org.kde.kwin.Scripting.unloadScript '"
             + name + "'");
     };
+    // What a script prints goes to KWin's output: each script says what it did there.
     const std::string windows = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
     auto activate = [&](const char* appId) {
+        const std::string marker = "activated " + std::string(appId) + " " + std::to_string(scripts + 1);
         kwinScript("for (const w of " + windows + ") if (String(w.desktopFileName) === '" + appId
             + "') { if (workspace.activeWindow !== undefined) workspace.activeWindow = w; else workspace.activeClient "
-              "= w; }");
+              "= "
+              "w; print('"
+            + marker + "'); }");
+        ASSERT_TRUE(ProgramSession::waitFor([&] { return kwin.hasPrinted(marker); }))
+            << "KWin did not activate " << appId;
     };
     startApplications(kwin, [&] {
-        // The program's script lists the windows it knows; the test asks KWin's own support information.
-        const std::string info = kwin.run("gdbus call --session --dest org.kde.KWin --object-path /KWin --method "
-                                          "org.kde.KWin.supportInformation");
-        return info.find(kGame) != std::string::npos && info.find(kTool) != std::string::npos;
+        const std::string marker = "listed " + std::to_string(scripts + 1);
+        kwinScript("const names = " + windows + ".map(w => String(w.desktopFileName)); if (names.includes('" + kGame
+            + "') && names.includes('" + kTool + "')) print('" + marker + "');");
+        return ProgramSession::waitFor([&] { return kwin.hasPrinted(marker); }, std::chrono::seconds(2));
     });
     followSteps(session, activate);
     EXPECT_TRUE(session.running());

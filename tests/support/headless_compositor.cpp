@@ -284,6 +284,8 @@ QProcessEnvironment HeadlessCompositor::environment() const
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(m_runtimeFolder));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_temp.folder() + "config"));
+    // Settings in a file of the test's own: no settings service needed, nothing of the machine's changed.
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     for (const auto& [name, value] : clientEnvironment())
         environment.insert(name, value);
     return environment;
@@ -315,6 +317,12 @@ QProcess& HeadlessCompositor::startClient(const QString& program, const QStringL
     client->waitForStarted(10000);
     m_clients.push_back(std::move(client));
     return *m_clients.back();
+}
+
+bool HeadlessCompositor::hasPrinted(const std::string& text)
+{
+    m_log += m_compositor.readAll();
+    return m_log.contains(QByteArray::fromStdString(text));
 }
 
 std::string HeadlessCompositor::log()

@@ -66,8 +66,10 @@ public:
     std::string swaymsg(const std::string& arguments) const;
     /// A client started in the background (a test window, the pointer), killed with the compositor.
     QProcess& startClient(const QString& program, const QStringList& arguments);
-    /// What the compositor printed, for a failure message.
+    /// What the compositor printed last, for a failure message.
     std::string log();
+    /// Whether the compositor has printed `text` since it started (a script's print() in KWin).
+    bool hasPrinted(const std::string& text);
 
 private:
     bool startSway();
