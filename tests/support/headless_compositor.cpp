@@ -104,7 +104,7 @@ bool HeadlessCompositor::startSway()
         "xwayland disable\n"
         "output HEADLESS-1 resolution "
             + std::to_string(m_options.screen.width()) + "x" + std::to_string(m_options.screen.height())
-            + " position 0 0\n" + "focus_follows_mouse no\n");
+            + " position 0 0\n" + "focus_follows_mouse no\ndefault_border none\ndefault_floating_border none\n");
     // sway refuses root: it runs as the unprivileged user, in folders that user owns.
     ::chmod(m_temp.folder().c_str(), 0755);
     ::chmod(config.c_str(), 0644);
