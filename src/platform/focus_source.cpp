@@ -8,13 +8,19 @@
 
 namespace vexa {
 
-void logFrontWindow(const QString& source, const ActiveWindow& window)
+void FocusSource::endBatch(FrontWindowTracker& tracker, const QString& source)
 {
+    const std::optional<ActiveWindow> front = tracker.endBatch();
+    if (!front)
+        return;
+    // At debug level, for a desktop's report to be followed when the profile does not switch.
+    const ActiveWindow& window = *front;
     QStringList names;
     for (const std::string& name : window.identities)
         names << QString::fromStdString(name);
     qCDebug(lcDesktop, "%s: in front %s%s", qPrintable(source), qPrintable(names.join(QLatin1Char(','))),
         window.ownWindow ? " (this program's window)" : "");
+    Q_EMIT activeWindowChanged(window);
 }
 
 std::vector<DesktopApplication> uniqueApplicationsByName(std::vector<DesktopApplication> applications)

@@ -43,16 +43,17 @@ public:
     /// in name order.
     virtual std::vector<DesktopApplication> applications() const = 0;
 
+protected:
+    /// Ends a batch of the desktop's events: the window in front, when `tracker` says it changed,
+    /// is written to the log under `source` and signalled.
+    void endBatch(FrontWindowTracker& tracker, const QString& source);
+
 Q_SIGNALS:
     /// Another window came to the front, or the window in front changed its names.
     void activeWindowChanged(const vexa::ActiveWindow& window);
     /// isWorking() or problem() changed (a compositor restarted, an extension came up).
     void workingChanged();
 };
-
-/// Writes the window now in front to the log (debug level of vexa.desktop), for a desktop's
-/// report to be followed when the profile does not switch as expected.
-void logFrontWindow(const QString& source, const ActiveWindow& window);
 
 /// `applications` with one entry per name (the first kept), in name order: the desktop lists
 /// windows in the order they were mapped, which the user cannot see.

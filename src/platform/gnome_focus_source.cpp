@@ -157,10 +157,7 @@ void GnomeFocusSource::onFocusChanged(const QString& window)
     }
     // Each window the extension reports is the one in front; one id keeps the tracker's rule.
     m_tracker.windowChanged("focus", std::move(focused));
-    if (const std::optional<ActiveWindow> front = m_tracker.endBatch()) {
-        logFrontWindow(QStringLiteral("GNOME Shell"), *front);
-        Q_EMIT activeWindowChanged(*front);
-    }
+    endBatch(m_tracker, QStringLiteral("GNOME Shell"));
 }
 
 const ActiveWindow& GnomeFocusSource::activeWindow() const

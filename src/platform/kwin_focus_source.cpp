@@ -204,10 +204,7 @@ void KWinFocusSource::windows(const QString& list)
 
 void KWinFocusSource::endBatch()
 {
-    if (const std::optional<ActiveWindow> front = m_tracker.endBatch()) {
-        logFrontWindow(QStringLiteral("KWin"), *front);
-        Q_EMIT activeWindowChanged(*front);
-    }
+    FocusSource::endBatch(m_tracker, QStringLiteral("KWin"));
 }
 
 std::vector<DesktopApplication> KWinFocusSource::applications() const

@@ -106,10 +106,7 @@ void WlrootsFocusSource::readEvents()
 
 void WlrootsFocusSource::endBatch()
 {
-    if (const std::optional<ActiveWindow> front = m_tracker.endBatch()) {
-        logFrontWindow(QStringLiteral("wlroots"), *front);
-        Q_EMIT activeWindowChanged(*front);
-    }
+    FocusSource::endBatch(m_tracker, QStringLiteral("wlroots"));
 }
 
 std::vector<DesktopApplication> WlrootsFocusSource::applications() const
