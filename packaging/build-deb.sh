@@ -105,7 +105,7 @@ Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(installed_size "$root")
 Depends: $depends
-Recommends: fonts-noto-core, fonts-wqy-microhei | fonts-noto-cjk, fonts-liberation2, qt6-translations-l10n, systemd, xdg-utils
+Recommends: fonts-noto-core, fonts-wqy-microhei | fonts-noto-cjk, fonts-liberation2, qt6-translations-l10n, qt6-wayland, systemd, xdg-utils
 Section: utils
 Priority: optional
 Homepage: https://www.orvane.example/vexa/

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev nlohmann-json3-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libx11-dev libxi-dev libxcb1-dev libevdev-dev libudev-dev libsystemd-dev
+  libwayland-dev libwayland-bin qt6-wayland
   xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer gdb
   fonts-noto-core fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
@@ -19,6 +20,9 @@ packages=(
 # that runs the keyboard service under its user unit's sandbox where no user manager runs.
 if [ "${1:-}" != "--program" ]; then
   packages+=(clang libclang-rt-14-dev dpkg-dev desktop-file-utils appstream lintian systemd libseccomp-dev)
+  # The headless Wayland desktops of the scenario tests and their tools: sway with its input and
+  # screenshot tools, KWin, GNOME Shell, and the private buses KWin and GNOME Shell run on.
+  packages+=(sway wtype grim kwin-wayland gnome-shell dbus-daemon libglib2.0-bin)
 fi
 
 missing=()

@@ -66,6 +66,10 @@ Do you want to replace it?</source>
         <source>Macro File</source>
         <translation>宏文件</translation>
     </message>
+    <message>
+        <source>On this Wayland desktop the recorder cannot hear the keys and clicks you make in other windows: Wayland tells them to no other program, and the input devices they come from are not readable for you. To record, enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules (see vexa-config(1)) and log in again, or run the program in an X11 session.</source>
+        <translation>在此 Wayland 桌面上，录制器听不到您在其他窗口中的按键和点击：Wayland 不把它们告诉其他程序，而它们所来自的输入设备您无权读取。要录制，请启用 udev 规则 /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules（见 vexa-config(1)）并重新登录，或在 X11 会话中运行本程序。</translation>
+    </message>
 </context>
 <context>
     <name>MacroLibrary</name>
@@ -99,6 +103,72 @@ Do you want to replace it?</source>
         <source>This desktop does not tell other programs which window is in front, so the profile cannot follow the application; choose it by hand.</source>
         <translation>此桌面不告知其他程序哪个窗口在最前，配置文件无法跟随应用程序切换；请手动选择。</translation>
     </message>
+    <message>
+        <source>the X server&apos;s active window</source>
+        <translation>X 服务器的活动窗口</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::GnomeFocusSource</name>
+    <message>
+        <source>the GNOME Shell extension %1</source>
+        <translation>GNOME Shell 扩展 %1</translation>
+    </message>
+    <message>
+        <source>GNOME Shell did not enable the extension: %1</source>
+        <translation>GNOME Shell 未能启用该扩展：%1</translation>
+    </message>
+    <message>
+        <source>GNOME Shell refused to enable the extension %1.</source>
+        <translation>GNOME Shell 拒绝启用扩展 %1。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell tells other programs which window is in front only through the extension %1, which is turned off: turn it on from the application menu to let the profile follow the application.</source>
+        <translation>GNOME Shell 只通过扩展 %1 告诉其他程序哪个窗口在最前，而该扩展已关闭：请在应用程序菜单中将其打开，配置文件即可跟随应用程序切换。</translation>
+    </message>
+    <message>
+        <source>The GNOME Shell extension %1 was installed after you logged in: GNOME Shell loads it at your next login. Until then choose the profile by hand.</source>
+        <translation>GNOME Shell 扩展 %1 是在您登录之后安装的：GNOME Shell 会在您下次登录时加载它。在此之前请手动选择配置文件。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell tells other programs which window is in front only through the extension %1, which is not installed; choose the profile by hand.</source>
+        <translation>GNOME Shell 只通过扩展 %1 告诉其他程序哪个窗口在最前，而该扩展未安装；请手动选择配置文件。</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::KWinFocusSource</name>
+    <message>
+        <source>KWin cannot report the window in front to this program: %1</source>
+        <translation>KWin 无法向本程序报告最前面的窗口：%1</translation>
+    </message>
+    <message>
+        <source>KWin has left the session; the profile follows the application again once it is back.</source>
+        <translation>KWin 已离开会话；它恢复后，配置文件将再次跟随应用程序切换。</translation>
+    </message>
+    <message>
+        <source>a KWin script (KDE Plasma)</source>
+        <translation>KWin 脚本（KDE Plasma）</translation>
+    </message>
+    <message>
+        <source>The KWin script is missing from this program.</source>
+        <translation>本程序中缺少 KWin 脚本。</translation>
+    </message>
+    <message>
+        <source>The KWin script could not be written to %1: %2</source>
+        <translation>无法将 KWin 脚本写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>KWin did not load the script that reports the window in front: %1</source>
+        <translation>KWin 未加载报告最前面窗口的脚本：%1</translation>
+    </message>
+    <message>
+        <source>it refused it</source>
+        <translation>它拒绝了该脚本</translation>
+    </message>
+    <message>
+        <source>KWin did not run the script that reports the window in front: %1</source>
+        <translation>KWin 未运行报告最前面窗口的脚本：%1</translation>
+    </message>
 </context>
 <context>
     <name>vexa::ProfileSwitcher</name>
@@ -130,6 +200,18 @@ Do you want to replace it?</source>
         <source>The application that brings this profile to the keyboard when its window comes to the front.</source>
         <translation>当该应用程序的窗口来到最前时，键盘切换到此配置文件。</translation>
     </message>
+    <message>
+        <source>“%1” was bound to profile %2. It now brings profile %3, and profile %2 is bound to no application.</source>
+        <translation>“%1”原先绑定到配置文件 %2。现在它切换到配置文件 %3，配置文件 %2 不再绑定任何应用程序。</translation>
+    </message>
+    <message>
+        <source>&amp;Follow the window in front (turn on the GNOME Shell extension)</source>
+        <translation>跟随最前面的窗口（打开 GNOME Shell 扩展）(&amp;F)</translation>
+    </message>
+    <message>
+        <source>The window in front is known through %1.</source>
+        <translation>通过%1得知最前面的窗口。</translation>
+    </message>
 </context>
 <context>
     <name>vexa::ProfileTray</name>
@@ -148,6 +230,17 @@ Do you want to replace it?</source>
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::WlrootsFocusSource</name>
+    <message>
+        <source>the compositor&apos;s list of windows (wlroots)</source>
+        <translation>合成器的窗口列表（wlroots）</translation>
+    </message>
+    <message>
+        <source>The compositor closed the connection that told which window is in front (%1); the profile no longer follows the application until the program starts again.</source>
+        <translation>合成器关闭了告知最前面窗口的连接（%1）；在程序重新启动之前，配置文件不再跟随应用程序切换。</translation>
     </message>
 </context>
 </TS>

@@ -1,13 +1,11 @@
 #include "platform/active_window_watcher.h"
 
+#include "platform/desktop_entries.h"
 #include "system/log_categories.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QWindow>
 
@@ -19,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 
 namespace vexa {
 
@@ -77,21 +74,6 @@ void addEventMask(xcb_connection_t* c, uint32_t window, uint32_t mask)
     xcb_flush(c);
 }
 
-/// The executable name of a process of this machine; empty when it cannot be read.
-QString executableName(uint32_t pid)
-{
-    if (!pid)
-        return {};
-    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-    const QString target = QFileInfo(proc + QStringLiteral("exe")).symLinkTarget();
-    if (!target.isEmpty())
-        return QFileInfo(target).fileName();
-    QFile comm(proc + QStringLiteral("comm"));
-    if (comm.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(comm.readAll()).trimmed();
-    return {};
-}
-
 /// The smallest icon of _NET_WM_ICON that is at least 16 pixels wide (or the largest there is).
 QIcon iconOf(const QByteArray& data)
 {
@@ -120,14 +102,12 @@ QIcon iconOf(const QByteArray& data)
 } // namespace
 
 ActiveWindowWatcher::ActiveWindowWatcher(QObject* parent)
-    : QObject(parent)
+    : FocusSource(parent)
 {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) {
         m_reason = tr("This desktop does not tell other programs which window is in front, so the profile "
                       "cannot follow the application; choose it by hand.");
-        qCInfo(lcDesktop, "The active window cannot be watched on the %s platform: profiles switch only by hand",
-            qPrintable(QGuiApplication::platformName()));
         return;
     }
     xcb_connection_t* c = x11->connection();
@@ -139,9 +119,22 @@ ActiveWindowWatcher::ActiveWindowWatcher(QObject* parent)
     m_netWmIcon = internAtom(c, "_NET_WM_ICON");
     m_gtkApplicationId = internAtom(c, "_GTK_APPLICATION_ID");
     m_utf8String = internAtom(c, "UTF8_STRING");
+    m_netWmWindowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
+    m_netWmState = internAtom(c, "_NET_WM_STATE");
+    m_skipTaskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    for (const char* type : { "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_SPLASH",
+             "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+             "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+             "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND" })
+        m_unlistedTypes.push_back(internAtom(c, type));
     addEventMask(c, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE);
     QCoreApplication::instance()->installNativeEventFilter(this);
     readActiveWindow();
+}
+
+QString ActiveWindowWatcher::description() const
+{
+    return tr("the X server's active window");
 }
 
 ActiveWindowWatcher::~ActiveWindowWatcher()
@@ -212,7 +205,7 @@ ActiveWindow ActiveWindowWatcher::describe(uint32_t window) const
     const uint32_t pid = firstWord(readProperty(c, window, m_netWmPid, XCB_ATOM_CARDINAL, 1));
     if (pid && pid == static_cast<uint32_t>(getpid()))
         active.ownWindow = true;
-    addIdentity(executableName(pid));
+    addIdentity(executableOfProcess(pid));
     active.identities = std::move(identities);
     return active;
 }
@@ -224,24 +217,38 @@ std::vector<DesktopApplication> ActiveWindowWatcher::applications() const
         return found;
     xcb_connection_t* c = xcb(m_connection);
     const QByteArray list = readProperty(c, m_root, m_netClientList, XCB_ATOM_WINDOW, 4096);
-    std::set<QString> seen;
     for (qsizetype i = 0; i + 4 <= list.size(); i += 4) {
         uint32_t window = 0;
         std::memcpy(&window, list.constData() + i, 4);
-        const ActiveWindow described = describe(window);
+        if (!isApplicationWindow(window))
+            continue;
+        ActiveWindow described = describe(window);
         if (described.ownWindow || described.identities.empty())
             continue;
-        const QString name = QString::fromStdString(described.identities.front());
-        if (!seen.insert(name.toCaseFolded()).second)
-            continue;
-        found.push_back({ name, iconOf(readProperty(c, window, m_netWmIcon, XCB_ATOM_CARDINAL, 65536)) });
+        found.push_back({ QString::fromStdString(described.identities.front()),
+            iconOf(readProperty(c, window, m_netWmIcon, XCB_ATOM_CARDINAL, 65536)), std::move(described.identities) });
     }
-    // In name order: the window manager lists windows in the order they were mapped, which the user
-    // cannot see.
-    std::sort(found.begin(), found.end(), [](const DesktopApplication& a, const DesktopApplication& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
-    return found;
+    return uniqueApplicationsByName(std::move(found));
+}
+
+bool ActiveWindowWatcher::isApplicationWindow(uint32_t window) const
+{
+    xcb_connection_t* c = xcb(m_connection);
+    const auto holds = [](const QByteArray& atoms, uint32_t atom) {
+        for (qsizetype i = 0; atom != XCB_ATOM_NONE && i + 4 <= atoms.size(); i += 4) {
+            uint32_t word = 0;
+            std::memcpy(&word, atoms.constData() + i, 4);
+            if (word == atom)
+                return true;
+        }
+        return false;
+    };
+    const QByteArray types = readProperty(c, window, m_netWmWindowType, XCB_ATOM_ATOM, 32);
+    for (uint32_t unlisted : m_unlistedTypes) {
+        if (holds(types, unlisted))
+            return false;
+    }
+    return !holds(readProperty(c, window, m_netWmState, XCB_ATOM_ATOM, 32), m_skipTaskbar);
 }
 
 } // namespace vexa

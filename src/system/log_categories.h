@@ -11,7 +11,8 @@ namespace vexa {
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 /// Skin pictures and skin files that could not be loaded.
 Q_DECLARE_LOGGING_CATEGORY(lcSkin)
-/// The desktop: which window is in front, show requests of later starts.
+/// The desktop: how the program learns which window is in front (said once at start, info
+/// level), and show requests of later starts.
 Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 
 } // namespace vexa

@@ -1,13 +1,14 @@
 #include "ui/macro_editor.h"
 
+#include "platform/dialog_seams.h"
+#include "platform/pointer.h"
+#include "system/input_access.h"
+#include "system/log_categories.h"
+#include "ui/main_skin.h"
 #include "widgets/key_button.h"
 #include "widgets/shaped_button.h"
 #include "widgets/skinned_button.h"
 #include "widgets/skinned_list.h"
-#include "platform/dialog_seams.h"
-#include "system/log_categories.h"
-#include "platform/pointer.h"
-#include "ui/main_skin.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -110,6 +111,16 @@ void MacroEditor::delayEdited(int value, int row)
 
 void MacroEditor::onRecordStop()
 {
+    // Recording what cannot be heard would give an empty macro without a word.
+    if (m_recorder.recorderMode() == MacroRecorder::Idle && !hearsNativeWaylandInput()) {
+        if (m_callbacks.showMessage)
+            m_callbacks.showMessage(QCoreApplication::translate("MacroEditor",
+                "On this Wayland desktop the recorder cannot hear the keys and clicks you make in other windows: "
+                "Wayland tells them to no other program, and the input devices they come from are not readable "
+                "for you. To record, enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules "
+                "(see vexa-config(1)) and log in again, or run the program in an X11 session."));
+        return;
+    }
     if (m_recorder.recordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
         m_callbacks.askWarning(Warning::RecordingWithoutMacro);
 }

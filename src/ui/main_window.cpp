@@ -147,6 +147,8 @@ MainWindow::MainWindow(Options options)
     });
     connect(m_profileSwitcher.get(), &ProfileSwitcher::showWindowRequested, this, [this] { bringToFront(); });
     connect(m_profileSwitcher.get(), &ProfileSwitcher::quitRequested, this, [this] { runCommand(Command::SaveAndClose); });
+    connect(m_profileSwitcher.get(), &ProfileSwitcher::messageForUser, this, &MainWindow::showMessage,
+        Qt::QueuedConnection);
     buildCommandTable();
     connectControls();
 }

@@ -3,8 +3,9 @@
 #include "core/config/config_store.h"
 #include "core/config/ini_file.h"
 #include "core/config/utf16_text.h"
-#include "platform/active_window_watcher.h"
 #include "platform/dialog_seams.h"
+#include "platform/focus_source_choice.h"
+#include "platform/gnome_focus_source.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
 #include "ui/profile_follower.h"
@@ -39,9 +40,9 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
 {
     const ConfigData& working = m_session.workingConfig();
     m_follower->start();
-    m_watcher = std::make_unique<ActiveWindowWatcher>();
-    connect(m_watcher.get(), &ActiveWindowWatcher::activeWindowChanged, m_follower.get(),
-        &ProfileFollower::onActiveWindow);
+    m_focus = chooseFocusSource();
+    connect(m_focus.get(), &FocusSource::activeWindowChanged, m_follower.get(), &ProfileFollower::onActiveWindow);
+    connect(m_focus.get(), &FocusSource::workingChanged, this, &ProfileSwitcher::showBinding);
 
     if (ProfileTray::isAvailable()) {
         m_tray = std::make_unique<ProfileTray>(trayIcon);
@@ -85,15 +86,17 @@ void ProfileSwitcher::editBinding()
         return;
     auto* menu = new QMenu(m_window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_watcher) {
-        for (const DesktopApplication& application : m_watcher->applications()) {
-            const QString name = application.name;
-            connect(menu->addAction(application.icon, name), &QAction::triggered, this,
-                [this, name] { bindApplication(name); }, Qt::QueuedConnection);
+    if (m_focus) {
+        for (const DesktopApplication& application : m_focus->applications()) {
+            connect(
+                menu->addAction(application.icon, application.name), &QAction::triggered, this,
+                [this, application] { bindApplication(application.name, application.identities); },
+                Qt::QueuedConnection);
         }
     }
     if (!menu->isEmpty())
         menu->addSeparator();
+    addFocusOffer(*menu);
     connect(menu->addAction(tr("&Type a name…")), &QAction::triggered, this,
         [this] {
             QInputDialog dialog(m_window);
@@ -111,16 +114,51 @@ void ProfileSwitcher::editBinding()
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
-void ProfileSwitcher::bindApplication(const QString& name)
+void ProfileSwitcher::bindApplication(const QString& name, const std::vector<std::string>& identities)
 {
     ConfigData& working = m_session.workingConfig();
     const int profile = working.Profile;
     if (profile < 0 || profile >= PROFILE_COUNT)
         return;
-    copyToField(name.trimmed().toStdString(), working.profiles[profile].App);
+    const std::string text = name.trimmed().toStdString();
+    std::vector<std::string> names = identities;
+    if (!text.empty())
+        names.insert(names.begin(), text);
+    // One application brings one profile: a binding of another profile to it moves here.
+    if (const std::optional<int> other = text.empty() ? std::nullopt : profileBoundElsewhere(working, profile, names)) {
+        const QString before = QString::fromStdString(fieldText(working.profiles[*other].App));
+        copyToField("", working.profiles[*other].App);
+        m_session.appliedConfig().profiles[*other].App = working.profiles[*other].App;
+        saveProfileApp(configPath(), *other, working.profiles[*other]);
+        Q_EMIT messageForUser(tr("“%1” was bound to profile %2. It now brings profile %3, and profile %2 is bound to "
+                                 "no application.")
+                                  .arg(before)
+                                  .arg(*other + 1)
+                                  .arg(profile + 1));
+    }
+    copyToField(text, working.profiles[profile].App);
     m_session.appliedConfig().profiles[profile].App = working.profiles[profile].App;
     saveProfileApp(configPath(), profile, working.profiles[profile]);
     showBinding();
+}
+
+void ProfileSwitcher::addFocusOffer(QMenu& menu)
+{
+    // GNOME Shell tells the window in front only through the program's extension.
+    auto* gnome = qobject_cast<GnomeFocusSource*>(m_focus.get());
+    if (!gnome || gnome->extensionState() != GnomeFocusSource::ExtensionState::Disabled)
+        return;
+    connect(
+        menu.addAction(tr("&Follow the window in front (turn on the GNOME Shell extension)")), &QAction::triggered,
+        this,
+        [this, gnome] {
+            const QString problem = gnome->enableExtension();
+            if (!problem.isEmpty())
+                Q_EMIT messageForUser(problem);
+            showBinding();
+        },
+        Qt::QueuedConnection);
+    menu.addSeparator();
 }
 
 void ProfileSwitcher::toggleTray()
@@ -157,8 +195,10 @@ void ProfileSwitcher::showBinding()
     const std::string app = fieldText(currentProfile(m_session.workingConfig()).App);
     binding->setCaption(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
     QString tip = tr("The application that brings this profile to the keyboard when its window comes to the front.");
-    if (m_watcher && !m_watcher->isSupported())
-        tip += QLatin1Char('\n') + m_watcher->unsupportedReason();
+    if (m_focus && m_focus->isWorking())
+        tip += QLatin1Char('\n') + tr("The window in front is known through %1.").arg(m_focus->description());
+    else if (m_focus)
+        tip += QLatin1Char('\n') + m_focus->problem();
     binding->setToolTip(tip);
 }
 

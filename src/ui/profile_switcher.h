@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QIcon;
 class QMenu;
@@ -15,8 +16,8 @@ class QWidget;
 
 namespace vexa {
 
-class ActiveWindowWatcher;
 class DeviceSession;
+class FocusSource;
 class MainSkin;
 class ProfileFollower;
 class ProfileTray;
@@ -43,14 +44,16 @@ public:
     void chooseByHand(int profile);
     /// The binding control: a menu of the applications with windows now, a typed name, or none.
     void editBinding();
-    /// Sets the current profile's App (cut to its field), in both copies and in config.ini.
-    void bindApplication(const QString& name);
+    /// Sets the current profile's App (cut to its field), in both copies and in config.ini. An
+    /// application that another profile names (by `name` or by any of `identities`, the other names
+    /// the desktop gives it) is taken from that profile, and the user is told.
+    void bindApplication(const QString& name, const std::vector<std::string>& identities = {});
     /// The tray switch was clicked: TrayEnabled follows it and is saved.
     void toggleTray();
 
     /// Whether closing the window only hides it: the tray icon is shown.
     bool hidesToTray() const;
-    ActiveWindowWatcher* watcher() const { return m_watcher.get(); }
+    FocusSource* focusSource() const { return m_focus.get(); }
     ProfileTray* tray() const { return m_tray.get(); }
     ProfileFollower& follower() { return *m_follower; }
 
@@ -59,12 +62,15 @@ Q_SIGNALS:
     void profileChanged(int profile);
     void showWindowRequested();
     void quitRequested();
+    /// Something the user should read (a binding moved from another profile, a request that failed).
+    void messageForUser(const QString& text);
 
 private:
     void onProfileChanged(int profile);
     void showCurrentSlot();
     void showBinding();
     void updateTray();
+    void addFocusOffer(QMenu& menu);
     std::string configPath() const;
 
     QWidget* m_window;
@@ -72,7 +78,7 @@ private:
     DeviceSession& m_session;
     std::string m_dataFolder;
     std::unique_ptr<ProfileFollower> m_follower;
-    std::unique_ptr<ActiveWindowWatcher> m_watcher;
+    std::unique_ptr<FocusSource> m_focus;
     std::unique_ptr<ProfileTray> m_tray;
     QPointer<QMenu> m_bindingMenu;
 };

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small window of a given class for the scenario tests: the application the keyboard's profile
-// follows. Usage: class_window TITLE [CLASS]; without CLASS the window has no WM_CLASS at all.
-// It runs until it is killed.
+// follows. Usage: class_window TITLE [CLASS [KIND]]; without CLASS the window has no WM_CLASS at
+// all. KIND makes it a window no task bar shows: dock, desktop, splash, toolbar, utility or
+// notification (its _NET_WM_WINDOW_TYPE), or skip-taskbar (_NET_WM_STATE_SKIP_TASKBAR). It runs
+// until it is killed.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -33,6 +36,21 @@ int main(int argc, char** argv)
         hint.res_name = instance.data();
         hint.res_class = argv[2];
         XSetClassHint(display, window, &hint);
+    }
+    if (argc >= 4) {
+        const std::string kind = argv[3];
+        if (kind == "skip-taskbar") {
+            Atom skip = XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&skip), 1);
+        } else {
+            std::string name = "_NET_WM_WINDOW_TYPE_" + kind;
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            Atom type = XInternAtom(display, name.c_str(), False);
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+        }
     }
     XWMHints* hints = XAllocWMHints();
     hints->flags = InputHint;

@@ -269,6 +269,62 @@ bool trayerInstalled()
     return !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty();
 }
 
+TEST(ProfileSwitchProgramTest, TheBindingMenuListsApplicationsOnlyAndABindingMovesBetweenProfilesWithAWord)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    ASSERT_FALSE(trayer.isEmpty()) << "trayer is not installed (scripts/install-deps.sh installs it)";
+
+    ProgramSession session;
+    seedTwoProfiles(session);
+    session.seedConfigValue("Setting", "TrayEnabled", "0");
+    // A panel with a tray, and windows of every kind no task bar shows, each named to come before
+    // the game in the menu's name order: none of them may be offered as an application.
+    const auto tray = session.startOnDisplay(trayer, { QStringLiteral("--edge"), QStringLiteral("bottom") });
+    std::vector<std::unique_ptr<test::DisplayProcess>> windows;
+    const char* const kinds[] = { "dock", "desktop", "splash", "toolbar", "utility", "notification", "skip-taskbar" };
+    for (const char* kind : kinds) {
+        const QString name = QStringLiteral("A-") + QString::fromLatin1(kind);
+        windows.push_back(session.startOnDisplay(QString::fromStdString(helperPath()), { name, name, QString::fromLatin1(kind) }));
+    }
+    windows.push_back(session.startOnDisplay(
+        QString::fromStdString(helperPath()), { QStringLiteral("game-a"), QStringLiteral("VexaGame") }));
+    ASSERT_TRUE(ProgramSession::waitFor([&] {
+        return !session.xdotool("search --class '^trayer$'").empty() && !session.xdotool("search --name '^A-skip-taskbar$'").empty()
+            && !session.xdotool("search --name '^game-a$'").empty();
+    })) << "the panel or the test windows did not show";
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    // Profile 1 takes the first application the menu offers: the game.
+    auto bindFirstOffered = [&] {
+        session.click(ProgramSession::mainControl(24).center());
+        ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+        session.xdotool("key Down Return");
+    };
+    bindFirstOffered();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP0", "App", "") == "VexaGame"; }))
+        << "the first application offered was \"" << session.configFile().ReadString("GROUP0", "App", "") << "\"; "
+        << session.describe();
+
+    // Profile 2 binds the game too: the binding moves, and a message says so.
+    session.click(ProgramSession::mainControl(22).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    bindFirstOffered();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP1", "App", "") == "VexaGame"; }))
+        << session.describe();
+    EXPECT_EQ(session.configFile().ReadString("GROUP0", "App", "?"), "") << "two profiles are bound to one application";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no message about the move";
+    session.xdotool("key Return"); // the message has the keyboard
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); })) << session.describe();
+    // The game now brings profile 2, and the profile left without an application is the default one.
+    session.click(ProgramSession::mainControl(21).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); }));
+    session.xdotool("windowactivate --sync " + session.xdotool("search --name '^game-a$'"));
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }))
+        << session.describe();
+}
+
 TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAndQuitsAsTheCloseDoes)
 {
     if (!ProgramSession::canRun())

@@ -71,6 +71,7 @@ ProgramSession::ProgramSession(const Options& options)
     , m_dataFolder(m_temp.folder() + "config/Orvane Vexa/")
     , m_runtimeFolder(m_temp.folder() + "run/")
     , m_wantsWindowManager(options.windowManager)
+    , m_windowOnX(options.windowOnX)
 {
     std::filesystem::create_directories(m_runtimeFolder);
     std::filesystem::permissions(m_runtimeFolder, std::filesystem::perms::owner_all);
@@ -154,11 +155,11 @@ bool ProgramSession::start()
     m_program.start(QString::fromStdString(kProgramFolder + "vexa-config"), {});
     if (!m_program.waitForStarted(30000))
         return false;
-    if (!waitForWindow()) {
+    if (m_windowOnX && !waitForWindow()) {
         recordThreadStacks();
         return false;
     }
-    return waitForService();
+    return waitForService() && running();
 }
 
 bool ProgramSession::startWindowManager()

@@ -12,6 +12,8 @@
 //   session.setLocale("zh_CN.UTF-8");                   // the user's language (LANG); before start()
 //   ProgramSession scaled({ "2000x1600x24", { { "QT_SCALE_FACTOR", "2" } } });  // a larger screen, more variables
 //   ProgramSession bare({ .windowManager = false });    // a display without a window manager
+//   ProgramSession native({ .environment = sway.clientEnvironment() + QT_QPA_PLATFORM=wayland,
+//                           .windowManager = false, .windowOnX = false });  // the window on a Wayland compositor
 //   session.startOnDisplay("xcalc", {});                // another application on the display (DisplayProcess)
 //   ASSERT_TRUE(session.start()) << session.describe();  // window shown, service attached with lighting
 //
@@ -79,6 +81,9 @@ public:
         std::string screen = "1280x900x24"; // Xvfb's screen: width x height x depth
         std::vector<std::pair<QString, QString>> environment; // variables added to the program's
         bool windowManager = true; // openbox manages the display, as on a desktop
+        /// The window shows on the X display: start() waits for it there. False for a window on a
+        /// Wayland compositor (headless_compositor.h), which the test finds through the compositor.
+        bool windowOnX = true;
     };
 
     ProgramSession();
@@ -102,7 +107,8 @@ public:
     /// name it, and LC_ALL and LC_MESSAGES of the test's own environment no longer override it.
     void setLocale(const QString& locale);
 
-    /// Starts the program and waits until its window shows and the service is attached and
+    /// Starts the program and waits until its window shows (on the X display, unless
+    /// Options::windowOnX is false) and the service is attached and
     /// holds the lighting the program pushes after connecting. False (see describe()) otherwise.
     bool start();
     bool running() const;
@@ -186,6 +192,7 @@ private:
     std::string m_runtimeFolder;
     QProcessEnvironment m_environment;
     bool m_wantsWindowManager;
+    bool m_windowOnX;
     std::unique_ptr<DisplayProcess> m_windowManager;
     QProcess m_program;
     QByteArray m_output;

@@ -62,6 +62,21 @@ int profileForApplication(const ConfigData& config, const std::vector<std::strin
     return 0;
 }
 
+std::optional<int> profileBoundElsewhere(
+    const ConfigData& config, int profile, const std::vector<std::string>& identities)
+{
+    for (int p = 0; p < PROFILE_COUNT; ++p) {
+        if (p == profile)
+            continue;
+        const std::u16string_view app = appText(config.profiles[p]);
+        for (const std::string& identity : identities) {
+            if (appMatches(app, identity))
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<int> ProfileSwitchRules::onWindowActivated(
     const ActiveWindow& window, const ConfigData& config, SwitchBlocker blocker)
 {

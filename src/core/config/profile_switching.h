@@ -32,6 +32,12 @@ std::u16string_view appText(const ProfileData& profile);
 /// identities; otherwise the first profile that names no application; otherwise profile 0.
 int profileForApplication(const ConfigData& config, const std::vector<std::string>& identities);
 
+/// The profile other than `profile` whose App names one of `identities`: binding them to
+/// `profile` takes them from it, so that one application never brings two profiles. Nothing
+/// when no other profile names them.
+std::optional<int> profileBoundElsewhere(
+    const ConfigData& config, int profile, const std::vector<std::string>& identities);
+
 /// Decides when the keyboard follows the window in front: the program's own windows never switch
 /// (the user edits the profile shown), a profile chosen by hand holds until another application
 /// comes to the front, and nothing switches while something else owns the user's attention.

@@ -1,0 +1,219 @@
+// The keyboard follows the application in front on the three Wayland desktop families, each on a
+// headless compositor of its own: sway (wlroots), KWin (KDE Plasma) and GNOME Shell with the
+// program's extension. The program's window runs natively on the compositor; two windows of
+// known applications are brought to the front by the compositor's own means, and the judge is
+// what the keyboard service holds. A compositor that cannot start here fails its test with the
+// reason.
+#include "core/device/lighting_requests.h"
+#include "support/headless_compositor.h"
+#include "support/program_session.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+using test::HeadlessCompositor;
+using test::ProgramSession;
+
+// Profile 1: effect 4, no macro keys. Profile 2 (the game): effect 6, key 17 plays "demo".
+// Profile 3 (the tool, bound by the X11 class its desktop file names): effect 8, no macro keys.
+constexpr const char* kGame = "org.example.Game";
+constexpr const char* kTool = "org.example.Tool";
+constexpr const char* kToolX11Class = "VexaToolX11";
+
+std::string windowProgram()
+{
+    return ProgramSession::programFolder() + "../tests/e2e/named_window";
+}
+
+void seedProfiles(ProgramSession& session)
+{
+    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
+    session.seedConfigValue("GROUP0", "LedStyle", "4");
+    session.seedConfigValue("GROUP1", "LedStyle", "6");
+    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
+    session.seedConfigValue("GROUP1", "MacroName17", "demo");
+    session.seedConfigValue("GROUP1", "App", kGame);
+    session.seedConfigValue("GROUP2", "LedStyle", "8");
+    session.seedConfigValue("GROUP2", "App", kToolX11Class);
+}
+
+/// The tool's desktop file says which X11 class its windows have on X11: a binding made there
+/// finds its native Wayland window too.
+void installToolDesktopFile(const HeadlessCompositor& compositor)
+{
+    for (const auto& [name, value] : compositor.clientEnvironment()) {
+        if (name != QStringLiteral("XDG_DATA_HOME"))
+            continue;
+        QDir().mkpath(value + QStringLiteral("/applications"));
+        test::writeFile(
+            (value + QStringLiteral("/applications/") + QString::fromLatin1(kTool) + QStringLiteral(".desktop"))
+                .toStdString(),
+            std::string("[Desktop Entry]\nType=Application\nName=Tool\nExec=") + windowProgram() + " " + kTool
+                + " tool-b\nStartupWMClass=" + kToolX11Class + "\n");
+    }
+}
+
+ProgramSession::Options nativeOn(const HeadlessCompositor& compositor)
+{
+    ProgramSession::Options options;
+    options.environment = compositor.clientEnvironment();
+    options.environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    options.windowManager = false;
+    options.windowOnX = false;
+    // What the program hears from the desktop goes into its output, shown when a step fails.
+    options.environment.emplace_back(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vexa.desktop.debug=true"));
+    return options;
+}
+
+struct Step {
+    const char* what;
+    const char* front; // the application brought to the front
+    int profile; // the profile the keyboard must hold then
+};
+
+/// Brings each step's application to the front with `activate` and waits until the keyboard
+/// service holds its profile.
+void followSteps(ProgramSession& session, const std::function<void(const char*)>& activate)
+{
+    const Step steps[] = {
+        { "the bound game brings profile 2", kGame, 1 },
+        { "the tool, bound by its X11 class, brings profile 3", kTool, 2 },
+        { "the game again", kGame, 1 },
+        { "the tool again", kTool, 2 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        activate(step.front);
+        const std::vector<int> keys = step.profile == 1 ? std::vector<int> { 16 } : std::vector<int> {};
+        const qint64 mode = deviceModeOf(step.profile == 1 ? 6 : 8);
+        ASSERT_TRUE(ProgramSession::waitFor(
+            [&] { return session.serviceMacroKeys() == keys && session.serviceEffectMode() == mode; },
+            std::chrono::seconds(20)))
+            << "the keyboard holds effect " << session.serviceEffectMode() << ", config.ini profile "
+            << session.configFile().ReadInt("Setting", "Profile", -1) << "; " << session.programState();
+        EXPECT_TRUE(ProgramSession::waitFor(
+            [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == step.profile; }));
+    }
+}
+
+/// Starts the two applications and waits until `listed` finds both.
+void startApplications(HeadlessCompositor& compositor, const std::function<bool()>& listed)
+{
+    compositor.startClient(
+        QString::fromStdString(windowProgram()), { QString::fromLatin1(kGame), QStringLiteral("game-a") });
+    compositor.startClient(
+        QString::fromStdString(windowProgram()), { QString::fromLatin1(kTool), QStringLiteral("tool-b") });
+    ASSERT_TRUE(ProgramSession::waitFor(listed, std::chrono::seconds(30))) << "the test windows did not show";
+}
+
+TEST(WaylandFocusProgramTest, OnSwayTheKeyboardFollowsTheNativeWaylandApplicationInFront)
+{
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
+    ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    installToolDesktopFile(sway);
+    ProgramSession session(nativeOn(sway));
+    seedProfiles(session);
+    ASSERT_TRUE(session.start()) << session.describe();
+    startApplications(sway, [&] {
+        const std::string tree = sway.swaymsg("-t get_tree");
+        return tree.find(kGame) != std::string::npos && tree.find(kTool) != std::string::npos;
+    });
+    followSteps(session, [&](const char* appId) { sway.swaymsg(std::string("'[app_id=\"") + appId + "\"] focus'"); });
+    // The program's own window in front changes nothing.
+    sway.swaymsg("'[app_id=\"com.orvane.VexaConfig\"] focus'");
+    sway.swaymsg("'[app_id=\"" + std::string(kGame) + "\"] focus'");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }));
+    EXPECT_TRUE(session.running());
+    std::printf("[ sway ] started in %lld ms\n", static_cast<long long>(sway.startTime().count()));
+}
+
+TEST(WaylandFocusProgramTest, OnKWinTheKeyboardFollowsTheNativeWaylandApplicationInFront)
+{
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin);
+    ASSERT_TRUE(kwin.start()) << "KWin cannot run here: " << kwin.why();
+    installToolDesktopFile(kwin);
+    ProgramSession session(nativeOn(kwin));
+    seedProfiles(session);
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    // KWin's own scripting is its means to bring a window to the front; a one-shot script does it.
+    int scripts = 0;
+    auto kwinScript = [&](const std::string& body) {
+        const std::string file = session.dataFolder() + "kwin-test-" + std::to_string(++scripts) + ".js";
+        test::writeFile(file, body);
+        const std::string name = "vexa-test-" + std::to_string(scripts);
+        const std::string id = kwin.run("gdbus call --session --dest org.kde.KWin --object-path /Scripting --method "
+                                        "org.kde.kwin.Scripting.loadScript '"
+            + file + "' '" + name + "'");
+        const std::string number = id.substr(id.find_first_of("0123456789"), std::string::npos);
+        // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5.27 at /<id>.
+        const std::string scriptId = std::to_string(std::atoi(number.c_str()));
+        for (const std::string& path : { "/Scripting/Script" + scriptId, "/" + scriptId })
+            kwin.run(
+                "gdbus call --session --dest org.kde.KWin --object-path " + path + " --method org.kde.kwin.Script.run");
+        kwin.run("gdbus call --session --dest org.kde.KWin --object-path /Scripting --method "
+                 "org.kde.kwin.Scripting.unloadScript '"
+            + name + "'");
+    };
+    // What a script prints goes to KWin's output: each script says what it did there.
+    const std::string windows = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
+    auto activate = [&](const char* appId) {
+        const std::string marker = "activated " + std::string(appId) + " " + std::to_string(scripts + 1);
+        kwinScript("for (const w of " + windows + ") if (String(w.desktopFileName) === '" + appId
+            + "') { if (workspace.activeWindow !== undefined) workspace.activeWindow = w; else workspace.activeClient "
+              "= "
+              "w; print('"
+            + marker + "'); }");
+        ASSERT_TRUE(ProgramSession::waitFor([&] { return kwin.hasPrinted(marker); }))
+            << "KWin did not activate " << appId;
+    };
+    startApplications(kwin, [&] {
+        const std::string marker = "listed " + std::to_string(scripts + 1);
+        kwinScript("const names = " + windows + ".map(w => String(w.desktopFileName)); if (names.includes('" + kGame
+            + "') && names.includes('" + kTool + "')) print('" + marker + "');");
+        return ProgramSession::waitFor([&] { return kwin.hasPrinted(marker); }, std::chrono::seconds(2));
+    });
+    followSteps(session, activate);
+    EXPECT_TRUE(session.running());
+    std::printf("[ kwin ] started in %lld ms\n", static_cast<long long>(kwin.startTime().count()));
+}
+
+TEST(WaylandFocusProgramTest, OnGnomeShellTheKeyboardFollowsTheApplicationInFrontThroughTheExtension)
+{
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    const std::string extensions = std::string(VEXA_SOURCE_DIR) + "/extensions/gnome-shell/";
+    HeadlessCompositor::Options options;
+    options.gnomeExtensions = { extensions + "vexa-focus@orvane.com",
+        std::string(VEXA_SOURCE_DIR) + "/tests/e2e/gnome/vexa-test-activate@tests.orvane.com" };
+    HeadlessCompositor gnome(HeadlessCompositor::Kind::GnomeShell, options);
+    ASSERT_TRUE(gnome.start()) << "GNOME Shell cannot run here: " << gnome.why();
+    installToolDesktopFile(gnome);
+    ProgramSession session(nativeOn(gnome));
+    seedProfiles(session);
+    ASSERT_TRUE(session.start()) << session.describe();
+    const std::string test = "gdbus call --session --dest com.orvane.VexaConfig.Test --object-path "
+                             "/com/orvane/VexaConfig/Test --method com.orvane.VexaConfig.Test.";
+    startApplications(gnome, [&] {
+        const std::string windows = gnome.run(test + "Windows");
+        return windows.find(kGame) != std::string::npos && windows.find(kTool) != std::string::npos;
+    });
+    followSteps(session, [&](const char* appId) { gnome.run(test + "Activate '" + appId + "'"); });
+    EXPECT_TRUE(session.running());
+    std::printf("[ gnome-shell ] started in %lld ms\n", static_cast<long long>(gnome.startTime().count()));
+}
+
+} // namespace
+} // namespace vexa
