@@ -25,7 +25,8 @@ namespace vexa::test {
 
 namespace {
 
-pid_t spawn(const std::string& runtime, const std::vector<std::string>& arguments, int outputFd)
+pid_t spawn(const std::string& runtime, const std::vector<std::string>& arguments, int outputFd,
+    const std::vector<std::string>& extraEnvironment = {})
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -35,6 +36,7 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& argument
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
     // The service's own config file is looked for here, never in the user's folder.
     environment.push_back("XDG_CONFIG_HOME=" + runtime);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> argv { const_cast<char*>(VEXA_TAPDECK_SERVICE) };
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -123,12 +125,24 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
     return result;
 }
 
-ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments)
+ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments,
+    const std::vector<std::string>& extraEnvironment)
     : m_runtime(runtime)
 {
     std::vector<std::string> arguments { "--foreground" };
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    m_pid = spawn(runtime, arguments, -1);
+    m_pid = spawn(runtime, arguments, -1, extraEnvironment);
+}
+
+int64_t ServiceProcess::peakResidentKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
 }
 
 ServiceProcess::~ServiceProcess()

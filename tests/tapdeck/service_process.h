@@ -25,6 +25,8 @@ public:
     ~TemporaryRuntime();
     const std::string& folder() const { return m_folder; }
     std::string stateFilePath() const { return m_folder + "/VexaTapdeck/service-state"; }
+    /// Where the services started with this folder write their standard error.
+    std::string logPath() const { return m_folder + "/service.log"; }
 
 private:
     std::string m_folder;
@@ -38,16 +40,20 @@ struct CommandResult {
 };
 CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments);
 
-/// The service run in the foreground as a child of the test.
+/// The service run in the foreground as a child of the test; `extraEnvironment` holds
+/// "NAME=value" entries added to the test's own.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {});
+    explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {},
+        const std::vector<std::string>& extraEnvironment = {});
     ~ServiceProcess();
 
     /// Waits until the state file names a port; false when the deadline passes.
     bool waitUntilReady();
     int port() const { return m_port; }
     pid_t pid() const { return m_pid; }
+    /// The most memory the service has held resident so far, in KiB (VmHWM); -1 when unknown.
+    int64_t peakResidentKb() const;
 
     /// Sends a signal and waits for the exit; the exit code, or -1 when the deadline passes.
     int stop(int signal);
