@@ -1,9 +1,10 @@
 #include "tapdeck_server.h"
 
-#include "peer_credentials.h"
 #include "service_log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,8 +20,12 @@ namespace vexa {
 namespace {
 
 constexpr size_t READ_CHUNK = 64 * 1024;
-// Bytes read from one client per wake-up, so a fast sender cannot starve the others.
-constexpr size_t READ_BUDGET = 1024 * 1024;
+// Bytes read from one client per turn: a frame in progress is read in a few turns at most.
+constexpr size_t READ_BUDGET = 512 * 1024;
+// A client's share of a turn: this many requests, or this long, whichever comes first (at least
+// one request, whatever it costs).
+constexpr int REQUESTS_PER_TURN = 16;
+constexpr auto TURN_SHARE = std::chrono::microseconds(1000);
 constexpr size_t SEND_BUFFER = 256 * 1024;
 
 } // namespace
@@ -54,6 +59,8 @@ int64_t TapdeckServer::nowMs()
 
 bool TapdeckServer::listen(uint16_t port, std::string& error)
 {
+    if (!m_peers.open(error))
+        return false;
     m_epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_epollFd < 0 || m_listenFd < 0) {
@@ -87,18 +94,15 @@ int TapdeckServer::run(int signalFd)
     event.events = EPOLLIN;
     event.data.fd = signalFd;
     epoll_ctl(m_epollFd, EPOLL_CTL_ADD, signalFd, &event);
-    std::vector<int> deviceFds = m_device.pollFds();
+    const std::vector<int> deviceFds = m_device.pollFds();
     for (int fd : deviceFds) {
         event.data.fd = fd;
         epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
     }
 
-    std::array<epoll_event, 64> events;
+    std::array<epoll_event, 128> events;
     for (;;) {
-        int timeout = -1;
-        if (const std::optional<int64_t> deadline = m_device.nextDeadline())
-            timeout = static_cast<int>(std::clamp<int64_t>(*deadline - nowMs(), 0, 60000));
-        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), timeout);
+        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), waitTimeoutMs(nowMs()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -106,6 +110,7 @@ int TapdeckServer::run(int signalFd)
             closeAll();
             return 1;
         }
+        const int64_t now = nowMs();
         bool deviceReady = false;
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
@@ -117,7 +122,7 @@ int TapdeckServer::run(int signalFd)
                 return 0;
             }
             if (fd == m_listenFd) {
-                acceptClients();
+                acceptClients(now);
                 continue;
             }
             if (std::find(deviceFds.begin(), deviceFds.end(), fd) != deviceFds.end()) {
@@ -133,38 +138,72 @@ int TapdeckServer::run(int signalFd)
             if (connection.closing)
                 continue;
             if (!connection.readDone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
-                readFrom(connection);
+                serve(connection, now);
             else if (connection.readDone && (events[i].events & (EPOLLHUP | EPOLLERR)))
                 drop(connection, nullptr); // gone altogether: its answers can no longer arrive
+        }
+        // The requests a client's last turn had no time for, one more share each.
+        for (auto& [fd, connection] : m_connections) {
+            if (connection->backlog && !connection->servedThisTurn && !connection->closing)
+                serve(*connection, now);
+            connection->servedThisTurn = false;
         }
         const std::optional<int64_t> deadline = m_device.nextDeadline();
         if (deviceReady || (deadline && *deadline <= nowMs()))
             m_device.process(nowMs());
+        enforceTimeLimits(now);
+        m_warnings.flush(now);
         removeClosed();
     }
 }
 
-void TapdeckServer::acceptClients()
+int TapdeckServer::waitTimeoutMs(int64_t now) const
 {
-    for (;;) {
+    std::optional<int64_t> wake = m_device.nextDeadline();
+    auto earliest = [&wake](int64_t at) { wake = wake ? std::min(*wake, at) : at; };
+    if (const std::optional<int64_t> flush = m_warnings.nextFlush())
+        earliest(*flush);
+    for (const auto& [fd, connection] : m_connections) {
+        if (connection->closing)
+            continue;
+        if (connection->backlog)
+            return 0;
+        if (connection->frameStartedMs >= 0)
+            earliest(connection->frameStartedMs + m_limits.frameMs);
+        if (connection->stalledSinceMs >= 0)
+            earliest(connection->stalledSinceMs + m_limits.stallMs);
+    }
+    if (!wake)
+        return -1;
+    return static_cast<int>(std::clamp<int64_t>(*wake - now, 0, 60000));
+}
+
+void TapdeckServer::acceptClients(int64_t now)
+{
+    // A few per turn: a storm of connections waits in the kernel's queue while the clients
+    // already served have their turns.
+    for (int taken = 0; taken < m_limits.acceptsPerTurn; ++taken) {
         const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-                ServiceLog::warning(std::string("accept failed: ") + std::strerror(errno));
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                m_warnings.warn("accept", std::string("accept failed: ") + std::strerror(errno), now);
             return;
         }
-        // Only the user who runs the service may talk to it.
-        const std::optional<uid_t> peer = PeerUid(fd);
+        // Only the user who runs the service may talk to it; anyone else is refused before the
+        // service does anything else for the connection.
+        const std::optional<uid_t> peer = m_peers.peerUid(fd);
         if (!peer || *peer != geteuid()) {
-            ServiceLog::warning(peer ? "closed a connection of user " + std::to_string(*peer)
-                                     : std::string("closed a connection whose owner cannot be found"));
+            m_warnings.warn("stranger",
+                peer ? "closed a connection of user " + std::to_string(*peer)
+                     : std::string("closed a connection whose owner cannot be found"),
+                now);
             close(fd);
             continue;
         }
-        if (m_connections.size() >= m_limits.maxConnections) {
-            ServiceLog::warning("closed a connection: too many clients");
+        if (liveConnections() >= m_limits.maxConnections && !makeRoom()) {
+            m_warnings.warn("full", "closed a connection: too many clients, all of them busy", now);
             close(fd);
             continue;
         }
@@ -177,6 +216,8 @@ void TapdeckServer::acceptClients()
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->watched = EPOLLIN;
+        connection->connectedMs = now;
+        connection->lastActiveMs = now;
         epoll_event event {};
         event.events = EPOLLIN;
         event.data.fd = fd;
@@ -189,18 +230,93 @@ void TapdeckServer::acceptClients()
     }
 }
 
-void TapdeckServer::readFrom(Connection& connection)
+bool TapdeckServer::makeRoom()
 {
+    // The one that does the least: never sent a byte (the oldest), then does not read its
+    // answers (stalled the longest), then idle (the longest).
+    Connection* silent = nullptr;
+    Connection* stalled = nullptr;
+    Connection* idle = nullptr;
+    for (auto& [fd, entry] : m_connections) {
+        Connection* connection = entry.get();
+        if (connection->closing || connection->subscribed)
+            continue;
+        if (!connection->sentAnything && connection->input.pendingBytes() == 0) {
+            if (!silent || connection->connectedMs < silent->connectedMs)
+                silent = connection;
+        } else if (connection->stalledSinceMs >= 0) {
+            if (!stalled || connection->stalledSinceMs < stalled->stalledSinceMs)
+                stalled = connection;
+        } else if (connection->unsent() == 0 && connection->input.pendingBytes() == 0 && !connection->backlog) {
+            if (!idle || connection->lastActiveMs < idle->lastActiveMs)
+                idle = connection;
+        }
+    }
+    Connection* chosen = silent ? silent : stalled ? stalled : idle;
+    if (!chosen)
+        return false;
+    drop(*chosen, nullptr);
+    m_warnings.warn("room", "closed a connection that did nothing to make room for a new client", nowMs());
+    return true;
+}
+
+bool TapdeckServer::isPaused(const Connection& connection) const
+{
+    return connection.unsent() >= m_limits.pauseOutput;
+}
+
+void TapdeckServer::serve(Connection& connection, int64_t now)
+{
+    connection.servedThisTurn = true;
+    connection.backlog = false;
+    const auto shareEnds = std::chrono::steady_clock::now() + TURN_SHARE;
     std::array<uint8_t, READ_CHUNK> buffer;
-    size_t budget = READ_BUDGET;
-    while (budget > 0 && !connection.closing) {
+    size_t read = 0;
+    int handled = 0;
+    bool waitingForBytes = false; // the turn ended because the client has sent no more yet
+    for (;;) {
+        if (isPaused(connection)) {
+            // Taken up again once the client reads (see writeTo).
+            watch(connection);
+            break;
+        }
+        FrameReassembler::Frame& frame = connection.frame;
+        const FrameReassembler::Status status = connection.input.next(frame);
+        if (status == FrameReassembler::Status::BadMagic) {
+            drop(connection, "frame with a wrong magic");
+            return;
+        }
+        if (status == FrameReassembler::Status::TooLong) {
+            drop(connection, "frame longer than any request");
+            return;
+        }
+        if (status == FrameReassembler::Status::Frame) {
+            waitingForBytes = false;
+            const RequestHandler::Outcome outcome = m_handler.handle(frame.header.cmd, frame.data);
+            if (outcome.subscribe)
+                connection.subscribed = true;
+            send(connection, frame.header.cmd, outcome.answer);
+            if (connection.closing)
+                return;
+            connection.lastActiveMs = now;
+            if (++handled >= REQUESTS_PER_TURN || std::chrono::steady_clock::now() >= shareEnds) {
+                connection.backlog = connection.input.pendingBytes() > 0;
+                break;
+            }
+            continue;
+        }
+        // Only when no whole frame waits is more read, so at most one frame and one chunk wait.
+        waitingForBytes = true;
+        if (read >= READ_BUDGET)
+            break; // the rest is still readable next turn
         const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
         if (got == 0) {
             if (connection.input.hasPartialFrame())
                 ServiceLog::warning("a client stopped sending in the middle of a frame");
             // The client sends no more, but may still read: what it is owed goes out first.
             connection.readDone = true;
-            if (connection.outputOffset < connection.output.size())
+            connection.frameStartedMs = -1;
+            if (connection.unsent() > 0)
                 watch(connection);
             else
                 drop(connection, nullptr);
@@ -209,33 +325,22 @@ void TapdeckServer::readFrom(Connection& connection)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 drop(connection, "receive failed");
-            return;
+                return;
+            }
+            break;
         }
-        budget -= std::min(budget, static_cast<size_t>(got));
+        read += static_cast<size_t>(got);
+        connection.sentAnything = true;
         connection.input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-        FrameReassembler::Frame& frame = connection.frame;
-        for (;;) {
-            const FrameReassembler::Status status = connection.input.next(frame);
-            if (status == FrameReassembler::Status::NeedMore)
-                break;
-            if (status == FrameReassembler::Status::BadMagic) {
-                drop(connection, "frame with a wrong magic");
-                return;
-            }
-            if (status == FrameReassembler::Status::TooLong) {
-                drop(connection, "frame longer than any request");
-                return;
-            }
-            const RequestHandler::Outcome outcome = m_handler.handle(frame.header.cmd, frame.data);
-            send(connection, frame.header.cmd, outcome.answer);
-            if (outcome.subscribe)
-                connection.subscribed = true;
-            if (connection.closing)
-                return;
-        }
     }
+    // The clock of an unfinished frame runs from its first bytes while the service waits for
+    // the rest; a client that waits for the service is not timed.
+    if (!waitingForBytes || connection.input.pendingBytes() == 0)
+        connection.frameStartedMs = -1;
+    else if (handled > 0 || connection.frameStartedMs < 0)
+        connection.frameStartedMs = now;
 }
 
 void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string& text)
@@ -243,7 +348,7 @@ void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string
     if (connection.closing)
         return;
     const std::vector<uint8_t> frame = encodeFrame(cmd, text);
-    if (connection.output.size() - connection.outputOffset + frame.size() > m_limits.maxQueuedOutput) {
+    if (connection.unsent() + frame.size() > m_limits.maxQueuedOutput) {
         drop(connection, "client does not read its answers");
         return;
     }
@@ -253,6 +358,8 @@ void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string
 
 void TapdeckServer::writeTo(Connection& connection)
 {
+    const bool wasPaused = isPaused(connection);
+    bool moved = false;
     while (connection.outputOffset < connection.output.size()) {
         const ssize_t sent = ::send(connection.fd, connection.output.data() + connection.outputOffset,
             connection.output.size() - connection.outputOffset, MSG_NOSIGNAL);
@@ -265,27 +372,39 @@ void TapdeckServer::writeTo(Connection& connection)
             return;
         }
         connection.outputOffset += static_cast<size_t>(sent);
+        moved = true;
     }
-    const bool pending = connection.outputOffset < connection.output.size();
-    if (!pending) {
+    const int64_t now = nowMs();
+    if (moved)
+        connection.lastActiveMs = now;
+    if (connection.unsent() == 0) {
         connection.output.clear();
         connection.outputOffset = 0;
+        connection.stalledSinceMs = -1;
         if (connection.readDone) {
             drop(connection, nullptr); // everything owed is out
             return;
         }
-    } else if (connection.outputOffset > connection.output.size() / 2) {
-        connection.output.erase(connection.output.begin(),
-            connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
-        connection.outputOffset = 0;
+    } else {
+        if (moved || connection.stalledSinceMs < 0)
+            connection.stalledSinceMs = now;
+        if (connection.outputOffset > connection.output.size() / 2) {
+            connection.output.erase(connection.output.begin(),
+                connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
+            connection.outputOffset = 0;
+        }
     }
+    // Requests that waited while the answers piled up get their turn again.
+    if (wasPaused && !isPaused(connection) && connection.input.pendingBytes() > 0)
+        connection.backlog = true;
     watch(connection);
 }
 
 void TapdeckServer::watch(Connection& connection)
 {
-    const bool pending = connection.outputOffset < connection.output.size();
-    const uint32_t wanted = (connection.readDone ? 0u : uint32_t { EPOLLIN }) | (pending ? uint32_t { EPOLLOUT } : 0u);
+    const bool reading = !connection.readDone && !isPaused(connection);
+    const uint32_t wanted
+        = (reading ? uint32_t { EPOLLIN } : 0u) | (connection.unsent() > 0 ? uint32_t { EPOLLOUT } : 0u);
     if (wanted == connection.watched)
         return;
     epoll_event event {};
@@ -304,15 +423,29 @@ void TapdeckServer::broadcastDeviceEvent()
     }
 }
 
+void TapdeckServer::enforceTimeLimits(int64_t now)
+{
+    for (auto& [fd, connection] : m_connections) {
+        if (connection->closing)
+            continue;
+        if (connection->frameStartedMs >= 0 && now - connection->frameStartedMs >= m_limits.frameMs)
+            drop(*connection, "a frame did not arrive whole in time");
+        else if (connection->stalledSinceMs >= 0 && now - connection->stalledSinceMs >= m_limits.stallMs)
+            drop(*connection, "client does not read its answers");
+    }
+}
+
 void TapdeckServer::drop(Connection& connection, const char* why)
 {
     if (connection.closing)
         return;
     if (why)
-        ServiceLog::warning(std::string("closed a connection: ") + why);
+        m_warnings.warn(why, std::string("closed a connection: ") + why, nowMs());
     else
         ServiceLog::info("client disconnected");
     connection.closing = true;
+    connection.backlog = false;
+    ++m_closingCount;
     epoll_ctl(m_epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
     shutdown(connection.fd, SHUT_RDWR);
 }
@@ -327,6 +460,7 @@ void TapdeckServer::removeClosed()
             ++it;
         }
     }
+    m_closingCount = 0;
 }
 
 void TapdeckServer::closeAll()
@@ -334,6 +468,7 @@ void TapdeckServer::closeAll()
     for (auto& [fd, connection] : m_connections)
         close(connection->fd);
     m_connections.clear();
+    m_closingCount = 0;
 }
 
 } // namespace vexa
