@@ -10,7 +10,7 @@ namespace vexa {
 
 namespace {
 
-std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, int64_t nowMs, std::string& error)
+std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, std::string& error)
 {
     auto sink = std::make_unique<UinputSink>();
     int errorNumber = 0;
@@ -19,13 +19,14 @@ std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, i
             error = options.uinputPath + " is missing (load the uinput kernel module: modprobe uinput)";
         else if (errorNumber == EACCES || errorNumber == EPERM)
             error = "no permission to write " + options.uinputPath
-                + ", which plays the macros; the udev rule 70-vexa-tapdeck.rules of the vexa-config package gives it to "
+                + ", which plays the macros; the udev rule 70-vexa-tapdeck.rules of the vexa-config package gives it "
+                  "to "
                   "the user logged in at the seat (or add the user to the group that owns it), log in again and "
                   "restart the service";
         return nullptr;
     }
     return LinuxInputDevice::create(
-        std::move(sink), options.device, LinuxInputPaths { options.inputFolder, options.uinputPath }, nowMs, error);
+        std::move(sink), options.device, LinuxInputPaths { options.inputFolder, options.uinputPath }, error);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ std::unique_ptr<DeviceBackend> MakeDeviceBackend(const ServiceOptions& options, 
 {
     if (options.backend == "linux") {
         std::string error;
-        if (std::unique_ptr<DeviceBackend> backend = makeLinuxBackend(options, nowMs, error))
+        if (std::unique_ptr<DeviceBackend> backend = makeLinuxBackend(options, error))
             return backend;
         warning = "the linux keyboard backend cannot start: " + error + ". Using the simulated keyboard.";
     }
