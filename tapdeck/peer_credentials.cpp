@@ -71,14 +71,19 @@ bool PeerCredentials::open(std::string& error)
 
 std::optional<uid_t> PeerCredentials::peerUid(int fd)
 {
-    if (m_fd < 0)
-        return std::nullopt;
     sockaddr_storage own {};
     sockaddr_storage peer {};
     socklen_t ownSize = sizeof own;
     socklen_t peerSize = sizeof peer;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownSize) != 0
         || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+        return std::nullopt;
+    return peerUid(own, peer);
+}
+
+std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const sockaddr_storage& peer)
+{
+    if (m_fd < 0)
         return std::nullopt;
 
     // The peer's socket has the peer's end as its source and ours as its destination.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 namespace vexa {
@@ -25,6 +26,9 @@ public:
     /// no such socket, or no longer one with an owner (the peer closed it already): such a peer
     /// is not trusted.
     std::optional<uid_t> peerUid(int fd);
+    /// The same for a connection between `own` and `peer` (as accept and getsockname give them),
+    /// without asking the socket itself.
+    std::optional<uid_t> peerUid(const sockaddr_storage& own, const sockaddr_storage& peer);
 
 private:
     int m_fd = -1;

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,9 +26,16 @@ constexpr size_t READ_CHUNK = 64 * 1024;
 constexpr size_t READ_BUDGET = 512 * 1024;
 // A client's share of a turn: this many requests, or this long, whichever comes first (at least
 // one request, whatever it costs).
-constexpr int REQUESTS_PER_TURN = 16;
-constexpr auto TURN_SHARE = std::chrono::microseconds(1000);
+constexpr int REQUESTS_PER_TURN = 4;
+constexpr auto TURN_SHARE = std::chrono::microseconds(500);
 constexpr size_t SEND_BUFFER = 256 * 1024;
+
+/// Bytes the kernel holds for the client, not yet taken by it.
+int kernelQueue(int fd)
+{
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : 0;
+}
 
 } // namespace
 
@@ -81,6 +90,8 @@ bool TapdeckServer::listen(uint16_t port, std::string& error)
     socklen_t size = sizeof address;
     getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
     m_port = ntohs(address.sin_port);
+    std::memcpy(&m_address, &address, sizeof address);
+    m_uid = geteuid();
     epoll_event event {};
     event.events = EPOLLIN;
     event.data.fd = m_listenFd;
@@ -183,7 +194,10 @@ void TapdeckServer::acceptClients(int64_t now)
     // A few per turn: a storm of connections waits in the kernel's queue while the clients
     // already served have their turns.
     for (int taken = 0; taken < m_limits.acceptsPerTurn; ++taken) {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peerAddress {};
+        socklen_t peerSize = sizeof peerAddress;
+        const int fd
+            = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peerAddress), &peerSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -192,13 +206,14 @@ void TapdeckServer::acceptClients(int64_t now)
             return;
         }
         // Only the user who runs the service may talk to it; anyone else is refused before the
-        // service does anything else for the connection.
-        const std::optional<uid_t> peer = m_peers.peerUid(fd);
-        if (!peer || *peer != geteuid()) {
-            m_warnings.warn("stranger",
-                peer ? "closed a connection of user " + std::to_string(*peer)
-                     : std::string("closed a connection whose owner cannot be found"),
-                now);
+        // service does anything else for the connection (a storm costs it three system calls per
+        // connection besides the accept).
+        const std::optional<uid_t> peer = m_peers.peerUid(m_address, peerAddress);
+        if (!peer || *peer != m_uid) {
+            if (peer)
+                m_warnings.warn("stranger", "closed a connection of user " + std::to_string(*peer), now);
+            else
+                m_warnings.warn("unknown", "closed a connection whose owner cannot be found", now);
             close(fd);
             continue;
         }
@@ -216,7 +231,7 @@ void TapdeckServer::acceptClients(int64_t now)
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->watched = EPOLLIN;
-        connection->connectedMs = now;
+        connection->order = ++m_accepted;
         connection->lastActiveMs = now;
         epoll_event event {};
         event.events = EPOLLIN;
@@ -234,30 +249,40 @@ bool TapdeckServer::makeRoom()
 {
     // The one that does the least: never sent a byte (the oldest), then does not read its
     // answers (stalled the longest), then idle (the longest).
-    Connection* silent = nullptr;
-    Connection* stalled = nullptr;
-    Connection* idle = nullptr;
-    for (auto& [fd, entry] : m_connections) {
-        Connection* connection = entry.get();
-        if (connection->closing || connection->subscribed)
-            continue;
-        if (!connection->sentAnything && connection->input.pendingBytes() == 0) {
-            if (!silent || connection->connectedMs < silent->connectedMs)
-                silent = connection;
-        } else if (connection->stalledSinceMs >= 0) {
-            if (!stalled || connection->stalledSinceMs < stalled->stalledSinceMs)
-                stalled = connection;
-        } else if (connection->unsent() == 0 && connection->input.pendingBytes() == 0 && !connection->backlog) {
-            if (!idle || connection->lastActiveMs < idle->lastActiveMs)
-                idle = connection;
+    for (;;) {
+        Connection* silent = nullptr;
+        Connection* stalled = nullptr;
+        Connection* idle = nullptr;
+        for (auto& [fd, entry] : m_connections) {
+            Connection* connection = entry.get();
+            if (connection->closing || connection->subscribed)
+                continue;
+            if (!connection->sentAnything && connection->input.pendingBytes() == 0) {
+                if (!silent || connection->order < silent->order)
+                    silent = connection;
+            } else if (connection->stalledSinceMs >= 0) {
+                if (!stalled || connection->stalledSinceMs < stalled->stalledSinceMs)
+                    stalled = connection;
+            } else if (connection->unsent() == 0 && connection->input.pendingBytes() == 0 && !connection->backlog) {
+                if (!idle || connection->lastActiveMs < idle->lastActiveMs)
+                    idle = connection;
+            }
         }
+        if (silent) {
+            // Its first request may be on its way, not yet read: then it is not silent.
+            int waiting = 0;
+            if (ioctl(silent->fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+                silent->sentAnything = true;
+                continue;
+            }
+        }
+        Connection* chosen = silent ? silent : stalled ? stalled : idle;
+        if (!chosen)
+            return false;
+        drop(*chosen, nullptr);
+        m_warnings.warn("room", "closed a connection that did nothing to make room for a new client", nowMs());
+        return true;
     }
-    Connection* chosen = silent ? silent : stalled ? stalled : idle;
-    if (!chosen)
-        return false;
-    drop(*chosen, nullptr);
-    m_warnings.warn("room", "closed a connection that did nothing to make room for a new client", nowMs());
-    return true;
 }
 
 bool TapdeckServer::isPaused(const Connection& connection) const
@@ -275,11 +300,8 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
     int handled = 0;
     bool waitingForBytes = false; // the turn ended because the client has sent no more yet
     for (;;) {
-        if (isPaused(connection)) {
-            // Taken up again once the client reads (see writeTo).
-            watch(connection);
-            break;
-        }
+        if (isPaused(connection))
+            break; // taken up again once the client reads (see writeTo)
         FrameReassembler::Frame& frame = connection.frame;
         const FrameReassembler::Status status = connection.input.next(frame);
         if (status == FrameReassembler::Status::BadMagic) {
@@ -295,7 +317,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
             const RequestHandler::Outcome outcome = m_handler.handle(frame.header.cmd, frame.data);
             if (outcome.subscribe)
                 connection.subscribed = true;
-            send(connection, frame.header.cmd, outcome.answer);
+            queue(connection, frame.header.cmd, outcome.answer);
             if (connection.closing)
                 return;
             connection.lastActiveMs = now;
@@ -316,10 +338,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
             // The client sends no more, but may still read: what it is owed goes out first.
             connection.readDone = true;
             connection.frameStartedMs = -1;
-            if (connection.unsent() > 0)
-                watch(connection);
-            else
-                drop(connection, nullptr);
+            writeTo(connection);
             return;
         }
         if (got < 0) {
@@ -335,6 +354,13 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
         connection.sentAnything = true;
         connection.input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
     }
+    // The answers of the share go out together.
+    if (connection.unsent() > 0)
+        writeTo(connection);
+    else
+        watch(connection);
+    if (connection.closing)
+        return;
     // The clock of an unfinished frame runs from its first bytes while the service waits for
     // the rest; a client that waits for the service is not timed.
     if (!waitingForBytes || connection.input.pendingBytes() == 0)
@@ -343,7 +369,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
         connection.frameStartedMs = now;
 }
 
-void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string& text)
+void TapdeckServer::queue(Connection& connection, uint16_t cmd, const std::string& text)
 {
     if (connection.closing)
         return;
@@ -353,7 +379,6 @@ void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string
         return;
     }
     connection.output.insert(connection.output.end(), frame.begin(), frame.end());
-    writeTo(connection);
 }
 
 void TapdeckServer::writeTo(Connection& connection)
@@ -386,8 +411,10 @@ void TapdeckServer::writeTo(Connection& connection)
             return;
         }
     } else {
-        if (moved || connection.stalledSinceMs < 0)
+        if (moved || connection.stalledSinceMs < 0) {
             connection.stalledSinceMs = now;
+            connection.kernelQueued = kernelQueue(connection.fd);
+        }
         if (connection.outputOffset > connection.output.size() / 2) {
             connection.output.erase(connection.output.begin(),
                 connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
@@ -418,8 +445,11 @@ void TapdeckServer::broadcastDeviceEvent()
 {
     const std::string text = m_handler.deviceEventText();
     for (auto& [fd, connection] : m_connections) {
-        if (connection->subscribed && !connection->closing)
-            send(*connection, CMD_SUBSCRIBE, text);
+        if (connection->subscribed && !connection->closing) {
+            queue(*connection, CMD_SUBSCRIBE, text);
+            if (!connection->closing)
+                writeTo(*connection);
+        }
     }
 }
 
@@ -428,10 +458,18 @@ void TapdeckServer::enforceTimeLimits(int64_t now)
     for (auto& [fd, connection] : m_connections) {
         if (connection->closing)
             continue;
-        if (connection->frameStartedMs >= 0 && now - connection->frameStartedMs >= m_limits.frameMs)
+        if (connection->frameStartedMs >= 0 && now - connection->frameStartedMs >= m_limits.frameMs) {
             drop(*connection, "a frame did not arrive whole in time");
-        else if (connection->stalledSinceMs >= 0 && now - connection->stalledSinceMs >= m_limits.stallMs)
-            drop(*connection, "client does not read its answers");
+        } else if (connection->stalledSinceMs >= 0 && now - connection->stalledSinceMs >= m_limits.stallMs) {
+            // A client that reads slowly empties the kernel's queue before room shows here.
+            const int queued = kernelQueue(connection->fd);
+            if (queued < connection->kernelQueued) {
+                connection->stalledSinceMs = now;
+                connection->kernelQueued = queued;
+            } else {
+                drop(*connection, "client does not read its answers");
+            }
+        }
     }
 }
 

@@ -74,10 +74,11 @@ private:
         bool backlog = false; // whole frames wait that its last turn had no time for
         bool servedThisTurn = false;
         bool sentAnything = false;
-        int64_t connectedMs = 0;
+        uint64_t order = 0; // of acceptance: lower is older
         int64_t lastActiveMs = 0; // a request taken or answer bytes sent
         int64_t frameStartedMs = -1; // the frame in progress began; -1 while none is
         int64_t stalledSinceMs = -1; // its unsent answers have not moved since; -1 while none wait
+        int kernelQueued = 0; // bytes in the kernel's send queue then: they move as the client reads
 
         size_t unsent() const { return output.size() - outputOffset; }
     };
@@ -93,7 +94,8 @@ private:
     /// its answers pile up, room to write while answers are queued.
     void watch(Connection& connection);
     bool isPaused(const Connection& connection) const;
-    void send(Connection& connection, uint16_t cmd, const std::string& text);
+    /// Adds an answer to the connection's output; writeTo sends it.
+    void queue(Connection& connection, uint16_t cmd, const std::string& text);
     void broadcastDeviceEvent();
     void drop(Connection& connection, const char* why);
     /// Drops the connections past their time limits.
@@ -112,6 +114,9 @@ private:
     int m_epollFd = -1;
     int m_listenFd = -1;
     uint16_t m_port = 0;
+    sockaddr_storage m_address {}; // 127.0.0.1 at m_port: the own end of every connection
+    uid_t m_uid = 0; // the user the service runs as
+    uint64_t m_accepted = 0; // connections taken so far, which orders them by age
     std::map<int, std::unique_ptr<Connection>> m_connections;
     size_t m_closingCount = 0;
 };

@@ -1,7 +1,8 @@
 // The keyboard service started on a state folder whose kept files are damaged in every way a
 // folder can be: each damaged file is named in one warning and left out, the service listens
 // at once with little memory, and the files that are sound are taken again.
-#include "core/device/key_filter_payload.h"
+#include "core/config/config_model.h"
+#include "core/device/service_frame.h"
 #include "faults/fault_counts.h"
 #include "tapdeck/service_process.h"
 
@@ -30,18 +31,6 @@ constexpr const char* kKeyColors = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],
 // The sanitizers start slower and count their own bookkeeping as resident memory.
 constexpr int64_t kListenWithinMs = kSanitized ? 4000 : 1000;
 constexpr int64_t kMemoryBoundKb = 16 * 1024;
-
-std::vector<uint8_t> payloadOf(int keys, int steps)
-{
-    std::vector<MacroKeyRecord> records;
-    for (int position = 0; position < keys; ++position) {
-        MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
-        for (int step = 0; step < steps; ++step)
-            key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
-        records.push_back(std::move(key));
-    }
-    return encodeKeyFilterPayload(records);
-}
 
 void writeFile(const fs::path& path, std::span<const uint8_t> bytes)
 {
@@ -100,7 +89,7 @@ class FaultServiceState : public ::testing::TestWithParam<Case> { };
 // The sound kept files of every case; the case then damages one of them.
 void writeSoundFiles(const fs::path& folder)
 {
-    writeFile(folder / fileName(Kept::MacroKeys), payloadOf(2, 3));
+    writeFile(folder / fileName(Kept::MacroKeys), KeyFilterPayload(2, 3));
     writeFile(folder / fileName(Kept::Effect), kEffect);
     writeFile(folder / fileName(Kept::KeyColors), kKeyColors);
 }
@@ -157,7 +146,7 @@ std::vector<Case> damagedFiles()
             [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); } },
         { "a link to a sound file outside the folder", Kept::MacroKeys,
             [](const fs::path& file, const fs::path& outside) {
-                writeFile(outside / "payload", payloadOf(2, 3));
+                writeFile(outside / "payload", KeyFilterPayload(2, 3));
                 fs::create_symlink(outside / "payload", file);
             } },
         { "a file of 1 GB", Kept::Effect,
@@ -167,13 +156,13 @@ std::vector<Case> damagedFiles()
             } },
         { "one byte more than the largest request", Kept::MacroKeys,
             [](const fs::path& file, const fs::path&) {
-                std::vector<uint8_t> payload = payloadOf(KEY_COUNT, KEYINFO_STEPS);
+                std::vector<uint8_t> payload = KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
                 payload.push_back(0);
                 writeFile(file, payload);
             } },
         { "a payload cut short", Kept::MacroKeys,
             [](const fs::path& file, const fs::path&) {
-                const std::vector<uint8_t> payload = payloadOf(2, 3);
+                const std::vector<uint8_t> payload = KeyFilterPayload(2, 3);
                 writeFile(file, std::span<const uint8_t>(payload).first(payload.size() - 1));
             } },
         { "an empty file", Kept::MacroKeys, [](const fs::path& file, const fs::path&) { writeFile(file, ""); } },
@@ -201,7 +190,7 @@ TEST(FaultServiceStateBound, TheLargestPayloadIsTakenAgain)
     TemporaryRuntime runtime;
     const fs::path state = fs::path(runtime.folder()) / "state";
     ASSERT_TRUE(fs::create_directory(state));
-    const std::vector<uint8_t> payload = payloadOf(KEY_COUNT, KEYINFO_STEPS);
+    const std::vector<uint8_t> payload = KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
     ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
     writeFile(state / "macro-keys", payload);
     ServiceProcess service(runtime.folder(), { "--connect-delay", "0" }, { "STATE_DIRECTORY=" + state.string() });

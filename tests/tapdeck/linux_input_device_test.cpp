@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -119,15 +120,33 @@ protected:
         std::string error;
         std::unique_ptr<LinuxInputDevice> device = LinuxBackendOnFake(keyboard, output, error);
         ASSERT_TRUE(device) << error;
-        m_service = std::make_unique<ServiceInProcess>(std::move(device));
+        // A lighting effect holds the service's loop until the test lets it go.
+        m_service = std::make_unique<ServiceInProcess>(
+            std::move(device), TapdeckServer::Limits {}, [this](RequestHandler& handler) {
+                handler.onSettingTaken = [this](uint16_t cmd, std::span<const uint8_t>) {
+                    if (cmd == CMD_LIGHT_EFFECT)
+                        m_loopReleased.wait();
+                };
+            });
         ASSERT_EQ(m_service->error(), "");
     }
+    void TearDown() override { releaseLoop(); }
     int port() const { return m_service->port(); }
+    void releaseLoop()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
+        }
+    }
 
     FakeKeyboard keyboard { "/fake/event0", "Fake full keyboard" };
     WatchedSink* output = nullptr;
 
 private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_loopReleased = m_release.get_future().share();
+    bool m_released = false;
     std::unique_ptr<ServiceInProcess> m_service;
 };
 
@@ -181,6 +200,34 @@ TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHel
         EXPECT_EQ(pressed[1], (WrittenEvent { WrittenEvent::Keyboard, EV_KEY, held, 0, pressed[1].atMs }));
     }
     EXPECT_FALSE(keyboard.isGrabbed());
+}
+
+// The keyboard has its own thread: while the service's loop is held up (here inside a request),
+// keys still pass and a macro still plays its steps at their times.
+TEST_F(LinuxBackendOnFakes, KeysPassAndMacrosPlayWhileTheServicesLoopIsHeldUp)
+{
+    ServiceClient commands(port());
+    // A: B down, 40 ms, B up.
+    const std::vector<MacroKeyRecord> keys { { 30, 'A',
+        { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 40 }, { KEYSTEP_KEY_UP, 'B' } } } };
+    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    ASSERT_TRUE(keyboard.isGrabbed());
+    ASSERT_TRUE(commands.sendFrame(
+        CMD_LIGHT_EFFECT, "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
+    EXPECT_FALSE(commands.receiveFrame(50)) << "the loop is held up in the request";
+
+    keyboard.tap(KEY_C);
+    keyboard.tap(KEY_A);
+    const std::vector<WrittenEvent> c = output->keyEvents(KEY_C, 2);
+    ASSERT_EQ(c.size(), 2u) << "a key waited for the loop";
+    const std::vector<WrittenEvent> b = output->keyEvents(KEY_B, 2);
+    ASSERT_EQ(b.size(), 2u) << "a macro waited for the loop";
+    EXPECT_GE(b[1].atMs - b[0].atMs, 40) << "the macro's delay is kept";
+
+    releaseLoop();
+    const std::optional<FrameReassembler::Frame> answer = commands.receiveFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(TextOf(*answer), "{\"status\":\"ok\"}");
 }
 
 // With /dev/uinput ----------------------------------------------------------------------------

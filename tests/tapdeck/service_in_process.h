@@ -90,10 +90,14 @@ private:
 /// its own thread until the object goes.
 class ServiceInProcess {
 public:
-    explicit ServiceInProcess(std::unique_ptr<DeviceBackend> device, TapdeckServer::Limits limits = {})
+    /// `prepare` may set the handler's callbacks before the loop starts.
+    explicit ServiceInProcess(std::unique_ptr<DeviceBackend> device, TapdeckServer::Limits limits = {},
+        const std::function<void(RequestHandler&)>& prepare = {})
         : m_device(std::move(device))
     {
         m_handler = std::make_unique<RequestHandler>(*m_device, &TapdeckServer::nowMs);
+        if (prepare)
+            prepare(*m_handler);
         m_server = std::make_unique<TapdeckServer>(*m_device, *m_handler, limits);
         if (!m_server->listen(0, m_error) || pipe2(m_stop, O_CLOEXEC) != 0)
             return;

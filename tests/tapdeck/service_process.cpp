@@ -1,5 +1,6 @@
 #include "service_process.h"
 
+#include "core/device/key_filter_payload.h"
 #include "service_state_file.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,24 @@ std::string ServiceClient::request(uint16_t cmd, std::span<const uint8_t> data)
     return TextOf(*answer);
 }
 
+std::optional<size_t> ServiceClient::receiveSome(size_t maxBytes, int64_t waitMs)
+{
+    if (!waitUntilReadable(waitMs))
+        return std::nullopt;
+    std::vector<uint8_t> buffer(maxBytes);
+    const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
+    if (got <= 0)
+        return std::nullopt;
+    m_input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    return static_cast<size_t>(got);
+}
+
+bool ServiceClient::waitUntilReadable(int64_t waitMs)
+{
+    pollfd wait { m_fd, POLLIN, 0 };
+    return poll(&wait, 1, static_cast<int>(waitMs)) == 1;
+}
+
 bool ServiceClient::waitForClose(int64_t waitMs)
 {
     const int64_t deadline = NowMs() + waitMs;
@@ -331,6 +350,18 @@ std::optional<std::vector<uint8_t>> ServiceClient::receiveUntilClosed(int64_t wa
 std::string TextOf(const FrameReassembler::Frame& frame)
 {
     return std::string(frame.data.begin(), frame.data.end());
+}
+
+std::vector<uint8_t> KeyFilterPayload(int keys, int steps)
+{
+    std::vector<MacroKeyRecord> records;
+    for (int position = 0; position < keys; ++position) {
+        MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
+        for (int step = 0; step < steps; ++step)
+            key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
+        records.push_back(std::move(key));
+    }
+    return encodeKeyFilterPayload(records);
 }
 
 } // namespace vexa::test

@@ -86,6 +86,11 @@ public:
     std::string request(uint16_t cmd, std::string_view text);
     std::string request(uint16_t cmd, std::span<const uint8_t> data);
 
+    /// Reads at most `maxBytes` once they are there, as a slow reader does; the count read, or
+    /// nothing when the connection closed or the deadline passed.
+    std::optional<size_t> receiveSome(size_t maxBytes, int64_t waitMs = WAIT_MS);
+    /// True once something can be read (an answer, or the close), without reading it.
+    bool waitUntilReadable(int64_t waitMs = WAIT_MS);
     /// True when the service closes the connection before the deadline (data still arriving
     /// before the close is read and thrown away).
     bool waitForClose(int64_t waitMs = WAIT_MS);
@@ -102,5 +107,10 @@ private:
 };
 
 std::string TextOf(const FrameReassembler::Frame& frame);
+
+/// A key-filter payload of `keys` macro keys (positions 0 on, virtual keys 'A' to 'Z' round)
+/// with `steps` steps each; KEY_COUNT keys of KEYINFO_STEPS steps make the largest the service
+/// takes, whose status answer is about 1 MB.
+std::vector<uint8_t> KeyFilterPayload(int keys, int steps);
 
 } // namespace vexa::test
