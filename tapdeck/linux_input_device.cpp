@@ -11,6 +11,7 @@
 #include <cstring>
 #include <libudev.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -26,6 +27,8 @@ constexpr std::chrono::milliseconds RESCAN_PERIOD { 2000 };
 // Strikes the loop has not taken yet beyond this many are not counted (a loop that stalled
 // that long has worse troubles; the keyboard itself never waits for it).
 constexpr size_t MAX_NEWS = 65536;
+// Low among real-time priorities: above every ordinary program, below the system's own.
+constexpr int KEYBOARD_PRIORITY = 10;
 
 MacroPlayer::Time steadyNow()
 {
@@ -195,6 +198,13 @@ void LinuxInputDevice::tell(News news)
 
 void LinuxInputDevice::runKeyboard()
 {
+    // Where the system allows it (RLIMIT_RTPRIO, as LimitRTPRIO= or limits.conf give it, or
+    // CAP_SYS_NICE), keys and macro steps take the processor before ordinary programs, so that a
+    // machine busy with other work does not make them late; elsewhere the thread runs as any.
+    sched_param realTime {};
+    realTime.sched_priority = KEYBOARD_PRIORITY;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0)
+        ServiceLog::info("the keyboard's thread runs at real-time priority");
     std::array<epoll_event, 8> events;
     for (;;) {
         int timeout = -1;

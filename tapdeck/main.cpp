@@ -123,6 +123,22 @@ int serve(const ServiceOptions& options)
         break;
     }
 
+    // Before any thread starts (the linux keyboard has one): the detach forks, which keeps only
+    // the calling thread, and the stop signals must be blocked in every thread to arrive on the
+    // signalfd rather than end the process.
+    const int readyFd = options.foreground ? -1 : detach();
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (signalFd < 0) {
+        ServiceLog::error("cannot watch the stop signals");
+        return 1;
+    }
+
     std::string warning;
     const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, TapdeckServer::nowMs(), warning);
     if (!warning.empty())
@@ -134,19 +150,6 @@ int serve(const ServiceOptions& options)
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {
         ServiceLog::error(error);
-        return 1;
-    }
-    const int readyFd = options.foreground ? -1 : detach();
-
-    signal(SIGPIPE, SIG_IGN);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signalFd < 0) {
-        ServiceLog::error("cannot watch the stop signals");
         return 1;
     }
 

@@ -112,27 +112,34 @@ std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const
     if (sent != static_cast<ssize_t>(sizeof request))
         return std::nullopt;
 
-    alignas(nlmsghdr) std::array<char, 8192> buffer;
+    std::array<char, 8192> buffer;
     for (int read = 0; read < MAX_READS; ++read) {
         const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return std::nullopt;
-        int left = static_cast<int>(got);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, left);
-             message = NLMSG_NEXT(message, left)) {
-            if (message->nlmsg_seq != request.header.nlmsg_seq)
+        const size_t size = static_cast<size_t>(got);
+        for (size_t offset = 0; offset + sizeof(nlmsghdr) <= size;) {
+            nlmsghdr header;
+            std::memcpy(&header, buffer.data() + offset, sizeof header);
+            if (header.nlmsg_len < sizeof header || offset + header.nlmsg_len > size)
+                break;
+            const size_t dataOffset = offset + NLMSG_ALIGN(sizeof header);
+            const size_t end = offset + header.nlmsg_len;
+            offset += NLMSG_ALIGN(header.nlmsg_len);
+            if (header.nlmsg_seq != request.header.nlmsg_seq)
                 continue; // a late answer to an earlier question
-            if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY || dataOffset + sizeof(inet_diag_msg) > end)
                 return std::nullopt; // NLMSG_ERROR: no such socket
-            const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+            inet_diag_msg found;
+            std::memcpy(&found, buffer.data() + dataOffset, sizeof found);
             // A socket closed by its program (waiting out its last packets) has no inode and is
             // reported as root's: it has no owner left to trust.
-            if (found->idiag_inode == 0 || found->id.idiag_sport != request.body.id.idiag_sport
-                || found->id.idiag_dport != request.body.id.idiag_dport)
+            if (found.idiag_inode == 0 || found.id.idiag_sport != request.body.id.idiag_sport
+                || found.id.idiag_dport != request.body.id.idiag_dport)
                 return std::nullopt;
-            return static_cast<uid_t>(found->idiag_uid);
+            return static_cast<uid_t>(found.idiag_uid);
         }
     }
     return std::nullopt;

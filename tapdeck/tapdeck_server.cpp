@@ -28,6 +28,9 @@ constexpr size_t READ_BUDGET = 512 * 1024;
 // one request, whatever it costs).
 constexpr int REQUESTS_PER_TURN = 4;
 constexpr auto TURN_SHARE = std::chrono::microseconds(500);
+// The time the shares of clients with piled-up requests may take in one turn; the rest have
+// theirs in the next turn, which comes at once.
+constexpr auto TURN_BUDGET = std::chrono::milliseconds(2);
 constexpr size_t SEND_BUFFER = 256 * 1024;
 
 /// Bytes the kernel holds for the client, not yet taken by it.
@@ -148,17 +151,14 @@ int TapdeckServer::run(int signalFd)
                 writeTo(connection);
             if (connection.closing)
                 continue;
-            if (!connection.readDone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+            // A client with requests left from its last turns waits for its share below.
+            const bool gone = events[i].events & (EPOLLHUP | EPOLLERR);
+            if (!connection.readDone && (events[i].events & EPOLLIN || gone) && (!connection.backlog || gone))
                 serve(connection, now);
             else if (connection.readDone && (events[i].events & (EPOLLHUP | EPOLLERR)))
                 drop(connection, nullptr); // gone altogether: its answers can no longer arrive
         }
-        // The requests a client's last turn had no time for, one more share each.
-        for (auto& [fd, connection] : m_connections) {
-            if (connection->backlog && !connection->servedThisTurn && !connection->closing)
-                serve(*connection, now);
-            connection->servedThisTurn = false;
-        }
+        serveBacklog(now);
         const std::optional<int64_t> deadline = m_device.nextDeadline();
         if (deviceReady || (deadline && *deadline <= nowMs()))
             m_device.process(nowMs());
@@ -283,6 +283,28 @@ bool TapdeckServer::makeRoom()
         m_warnings.warn("room", "closed a connection that did nothing to make room for a new client", nowMs());
         return true;
     }
+}
+
+void TapdeckServer::serveBacklog(int64_t now)
+{
+    // One share each, in a round that goes on where the last turn's stopped, for as long as the
+    // turn may take: however many clients have piled up requests, a turn stays short.
+    const auto turnEnds = std::chrono::steady_clock::now() + TURN_BUDGET;
+    auto next = m_connections.lower_bound(m_nextInRound);
+    for (size_t visited = 0, count = m_connections.size(); visited < count; ++visited, ++next) {
+        if (next == m_connections.end())
+            next = m_connections.begin();
+        Connection& connection = *next->second;
+        if (!connection.backlog || connection.servedThisTurn || connection.closing)
+            continue;
+        serve(connection, now);
+        if (std::chrono::steady_clock::now() >= turnEnds) {
+            m_nextInRound = next->first + 1;
+            break;
+        }
+    }
+    for (auto& [fd, connection] : m_connections)
+        connection->servedThisTurn = false;
 }
 
 bool TapdeckServer::isPaused(const Connection& connection) const
@@ -429,7 +451,8 @@ void TapdeckServer::writeTo(Connection& connection)
 
 void TapdeckServer::watch(Connection& connection)
 {
-    const bool reading = !connection.readDone && !isPaused(connection);
+    // Clients with requests left are read again once those are answered.
+    const bool reading = !connection.readDone && !isPaused(connection) && !connection.backlog;
     const uint32_t wanted
         = (reading ? uint32_t { EPOLLIN } : 0u) | (connection.unsent() > 0 ? uint32_t { EPOLLOUT } : 0u);
     if (wanted == connection.watched)

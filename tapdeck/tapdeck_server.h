@@ -20,8 +20,10 @@ namespace vexa {
 ///
 /// No client can hold up another: a connection of another user is closed at once, before any
 /// other work, and each turn of the loop takes only a few new connections, so a storm of them
-/// leaves the clients already served their turns. Each turn gives every client with work a
-/// small share (a few requests or about a millisecond); a client whose unsent answers pile up
+/// leaves the clients already served their turns. A client's requests get a small share of a
+/// turn (a few requests, or half a millisecond) when they arrive; requests left over wait for
+/// later turns, where the clients with such requests share a bounded time in rounds, so a turn
+/// stays short however many clients flood the service. A client whose unsent answers pile up
 /// is not read until it takes them, and is dropped when it takes none for a while. A frame
 /// that stays unfinished is dropped with its connection. When every place is taken, a new
 /// client takes the place of one that does nothing: one that never sent a byte first, then
@@ -89,6 +91,8 @@ private:
     bool makeRoom();
     /// One turn of a client: reads and answers its requests within its share.
     void serve(Connection& connection, int64_t now);
+    /// Gives the clients with requests left from earlier turns their shares.
+    void serveBacklog(int64_t now);
     void writeTo(Connection& connection);
     /// Asks epoll for what the connection waits on: requests unless the client sent its last or
     /// its answers pile up, room to write while answers are queued.
@@ -119,6 +123,7 @@ private:
     uint64_t m_accepted = 0; // connections taken so far, which orders them by age
     std::map<int, std::unique_ptr<Connection>> m_connections;
     size_t m_closingCount = 0;
+    int m_nextInRound = 0; // the descriptor whose share comes first in the next turn
 };
 
 } // namespace vexa

@@ -20,8 +20,9 @@ namespace vexa::test {
 namespace {
 
 // How long an answer or an event may take at the 99th percentile while the load runs. The
-// sanitizers make the service several times slower, the load hardly.
-constexpr double kAnswerBoundMs = kSanitized ? 500 : 100;
+// sanitizers make the service several times slower (ThreadSanitizer by an order of magnitude),
+// the load hardly; their bounds still catch a service that stalls for seconds.
+constexpr double kAnswerBoundMs = kThreadSanitized ? 2000 : kAddressSanitized ? 1000 : 100;
 // Key pass-through under load may take twice its time without load. A keyboard held up behind
 // the clients would wait for a share of the loop's turns on most presses, so the median tells;
 // the 99th percentile of a thread's wake-up on a machine shared with other builds is the

@@ -130,14 +130,14 @@ int sameUser(uint16_t port, int nonReaders, int idle)
             announce();
             announced = true;
         }
-        // Closed by the service: open again in the next batch.
+        // Closed by the service: open again in the next batch, 100 ms on.
+        pollfd input { STDIN_FILENO, POLLIN, 0 };
+        if (poll(&input, 1, 100) != 0)
+            return 0;
         std::vector<pollfd> watched;
         for (const Client& client : clients)
             watched.push_back({ client.fd, POLLRDHUP, 0 });
-        watched.push_back({ STDIN_FILENO, POLLIN, 0 });
-        poll(watched.data(), watched.size(), 100);
-        if (watched.back().revents != 0)
-            return 0;
+        poll(watched.data(), watched.size(), 0);
         for (size_t i = 0; i < clients.size(); ++i) {
             if (clients[i].fd >= 0 && (watched[i].revents & (POLLRDHUP | POLLHUP | POLLERR))) {
                 close(clients[i].fd);
