@@ -29,8 +29,9 @@ constexpr size_t READ_BUDGET = 512 * 1024;
 constexpr int REQUESTS_PER_TURN = 4;
 constexpr auto TURN_SHARE = std::chrono::microseconds(500);
 // The time the shares of clients with piled-up requests may take in one turn; the rest have
-// theirs in the next turn, which comes at once.
-constexpr auto TURN_BUDGET = std::chrono::milliseconds(2);
+// theirs in the next turn, which comes at once. Short, so that a request that arrives meanwhile
+// waits for little more than one share.
+constexpr auto TURN_BUDGET = std::chrono::microseconds(250);
 constexpr size_t SEND_BUFFER = 256 * 1024;
 
 /// Bytes the kernel holds for the client, not yet taken by it.
