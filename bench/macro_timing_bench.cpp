@@ -1,8 +1,8 @@
 // How late the keyboard service plays the steps of a macro: a macro of 1000 steps with delays
 // of 1 to 50 ms, played by the linux backend (its own thread, a timer on the steady clock's
 // absolute time) into a sink that stamps each event, with the service's loop in this process.
-// Each step's lateness is its stamp against its due time (the first step's stamp plus the
-// delays before it); the median and the 99th percentile are held against 1 ms, without load,
+// Each step's lateness is its stamp against its due time (the macro's start plus the delays
+// before it); the median and the 99th percentile are held against 1 ms, without load,
 // during another user's storm of connections (as root only) and during the same user's
 // clients that never read or never speak.
 
@@ -21,6 +21,7 @@ namespace {
 
 using vexa::test::ServiceLoad;
 using vexa::test::WatchedSink;
+using vexa::test::WrittenEvent;
 
 constexpr int kSteps = 1000;
 constexpr int kStrangers = 5000;
@@ -92,31 +93,29 @@ public:
         const size_t keySteps = static_cast<size_t>(std::count_if(steps.begin(), steps.end(),
             [](const vexa::KeyInfoStep& step) { return step.type != vexa::KEYSTEP_DELAY; }));
         // The steps' events, without the reports of the macro key's own press that pass through.
-        auto stepsOf = [](const std::vector<WatchedSink::Stamped>& events) {
-            std::vector<WatchedSink::Stamped> played;
-            for (const WatchedSink::Stamped& stamped : events) {
-                if (stamped.event.device == vexa::test::WrittenEvent::Keyboard)
-                    played.push_back(stamped);
-            }
-            return played;
-        };
-        const std::vector<WatchedSink::Stamped> written = stepsOf(m_sink->waitFor(
-            [&](const std::vector<WatchedSink::Stamped>& events) { return stepsOf(events).size() >= keySteps; },
-            60000));
+        std::vector<WatchedSink::Stamped> written;
+        for (const WatchedSink::Stamped& stamped : m_sink->waitForCount(WrittenEvent::Keyboard, keySteps, 60000)) {
+            if (stamped.event.device == WrittenEvent::Keyboard)
+                written.push_back(stamped);
+        }
         if (written.size() < keySteps)
             return std::nullopt;
-        std::vector<double> late;
-        std::chrono::nanoseconds due = written[0].at;
+        // Each step's time less the delays before it is when the macro started, were the step
+        // on time; the earliest of these stands for the start (no step comes early), so a step
+        // that came late does not make the others look early.
+        std::vector<std::chrono::nanoseconds> impliedStarts;
+        std::chrono::nanoseconds delays {};
         size_t event = 0;
         for (const vexa::KeyInfoStep& step : steps) {
-            if (step.type == vexa::KEYSTEP_DELAY) {
-                due += std::chrono::milliseconds(step.value);
-                continue;
-            }
-            if (event > 0)
-                late.push_back(std::chrono::duration<double, std::milli>(written[event].at - due).count());
-            ++event;
+            if (step.type == vexa::KEYSTEP_DELAY)
+                delays += std::chrono::milliseconds(step.value);
+            else
+                impliedStarts.push_back(written[event++].at - delays);
         }
+        const std::chrono::nanoseconds start = *std::min_element(impliedStarts.begin(), impliedStarts.end());
+        std::vector<double> late;
+        for (const std::chrono::nanoseconds implied : impliedStarts)
+            late.push_back(std::chrono::duration<double, std::milli>(implied - start).count());
         return Lateness { percentile(late, 0.5), percentile(late, 0.99) };
     }
 

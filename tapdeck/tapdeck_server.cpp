@@ -31,8 +31,10 @@ constexpr auto TURN_SHARE = std::chrono::microseconds(500);
 // The time the shares of clients with piled-up requests may take in one turn; the rest have
 // theirs in the next turn, which comes at once. Short, so that a request that arrives meanwhile
 // waits for little more than one share.
-constexpr auto TURN_BUDGET = std::chrono::microseconds(250);
+constexpr auto TURN_BUDGET = std::chrono::microseconds(50);
 constexpr size_t SEND_BUFFER = 256 * 1024;
+// How often the time limits are looked at: their granularity.
+constexpr int64_t LIMIT_CHECK_MS = 100;
 
 /// Bytes the kernel holds for the client, not yet taken by it.
 int kernelQueue(int fd)
@@ -163,14 +165,23 @@ int TapdeckServer::run(int signalFd)
         const std::optional<int64_t> deadline = m_device.nextDeadline();
         if (deviceReady || (deadline && *deadline <= nowMs()))
             m_device.process(nowMs());
-        enforceTimeLimits(now);
+        if (now >= m_nextLimitCheckMs) {
+            enforceTimeLimits(now);
+            m_nextLimitCheckMs = now + LIMIT_CHECK_MS;
+        }
         m_warnings.flush(now);
-        removeClosed();
+        if (m_closingCount > 0)
+            removeClosed();
+        ++m_turn;
     }
 }
 
 int TapdeckServer::waitTimeoutMs(int64_t now) const
 {
+    for (const auto& [fd, connection] : m_connections) {
+        if (connection->backlog && !connection->closing)
+            return 0;
+    }
     std::optional<int64_t> wake = m_device.nextDeadline();
     auto earliest = [&wake](int64_t at) { wake = wake ? std::min(*wake, at) : at; };
     if (const std::optional<int64_t> flush = m_warnings.nextFlush())
@@ -178,12 +189,10 @@ int TapdeckServer::waitTimeoutMs(int64_t now) const
     for (const auto& [fd, connection] : m_connections) {
         if (connection->closing)
             continue;
-        if (connection->backlog)
-            return 0;
         if (connection->frameStartedMs >= 0)
-            earliest(connection->frameStartedMs + m_limits.frameMs);
+            earliest(std::max(connection->frameStartedMs + m_limits.frameMs, m_nextLimitCheckMs));
         if (connection->stalledSinceMs >= 0)
-            earliest(connection->stalledSinceMs + m_limits.stallMs);
+            earliest(std::max(connection->stalledSinceMs + m_limits.stallMs, m_nextLimitCheckMs));
     }
     if (!wake)
         return -1;
@@ -296,7 +305,7 @@ void TapdeckServer::serveBacklog(int64_t now)
         if (next == m_connections.end())
             next = m_connections.begin();
         Connection& connection = *next->second;
-        if (!connection.backlog || connection.servedThisTurn || connection.closing)
+        if (!connection.backlog || connection.servedInTurn == m_turn || connection.closing)
             continue;
         serve(connection, now);
         if (std::chrono::steady_clock::now() >= turnEnds) {
@@ -304,8 +313,6 @@ void TapdeckServer::serveBacklog(int64_t now)
             break;
         }
     }
-    for (auto& [fd, connection] : m_connections)
-        connection->servedThisTurn = false;
 }
 
 bool TapdeckServer::isPaused(const Connection& connection) const
@@ -315,7 +322,7 @@ bool TapdeckServer::isPaused(const Connection& connection) const
 
 void TapdeckServer::serve(Connection& connection, int64_t now)
 {
-    connection.servedThisTurn = true;
+    connection.servedInTurn = m_turn;
     connection.backlog = false;
     const auto shareEnds = std::chrono::steady_clock::now() + TURN_SHARE;
     std::array<uint8_t, READ_CHUNK> buffer;

@@ -74,7 +74,7 @@ private:
         uint32_t watched = 0; // the epoll events asked for now
         bool closing = false;
         bool backlog = false; // whole frames wait that its last turn had no time for
-        bool servedThisTurn = false;
+        uint64_t servedInTurn = 0; // the loop's turn in which it last had its share
         bool sentAnything = false;
         uint64_t order = 0; // of acceptance: lower is older
         int64_t lastActiveMs = 0; // a request taken or answer bytes sent
@@ -124,6 +124,8 @@ private:
     std::map<int, std::unique_ptr<Connection>> m_connections;
     size_t m_closingCount = 0;
     int m_nextInRound = 0; // the descriptor whose share comes first in the next turn
+    uint64_t m_turn = 1; // turns of the loop so far
+    int64_t m_nextLimitCheckMs = 0;
 };
 
 } // namespace vexa

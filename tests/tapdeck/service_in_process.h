@@ -10,6 +10,7 @@
 #include "tapdeck/recording_sink.h"
 #include "tapdeck_server.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -27,6 +28,8 @@ namespace vexa::test {
 /// comes, and the caller waits for the events it expects.
 class WatchedSink : public InputSink {
 public:
+    WatchedSink() { m_events.reserve(4096); } // a whole macro's events without moving them under the lock
+
     struct Stamped {
         WrittenEvent event;
         std::chrono::nanoseconds at; // steady clock
@@ -37,6 +40,18 @@ public:
     void writeOther(uint16_t type, uint16_t code, int value) override
     {
         add(WrittenEvent::PassedOn, type, code, value);
+    }
+
+    /// The events written so far, once `count` of them went to `device` or `waitMs` has passed.
+    /// The writer wakes the caller only then, so that a long run of events is stamped as it
+    /// comes, without a reader in its way.
+    std::vector<Stamped> waitForCount(WrittenEvent::Device device, size_t count, int64_t waitMs = 20000)
+    {
+        std::unique_lock lock(m_mutex);
+        m_awaited = { device, count };
+        m_written.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_counts[device] >= count; });
+        m_awaited = { device, 0 };
+        return m_events;
     }
 
     /// The events written so far, once `matches` holds for them or `waitMs` has passed.
@@ -67,23 +82,36 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_events.clear();
+        m_counts = {};
     }
 
 private:
     void add(WrittenEvent::Device device, uint16_t type, uint16_t code, int value)
     {
         const auto at = std::chrono::steady_clock::now().time_since_epoch();
+        bool awaited = true;
         {
             std::lock_guard lock(m_mutex);
             const int64_t atMs = std::chrono::duration_cast<std::chrono::milliseconds>(at).count();
             m_events.push_back({ { device, type, code, value, atMs }, at });
+            ++m_counts[device];
+            if (m_awaited.count > 0)
+                awaited = m_awaited.device == device && m_counts[device] >= m_awaited.count;
         }
-        m_written.notify_all();
+        if (awaited)
+            m_written.notify_all();
     }
+
+    struct Awaited {
+        WrittenEvent::Device device;
+        size_t count; // 0: any event wakes the reader
+    };
 
     std::mutex m_mutex;
     std::condition_variable m_written;
     std::vector<Stamped> m_events;
+    std::array<size_t, 3> m_counts {}; // by device
+    Awaited m_awaited { WrittenEvent::Keyboard, 0 };
 };
 
 /// The service's parts around `device`, listening on a free loopback port, the loop running on
