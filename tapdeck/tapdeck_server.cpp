@@ -27,11 +27,14 @@ constexpr size_t READ_BUDGET = 512 * 1024;
 // A client's share of a turn: this many requests, or this long, whichever comes first (at least
 // one request, whatever it costs).
 constexpr int REQUESTS_PER_TURN = 4;
+// Requests left over are answered one per share, so that one that arrives meanwhile from
+// another client waits for one request at most.
+constexpr int LEFT_OVER_PER_TURN = 1;
 constexpr auto TURN_SHARE = std::chrono::microseconds(500);
 // The time the shares of clients with piled-up requests may take in one turn; the rest have
 // theirs in the next turn, which comes at once. Short, so that a request that arrives meanwhile
 // waits for little more than one share.
-constexpr auto TURN_BUDGET = std::chrono::microseconds(50);
+constexpr auto TURN_BUDGET = std::chrono::microseconds(20);
 constexpr size_t SEND_BUFFER = 256 * 1024;
 // How often the time limits are looked at: their granularity.
 constexpr int64_t LIMIT_CHECK_MS = 100;
@@ -322,6 +325,7 @@ bool TapdeckServer::isPaused(const Connection& connection) const
 
 void TapdeckServer::serve(Connection& connection, int64_t now)
 {
+    const int quota = connection.backlog ? LEFT_OVER_PER_TURN : REQUESTS_PER_TURN;
     connection.servedInTurn = m_turn;
     connection.backlog = false;
     const auto shareEnds = std::chrono::steady_clock::now() + TURN_SHARE;
@@ -351,7 +355,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
             if (connection.closing)
                 return;
             connection.lastActiveMs = now;
-            if (++handled >= REQUESTS_PER_TURN || std::chrono::steady_clock::now() >= shareEnds) {
+            if (++handled >= quota || std::chrono::steady_clock::now() >= shareEnds) {
                 connection.backlog = connection.input.pendingBytes() > 0;
                 break;
             }

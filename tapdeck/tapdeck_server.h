@@ -42,7 +42,7 @@ public:
         // A client that takes none of its unsent answers for this long is dropped.
         int64_t stallMs = 10000;
         // New connections taken per turn of the loop.
-        int acceptsPerTurn = 16;
+        int acceptsPerTurn = 4;
     };
 
     TapdeckServer(DeviceBackend& device, RequestHandler& handler, Limits limits);
