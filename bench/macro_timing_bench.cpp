@@ -201,9 +201,9 @@ void registerFor(const char* name, Load load)
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("BM_LatenessBudget", BM_LatenessBudget)->UseManualTime()->Iterations(1);
-    const bool asRoot = geteuid() == 0; // another user's storm needs root, which becomes nobody
+    const bool asAnother = ServiceLoad::canActAsAnotherUser(); // for another user's storm
     registerFor("idle", Load::None);
-    if (asRoot)
+    if (asAnother)
         registerFor("strangers", Load::Strangers);
     registerFor("same_user", Load::SameUser);
     const std::string budget = "BM_LatenessBudget/iterations:1/manual_time";
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
             { "macro step lateness median, " + what + " / 1 ms", "BM_MacroStepLatenessMedian" + suffix, budget, 0 });
     };
     rows("idle", "idle");
-    if (asRoot)
+    if (asAnother)
         rows("strangers", "other user's storm");
     rows("same_user", "same user's non-readers");
     return vexa::bench::runAndPrintRatios(argc, argv, ratios);

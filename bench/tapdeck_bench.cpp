@@ -360,7 +360,7 @@ int main(int argc, char** argv)
     const std::string idle = "BM_RoundTrip/idle/repeats:5/real_time_median";
     registerRoundTrip("idle", Load::None);
     // Another user's storm needs root, which becomes nobody for it.
-    if (geteuid() == 0) {
+    if (vexa::test::ServiceLoad::canActAsAnotherUser()) {
         registerRoundTrip("strangers", Load::Strangers);
         ratios.push_back({ "round trip: other user's storm / idle", "BM_RoundTrip/strangers/repeats:5/real_time_median",
             idle, 2.0 });

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -18,6 +19,19 @@ namespace vexa::test {
 
 class ServiceLoad {
 public:
+    /// Whether this process can start another user's storm: it runs as root, and root may
+    /// become nobody here (a container may forbid it).
+    static bool canActAsAnotherUser()
+    {
+        if (geteuid() != 0)
+            return false;
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 ? 0 : 1);
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     enum class Outcome { Running, CannotBecomeNobody, Failed };
 
     /// Another user's storm: `count` connections opened, refused and opened again. Needs root,
