@@ -41,7 +41,7 @@ tsan_started=$SECONDS
 # (The tests that start the service through QProcess are left out: QProcess starts children with
 # clone(), which this ThreadSanitizer cannot follow; the fault tests start it with fork.)
 tsan_targets="service_link_test device_session_test kbhook_test hook_library_test tapdeck_service_test
-  tapdeck_linux_test fault_test"
+  tapdeck_linux_test fault_test service_fault_test"
 tsan_tests='^(ServiceLinkTest|DeviceSessionTest|HookLibrary|KeyTranslation|TapdeckService|MacroPlayerTest|LinuxBackend|Fault)'
 # The build runs the skin generator, so the options apply to it as well.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"

@@ -93,11 +93,12 @@ void BM_MacroKeyToFirstStep(benchmark::State& state)
     // plays it again.
     player.setMacroKeys({ { 0, 'A', { { 1, 'B' } } } });
     router.setHolding(true);
-    int64_t nowMs = 0;
+    vexa::MacroPlayer::Time now {};
     for (auto _ : state) {
         keyboard.write(PipeSink::event(EV_KEY, KEY_A, 1));
         const input_event event = keyboard.read();
-        router.route(event.type, event.code, event.value, ++nowMs);
+        now += std::chrono::milliseconds(1);
+        router.route(event.type, event.code, event.value, now);
         benchmark::DoNotOptimize(output.read());
         output.drain(); // the release that ends the macro
     }

@@ -2,12 +2,16 @@
 // Round trips to the keyboard service over loopback: a lighting preview (the effect request and
 // the full per-key request, each answered) and the largest key-filter payload, each against a
 // bare TCP server process that reads the same frames and answers with the same number
-// of bytes (the floor).
+// of bytes (the floor). Then a small request's round trip on a connection made beforehand,
+// during another user's storm of connections (as root only) and during the same user's
+// clients that never read or never speak, against the same round trip without load.
 
 #include "core/device/frame_reassembler.h"
 #include "core/device/key_filter_payload.h"
 #include "core/device/service_frame.h"
+#include "support/loopback_client.h"
 #include "support/ratio_report.h"
+#include "tapdeck/service_load.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -30,6 +34,9 @@
 namespace {
 
 using vexa::FrameReassembler;
+using vexa::bench::connectTo;
+using vexa::bench::receiveFrame;
+using vexa::bench::sendAll;
 
 const std::string kEffect = "{\"mode\":10,\"direction\":0,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
 
@@ -54,51 +61,6 @@ std::vector<uint8_t> largestPayload()
         keys.push_back(std::move(key));
     }
     return vexa::encodeKeyFilterPayload(keys);
-}
-
-int connectTo(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-bool sendAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-/// Blocks for the next whole frame; false when the connection ends.
-bool receiveFrame(int fd, FrameReassembler& input, FrameReassembler::Frame& frame)
-{
-    std::array<uint8_t, 65536> buffer;
-    for (;;) {
-        const FrameReassembler::Status status = input.next(frame);
-        if (status == FrameReassembler::Status::Frame)
-            return true;
-        if (status != FrameReassembler::Status::NeedMore)
-            return false;
-        const ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
-        if (got <= 0)
-            return false;
-        input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-    }
 }
 
 /// The floor's own process: listens on a free loopback port, writes the port to standard
@@ -336,15 +298,76 @@ BENCHMARK(BM_FloorLargestKeyFilter)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+enum class Load { None, Strangers, SameUser };
+
+/// One service for the round trips under load, and the load now running against it; a load
+/// stays from one run of its benchmark to the next.
+int portUnder(Load wanted)
+{
+    static Service service;
+    static std::unique_ptr<vexa::test::ServiceLoad> running;
+    static Load current = Load::None;
+    if (wanted != current) {
+        running.reset();
+        current = wanted;
+        using vexa::test::ServiceLoad;
+        if (wanted == Load::Strangers)
+            running = std::make_unique<ServiceLoad>(VEXA_TAPDECK_LOAD, ServiceLoad::strangers(service.port(), 5000));
+        if (wanted == Load::SameUser)
+            running = std::make_unique<ServiceLoad>(VEXA_TAPDECK_LOAD, ServiceLoad::sameUser(service.port(), 60, 70));
+        if (running && running->outcome() != ServiceLoad::Outcome::Running)
+            return -1;
+    }
+    return service.port();
+}
+
+std::vector<Request> smallRequest()
+{
+    return { { vexa::CMD_STAT,
+        vexa::encodeFrame(vexa::CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) } };
+}
+
+void BM_RoundTrip(benchmark::State& state, Load load)
+{
+    const int port = portUnder(load);
+    if (port < 0) {
+        state.SkipWithError("the load did not start");
+        return;
+    }
+    runRoundTrips(state, port, smallRequest());
+}
+
+void registerRoundTrip(const char* name, Load load)
+{
+    benchmark::RegisterBenchmark((std::string("BM_RoundTrip/") + name).c_str(), BM_RoundTrip, load)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--vexa-floor-server") == 0)
         return runFloorServer(argc, argv);
-    return vexa::bench::runAndPrintRatios(argc, argv,
-        { { "service / floor: lighting preview round trip", "BM_ServiceLightingPreview/repeats:5/real_time_median",
-              "BM_FloorLightingPreview/repeats:5/real_time_median", 2.0 },
-            { "service / floor: largest key-filter payload", "BM_ServiceLargestKeyFilter/repeats:5/real_time_median",
-                "BM_FloorLargestKeyFilter/repeats:5/real_time_median", 2.0 } });
+    std::vector<vexa::bench::Ratio> ratios {
+        { "service / floor: lighting preview round trip", "BM_ServiceLightingPreview/repeats:5/real_time_median",
+            "BM_FloorLightingPreview/repeats:5/real_time_median", 2.0 },
+        { "service / floor: largest key-filter payload", "BM_ServiceLargestKeyFilter/repeats:5/real_time_median",
+            "BM_FloorLargestKeyFilter/repeats:5/real_time_median", 2.0 },
+    };
+    const std::string idle = "BM_RoundTrip/idle/repeats:5/real_time_median";
+    registerRoundTrip("idle", Load::None);
+    // Another user's storm needs root, which becomes nobody for it.
+    if (vexa::test::ServiceLoad::canActAsAnotherUser()) {
+        registerRoundTrip("strangers", Load::Strangers);
+        ratios.push_back({ "round trip: other user's storm / idle", "BM_RoundTrip/strangers/repeats:5/real_time_median",
+            idle, 2.0 });
+    }
+    registerRoundTrip("same_user", Load::SameUser);
+    ratios.push_back({ "round trip: same user's non-readers / idle",
+        "BM_RoundTrip/same_user/repeats:5/real_time_median", idle, 2.0 });
+    return vexa::bench::runAndPrintRatios(argc, argv, ratios);
 }

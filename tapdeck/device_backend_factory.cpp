@@ -11,7 +11,7 @@ namespace vexa {
 
 namespace {
 
-std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, int64_t nowMs, std::string& error)
+std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, std::string& error)
 {
     auto sink = std::make_unique<UinputSink>();
     int errorNumber = 0;
@@ -23,7 +23,7 @@ std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, i
         return nullptr;
     }
     return LinuxInputDevice::create(
-        std::move(sink), options.device, LinuxInputPaths { options.inputFolder, options.uinputPath }, nowMs, error);
+        std::move(sink), options.device, LinuxInputPaths { options.inputFolder, options.uinputPath }, error);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ std::unique_ptr<DeviceBackend> MakeDeviceBackend(const ServiceOptions& options, 
 {
     if (options.backend == "linux") {
         std::string error;
-        if (std::unique_ptr<DeviceBackend> backend = makeLinuxBackend(options, nowMs, error))
+        if (std::unique_ptr<DeviceBackend> backend = makeLinuxBackend(options, error))
             return backend;
         warning = "the linux keyboard backend cannot start: " + error + ". Using the simulated keyboard.";
     }

@@ -3,12 +3,11 @@
 #include "core/device/service_frame.h"
 #include "service_log.h"
 #include "service_state_file.h"
+#include "small_file.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,16 +120,20 @@ bool KeptSettings::save(uint16_t cmd, std::span<const uint8_t> data, std::string
         pathOf(cmd), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error);
 }
 
-std::vector<KeptSettings::Setting> KeptSettings::load() const
+std::vector<KeptSettings::Setting> KeptSettings::load(std::vector<Problem>& problems) const
 {
     std::vector<Setting> settings;
     if (!isEnabled())
         return settings;
     for (uint16_t cmd : kKeptCommands) {
-        std::ifstream file(pathOf(cmd), std::ios::binary);
-        if (!file)
-            continue;
-        settings.push_back({ cmd, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) });
+        const std::string path = pathOf(cmd);
+        // Each file holds the data of one accepted request, so none is larger than the largest
+        // request the service takes.
+        SmallFile file = ReadSmallFile(path, MAX_KEY_FILTER_PAYLOAD, Links::Refuse);
+        if (file.outcome == SmallFile::Outcome::Refused)
+            problems.push_back({ path, std::move(file.why) });
+        if (file.outcome == SmallFile::Outcome::Read)
+            settings.push_back({ cmd, std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()), path });
     }
     return settings;
 }

@@ -15,6 +15,13 @@ public:
     struct Setting {
         uint16_t cmd = 0;
         std::vector<uint8_t> data;
+        std::string path; // the file it was read from, for messages
+    };
+
+    /// A kept file that was not read, and why.
+    struct Problem {
+        std::string path;
+        std::string why;
     };
 
     /// Where the user unit keeps them: with VEXA_TAPDECK_KEEP_SETTINGS=1 in the environment (the
@@ -40,7 +47,9 @@ public:
     /// Keeps an accepted request's data; false with `error` when it cannot be written.
     bool save(uint16_t cmd, std::span<const uint8_t> data, std::string& error) const;
     /// What was kept, in the order the configurator sends it: lighting effect, per-key colours, macro keys.
-    std::vector<Setting> load() const;
+    /// Only regular files within the size of the largest request are read, never through a link;
+    /// anything else is left out and named in `problems`.
+    std::vector<Setting> load(std::vector<Problem>& problems) const;
 
 private:
     std::string pathOf(uint16_t cmd) const;

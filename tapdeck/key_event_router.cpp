@@ -33,7 +33,7 @@ void KeyEventRouter::setHolding(bool holding)
     m_forwardedDown.reset();
 }
 
-void KeyEventRouter::route(uint16_t type, uint16_t code, int value, int64_t nowMs)
+void KeyEventRouter::route(uint16_t type, uint16_t code, int value, MacroPlayer::Time now)
 {
     if (type == EV_KEY) {
         const std::optional<kbhook::VirtualKey> key = kbhook::VirtualKeyOfInputCode(code);
@@ -41,7 +41,7 @@ void KeyEventRouter::route(uint16_t type, uint16_t code, int value, int64_t nowM
             onKeyStruck(key->code);
         if (m_holding && key && m_player.isMacroKey(key->code)) {
             // The key plays its macro and is not passed on; repeats and its release do nothing.
-            if (value == 1 && m_player.start(key->code, nowMs))
+            if (value == 1 && m_player.start(key->code, now))
                 ++m_macroPlays;
             return;
         }

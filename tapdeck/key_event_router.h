@@ -24,8 +24,8 @@ public:
     void setHolding(bool holding);
     bool isHolding() const { return m_holding; }
 
-    /// One event as read from the keyboard (Linux input type, code and value).
-    void route(uint16_t type, uint16_t code, int value, int64_t nowMs);
+    /// One event as read from the keyboard (Linux input type, code and value) at `now`.
+    void route(uint16_t type, uint16_t code, int value, MacroPlayer::Time now);
 
     uint64_t macroPlays() const { return m_macroPlays; }
 

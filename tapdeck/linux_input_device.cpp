@@ -4,13 +4,18 @@
 #include "evdev_keyboards.h"
 #include "service_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <libudev.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -19,7 +24,17 @@ namespace {
 
 // How often the keyboards are looked for while none is there, for systems where udev does not
 // announce new devices (containers, a stopped udevd).
-constexpr int64_t RESCAN_MS = 2000;
+constexpr std::chrono::milliseconds RESCAN_PERIOD { 2000 };
+// Strikes the loop has not taken yet beyond this many are not counted (a loop that stalled
+// that long has worse troubles; the keyboard itself never waits for it).
+constexpr size_t MAX_NEWS = 65536;
+// Low among real-time priorities: above every ordinary program, below the system's own.
+constexpr int KEYBOARD_PRIORITY = 10;
+
+MacroPlayer::Time steadyNow()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
 
 std::string resolved(const std::string& path)
 {
@@ -32,6 +47,26 @@ std::string permissionHelp()
     return std::string(", which the service reads to play macros on macro keys; ") + DEVICE_ACCESS_HELP;
 }
 
+void wake(int eventFd)
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(eventFd, &one, sizeof one);
+}
+
+void drain(int fd)
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
+}
+
+void watchReadable(int epollFd, int fd)
+{
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event);
+}
+
 } // namespace
 
 LinuxInputDevice::LinuxInputDevice(
@@ -42,58 +77,206 @@ LinuxInputDevice::LinuxInputDevice(
     , m_keyboards(std::move(keyboards))
     , m_wanted(std::move(wantedDevice))
 {
-    m_router.onKeyStruck = [this](uint32_t virtualKey) {
-        if (onKeyStruck)
-            onKeyStruck(virtualKey);
-    };
+    m_router.onKeyStruck = [this](uint32_t virtualKey) { tell({ News::Strike, virtualKey }); };
 }
 
-std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<InputSink> sink,
-    const std::string& wantedDevice, const LinuxInputPaths& paths, int64_t nowMs, std::string& error)
+std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(
+    std::unique_ptr<InputSink> sink, const std::string& wantedDevice, const LinuxInputPaths& paths, std::string& error)
 {
-    return create(std::move(sink), std::make_unique<EvdevKeyboards>(paths.inputFolder), wantedDevice, nowMs, error);
+    return create(std::move(sink), std::make_unique<EvdevKeyboards>(paths.inputFolder), wantedDevice, error);
 }
 
 std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<InputSink> sink,
-    std::unique_ptr<KeyboardSource> keyboards, const std::string& wantedDevice, int64_t nowMs, std::string& error)
+    std::unique_ptr<KeyboardSource> keyboards, const std::string& wantedDevice, std::string& error)
 {
     std::unique_ptr<LinuxInputDevice> device(new LinuxInputDevice(std::move(sink), std::move(keyboards), wantedDevice));
-    device->m_epollFd = epoll_create1(EPOLL_CLOEXEC);
-    if (device->m_epollFd < 0) {
-        error = std::string("cannot create an epoll descriptor: ") + std::strerror(errno);
+    if (!device->start(error))
         return nullptr;
-    }
-    if (!device->scan(nowMs, &error))
-        return nullptr;
-    // Hot-plug: without udev the periodic rescan still finds new keyboards.
-    device->m_udev = udev_new();
-    if (device->m_udev)
-        device->m_monitor = udev_monitor_new_from_netlink(device->m_udev, "udev");
-    if (device->m_monitor && udev_monitor_filter_add_match_subsystem_devtype(device->m_monitor, "input", nullptr) == 0
-        && udev_monitor_enable_receiving(device->m_monitor) == 0) {
-        epoll_event event {};
-        event.events = EPOLLIN;
-        event.data.fd = udev_monitor_get_fd(device->m_monitor);
-        epoll_ctl(device->m_epollFd, EPOLL_CTL_ADD, event.data.fd, &event);
-    }
     return device;
+}
+
+bool LinuxInputDevice::start(std::string& error)
+{
+    m_epollFd = epoll_create1(EPOLL_CLOEXEC);
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_newsFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_epollFd < 0 || m_timerFd < 0 || m_wakeFd < 0 || m_newsFd < 0) {
+        error = std::string("cannot create the keyboard's descriptors: ") + std::strerror(errno);
+        return false;
+    }
+    watchReadable(m_epollFd, m_timerFd);
+    watchReadable(m_epollFd, m_wakeFd);
+    if (!scan(steadyNow(), &error))
+        return false;
+    // The keyboard found now is there from the start: no change to report.
+    m_connected = m_keyboard != nullptr;
+    m_news.clear();
+    // Hot-plug: without udev the periodic rescan still finds new keyboards.
+    m_udev = udev_new();
+    if (m_udev)
+        m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "input", nullptr) == 0
+        && udev_monitor_enable_receiving(m_monitor) == 0)
+        watchReadable(m_epollFd, udev_monitor_get_fd(m_monitor));
+    m_thread = std::thread([this] { runKeyboard(); });
+    pthread_setname_np(m_thread.native_handle(), "tapdeck-keys");
+    return true;
 }
 
 LinuxInputDevice::~LinuxInputDevice()
 {
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        wake(m_wakeFd);
+        m_thread.join();
+    }
     closeKeyboard();
     if (m_monitor)
         udev_monitor_unref(m_monitor);
     if (m_udev)
         udev_unref(m_udev);
-    if (m_epollFd >= 0)
-        close(m_epollFd);
+    for (const int fd : { m_epollFd, m_timerFd, m_wakeFd, m_newsFd }) {
+        if (fd >= 0)
+            close(fd);
+    }
 }
 
-bool LinuxInputDevice::scan(int64_t nowMs, std::string* error)
+void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& /*keys*/)
+{
+    // The service keeps the keys without their steps; the player needs them.
+    std::vector<MacroKeyRecord> keys;
+    if (!decodeKeyFilterPayload(payload, keys, nullptr))
+        keys.clear();
+    std::unique_lock lock(m_mutex);
+    m_newKeys = std::move(keys);
+    const uint64_t handed = ++m_keysHanded;
+    lock.unlock();
+    wake(m_wakeFd);
+    // The keyboard's thread takes them between two events: a short wait, and the answer to the
+    // request then tells the truth.
+    lock.lock();
+    m_keysTaken.wait(lock, [this, handed] { return m_keysApplied >= handed; });
+}
+
+void LinuxInputDevice::process(int64_t /*nowMs*/)
+{
+    drain(m_newsFd);
+    std::vector<News> news;
+    {
+        std::lock_guard lock(m_mutex);
+        news.swap(m_news);
+    }
+    for (const News& item : news) {
+        if (item.kind == News::Presence) {
+            m_connected = item.value != 0;
+            if (onConnectionChanged)
+                onConnectionChanged(m_connected);
+        } else if (onKeyStruck) {
+            onKeyStruck(item.value);
+        }
+    }
+}
+
+void LinuxInputDevice::tell(News news)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (news.kind == News::Strike && m_news.size() >= MAX_NEWS)
+            return;
+        m_news.push_back(news);
+    }
+    wake(m_newsFd);
+}
+
+// The keyboard's thread -------------------------------------------------------------------
+
+void LinuxInputDevice::runKeyboard()
+{
+    // Where the system allows it (RLIMIT_RTPRIO, as LimitRTPRIO= or limits.conf give it, or
+    // CAP_SYS_NICE), keys and macro steps take the processor before ordinary programs, so that a
+    // machine busy with other work does not make them late; elsewhere the thread runs as any.
+    sched_param realTime {};
+    realTime.sched_priority = KEYBOARD_PRIORITY;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0)
+        ServiceLog::info("the keyboard's thread runs at real-time priority");
+    std::array<epoll_event, 8> events;
+    for (;;) {
+        int timeout = -1;
+        if (!m_keyboard) {
+            const auto untilScan = std::chrono::ceil<std::chrono::milliseconds>(m_nextScan - steadyNow());
+            timeout = static_cast<int>(std::clamp<int64_t>(untilScan.count(), 0, RESCAN_PERIOD.count()));
+        }
+        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), timeout);
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_wakeFd) {
+                drain(m_wakeFd);
+                if (!takeRequests())
+                    return;
+            } else if (fd == m_timerFd) {
+                drain(m_timerFd);
+                m_armedFor.reset(); // it has fired: set it anew whatever comes next
+            } else if (m_keyboard && fd == m_keyboard->fd()) {
+                readKeyboard();
+            } else if (m_monitor && fd == udev_monitor_get_fd(m_monitor)) {
+                readMonitor();
+            }
+        }
+        m_player.process(steadyNow());
+        if (!m_keyboard && (m_rescan || steadyNow() >= m_nextScan))
+            scan(steadyNow(), nullptr);
+        armTimer();
+    }
+}
+
+bool LinuxInputDevice::takeRequests()
+{
+    std::optional<std::vector<MacroKeyRecord>> keys;
+    uint64_t handed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return false;
+        keys.swap(m_newKeys);
+        handed = m_keysHanded;
+    }
+    if (keys) {
+        m_player.setMacroKeys(*keys);
+        updateGrab();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_keysApplied = handed;
+    }
+    m_keysTaken.notify_all();
+    return true;
+}
+
+void LinuxInputDevice::armTimer()
+{
+    const std::optional<Time> due = m_player.nextDeadline();
+    if (due == m_armedFor)
+        return;
+    m_armedFor = due;
+    itimerspec when {};
+    if (due) {
+        // Absolute, so that the wake-up is at the step's moment however long this turn took;
+        // a moment already past (never 0: the clock started long ago) fires at once.
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*due);
+        when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        when.it_value.tv_nsec = static_cast<long>((*due - seconds).count());
+    }
+    timerfd_settime(m_timerFd, due ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
+}
+
+bool LinuxInputDevice::scan(Time now, std::string* error)
 {
     m_rescan = false;
-    m_nextScanMs = nowMs + RESCAN_MS;
+    m_nextScan = now + RESCAN_PERIOD;
     if (m_keyboard)
         return true;
     const std::vector<InputDeviceInfo> devices = m_keyboards->list();
@@ -123,14 +306,10 @@ void LinuxInputDevice::openKeyboard(const std::string& path)
     if (!m_keyboard)
         return;
     m_keyboardPath = path;
-    epoll_event event {};
-    event.events = EPOLLIN;
-    event.data.fd = m_keyboard->fd();
-    epoll_ctl(m_epollFd, EPOLL_CTL_ADD, event.data.fd, &event);
+    watchReadable(m_epollFd, m_keyboard->fd());
     ServiceLog::info("using the keyboard " + path + " (" + m_keyboard->name() + ")");
     updateGrab();
-    if (onConnectionChanged)
-        onConnectionChanged(true);
+    tell({ News::Presence, 1 });
 }
 
 void LinuxInputDevice::closeKeyboard()
@@ -140,20 +319,11 @@ void LinuxInputDevice::closeKeyboard()
     if (m_router.isHolding()) {
         m_router.setHolding(false);
         m_keyboard->setGrabbed(false);
+        m_grabbed = false;
     }
     epoll_ctl(m_epollFd, EPOLL_CTL_DEL, m_keyboard->fd(), nullptr);
     m_keyboard.reset();
     m_keyboardPath.clear();
-}
-
-void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& /*keys*/)
-{
-    // The service keeps the keys without their steps; the player needs them.
-    std::vector<MacroKeyRecord> keys;
-    if (!decodeKeyFilterPayload(payload, keys, nullptr))
-        keys.clear();
-    m_player.setMacroKeys(keys);
-    updateGrab();
 }
 
 void LinuxInputDevice::updateGrab()
@@ -164,6 +334,7 @@ void LinuxInputDevice::updateGrab()
     if (!wanted) {
         m_router.setHolding(false);
         m_keyboard->setGrabbed(false);
+        m_grabbed = false;
         return;
     }
     const int result = m_keyboard->setGrabbed(true);
@@ -172,29 +343,7 @@ void LinuxInputDevice::updateGrab()
         return;
     }
     m_router.setHolding(true);
-}
-
-std::optional<int64_t> LinuxInputDevice::nextDeadline() const
-{
-    std::optional<int64_t> deadline = m_player.nextDeadline();
-    if (!m_keyboard && (!deadline || m_nextScanMs < *deadline))
-        deadline = m_nextScanMs;
-    return deadline;
-}
-
-void LinuxInputDevice::process(int64_t nowMs)
-{
-    std::array<epoll_event, 4> events;
-    const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), 0);
-    for (int i = 0; i < count; ++i) {
-        if (m_keyboard && events[i].data.fd == m_keyboard->fd())
-            readKeyboard(nowMs);
-        else if (m_monitor && events[i].data.fd == udev_monitor_get_fd(m_monitor))
-            readMonitor();
-    }
-    m_player.process(nowMs);
-    if (!m_keyboard && (m_rescan || nowMs >= m_nextScanMs))
-        scan(nowMs, nullptr);
+    m_grabbed = true;
 }
 
 void LinuxInputDevice::readMonitor()
@@ -208,7 +357,7 @@ void LinuxInputDevice::readMonitor()
     }
 }
 
-void LinuxInputDevice::readKeyboard(int64_t nowMs)
+void LinuxInputDevice::readKeyboard()
 {
     for (;;) {
         input_event event {};
@@ -219,11 +368,12 @@ void LinuxInputDevice::readKeyboard(int64_t nowMs)
             ServiceLog::info("the keyboard " + m_keyboardPath + " went away");
             closeKeyboard();
             m_rescan = true;
-            if (onConnectionChanged)
-                onConnectionChanged(false);
+            tell({ News::Presence, 0 });
             return;
         case InputKeyboard::Read::Event:
-            m_router.route(event.type, event.code, event.value, nowMs);
+            // Each event at the moment it is taken: a macro's steps count from the key's press.
+            m_router.route(event.type, event.code, event.value, steadyNow());
+            m_macroPlays.store(m_router.macroPlays(), std::memory_order_relaxed);
             break;
         }
     }

@@ -33,13 +33,13 @@ void MacroPlayer::setMacroKeys(const std::vector<MacroKeyRecord>& keys)
     }
 }
 
-bool MacroPlayer::start(uint32_t virtualKey, int64_t nowMs)
+bool MacroPlayer::start(uint32_t virtualKey, Time now)
 {
     const auto found = m_macros.find(virtualKey);
     if (found == m_macros.end() || isPlaying(virtualKey))
         return false;
-    Play play { virtualKey, &found->second, 0, nowMs, {} };
-    if (!advance(play, nowMs))
+    Play play { virtualKey, &found->second, 0, now, {} };
+    if (!advance(play, now))
         m_plays.push_back(play);
     return true;
 }
@@ -50,32 +50,32 @@ bool MacroPlayer::isPlaying(uint32_t virtualKey) const
         m_plays.begin(), m_plays.end(), [virtualKey](const Play& play) { return play.virtualKey == virtualKey; });
 }
 
-void MacroPlayer::process(int64_t nowMs)
+void MacroPlayer::process(Time now)
 {
     // A macro that ends releases what it holds only while the others still count as playing.
     for (size_t i = 0; i < m_plays.size();) {
-        if (m_plays[i].dueMs <= nowMs && advance(m_plays[i], nowMs))
+        if (m_plays[i].due <= now && advance(m_plays[i], now))
             m_plays.erase(m_plays.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
     }
 }
 
-std::optional<int64_t> MacroPlayer::nextDeadline() const
+std::optional<MacroPlayer::Time> MacroPlayer::nextDeadline() const
 {
-    std::optional<int64_t> earliest;
+    std::optional<Time> earliest;
     for (const Play& play : m_plays) {
-        if (!earliest || play.dueMs < *earliest)
-            earliest = play.dueMs;
+        if (!earliest || play.due < *earliest)
+            earliest = play.due;
     }
     return earliest;
 }
 
-bool MacroPlayer::advance(Play& play, int64_t nowMs)
+bool MacroPlayer::advance(Play& play, Time now)
 {
     const std::vector<KeyInfoStep>& steps = *play.steps;
     while (play.next < steps.size()) {
-        if (play.dueMs > nowMs)
+        if (play.due > now)
             return false;
         const KeyInfoStep& step = steps[play.next++];
         switch (step.type) {
@@ -99,14 +99,14 @@ bool MacroPlayer::advance(Play& play, int64_t nowMs)
             break;
         case Delay:
             // Counted from when this step was due, so a late wake-up does not stretch the macro.
-            play.dueMs += step.value;
+            play.due += std::chrono::milliseconds(step.value);
             break;
         default:
             break;
         }
     }
     // Keys left down are held through a last delay, then released.
-    if (play.keysDown.any() && play.dueMs > nowMs)
+    if (play.keysDown.any() && play.due > now)
         return false;
     releaseHeldBy(play);
     return true;

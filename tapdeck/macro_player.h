@@ -1,9 +1,10 @@
 #pragma once
 
-#include "input_sink.h"
 #include "core/device/key_filter_payload.h"
+#include "input_sink.h"
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -15,9 +16,13 @@ namespace vexa {
 /// sets the time of the next step, and the service's loop calls process() when it is due.
 /// Macros of different keys play side by side; a key whose macro still plays does not start
 /// a second copy. A macro that ends with keys still down releases them, so that no macro, also
-/// one written by hand, leaves a key held. Time comes from the caller (steady clock, milliseconds).
+/// one written by hand, leaves a key held. Time comes from the caller: the steady clock in
+/// nanoseconds, so that a step is due at its exact moment and not at a whole millisecond.
 class MacroPlayer {
 public:
+    /// The steady clock's time (CLOCK_MONOTONIC) since its epoch.
+    using Time = std::chrono::nanoseconds;
+
     explicit MacroPlayer(InputSink& sink);
 
     /// Takes the macro keys of a checked payload (keys without a virtual key are left out);
@@ -26,13 +31,13 @@ public:
     bool isMacroKey(uint32_t virtualKey) const { return m_macros.contains(virtualKey); }
     bool hasMacroKeys() const { return !m_macros.empty(); }
 
-    /// The key of `virtualKey` was pressed at `nowMs`: its macro starts and plays the steps
-    /// that are due at once. False when it is no macro key or its macro still plays.
-    bool start(uint32_t virtualKey, int64_t nowMs);
-    /// Plays every step due at `nowMs`.
-    void process(int64_t nowMs);
+    /// The key of `virtualKey` was pressed at `now`: its macro starts and plays the steps that
+    /// are due at once. False when it is no macro key or its macro still plays.
+    bool start(uint32_t virtualKey, Time now);
+    /// Plays every step due at `now`.
+    void process(Time now);
     /// When the next step is due; nothing while no macro plays.
-    std::optional<int64_t> nextDeadline() const;
+    std::optional<Time> nextDeadline() const;
     bool isPlaying(uint32_t virtualKey) const;
     size_t playingCount() const { return m_plays.size(); }
 
@@ -49,13 +54,13 @@ private:
         uint32_t virtualKey = 0;
         const std::vector<KeyInfoStep>* steps = nullptr;
         size_t next = 0;
-        int64_t dueMs = 0;
+        Time due {};
         Codes keysDown; // pressed by this macro and not yet released
     };
 
-    /// Plays the steps of `play` due at `nowMs`; true when the macro has ended, and then the
-    /// keys it left down are released.
-    bool advance(Play& play, int64_t nowMs);
+    /// Plays the steps of `play` due at `now`; true when the macro has ended, and then the keys
+    /// it left down are released.
+    bool advance(Play& play, Time now);
     void press(Play& play, uint32_t code, bool button);
     void release(Play& current, uint32_t code, bool button);
     /// Writes a release; no macro holds the key or button down after it.

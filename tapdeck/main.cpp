@@ -2,22 +2,23 @@
 // vexa-tapdeck-service: the keyboard service the configurator talks to, and the control
 // commands that talk to a running one.
 
-#include "core/config/data_folders.h"
 #include "control_client.h"
+#include "core/config/data_folders.h"
 #include "device_backend_factory.h"
 #include "kept_settings.h"
 #include "request_handler.h"
 #include "service_log.h"
 #include "service_options.h"
 #include "service_state_file.h"
+#include "small_file.h"
 #include "tapdeck_server.h"
+
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +78,8 @@ int detach()
 }
 
 /// Gives the handler what the service kept from an earlier run, then keeps what it takes from now on.
+/// A kept file that cannot be taken again is named in one warning and left out: the service
+/// starts without it.
 void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
 {
     if (!kept.isEnabled())
@@ -84,11 +87,17 @@ void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
     std::string error;
     if (!kept.prepare(error))
         ServiceLog::warning("nothing is kept across restarts: " + error);
-    for (const KeptSettings::Setting& setting : kept.load()) {
+    std::vector<KeptSettings::Problem> problems;
+    for (const KeptSettings::Setting& setting : kept.load(problems)) {
         const std::string answer = handler.handle(setting.cmd, setting.data).answer;
-        if (!answer.starts_with("{\"status\":\"ok\""))
-            ServiceLog::warning("a kept setting was not taken again: " + answer);
+        if (!answer.starts_with("{\"status\":\"ok\"")) {
+            const nlohmann::json refusal = nlohmann::json::parse(answer, nullptr, false);
+            const std::string why = refusal.is_object() ? refusal.value("message", answer) : answer;
+            problems.push_back({ setting.path, "holds what the service does not take: " + why });
+        }
     }
+    for (const KeptSettings::Problem& problem : problems)
+        ServiceLog::warning("started without the kept settings in " + problem.path + ": it " + problem.why);
     handler.onSettingTaken = [&kept](uint16_t cmd, std::span<const uint8_t> data) {
         std::string error;
         if (!kept.save(cmd, data, error))
@@ -118,6 +127,22 @@ int serve(const ServiceOptions& options)
         break;
     }
 
+    // Before any thread starts (the linux keyboard has one): the detach forks, which keeps only
+    // the calling thread, and the stop signals must be blocked in every thread to arrive on the
+    // signalfd rather than end the process.
+    const int readyFd = options.foreground ? -1 : detach();
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (signalFd < 0) {
+        ServiceLog::error("cannot watch the stop signals");
+        return 1;
+    }
+
     std::string warning;
     const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, TapdeckServer::nowMs(), warning);
     if (!warning.empty())
@@ -129,19 +154,6 @@ int serve(const ServiceOptions& options)
     TapdeckServer server(device, handler, TapdeckServer::Limits {});
     if (!server.listen(options.port, error)) {
         ServiceLog::error(error);
-        return 1;
-    }
-    const int readyFd = options.foreground ? -1 : detach();
-
-    signal(SIGPIPE, SIG_IGN);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signalFd < 0) {
-        ServiceLog::error("cannot watch the stop signals");
         return 1;
     }
 
@@ -178,13 +190,15 @@ int main(int argc, char** argv)
     }
     ServiceOptions chosen = *options;
     if (chosen.action == ServiceOptions::Action::Serve) {
+        // The user's own file, which may well be a link into a folder of dotfiles; still only a
+        // small regular file is read, so the service always comes to listen.
         const std::string configPath = ServiceOptions::configFilePath();
-        std::ifstream file(configPath);
-        if (!configPath.empty() && file) {
-            std::ostringstream text;
-            text << file.rdbuf();
+        const SmallFile file = configPath.empty() ? SmallFile {} : ReadSmallFile(configPath, 64 * 1024, Links::Follow);
+        if (file.outcome == SmallFile::Outcome::Refused)
+            ServiceLog::warning("ignored " + configPath + ": it " + file.why);
+        if (file.outcome == SmallFile::Outcome::Read) {
             std::string warnings;
-            chosen.applyConfigFile(text.str(), warnings);
+            chosen.applyConfigFile(file.bytes, warnings);
             if (!warnings.empty())
                 ServiceLog::warning(configPath + ": " + warnings);
         }

@@ -1,127 +1,75 @@
 #include "peer_credentials.h"
 
-#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
-#include <sstream>
-#include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace vexa {
 
 namespace {
 
-std::optional<uint32_t> parseHex32(std::string_view text)
-{
-    if (text.size() != 8)
-        return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else
-            return std::nullopt;
-        value = value << 4 | digit;
-    }
-    return value;
-}
+// The kernel answers within the request's own send; this only bounds a kernel that does not.
+constexpr suseconds_t ANSWER_WAIT_US = 100 * 1000;
+// Answers to earlier questions that may still be queued are read past, up to this many reads.
+constexpr int MAX_READS = 4;
 
-// The kernel prints each 32-bit word of the address as the number the word's bytes make in
-// host order, and the port as a host-order number: "0100007F:1F90" is 127.0.0.1:8080 here.
-std::optional<TcpEndpoint> parseEndpoint(std::string_view text)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos || text.size() - colon - 1 != 4)
-        return std::nullopt;
-    const std::string_view address = text.substr(0, colon);
-    const std::optional<uint32_t> port = parseHex32("0000" + std::string(text.substr(colon + 1)));
-    if (!port)
-        return std::nullopt;
-    TcpEndpoint endpoint;
-    endpoint.port = static_cast<uint16_t>(*port);
-    if (address.size() == 8) {
-        const std::optional<uint32_t> word = parseHex32(address);
-        if (!word)
-            return std::nullopt;
-        endpoint.address[10] = 0xFF;
-        endpoint.address[11] = 0xFF;
-        std::memcpy(endpoint.address.data() + 12, &*word, 4);
-        return endpoint;
-    }
-    if (address.size() == 32) {
-        for (size_t i = 0; i < 4; ++i) {
-            const std::optional<uint32_t> word = parseHex32(address.substr(8 * i, 8));
-            if (!word)
-                return std::nullopt;
-            std::memcpy(endpoint.address.data() + 4 * i, &*word, 4);
-        }
-        return endpoint;
-    }
-    return std::nullopt;
-}
+struct Request {
+    nlmsghdr header;
+    inet_diag_req_v2 body;
+};
 
-std::optional<TcpEndpoint> endpointOf(const sockaddr_storage& storage)
+/// The socket's address and port as the diagnostics want them (network order), and its family.
+bool endpointOf(const sockaddr_storage& storage, sa_family_t& family, __be16& port, __be32 (&address)[4])
 {
-    TcpEndpoint endpoint;
+    std::memset(address, 0, sizeof address);
     if (storage.ss_family == AF_INET) {
         sockaddr_in in;
         std::memcpy(&in, &storage, sizeof in);
-        endpoint.address[10] = 0xFF;
-        endpoint.address[11] = 0xFF;
-        std::memcpy(endpoint.address.data() + 12, &in.sin_addr, 4);
-        endpoint.port = ntohs(in.sin_port);
-        return endpoint;
+        family = AF_INET;
+        port = in.sin_port;
+        std::memcpy(address, &in.sin_addr, sizeof in.sin_addr);
+        return true;
     }
     if (storage.ss_family == AF_INET6) {
         sockaddr_in6 in6;
         std::memcpy(&in6, &storage, sizeof in6);
-        std::memcpy(endpoint.address.data(), &in6.sin6_addr, 16);
-        endpoint.port = ntohs(in6.sin6_port);
-        return endpoint;
+        family = AF_INET6;
+        port = in6.sin6_port;
+        std::memcpy(address, &in6.sin6_addr, sizeof in6.sin6_addr);
+        return true;
     }
-    return std::nullopt;
-}
-
-std::string readWhole(const char* path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return false;
 }
 
 } // namespace
 
-std::optional<uid_t> FindSocketOwner(std::string_view procNetText, const TcpEndpoint& local, const TcpEndpoint& remote)
+PeerCredentials::~PeerCredentials()
 {
-    size_t lineStart = procNetText.find('\n'); // the first line names the columns
-    while (lineStart != std::string_view::npos && lineStart < procNetText.size()) {
-        ++lineStart;
-        const size_t lineEnd = std::min(procNetText.find('\n', lineStart), procNetText.size());
-        std::istringstream fields(std::string(procNetText.substr(lineStart, lineEnd - lineStart)));
-        std::string slot, localText, remoteText, state, queues, timer, retransmits, uid;
-        if (fields >> slot >> localText >> remoteText >> state >> queues >> timer >> retransmits >> uid) {
-            const std::optional<TcpEndpoint> lineLocal = parseEndpoint(localText);
-            const std::optional<TcpEndpoint> lineRemote = parseEndpoint(remoteText);
-            if (lineLocal && lineRemote && *lineLocal == local && *lineRemote == remote) {
-                char* end = nullptr;
-                const unsigned long value = std::strtoul(uid.c_str(), &end, 10);
-                if (end && *end == '\0' && !uid.empty())
-                    return static_cast<uid_t>(value);
-            }
-        }
-        lineStart = lineEnd;
-    }
-    return std::nullopt;
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
-std::optional<uid_t> PeerUid(int fd)
+bool PeerCredentials::open(std::string& error)
+{
+    m_fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (m_fd < 0) {
+        error
+            = std::string("cannot ask the kernel who owns a connection (socket diagnostics): ") + std::strerror(errno);
+        return false;
+    }
+    const timeval wait { 0, ANSWER_WAIT_US };
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return true;
+}
+
+std::optional<uid_t> PeerCredentials::peerUid(int fd)
 {
     sockaddr_storage own {};
     sockaddr_storage peer {};
@@ -130,14 +78,69 @@ std::optional<uid_t> PeerUid(int fd)
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownSize) != 0
         || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
         return std::nullopt;
-    const std::optional<TcpEndpoint> ownEnd = endpointOf(own);
-    const std::optional<TcpEndpoint> peerEnd = endpointOf(peer);
-    if (!ownEnd || !peerEnd)
+    return peerUid(own, peer);
+}
+
+std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const sockaddr_storage& peer)
+{
+    if (m_fd < 0)
         return std::nullopt;
-    // The peer's socket has the peer's end as its own and ours as its far end.
-    for (const char* path : { "/proc/net/tcp", "/proc/net/tcp6" }) {
-        if (std::optional<uid_t> uid = FindSocketOwner(readWhole(path), *peerEnd, *ownEnd))
-            return uid;
+
+    // The peer's socket has the peer's end as its source and ours as its destination.
+    Request request {};
+    sa_family_t peerFamily = 0;
+    sa_family_t ownFamily = 0;
+    if (!endpointOf(peer, peerFamily, request.body.id.idiag_sport, request.body.id.idiag_src)
+        || !endpointOf(own, ownFamily, request.body.id.idiag_dport, request.body.id.idiag_dst)
+        || ownFamily != peerFamily)
+        return std::nullopt;
+    request.body.sdiag_family = static_cast<uint8_t>(peerFamily);
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST; // one socket, looked up by its addresses
+    request.header.nlmsg_seq = ++m_sequence;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0u;
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent;
+    do
+        sent = sendto(m_fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
+    while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof request))
+        return std::nullopt;
+
+    std::array<char, 8192> buffer;
+    for (int read = 0; read < MAX_READS; ++read) {
+        const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        const size_t size = static_cast<size_t>(got);
+        for (size_t offset = 0; offset + sizeof(nlmsghdr) <= size;) {
+            nlmsghdr header;
+            std::memcpy(&header, buffer.data() + offset, sizeof header);
+            if (header.nlmsg_len < sizeof header || offset + header.nlmsg_len > size)
+                break;
+            const size_t dataOffset = offset + NLMSG_ALIGN(sizeof header);
+            const size_t end = offset + header.nlmsg_len;
+            offset += NLMSG_ALIGN(header.nlmsg_len);
+            if (header.nlmsg_seq != request.header.nlmsg_seq)
+                continue; // a late answer to an earlier question
+            if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY || dataOffset + sizeof(inet_diag_msg) > end)
+                return std::nullopt; // NLMSG_ERROR: no such socket
+            inet_diag_msg found;
+            std::memcpy(&found, buffer.data() + dataOffset, sizeof found);
+            // A socket closed by its program (waiting out its last packets) has no inode and is
+            // reported as root's: it has no owner left to trust.
+            if (found.idiag_inode == 0 || found.id.idiag_sport != request.body.id.idiag_sport
+                || found.id.idiag_dport != request.body.id.idiag_dport)
+                return std::nullopt;
+            return static_cast<uid_t>(found.idiag_uid);
+        }
     }
     return std::nullopt;
 }

@@ -1,26 +1,38 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 namespace vexa {
 
-/// One end of a TCP connection in IPv6 form (IPv4 addresses as ::ffff:a.b.c.d) and host-order port.
-struct TcpEndpoint {
-    std::array<uint8_t, 16> address {};
-    uint16_t port = 0;
-    bool operator==(const TcpEndpoint&) const = default;
+/// Tells who owns the far end of a loopback TCP connection, by asking the kernel's socket
+/// diagnostics (NETLINK_SOCK_DIAG) for that one socket by its addresses. Each question costs
+/// the same however many sockets the machine has, so a storm of connections costs the service
+/// little per connection.
+class PeerCredentials {
+public:
+    PeerCredentials() = default;
+    ~PeerCredentials();
+    PeerCredentials(const PeerCredentials&) = delete;
+    PeerCredentials& operator=(const PeerCredentials&) = delete;
+
+    /// Opens the diagnostics socket; false with `error` when the kernel offers none.
+    bool open(std::string& error);
+
+    /// The uid owning the other end of the connected socket `fd`. Nothing when the kernel knows
+    /// no such socket, or no longer one with an owner (the peer closed it already): such a peer
+    /// is not trusted.
+    std::optional<uid_t> peerUid(int fd);
+    /// The same for a connection between `own` and `peer` (as accept and getsockname give them),
+    /// without asking the socket itself.
+    std::optional<uid_t> peerUid(const sockaddr_storage& own, const sockaddr_storage& peer);
+
+private:
+    int m_fd = -1;
+    uint32_t m_sequence = 0;
 };
-
-/// Finds, in the text of /proc/net/tcp or /proc/net/tcp6, the socket whose own end is `local`
-/// and whose far end is `remote`, and returns the uid that owns it.
-std::optional<uid_t> FindSocketOwner(std::string_view procNetText, const TcpEndpoint& local, const TcpEndpoint& remote);
-
-/// The uid owning the other end of the connected loopback socket `fd`, read from /proc/net/tcp
-/// and /proc/net/tcp6; nothing when it cannot be found (then the peer is not trusted).
-std::optional<uid_t> PeerUid(int fd);
 
 } // namespace vexa

@@ -1,15 +1,18 @@
 #include "tapdeck_server.h"
 
-#include "peer_credentials.h"
 #include "service_log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,9 +22,29 @@ namespace vexa {
 namespace {
 
 constexpr size_t READ_CHUNK = 64 * 1024;
-// Bytes read from one client per wake-up, so a fast sender cannot starve the others.
-constexpr size_t READ_BUDGET = 1024 * 1024;
+// Bytes read from one client per turn: a frame in progress is read in a few turns at most.
+constexpr size_t READ_BUDGET = 512 * 1024;
+// A client's share of a turn: this many requests, or this long, whichever comes first (at least
+// one request, whatever it costs).
+constexpr int REQUESTS_PER_TURN = 4;
+// Requests left over are answered one per share, so that one that arrives meanwhile from
+// another client waits for one request at most.
+constexpr int LEFT_OVER_PER_TURN = 1;
+constexpr auto TURN_SHARE = std::chrono::microseconds(500);
+// The time the shares of clients with piled-up requests may take in one turn; the rest have
+// theirs in the next turn, which comes at once. Short, so that a request that arrives meanwhile
+// waits for little more than one share.
+constexpr auto TURN_BUDGET = std::chrono::microseconds(20);
 constexpr size_t SEND_BUFFER = 256 * 1024;
+// How often the time limits are looked at: their granularity.
+constexpr int64_t LIMIT_CHECK_MS = 100;
+
+/// Bytes the kernel holds for the client, not yet taken by it.
+int kernelQueue(int fd)
+{
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : 0;
+}
 
 } // namespace
 
@@ -54,6 +77,8 @@ int64_t TapdeckServer::nowMs()
 
 bool TapdeckServer::listen(uint16_t port, std::string& error)
 {
+    if (!m_peers.open(error))
+        return false;
     m_epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_epollFd < 0 || m_listenFd < 0) {
@@ -74,6 +99,8 @@ bool TapdeckServer::listen(uint16_t port, std::string& error)
     socklen_t size = sizeof address;
     getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
     m_port = ntohs(address.sin_port);
+    std::memcpy(&m_address, &address, sizeof address);
+    m_uid = geteuid();
     epoll_event event {};
     event.events = EPOLLIN;
     event.data.fd = m_listenFd;
@@ -87,18 +114,15 @@ int TapdeckServer::run(int signalFd)
     event.events = EPOLLIN;
     event.data.fd = signalFd;
     epoll_ctl(m_epollFd, EPOLL_CTL_ADD, signalFd, &event);
-    std::vector<int> deviceFds = m_device.pollFds();
+    const std::vector<int> deviceFds = m_device.pollFds();
     for (int fd : deviceFds) {
         event.data.fd = fd;
         epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
     }
 
-    std::array<epoll_event, 64> events;
+    std::array<epoll_event, 128> events;
     for (;;) {
-        int timeout = -1;
-        if (const std::optional<int64_t> deadline = m_device.nextDeadline())
-            timeout = static_cast<int>(std::clamp<int64_t>(*deadline - nowMs(), 0, 60000));
-        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), timeout);
+        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), waitTimeoutMs(nowMs()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -106,6 +130,7 @@ int TapdeckServer::run(int signalFd)
             closeAll();
             return 1;
         }
+        const int64_t now = nowMs();
         bool deviceReady = false;
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
@@ -117,7 +142,7 @@ int TapdeckServer::run(int signalFd)
                 return 0;
             }
             if (fd == m_listenFd) {
-                acceptClients();
+                acceptClients(now);
                 continue;
             }
             if (std::find(deviceFds.begin(), deviceFds.end(), fd) != deviceFds.end()) {
@@ -132,39 +157,81 @@ int TapdeckServer::run(int signalFd)
                 writeTo(connection);
             if (connection.closing)
                 continue;
-            if (!connection.readDone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
-                readFrom(connection);
+            // A client with requests left from its last turns waits for its share below.
+            const bool gone = events[i].events & (EPOLLHUP | EPOLLERR);
+            if (!connection.readDone && (events[i].events & EPOLLIN || gone) && (!connection.backlog || gone))
+                serve(connection, now);
             else if (connection.readDone && (events[i].events & (EPOLLHUP | EPOLLERR)))
                 drop(connection, nullptr); // gone altogether: its answers can no longer arrive
         }
+        serveBacklog(now);
         const std::optional<int64_t> deadline = m_device.nextDeadline();
         if (deviceReady || (deadline && *deadline <= nowMs()))
             m_device.process(nowMs());
-        removeClosed();
+        if (now >= m_nextLimitCheckMs) {
+            enforceTimeLimits(now);
+            m_nextLimitCheckMs = now + LIMIT_CHECK_MS;
+        }
+        m_warnings.flush(now);
+        if (m_closingCount > 0)
+            removeClosed();
+        ++m_turn;
     }
 }
 
-void TapdeckServer::acceptClients()
+int TapdeckServer::waitTimeoutMs(int64_t now) const
 {
-    for (;;) {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    for (const auto& [fd, connection] : m_connections) {
+        if (connection->backlog && !connection->closing)
+            return 0;
+    }
+    std::optional<int64_t> wake = m_device.nextDeadline();
+    auto earliest = [&wake](int64_t at) { wake = wake ? std::min(*wake, at) : at; };
+    if (const std::optional<int64_t> flush = m_warnings.nextFlush())
+        earliest(*flush);
+    for (const auto& [fd, connection] : m_connections) {
+        if (connection->closing)
+            continue;
+        if (connection->frameStartedMs >= 0)
+            earliest(std::max(connection->frameStartedMs + m_limits.frameMs, m_nextLimitCheckMs));
+        if (connection->stalledSinceMs >= 0)
+            earliest(std::max(connection->stalledSinceMs + m_limits.stallMs, m_nextLimitCheckMs));
+    }
+    if (!wake)
+        return -1;
+    return static_cast<int>(std::clamp<int64_t>(*wake - now, 0, 60000));
+}
+
+void TapdeckServer::acceptClients(int64_t now)
+{
+    // A few per turn: a storm of connections waits in the kernel's queue while the clients
+    // already served have their turns.
+    for (int taken = 0; taken < m_limits.acceptsPerTurn; ++taken) {
+        sockaddr_storage peerAddress {};
+        socklen_t peerSize = sizeof peerAddress;
+        const int fd
+            = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peerAddress), &peerSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-                ServiceLog::warning(std::string("accept failed: ") + std::strerror(errno));
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                m_warnings.warn("accept", std::string("accept failed: ") + std::strerror(errno), now);
             return;
         }
-        // Only the user who runs the service may talk to it.
-        const std::optional<uid_t> peer = PeerUid(fd);
-        if (!peer || *peer != geteuid()) {
-            ServiceLog::warning(peer ? "closed a connection of user " + std::to_string(*peer)
-                                     : std::string("closed a connection whose owner cannot be found"));
+        // Only the user who runs the service may talk to it; anyone else is refused before the
+        // service does anything else for the connection (a storm costs it three system calls per
+        // connection besides the accept).
+        const std::optional<uid_t> peer = m_peers.peerUid(m_address, peerAddress);
+        if (!peer || *peer != m_uid) {
+            if (peer)
+                m_warnings.warn("stranger", "closed a connection of user " + std::to_string(*peer), now);
+            else
+                m_warnings.warn("unknown", "closed a connection whose owner cannot be found", now);
             close(fd);
             continue;
         }
-        if (m_connections.size() >= m_limits.maxConnections) {
-            ServiceLog::warning("closed a connection: too many clients");
+        if (liveConnections() >= m_limits.maxConnections && !makeRoom()) {
+            m_warnings.warn("full", "closed a connection: too many clients, all of them busy", now);
             close(fd);
             continue;
         }
@@ -177,6 +244,8 @@ void TapdeckServer::acceptClients()
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->watched = EPOLLIN;
+        connection->order = ++m_accepted;
+        connection->lastActiveMs = now;
         epoll_event event {};
         event.events = EPOLLIN;
         event.data.fd = fd;
@@ -189,70 +258,167 @@ void TapdeckServer::acceptClients()
     }
 }
 
-void TapdeckServer::readFrom(Connection& connection)
+bool TapdeckServer::makeRoom()
 {
+    // The one that does the least: never sent a byte (the oldest), then does not read its
+    // answers (stalled the longest), then idle (the longest).
+    for (;;) {
+        Connection* silent = nullptr;
+        Connection* stalled = nullptr;
+        Connection* idle = nullptr;
+        for (auto& [fd, entry] : m_connections) {
+            Connection* connection = entry.get();
+            if (connection->closing || connection->subscribed)
+                continue;
+            if (!connection->sentAnything && connection->input.pendingBytes() == 0) {
+                if (!silent || connection->order < silent->order)
+                    silent = connection;
+            } else if (connection->stalledSinceMs >= 0) {
+                if (!stalled || connection->stalledSinceMs < stalled->stalledSinceMs)
+                    stalled = connection;
+            } else if (connection->unsent() == 0 && connection->input.pendingBytes() == 0 && !connection->backlog) {
+                if (!idle || connection->lastActiveMs < idle->lastActiveMs)
+                    idle = connection;
+            }
+        }
+        if (silent) {
+            // Its first request may be on its way, not yet read: then it is not silent.
+            int waiting = 0;
+            if (ioctl(silent->fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+                silent->sentAnything = true;
+                continue;
+            }
+        }
+        Connection* chosen = silent ? silent : stalled ? stalled : idle;
+        if (!chosen)
+            return false;
+        drop(*chosen, nullptr);
+        m_warnings.warn("room", "closed a connection that did nothing to make room for a new client", nowMs());
+        return true;
+    }
+}
+
+void TapdeckServer::serveBacklog(int64_t now)
+{
+    // One share each, in a round that goes on where the last turn's stopped, for as long as the
+    // turn may take: however many clients have piled up requests, a turn stays short.
+    const auto turnEnds = std::chrono::steady_clock::now() + TURN_BUDGET;
+    auto next = m_connections.lower_bound(m_nextInRound);
+    for (size_t visited = 0, count = m_connections.size(); visited < count; ++visited, ++next) {
+        if (next == m_connections.end())
+            next = m_connections.begin();
+        Connection& connection = *next->second;
+        if (!connection.backlog || connection.servedInTurn == m_turn || connection.closing)
+            continue;
+        serve(connection, now);
+        if (std::chrono::steady_clock::now() >= turnEnds) {
+            m_nextInRound = next->first + 1;
+            break;
+        }
+    }
+}
+
+bool TapdeckServer::isPaused(const Connection& connection) const
+{
+    return connection.unsent() >= m_limits.pauseOutput;
+}
+
+void TapdeckServer::serve(Connection& connection, int64_t now)
+{
+    const int quota = connection.backlog ? LEFT_OVER_PER_TURN : REQUESTS_PER_TURN;
+    connection.servedInTurn = m_turn;
+    connection.backlog = false;
+    const auto shareEnds = std::chrono::steady_clock::now() + TURN_SHARE;
     std::array<uint8_t, READ_CHUNK> buffer;
-    size_t budget = READ_BUDGET;
-    while (budget > 0 && !connection.closing) {
+    size_t read = 0;
+    int handled = 0;
+    bool waitingForBytes = false; // the turn ended because the client has sent no more yet
+    for (;;) {
+        if (isPaused(connection))
+            break; // taken up again once the client reads (see writeTo)
+        FrameReassembler::Frame& frame = connection.frame;
+        const FrameReassembler::Status status = connection.input.next(frame);
+        if (status == FrameReassembler::Status::BadMagic) {
+            drop(connection, "frame with a wrong magic");
+            return;
+        }
+        if (status == FrameReassembler::Status::TooLong) {
+            drop(connection, "frame longer than any request");
+            return;
+        }
+        if (status == FrameReassembler::Status::Frame) {
+            waitingForBytes = false;
+            const RequestHandler::Outcome outcome = m_handler.handle(frame.header.cmd, frame.data);
+            if (outcome.subscribe)
+                connection.subscribed = true;
+            queue(connection, frame.header.cmd, outcome.answer);
+            if (connection.closing)
+                return;
+            connection.lastActiveMs = now;
+            if (++handled >= quota || std::chrono::steady_clock::now() >= shareEnds) {
+                connection.backlog = connection.input.pendingBytes() > 0;
+                break;
+            }
+            continue;
+        }
+        // Only when no whole frame waits is more read, so at most one frame and one chunk wait.
+        waitingForBytes = true;
+        if (read >= READ_BUDGET)
+            break; // the rest is still readable next turn
         const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
         if (got == 0) {
             if (connection.input.hasPartialFrame())
                 ServiceLog::warning("a client stopped sending in the middle of a frame");
             // The client sends no more, but may still read: what it is owed goes out first.
             connection.readDone = true;
-            if (connection.outputOffset < connection.output.size())
-                watch(connection);
-            else
-                drop(connection, nullptr);
+            connection.frameStartedMs = -1;
+            writeTo(connection);
             return;
         }
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 drop(connection, "receive failed");
-            return;
+                return;
+            }
+            break;
         }
-        budget -= std::min(budget, static_cast<size_t>(got));
+        read += static_cast<size_t>(got);
+        connection.sentAnything = true;
         connection.input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-        FrameReassembler::Frame& frame = connection.frame;
-        for (;;) {
-            const FrameReassembler::Status status = connection.input.next(frame);
-            if (status == FrameReassembler::Status::NeedMore)
-                break;
-            if (status == FrameReassembler::Status::BadMagic) {
-                drop(connection, "frame with a wrong magic");
-                return;
-            }
-            if (status == FrameReassembler::Status::TooLong) {
-                drop(connection, "frame longer than any request");
-                return;
-            }
-            const RequestHandler::Outcome outcome = m_handler.handle(frame.header.cmd, frame.data);
-            send(connection, frame.header.cmd, outcome.answer);
-            if (outcome.subscribe)
-                connection.subscribed = true;
-            if (connection.closing)
-                return;
-        }
     }
+    // The answers of the share go out together.
+    if (connection.unsent() > 0)
+        writeTo(connection);
+    else
+        watch(connection);
+    if (connection.closing)
+        return;
+    // The clock of an unfinished frame runs from its first bytes while the service waits for
+    // the rest; a client that waits for the service is not timed.
+    if (!waitingForBytes || connection.input.pendingBytes() == 0)
+        connection.frameStartedMs = -1;
+    else if (handled > 0 || connection.frameStartedMs < 0)
+        connection.frameStartedMs = now;
 }
 
-void TapdeckServer::send(Connection& connection, uint16_t cmd, const std::string& text)
+void TapdeckServer::queue(Connection& connection, uint16_t cmd, const std::string& text)
 {
     if (connection.closing)
         return;
     const std::vector<uint8_t> frame = encodeFrame(cmd, text);
-    if (connection.output.size() - connection.outputOffset + frame.size() > m_limits.maxQueuedOutput) {
+    if (connection.unsent() + frame.size() > m_limits.maxQueuedOutput) {
         drop(connection, "client does not read its answers");
         return;
     }
     connection.output.insert(connection.output.end(), frame.begin(), frame.end());
-    writeTo(connection);
 }
 
 void TapdeckServer::writeTo(Connection& connection)
 {
+    const bool wasPaused = isPaused(connection);
+    bool moved = false;
     while (connection.outputOffset < connection.output.size()) {
         const ssize_t sent = ::send(connection.fd, connection.output.data() + connection.outputOffset,
             connection.output.size() - connection.outputOffset, MSG_NOSIGNAL);
@@ -265,27 +431,42 @@ void TapdeckServer::writeTo(Connection& connection)
             return;
         }
         connection.outputOffset += static_cast<size_t>(sent);
+        moved = true;
     }
-    const bool pending = connection.outputOffset < connection.output.size();
-    if (!pending) {
+    const int64_t now = nowMs();
+    if (moved)
+        connection.lastActiveMs = now;
+    if (connection.unsent() == 0) {
         connection.output.clear();
         connection.outputOffset = 0;
+        connection.stalledSinceMs = -1;
         if (connection.readDone) {
             drop(connection, nullptr); // everything owed is out
             return;
         }
-    } else if (connection.outputOffset > connection.output.size() / 2) {
-        connection.output.erase(connection.output.begin(),
-            connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
-        connection.outputOffset = 0;
+    } else {
+        if (moved || connection.stalledSinceMs < 0) {
+            connection.stalledSinceMs = now;
+            connection.kernelQueued = kernelQueue(connection.fd);
+        }
+        if (connection.outputOffset > connection.output.size() / 2) {
+            connection.output.erase(connection.output.begin(),
+                connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputOffset));
+            connection.outputOffset = 0;
+        }
     }
+    // Requests that waited while the answers piled up get their turn again.
+    if (wasPaused && !isPaused(connection) && connection.input.pendingBytes() > 0)
+        connection.backlog = true;
     watch(connection);
 }
 
 void TapdeckServer::watch(Connection& connection)
 {
-    const bool pending = connection.outputOffset < connection.output.size();
-    const uint32_t wanted = (connection.readDone ? 0u : uint32_t { EPOLLIN }) | (pending ? uint32_t { EPOLLOUT } : 0u);
+    // Clients with requests left are read again once those are answered.
+    const bool reading = !connection.readDone && !isPaused(connection) && !connection.backlog;
+    const uint32_t wanted
+        = (reading ? uint32_t { EPOLLIN } : 0u) | (connection.unsent() > 0 ? uint32_t { EPOLLOUT } : 0u);
     if (wanted == connection.watched)
         return;
     epoll_event event {};
@@ -299,8 +480,31 @@ void TapdeckServer::broadcastDeviceEvent()
 {
     const std::string text = m_handler.deviceEventText();
     for (auto& [fd, connection] : m_connections) {
-        if (connection->subscribed && !connection->closing)
-            send(*connection, CMD_SUBSCRIBE, text);
+        if (connection->subscribed && !connection->closing) {
+            queue(*connection, CMD_SUBSCRIBE, text);
+            if (!connection->closing)
+                writeTo(*connection);
+        }
+    }
+}
+
+void TapdeckServer::enforceTimeLimits(int64_t now)
+{
+    for (auto& [fd, connection] : m_connections) {
+        if (connection->closing)
+            continue;
+        if (connection->frameStartedMs >= 0 && now - connection->frameStartedMs >= m_limits.frameMs) {
+            drop(*connection, "a frame did not arrive whole in time");
+        } else if (connection->stalledSinceMs >= 0 && now - connection->stalledSinceMs >= m_limits.stallMs) {
+            // A client that reads slowly empties the kernel's queue before room shows here.
+            const int queued = kernelQueue(connection->fd);
+            if (queued < connection->kernelQueued) {
+                connection->stalledSinceMs = now;
+                connection->kernelQueued = queued;
+            } else {
+                drop(*connection, "client does not read its answers");
+            }
+        }
     }
 }
 
@@ -309,10 +513,12 @@ void TapdeckServer::drop(Connection& connection, const char* why)
     if (connection.closing)
         return;
     if (why)
-        ServiceLog::warning(std::string("closed a connection: ") + why);
+        m_warnings.warn(why, std::string("closed a connection: ") + why, nowMs());
     else
         ServiceLog::info("client disconnected");
     connection.closing = true;
+    connection.backlog = false;
+    ++m_closingCount;
     epoll_ctl(m_epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
     shutdown(connection.fd, SHUT_RDWR);
 }
@@ -327,6 +533,7 @@ void TapdeckServer::removeClosed()
             ++it;
         }
     }
+    m_closingCount = 0;
 }
 
 void TapdeckServer::closeAll()
@@ -334,6 +541,7 @@ void TapdeckServer::closeAll()
     for (auto& [fd, connection] : m_connections)
         close(connection->fd);
     m_connections.clear();
+    m_closingCount = 0;
 }
 
 } // namespace vexa

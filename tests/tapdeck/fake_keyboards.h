@@ -15,9 +15,11 @@ namespace vexa::test {
 /// deliver them, and unplugs it by closing its end. It may be read from another thread.
 class FakeKeyboard {
 public:
-    FakeKeyboard(std::string devnode, std::string name)
+    /// Not `plugged`: the keyboard is listed once plug() is called.
+    FakeKeyboard(std::string devnode, std::string name, bool plugged = true)
         : m_devnode(std::move(devnode))
         , m_name(std::move(name))
+        , m_plugged(plugged)
     {
         if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
             m_pipe[0] = m_pipe[1] = -1;
@@ -50,6 +52,7 @@ public:
         key(code, 1);
         key(code, 0);
     }
+    void plug() { m_plugged = true; }
     /// Gone from the list first, so that the backend's look for keyboards after the read that
     /// fails does not find it again.
     void unplug()
@@ -73,7 +76,7 @@ private:
     std::string m_devnode;
     std::string m_name;
     int m_pipe[2];
-    std::atomic<bool> m_plugged = true;
+    std::atomic<bool> m_plugged;
     std::atomic<bool> m_grabbed = false;
 };
 

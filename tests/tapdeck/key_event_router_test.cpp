@@ -22,9 +22,10 @@ protected:
     /// A key event followed by its report, as a keyboard sends it.
     void press(uint16_t code, int value, int64_t nowMs = 0)
     {
-        router.route(EV_MSC, MSC_SCAN, 0x70004, nowMs);
-        router.route(EV_KEY, code, value, nowMs);
-        router.route(EV_SYN, SYN_REPORT, 0, nowMs);
+        const MacroPlayer::Time now = std::chrono::milliseconds(nowMs);
+        router.route(EV_MSC, MSC_SCAN, 0x70004, now);
+        router.route(EV_KEY, code, value, now);
+        router.route(EV_SYN, SYN_REPORT, 0, now);
     }
 
     std::vector<WrittenEvent> keyEvents() const
@@ -83,7 +84,7 @@ TEST_F(KeyEventRouterTest, MacroKeyAgainWhileItPlaysCountsAStrikeButNoSecondPlay
     press(KEY_A, 1, 20);
     EXPECT_EQ(router.macroPlays(), 1u);
     EXPECT_EQ(strikes.size(), 2u);
-    player.process(100);
+    player.process(std::chrono::milliseconds(100));
     press(KEY_A, 1, 120);
     EXPECT_EQ(router.macroPlays(), 2u);
 }

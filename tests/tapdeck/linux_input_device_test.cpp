@@ -2,12 +2,13 @@
 // The linux backend: against a fake sink and a folder of fake devices; end to end through the
 // service's loop against a fake sink and pipe keyboards; where /dev/uinput is writable also end
 // to end with a virtual test keyboard driving the real service.
+#include "core/device/key_filter_payload.h"
 #include "linux_input_device.h"
 #include "request_handler.h"
-#include "core/device/key_filter_payload.h"
 #include "support/unprivileged_child.h"
 #include "tapdeck/fake_keyboards.h"
 #include "tapdeck/recording_sink.h"
+#include "tapdeck/service_in_process.h"
 #include "tapdeck/service_process.h"
 #include "tapdeck_server.h"
 
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -41,13 +43,13 @@ protected:
     std::unique_ptr<LinuxInputDevice> create(const std::string& wanted, std::string& error)
     {
         return LinuxInputDevice::create(std::make_unique<RecordingSink>(), wanted,
-            LinuxInputPaths { inputFolder(), runtime.folder() + "/uinput" }, 1000, error);
+            LinuxInputPaths { inputFolder(), runtime.folder() + "/uinput" }, error);
     }
 
     TemporaryRuntime runtime;
 };
 
-TEST_F(LinuxBackendWithoutDevices, WaitsForAKeyboardAndLooksAgainEveryTwoSeconds)
+TEST_F(LinuxBackendWithoutDevices, WaitsForAKeyboardWithoutTheServicesLoop)
 {
     // A file that is no input device is no keyboard.
     std::ofstream(inputFolder() + "/event0") << "not a device";
@@ -58,13 +60,30 @@ TEST_F(LinuxBackendWithoutDevices, WaitsForAKeyboardAndLooksAgainEveryTwoSeconds
     EXPECT_FALSE(device->isConnected());
     EXPECT_FALSE(device->isGrabbed());
     ASSERT_EQ(device->pollFds().size(), 1u);
-    EXPECT_EQ(device->nextDeadline(), 3000); // it looks again in two seconds
-    device->process(3000);
-    EXPECT_EQ(device->nextDeadline(), 5000);
+    EXPECT_EQ(device->nextDeadline(), std::nullopt) << "the keyboard's own thread looks again";
     // Macro keys grab nothing while no keyboard is there.
     const std::vector<MacroKeyRecord> keys { { 0, 'A', { { KEYSTEP_KEY_DOWN, 'B' } } } };
     device->applyMacroKeys(encodeKeyFilterPayload(keys), keys);
     EXPECT_FALSE(device->isGrabbed());
+}
+
+// Where udev announces nothing (containers), the keyboard is looked for every two seconds.
+TEST(LinuxBackendHotPlug, AKeyboardPluggedLaterIsFoundAndReportedToTheLoop)
+{
+    FakeKeyboard keyboard { "/fake/event4", "Fake full keyboard", false };
+    std::string error;
+    const std::unique_ptr<LinuxInputDevice> device = LinuxInputDevice::create(std::make_unique<RecordingSink>(),
+        std::make_unique<FakeKeyboardSource>(std::vector<FakeKeyboard*> { &keyboard }), "", error);
+    ASSERT_TRUE(device) << error;
+    std::vector<bool> changes;
+    device->onConnectionChanged = [&changes](bool connected) { changes.push_back(connected); };
+    EXPECT_FALSE(device->isConnected());
+    keyboard.plug();
+    pollfd news { device->pollFds()[0], POLLIN, 0 };
+    ASSERT_EQ(poll(&news, 1, static_cast<int>(WAIT_MS)), 1) << "the plugged keyboard was not found";
+    device->process(0);
+    EXPECT_EQ(changes, std::vector<bool> { true });
+    EXPECT_TRUE(device->isConnected());
 }
 
 TEST_F(LinuxBackendWithoutDevices, AWantedKeyboardThatIsNotThereYetIsWaitedFor)
@@ -86,103 +105,50 @@ TEST_F(LinuxBackendWithoutDevices, UnreadableKeyboardsSayWhatIsMissing)
             EXPECT_FALSE(create(wanted, error)) << "wanted: " << wanted;
             EXPECT_NE(error.find("no permission to read"), std::string::npos) << error;
             EXPECT_NE(error.find("opt-in"), std::string::npos) << error;
-            EXPECT_NE(error.find("/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules"), std::string::npos) << error;
+            EXPECT_NE(error.find("/usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules"), std::string::npos)
+                << error;
         }
     });
 }
 
 // End to end against fakes ---------------------------------------------------------------------
 
-/// A sink written by the service's loop on its own thread: each event is stamped with the
-/// steady clock as it comes, and the test waits for the events it expects.
-class WatchedSink : public InputSink {
-public:
-    void writeKey(uint16_t code, int value) override
-    {
-        add({ WrittenEvent::Keyboard, EV_KEY, code, value, TapdeckServer::nowMs() });
-    }
-    void writeButton(uint16_t code, int value) override
-    {
-        add({ WrittenEvent::Pointer, EV_KEY, code, value, TapdeckServer::nowMs() });
-    }
-    void writeOther(uint16_t type, uint16_t code, int value) override
-    {
-        add({ WrittenEvent::PassedOn, type, code, value, TapdeckServer::nowMs() });
-    }
-
-    /// The key events of `code` written so far, once there are `count` of them (or at the deadline).
-    std::vector<WrittenEvent> keyEvents(uint16_t code, size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        std::vector<WrittenEvent> found;
-        m_written.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS), [&] {
-            found.clear();
-            for (const WrittenEvent& event : m_events) {
-                if (event.type == EV_KEY && event.code == code)
-                    found.push_back(event);
-            }
-            return found.size() >= count;
-        });
-        return found;
-    }
-
-private:
-    void add(const WrittenEvent& event)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(event);
-        }
-        m_written.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_written;
-    std::vector<WrittenEvent> m_events;
-};
-
-/// The service put together from its own parts around the linux backend, with a fake sink and
-/// pipe keyboards, its loop running on a thread of the test.
+/// The service with the linux backend on a pipe keyboard, as the service runs it.
 class LinuxBackendOnFakes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto sink = std::make_unique<WatchedSink>();
-        output = sink.get();
         std::string error;
-        m_device = LinuxInputDevice::create(std::move(sink),
-            std::make_unique<FakeKeyboardSource>(std::vector<FakeKeyboard*> { &keyboard }), "", TapdeckServer::nowMs(),
-            error);
-        ASSERT_TRUE(m_device) << error;
-        m_handler = std::make_unique<RequestHandler>(*m_device, &TapdeckServer::nowMs);
-        m_server = std::make_unique<TapdeckServer>(*m_device, *m_handler, TapdeckServer::Limits {});
-        ASSERT_TRUE(m_server->listen(0, error)) << error;
-        // Any input on the stop pipe ends the loop as a stop signal would.
-        ASSERT_EQ(pipe2(m_stop, O_CLOEXEC), 0);
-        m_loop = std::thread([this] { m_server->run(m_stop[0]); });
+        std::unique_ptr<LinuxInputDevice> device = LinuxBackendOnFake(keyboard, output, error);
+        ASSERT_TRUE(device) << error;
+        // A lighting effect holds the service's loop until the test lets it go.
+        m_service = std::make_unique<ServiceInProcess>(
+            std::move(device), TapdeckServer::Limits {}, [this](RequestHandler& handler) {
+                handler.onSettingTaken = [this](uint16_t cmd, std::span<const uint8_t>) {
+                    if (cmd == CMD_LIGHT_EFFECT)
+                        m_loopReleased.wait();
+                };
+            });
+        ASSERT_EQ(m_service->error(), "");
     }
-    void TearDown() override
+    void TearDown() override { releaseLoop(); }
+    int port() const { return m_service->port(); }
+    void releaseLoop()
     {
-        if (m_loop.joinable()) {
-            [[maybe_unused]] const ssize_t written = write(m_stop[1], "x", 1);
-            m_loop.join();
-        }
-        for (const int fd : m_stop) {
-            if (fd >= 0)
-                close(fd);
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
         }
     }
-    int port() const { return m_server->port(); }
 
     FakeKeyboard keyboard { "/fake/event0", "Fake full keyboard" };
     WatchedSink* output = nullptr;
 
 private:
-    std::unique_ptr<LinuxInputDevice> m_device;
-    std::unique_ptr<RequestHandler> m_handler;
-    std::unique_ptr<TapdeckServer> m_server;
-    int m_stop[2] = { -1, -1 };
-    std::thread m_loop;
+    std::promise<void> m_release;
+    std::shared_future<void> m_loopReleased = m_release.get_future().share();
+    bool m_released = false;
+    std::unique_ptr<ServiceInProcess> m_service;
 };
 
 // The keyboard is taken while attached with macro keys; a macro key plays its macro with its
@@ -235,6 +201,34 @@ TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHel
         EXPECT_EQ(pressed[1], (WrittenEvent { WrittenEvent::Keyboard, EV_KEY, held, 0, pressed[1].atMs }));
     }
     EXPECT_FALSE(keyboard.isGrabbed());
+}
+
+// The keyboard has its own thread: while the service's loop is held up (here inside a request),
+// keys still pass and a macro still plays its steps at their times.
+TEST_F(LinuxBackendOnFakes, KeysPassAndMacrosPlayWhileTheServicesLoopIsHeldUp)
+{
+    ServiceClient commands(port());
+    // A: B down, 40 ms, B up.
+    const std::vector<MacroKeyRecord> keys { { 30, 'A',
+        { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 40 }, { KEYSTEP_KEY_UP, 'B' } } } };
+    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    ASSERT_TRUE(keyboard.isGrabbed());
+    ASSERT_TRUE(commands.sendFrame(
+        CMD_LIGHT_EFFECT, "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
+    EXPECT_FALSE(commands.receiveFrame(50)) << "the loop is held up in the request";
+
+    keyboard.tap(KEY_C);
+    keyboard.tap(KEY_A);
+    const std::vector<WrittenEvent> c = output->keyEvents(KEY_C, 2);
+    ASSERT_EQ(c.size(), 2u) << "a key waited for the loop";
+    const std::vector<WrittenEvent> b = output->keyEvents(KEY_B, 2);
+    ASSERT_EQ(b.size(), 2u) << "a macro waited for the loop";
+    EXPECT_GE(b[1].atMs - b[0].atMs, 40) << "the macro's delay is kept";
+
+    releaseLoop();
+    const std::optional<FrameReassembler::Frame> answer = commands.receiveFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(TextOf(*answer), "{\"status\":\"ok\"}");
 }
 
 // With /dev/uinput ----------------------------------------------------------------------------

@@ -9,6 +9,13 @@ namespace {
 
 using test::RecordingSink;
 using test::WrittenEvent;
+using namespace std::chrono_literals;
+
+/// The player's time at `ms` milliseconds.
+MacroPlayer::Time at(int64_t ms)
+{
+    return std::chrono::milliseconds(ms);
+}
 
 MacroKeyRecord macroKey(uint16_t virtualKey, std::vector<KeyInfoStep> steps, int position = 0)
 {
@@ -31,20 +38,26 @@ protected:
     /// service's loop does.
     void runUntil(int64_t ms)
     {
-        while (const std::optional<int64_t> due = player.nextDeadline()) {
-            if (*due > ms)
+        while (const std::optional<MacroPlayer::Time> due = player.nextDeadline()) {
+            if (*due > at(ms))
                 break;
-            sink.nowMs = std::max(sink.nowMs, *due);
-            player.process(sink.nowMs);
+            sink.nowMs = std::max(sink.nowMs, std::chrono::duration_cast<std::chrono::milliseconds>(*due).count());
+            player.process(*due);
         }
         sink.nowMs = ms;
-        player.process(ms);
+        player.process(at(ms));
+    }
+
+    void processAt(int64_t ms)
+    {
+        sink.nowMs = ms;
+        player.process(at(ms));
     }
 
     void startAt(int64_t ms, uint32_t virtualKey, bool expected = true)
     {
         sink.nowMs = ms;
-        EXPECT_EQ(player.start(virtualKey, ms), expected) << "virtual key " << virtualKey << " at " << ms;
+        EXPECT_EQ(player.start(virtualKey, at(ms)), expected) << "virtual key " << virtualKey << " at " << ms;
     }
 
     RecordingSink sink;
@@ -61,8 +74,8 @@ TEST_F(MacroPlayerTest, StepsPlayAtTheirTimesWithoutWaiting)
     startAt(1000, 'A');
     // Only what is due at once was written; the rest waits for the loop.
     EXPECT_EQ(sink.events, std::vector<WrittenEvent> { key(KEY_B, 1, 1000) });
-    EXPECT_EQ(player.nextDeadline(), 1050);
-    player.process(1049);
+    EXPECT_EQ(player.nextDeadline(), 1050ms);
+    player.process(at(1049));
     EXPECT_EQ(sink.events.size(), 1u);
 
     runUntil(1100);
@@ -73,15 +86,30 @@ TEST_F(MacroPlayerTest, StepsPlayAtTheirTimesWithoutWaiting)
     EXPECT_EQ(player.nextDeadline(), std::nullopt);
 }
 
+// A key pressed between two milliseconds plays its steps exactly its delays after the press: the
+// delays are neither cut nor stretched to whole milliseconds.
+TEST_F(MacroPlayerTest, DelaysCountFromTheExactMomentOfThePress)
+{
+    player.setMacroKeys(
+        { macroKey('A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 5 }, { KEYSTEP_KEY_UP, 'B' } }) });
+    const MacroPlayer::Time press = 1000ms + 700us;
+    ASSERT_TRUE(player.start('A', press));
+    EXPECT_EQ(player.nextDeadline(), press + 5ms);
+    player.process(press + 5ms - 1ns);
+    EXPECT_EQ(sink.events.size(), 1u);
+    player.process(press + 5ms);
+    EXPECT_EQ(sink.events.size(), 2u);
+    EXPECT_FALSE(player.isPlaying('A'));
+}
+
 TEST_F(MacroPlayerTest, LateWakeUpDoesNotStretchTheMacro)
 {
     player.setMacroKeys({ macroKey(
         'A', { { KEYSTEP_DELAY, 50 }, { KEYSTEP_KEY_DOWN, 'C' }, { KEYSTEP_DELAY, 50 }, { KEYSTEP_KEY_UP, 'C' } }) });
     startAt(0, 'A');
     // The loop wakes 30 ms late; the next delay still counts from when the step was due.
-    sink.nowMs = 80;
-    player.process(80);
-    EXPECT_EQ(player.nextDeadline(), 100);
+    processAt(80);
+    EXPECT_EQ(player.nextDeadline(), 100ms);
     runUntil(100);
     EXPECT_EQ(sink.events, (std::vector<WrittenEvent> { key(KEY_C, 1, 80), key(KEY_C, 0, 100) }));
 }
@@ -108,7 +136,7 @@ TEST_F(MacroPlayerTest, MacrosOfDifferentKeysPlaySideBySide)
     startAt(0, 'A');
     startAt(5, 'B');
     EXPECT_EQ(player.playingCount(), 2u);
-    EXPECT_EQ(player.nextDeadline(), 15);
+    EXPECT_EQ(player.nextDeadline(), 15ms);
     runUntil(1000);
     const std::vector<WrittenEvent> expected { key(KEY_X, 1, 0), key(KEY_Y, 1, 5), key(KEY_Y, 0, 15),
         key(KEY_X, 0, 1000) };
@@ -146,7 +174,8 @@ TEST_F(MacroPlayerTest, MacroThatEndsWithAKeyDownReleasesIt)
         { "a button and a key, the key released by the macro",
             { { KEYSTEP_MOUSE_DOWN, 1 }, { KEYSTEP_KEY_DOWN, 'D' }, { KEYSTEP_DELAY, 10 }, { KEYSTEP_KEY_UP, 'D' } },
             { button(BTN_LEFT, 1, 0), key(KEY_D, 1, 0), key(KEY_D, 0, 10), button(BTN_LEFT, 0, 10) } },
-        { "pressed twice, released once", { { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_UP, 'E' } },
+        { "pressed twice, released once",
+            { { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_DOWN, 'E' }, { KEYSTEP_KEY_UP, 'E' } },
             { key(KEY_E, 1, 0), key(KEY_E, 1, 0), key(KEY_E, 0, 0) } },
     };
     for (const Case& c : cases) {
@@ -188,7 +217,7 @@ TEST_F(MacroPlayerTest, NewKeysStopTheOldMacrosAndLeaveOutKeysWithoutVirtualKey)
     startAt(10, 'C');
     EXPECT_FALSE(player.isPlaying('C'));
     EXPECT_EQ(sink.events.size(), before);
-    EXPECT_FALSE(player.start('A', 10));
+    EXPECT_FALSE(player.start('A', at(10)));
 }
 
 TEST_F(MacroPlayerTest, StepsWithoutAnInputCodeAreSkipped)

@@ -1,5 +1,6 @@
 #include "service_process.h"
 
+#include "core/device/key_filter_payload.h"
 #include "service_state_file.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@ namespace vexa::test {
 
 namespace {
 
-/// Runs `command` (its first word the program) with the runtime folder as XDG_RUNTIME_DIR.
-pid_t spawn(const std::string& runtime, const std::vector<std::string>& command, int outputFd)
+/// Runs `command` (its first word the program) with the runtime folder as XDG_RUNTIME_DIR and
+/// `extraEnvironment` ("NAME=value") added to the test's own environment.
+pid_t spawn(const std::string& runtime, const std::vector<std::string>& command, int outputFd,
+    const std::vector<std::string>& extraEnvironment = {})
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -37,6 +40,7 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& command,
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
     // The service's own config file is looked for here, never in the user's folder.
     environment.push_back("XDG_CONFIG_HOME=" + runtime);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> argv;
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -160,18 +164,30 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
     return result;
 }
 
-ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments)
+ServiceProcess::ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments,
+    const std::vector<std::string>& extraEnvironment)
     : m_runtime(runtime)
 {
     std::vector<std::string> command { VEXA_TAPDECK_SERVICE, "--foreground" };
     command.insert(command.end(), extraArguments.begin(), extraArguments.end());
-    m_pid = spawn(runtime, command, -1);
+    m_pid = spawn(runtime, command, -1, extraEnvironment);
 }
 
 ServiceProcess::ServiceProcess(const std::string& runtime, const Command& command)
     : m_runtime(runtime)
 {
     m_pid = spawn(runtime, command.words, -1);
+}
+
+int64_t ServiceProcess::peakResidentKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
 }
 
 ServiceProcess::~ServiceProcess()
@@ -314,6 +330,24 @@ std::string ServiceClient::request(uint16_t cmd, std::span<const uint8_t> data)
     return TextOf(*answer);
 }
 
+std::optional<size_t> ServiceClient::receiveSome(size_t maxBytes, int64_t waitMs)
+{
+    if (!waitUntilReadable(waitMs))
+        return std::nullopt;
+    std::vector<uint8_t> buffer(maxBytes);
+    const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
+    if (got <= 0)
+        return std::nullopt;
+    m_input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    return static_cast<size_t>(got);
+}
+
+bool ServiceClient::waitUntilReadable(int64_t waitMs)
+{
+    pollfd wait { m_fd, POLLIN, 0 };
+    return poll(&wait, 1, static_cast<int>(waitMs)) == 1;
+}
+
 bool ServiceClient::waitForClose(int64_t waitMs)
 {
     const int64_t deadline = NowMs() + waitMs;
@@ -360,6 +394,18 @@ std::optional<std::vector<uint8_t>> ServiceClient::receiveUntilClosed(int64_t wa
 std::string TextOf(const FrameReassembler::Frame& frame)
 {
     return std::string(frame.data.begin(), frame.data.end());
+}
+
+std::vector<uint8_t> KeyFilterPayload(int keys, int steps)
+{
+    std::vector<MacroKeyRecord> records;
+    for (int position = 0; position < keys; ++position) {
+        MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
+        for (int step = 0; step < steps; ++step)
+            key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
+        records.push_back(std::move(key));
+    }
+    return encodeKeyFilterPayload(records);
 }
 
 } // namespace vexa::test

@@ -25,6 +25,8 @@ public:
     ~TemporaryRuntime();
     const std::string& folder() const { return m_folder; }
     std::string stateFilePath() const { return m_folder + "/VexaTapdeck/service-state"; }
+    /// Where the services started with this folder write their standard error.
+    std::string logPath() const { return m_folder + "/service.log"; }
 
 private:
     std::string m_folder;
@@ -38,10 +40,12 @@ struct CommandResult {
 };
 CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments);
 
-/// The service run in the foreground as a child of the test.
+/// The service run in the foreground as a child of the test; `extraEnvironment` holds
+/// "NAME=value" entries added to the test's own.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {});
+    explicit ServiceProcess(const std::string& runtime, std::vector<std::string> extraArguments = {},
+        const std::vector<std::string>& extraEnvironment = {});
     /// A command that ends by executing the service in its own place (a launcher), so that
     /// pid() is the service's.
     struct Command {
@@ -54,6 +58,8 @@ public:
     bool waitUntilReady();
     int port() const { return m_port; }
     pid_t pid() const { return m_pid; }
+    /// The most memory the service has held resident so far, in KiB (VmHWM); -1 when unknown.
+    int64_t peakResidentKb() const;
 
     /// Sends a signal and waits for the exit; the exit code, or -1 when the deadline passes.
     int stop(int signal);
@@ -102,6 +108,11 @@ public:
     std::string request(uint16_t cmd, std::string_view text);
     std::string request(uint16_t cmd, std::span<const uint8_t> data);
 
+    /// Reads at most `maxBytes` once they are there, as a slow reader does; the count read, or
+    /// nothing when the connection closed or the deadline passed.
+    std::optional<size_t> receiveSome(size_t maxBytes, int64_t waitMs = WAIT_MS);
+    /// True once something can be read (an answer, or the close), without reading it.
+    bool waitUntilReadable(int64_t waitMs = WAIT_MS);
     /// True when the service closes the connection before the deadline (data still arriving
     /// before the close is read and thrown away).
     bool waitForClose(int64_t waitMs = WAIT_MS);
@@ -118,5 +129,10 @@ private:
 };
 
 std::string TextOf(const FrameReassembler::Frame& frame);
+
+/// A key-filter payload of `keys` macro keys (positions 0 on, virtual keys 'A' to 'Z' round)
+/// with `steps` steps each; KEY_COUNT keys of KEYINFO_STEPS steps make the largest the service
+/// takes, whose status answer is about 1 MB.
+std::vector<uint8_t> KeyFilterPayload(int keys, int steps);
 
 } // namespace vexa::test

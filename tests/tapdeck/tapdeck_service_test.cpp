@@ -32,14 +32,7 @@ constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"col
 
 std::vector<uint8_t> largestPayload()
 {
-    std::vector<MacroKeyRecord> keys;
-    for (int position = 0; position < KEY_COUNT; ++position) {
-        MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
-        for (int step = 0; step < KEYINFO_STEPS; ++step)
-            key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
-        keys.push_back(std::move(key));
-    }
-    return encodeKeyFilterPayload(keys);
+    return KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
 }
 
 /// Sets an environment variable that the services started meanwhile inherit.
