@@ -264,6 +264,16 @@ private:
     std::vector<QRect> m_iconRects;
 };
 
+/// Starts the program, the two profiles seeded, with its icon in a tray.
+void startInTray(ProgramSession& session, TrayDesktop& tray)
+{
+    seedTwoProfiles(session);
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    ASSERT_TRUE(tray.start()) << "trayer shows no window";
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+}
+
 bool trayerInstalled()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty();
@@ -333,14 +343,10 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
         GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
-    seedTwoProfiles(session);
-    session.seedConfigValue("Setting", "TrayEnabled", "1");
     TrayDesktop tray(session);
-    ASSERT_TRUE(tray.start()) << "trayer shows no window";
-    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_NO_FATAL_FAILURE(startInTray(session, tray));
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty() && session.serviceEffectMode() >= 0; }));
     const qint64 modeOfProfile1 = session.serviceEffectMode();
-    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
     const size_t iconWindows = tray.iconWindows();
     auto openTrayMenu = [&] { return tray.openMenu(); };
     auto openMenu = [&] { return tray.shownMenu(); };
@@ -497,12 +503,8 @@ TEST(ProfileSwitchProgramTest, TheProfileRowAndTheTrayProfilesAreLockedWhileAMac
         GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
 
     ProgramSession session;
-    seedTwoProfiles(session);
-    session.seedConfigValue("Setting", "TrayEnabled", "1");
     TrayDesktop tray(session);
-    ASSERT_TRUE(tray.start()) << "trayer shows no window";
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+    ASSERT_NO_FATAL_FAILURE(startInTray(session, tray));
     const size_t iconWindows = tray.iconWindows();
     const auto profile2Current = [&] {
         return session.serviceMacroKeys() == std::vector<int> { 16 }
