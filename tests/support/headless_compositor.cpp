@@ -20,6 +20,17 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
     return QTest::qWaitFor(condition, static_cast<int>(deadline.count()));
 }
 
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 } // namespace
 
 HeadlessCompositor::HeadlessCompositor(Kind kind)
@@ -43,15 +54,8 @@ HeadlessCompositor::~HeadlessCompositor()
         client->kill();
         client->waitForFinished(5000);
     }
-    for (QProcess* process : { &m_compositor, &m_sessionBusDaemon, &m_systemBusDaemon }) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    for (QProcess* process : { &m_compositor, &m_sessionBusDaemon, &m_systemBusDaemon })
+        stop(*process);
 }
 
 bool HeadlessCompositor::fail(const std::string& why)
@@ -80,6 +84,18 @@ bool HeadlessCompositor::start()
     }
     m_startTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     return running;
+}
+
+bool HeadlessCompositor::restart()
+{
+    for (auto& client : m_clients) {
+        client->kill();
+        client->waitForFinished(5000);
+    }
+    m_clients.clear();
+    stop(m_compositor);
+    m_why.clear();
+    return start();
 }
 
 bool HeadlessCompositor::waitForSocket(const std::string& name)
@@ -159,6 +175,17 @@ bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std:
     return true;
 }
 
+bool HeadlessCompositor::startSessionBus()
+{
+    if (!m_options.sessionBus.empty()) {
+        m_sessionBus = m_options.sessionBus;
+        return true;
+    }
+    if (m_sessionBusDaemon.state() == QProcess::Running)
+        return true; // a restart keeps the bus
+    return startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus);
+}
+
 bool HeadlessCompositor::startKWin()
 {
     const QString installed = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
@@ -169,11 +196,11 @@ bool HeadlessCompositor::startKWin()
     std::filesystem::create_directories(folder);
     const std::string copy = folder + "kwin_wayland";
     std::error_code error;
-    std::filesystem::copy_file(installed.toStdString(), copy, error);
+    std::filesystem::copy_file(installed.toStdString(), copy, std::filesystem::copy_options::skip_existing, error);
     if (error)
         return fail("kwin_wayland could not be copied: " + error.message());
     ::chmod(copy.c_str(), 0755);
-    if (!startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus))
+    if (!startSessionBus())
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -212,22 +239,22 @@ bool HeadlessCompositor::startGnomeShell()
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("gnome-shell"));
     if (shell.isEmpty())
         return fail("gnome-shell is not installed (scripts/install-deps.sh installs it)");
-    if (!startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus))
+    if (!startSessionBus())
         return false;
     // The stand-in system bus: a second private daemon with the session bus's rules.
-    if (!startBus(m_systemBusDaemon, "/usr/share/dbus-1/session.conf", m_systemBus))
+    if (m_systemBusDaemon.state() != QProcess::Running
+        && !startBus(m_systemBusDaemon, "/usr/share/dbus-1/session.conf", m_systemBus))
         return false;
-    const std::string data = m_temp.folder() + "data/";
     std::string enabled;
     for (const std::string& extension : m_options.gnomeExtensions) {
-        const std::filesystem::path source(extension);
-        const std::string target = data + "gnome-shell/extensions/" + source.filename().string();
-        std::filesystem::create_directories(target);
-        std::error_code error;
-        std::filesystem::copy(source, target, std::filesystem::copy_options::recursive, error);
-        if (error)
-            return fail("the extension " + extension + " could not be installed: " + error.message());
-        enabled += std::string(enabled.empty() ? "" : ", ") + "'" + source.filename().string() + "'";
+        if (!installGnomeExtension(extension))
+            return false;
+        enabled += std::string(enabled.empty() ? "" : ", ") + "'" + std::filesystem::path(extension).filename().string()
+            + "'";
+    }
+    for (const std::string& extension : m_options.gnomeDisabledExtensions) {
+        if (!installGnomeExtension(extension))
+            return false;
     }
     // Extensions are enabled before the shell starts: it reads the list once.
     int status = 0;
@@ -261,6 +288,20 @@ bool HeadlessCompositor::startGnomeShell()
             },
             kStartDeadline))
         return fail("GNOME Shell did not come up on its session bus");
+    return true;
+}
+
+bool HeadlessCompositor::installGnomeExtension(const std::string& folder)
+{
+    const std::filesystem::path source(folder);
+    const std::string target = m_temp.folder() + "data/gnome-shell/extensions/" + source.filename().string();
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    if (!error)
+        std::filesystem::copy(source, target,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return fail("the extension " + folder + " could not be installed: " + error.message());
     return true;
 }
 
