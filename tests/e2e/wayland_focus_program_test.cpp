@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -306,28 +307,132 @@ TEST(WaylandFocusProgramTest, OnKWinTheScriptLeavesWithTheProgramAndACopyLeftByA
     EXPECT_EQ(scripts.loadedScripts(), 1) << "the killed program's script is still there";
 }
 
+/// The program's GNOME Shell extension for GNOME 43 and 44, and the test's own that activates
+/// windows on request (GNOME Shell lets no other program do that).
+std::string focusExtension()
+{
+    return std::string(VEXA_SOURCE_DIR) + "/extensions/gnome-shell/vexa-focus@orvane.com";
+}
+std::string activatingExtension()
+{
+    return std::string(VEXA_SOURCE_DIR) + "/tests/e2e/gnome/vexa-test-activate@tests.orvane.com";
+}
+
+/// Brings windows to the front through the test's extension, and asks GNOME Shell about the
+/// program's extension.
+class GnomeWindows {
+public:
+    explicit GnomeWindows(HeadlessCompositor& gnome)
+        : m_gnome(gnome)
+    {
+    }
+    bool listsBoth() const
+    {
+        const std::string windows = m_gnome.run(kCall + "Windows");
+        return windows.find(kGame) != std::string::npos && windows.find(kTool) != std::string::npos;
+    }
+    void activate(const char* appId) { m_gnome.run(kCall + "Activate '" + appId + "'"); }
+    /// The state GNOME Shell gives the program's extension (1: running), -1 when it knows none.
+    int extensionState() const
+    {
+        const std::string info = m_gnome.run("gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "
+                                             "--method org.gnome.Shell.Extensions.GetExtensionInfo vexa-focus@orvane.com");
+        static const std::regex state(R"('state': <([0-9.]+)>)");
+        std::smatch match;
+        return std::regex_search(info, match, state) ? static_cast<int>(std::stod(match[1].str())) : -1;
+    }
+
+private:
+    inline static const std::string kCall = "gdbus call --session --dest com.orvane.VexaConfig.Test --object-path "
+                                            "/com/orvane/VexaConfig/Test --method com.orvane.VexaConfig.Test.";
+    HeadlessCompositor& m_gnome;
+};
+
 TEST(WaylandFocusProgramTest, OnGnomeShellTheKeyboardFollowsTheApplicationInFrontThroughTheExtension)
 {
     ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
-    const std::string extensions = std::string(VEXA_SOURCE_DIR) + "/extensions/gnome-shell/";
     HeadlessCompositor::Options options;
-    options.gnomeExtensions = { extensions + "vexa-focus@orvane.com",
-        std::string(VEXA_SOURCE_DIR) + "/tests/e2e/gnome/vexa-test-activate@tests.orvane.com" };
+    options.gnomeExtensions = { focusExtension(), activatingExtension() };
     HeadlessCompositor gnome(HeadlessCompositor::Kind::GnomeShell, options);
     ASSERT_TRUE(gnome.start()) << "GNOME Shell cannot run here: " << gnome.why();
     installToolDesktopFile(gnome);
     ProgramSession session(nativeOn(gnome));
     seedProfiles(session);
     ASSERT_TRUE(session.start()) << session.describe();
-    const std::string test = "gdbus call --session --dest com.orvane.VexaConfig.Test --object-path "
-                             "/com/orvane/VexaConfig/Test --method com.orvane.VexaConfig.Test.";
-    startApplications(gnome, [&] {
-        const std::string windows = gnome.run(test + "Windows");
-        return windows.find(kGame) != std::string::npos && windows.find(kTool) != std::string::npos;
-    });
-    followSteps(session, [&](const char* appId) { gnome.run(test + "Activate '" + appId + "'"); });
+    GnomeWindows windows(gnome);
+    startApplications(gnome, [&] { return windows.listsBoth(); });
+    followSteps(session, [&](const char* appId) { windows.activate(appId); });
     EXPECT_TRUE(session.running());
     std::printf("[ gnome-shell ] started in %lld ms\n", static_cast<long long>(gnome.startTime().count()));
+}
+
+// GNOME Shell offers its clients no virtual input: in the tests below the program's window shows
+// on the session's X display (as under XWayland), where xdotool gives the clicks and keys, and
+// follows the shell's windows through the shell's session bus.
+
+/// Opens the binding field's menu and chooses its first entry with the keys.
+void chooseFirstBindingEntry(const ProgramSession& session)
+{
+    session.click(ProgramSession::mainControl(24).center());
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
+    session.xdotool("key --delay 100 Down Return");
+}
+
+TEST(WaylandFocusProgramTest, OnGnomeShellTheMenuTurnsOnTheExtensionWhenItIsInstalledButOffAndTheProfileFollows)
+{
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    HeadlessCompositor::Options options;
+    options.gnomeExtensions = { activatingExtension() };
+    options.gnomeDisabledExtensions = { focusExtension() };
+    HeadlessCompositor gnome(HeadlessCompositor::Kind::GnomeShell, options);
+    ASSERT_TRUE(gnome.start()) << "GNOME Shell cannot run here: " << gnome.why();
+    installToolDesktopFile(gnome);
+    GnomeWindows windows(gnome);
+    ASSERT_NE(windows.extensionState(), 1) << "the extension runs before the user turned it on";
+    ASSERT_NE(windows.extensionState(), -1) << "GNOME Shell does not know the installed extension";
+    ProgramSession session(besideOn(gnome));
+    seedProfiles(session);
+    ASSERT_TRUE(session.start()) << session.describe();
+    startApplications(gnome, [&] { return windows.listsBoth(); });
+
+    // The menu's first entry turns the extension on; no message comes up.
+    chooseFirstBindingEntry(session);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return windows.extensionState() == 1; }))
+        << "the extension is in state " << windows.extensionState() << "; " << session.describe();
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }))
+        << "a message came up: " << session.describe();
+    followSteps(session, [&](const char* appId) { windows.activate(appId); });
+    EXPECT_TRUE(session.running());
+}
+
+TEST(WaylandFocusProgramTest, OnGnomeShellTheMenuSaysPlainlyThatAnExtensionInstalledDuringTheLoginStartsAtTheNextOne)
+{
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    HeadlessCompositor gnome(HeadlessCompositor::Kind::GnomeShell);
+    ASSERT_TRUE(gnome.start()) << "GNOME Shell cannot run here: " << gnome.why();
+    // The package installs the extension while the user is logged in.
+    ASSERT_TRUE(gnome.installGnomeExtension(focusExtension())) << gnome.why();
+    GnomeWindows windows(gnome);
+    ASSERT_EQ(windows.extensionState(), -1) << "GNOME Shell found the extension at once";
+    ProgramSession session(besideOn(gnome));
+    ASSERT_TRUE(session.start()) << session.describe();
+
+    // The menu's first entry says why the profile does not follow, in a message box (titled as the
+    // main window, where the name dialog is titled "Application"). Its words are those the log
+    // holds: a message box keeps its text from other programs.
+    chooseFirstBindingEntry(session);
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; }))
+        << "no message; " << session.describe();
+    const std::string titled = session.xdotool("search --onlyvisible --name '^Vexa_Driver_Config$'");
+    EXPECT_EQ(std::count(titled.begin(), titled.end(), '\n'), 2) << "the window shown is no message box";
+    const std::string said = session.programState();
+    EXPECT_NE(said.find("The GNOME Shell extension vexa-focus@orvane.com was installed after you logged in: GNOME "
+                        "Shell loads it at your next login."),
+        std::string::npos)
+        << said;
+    session.xdotool("key Return");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); })) << session.describe();
+    EXPECT_TRUE(session.running());
 }
 
 } // namespace
