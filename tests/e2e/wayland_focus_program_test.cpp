@@ -335,8 +335,9 @@ public:
     /// The state GNOME Shell gives the program's extension (1: running), -1 when it knows none.
     int extensionState() const
     {
-        const std::string info = m_gnome.run("gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "
-                                             "--method org.gnome.Shell.Extensions.GetExtensionInfo vexa-focus@orvane.com");
+        const std::string info
+            = m_gnome.run("gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "
+                          "--method org.gnome.Shell.Extensions.GetExtensionInfo vexa-focus@orvane.com");
         static const std::regex state(R"('state': <([0-9.]+)>)");
         std::smatch match;
         return std::regex_search(info, match, state) ? static_cast<int>(std::stod(match[1].str())) : -1;
