@@ -116,16 +116,32 @@ bool HeadlessCompositor::startSway()
     if (sway.isEmpty())
         return fail("sway is not installed (scripts/install-deps.sh installs it)");
     const std::string config = m_temp.file("sway.conf");
+    // The output's size is in physical pixels: the logical screen stays `screen` at any scale.
     writeFile(config,
         "xwayland disable\n"
         "output HEADLESS-1 resolution "
-            + std::to_string(m_options.screen.width()) + "x" + std::to_string(m_options.screen.height())
-            + " position 0 0\n" + "focus_follows_mouse no\ndefault_border none\ndefault_floating_border none\n");
+            + std::to_string(m_options.screen.width() * m_options.scale) + "x"
+            + std::to_string(m_options.screen.height() * m_options.scale) + " position 0 0 scale "
+            + std::to_string(m_options.scale) + "\n"
+            + "focus_follows_mouse no\ndefault_border none\ndefault_floating_border none\n"
+            + (m_options.trayBar ? "bar {\n  position top\n  tray_output *\n}\n" : "") + m_options.swayConfig + "\n");
     // sway refuses root: it runs as the unprivileged user, in folders that user owns.
     ::chmod(m_temp.folder().c_str(), 0755);
     ::chmod(config.c_str(), 0644);
     if (::geteuid() == 0 && ::chown(m_runtimeFolder.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
         return fail("the runtime folder could not be given to the unprivileged user");
+    if (m_options.trayBar && m_sessionBusDaemon.state() != QProcess::Running) {
+        // swaybar, as the unprivileged user, and the clients share the bus: any user may connect.
+        const std::string busConfig = m_temp.file("bus.conf");
+        writeFile(busConfig,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <include>/usr/share/dbus-1/session.conf</include>\n"
+            "  <policy context=\"default\"><allow user=\"*\"/></policy>\n</busconfig>\n");
+        ::chmod(busConfig.c_str(), 0644);
+        if (!startBus(m_sessionBusDaemon, busConfig, m_sessionBus, true))
+            return false;
+    }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_temp.folder()));
@@ -133,6 +149,8 @@ bool HeadlessCompositor::startSway()
     environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    if (!m_sessionBus.empty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromStdString(m_sessionBus));
     m_compositor.setProcessEnvironment(environment);
     if (::geteuid() == 0) {
         const QString id = QString::number(kUnprivilegedId);
@@ -161,11 +179,20 @@ bool HeadlessCompositor::startSway()
     return true;
 }
 
-bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std::string& address)
+bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std::string& address, bool unprivileged)
 {
-    bus.start(QStringLiteral("dbus-daemon"),
-        { QString::fromStdString("--config-file=" + config), QStringLiteral("--nofork"),
-            QStringLiteral("--print-address=1") });
+    QStringList arguments { QString::fromStdString("--config-file=" + config), QStringLiteral("--nofork"),
+        QStringLiteral("--print-address=1") };
+    if (unprivileged && ::geteuid() == 0) {
+        const QString id = QString::number(kUnprivilegedId);
+        arguments.prepend(QStringLiteral("dbus-daemon"));
+        arguments = QStringList {
+            QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups")
+        } + arguments;
+        bus.start(QStringLiteral("setpriv"), arguments);
+    } else {
+        bus.start(QStringLiteral("dbus-daemon"), arguments);
+    }
     if (!bus.waitForStarted(10000))
         return fail("dbus-daemon did not start (is dbus-daemon installed?)");
     waitFor([&] { return bus.canReadLine() || bus.state() != QProcess::Running; }, std::chrono::seconds(20));

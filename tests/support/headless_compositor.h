@@ -36,6 +36,13 @@ public:
     enum class Kind { Sway, KWin, GnomeShell };
     struct Options {
         QSize screen { 1280, 900 };
+        /// sway: the output's scale (2: every logical pixel is two by two on the screen).
+        int scale = 1;
+        /// sway: a bar at the top with a tray, swaybar being the desktop's StatusNotifier host, on
+        /// a private session bus that the clients share.
+        bool trayBar = false;
+        /// sway: more lines of its configuration.
+        std::string swayConfig;
         /// GNOME Shell: extension folders (named by their uuid) installed for the user and enabled.
         std::vector<std::string> gnomeExtensions;
         /// GNOME Shell: extension folders installed for the user but not enabled.
@@ -87,7 +94,7 @@ private:
     bool startSway();
     bool startKWin();
     bool startGnomeShell();
-    bool startBus(QProcess& bus, const std::string& config, std::string& address);
+    bool startBus(QProcess& bus, const std::string& config, std::string& address, bool unprivileged = false);
     bool startSessionBus();
     void stopCompositor();
     bool waitForSocket(const std::string& name);
