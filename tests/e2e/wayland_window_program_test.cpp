@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -47,25 +48,41 @@ public:
     {
     }
 
-    /// The window's rectangles on the screen, as sway's tree holds them (main window, dialogs);
-    /// with `focusedOnly` only the one with the keyboard focus.
-    std::vector<QRect> windows(const QString& title = {}, bool focusedOnly = false) const
+    /// The program's windows in sway's tree (main window, dialogs), with `title` where given.
+    std::vector<QJsonObject> nodes(const QString& title = {}) const
     {
-        std::vector<QRect> found;
+        std::vector<QJsonObject> found;
         std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
             if (node.value(QStringLiteral("app_id")).toString() == QStringLiteral("com.orvane.VexaConfig")
-                && (title.isEmpty() || node.value(QStringLiteral("name")).toString() == title)
-                && (!focusedOnly || node.value(QStringLiteral("focused")).toBool())) {
-                const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
-                found.emplace_back(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
-                    r.value(QStringLiteral("width")).toInt(), r.value(QStringLiteral("height")).toInt());
-            }
+                && (title.isEmpty() || node.value(QStringLiteral("name")).toString() == title))
+                found.push_back(node);
             for (const char* children : { "nodes", "floating_nodes" })
                 for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
                     walk(child.toObject());
         };
         walk(QJsonDocument::fromJson(QByteArray::fromStdString(m_sway.swaymsg("-t get_tree"))).object());
         return found;
+    }
+    /// The window's rectangles on the screen, as sway's tree holds them (main window, dialogs);
+    /// with `focusedOnly` only the one with the keyboard focus.
+    std::vector<QRect> windows(const QString& title = {}, bool focusedOnly = false) const
+    {
+        std::vector<QRect> found;
+        for (const QJsonObject& node : nodes(title)) {
+            if (focusedOnly && !node.value(QStringLiteral("focused")).toBool())
+                continue;
+            const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
+            found.emplace_back(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                r.value(QStringLiteral("width")).toInt(), r.value(QStringLiteral("height")).toInt());
+        }
+        return found;
+    }
+    /// Whether the main window has the keyboard focus / is marked as asking for attention.
+    bool inFront() const { return !windows(QStringLiteral("Vexa_Driver_Config"), true).empty(); }
+    bool urgent() const
+    {
+        const std::vector<QJsonObject> main = nodes(QStringLiteral("Vexa_Driver_Config"));
+        return !main.empty() && main.front().value(QStringLiteral("urgent")).toBool();
     }
     QPoint origin() const
     {
@@ -531,6 +548,72 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     if (shown.size() == plainTitle.size()) {
         EXPECT_GT(test::meanDifference(shown, plainTitle, shown.rect()), 2.0)
             << "the @2x picture must differ from the plain one blown up";
+    }
+}
+
+/// Starts vexa-config again with the program's environment, as the menu of applications does; its
+/// exit status, or -1 when it did not end within 30 s.
+int startAgain(const ProgramSession& session)
+{
+    QProcess second;
+    second.setProcessEnvironment(session.environment());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QString::fromStdString(ProgramSession::programFolder() + "vexa-config"), {});
+    if (!second.waitForFinished(30000)) {
+        second.kill();
+        second.waitForFinished(5000);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfItsOwnAndSwayBringsItBack)
+{
+    // sway gives a window that asks with a valid token what its setting focus_on_window_activation
+    // says: the attention mark by default, the focus when set to "focus".
+    ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
+    HeadlessCompositor::Options options;
+    options.trayBar = true;
+    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, options);
+    ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    ProgramSession session(nativeOn(sway));
+    session.seedConfigValue("Setting", "TrayEnabled", "1");
+    ASSERT_TRUE(session.start()) << session.describe();
+    NativeWindow window(sway);
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    sway.startClient(QString::fromStdString(ProgramSession::programFolder() + "../tests/e2e/named_window"),
+        { QStringLiteral("org.example.Other"), QStringLiteral("other") });
+    // Focused once (which clears an attention mark), then behind the other window.
+    auto behindTheOther = [&] {
+        sway.swaymsg("'[app_id=\"com.orvane.VexaConfig\"] focus'");
+        sway.swaymsg("'[app_id=\"org.example.Other\"] focus'");
+        return ProgramSession::waitFor([&] { return window.shown() && !window.inFront() && !window.urgent(); });
+    };
+
+    struct Case {
+        const char* where;
+        const char* setting; // sway's focus_on_window_activation
+        std::function<bool()> putAway; // true once the window is out of the user's sight
+        std::function<bool()> broughtBack;
+    };
+    const Case cases[] = {
+        { "behind another window, sway's default", "urgent", behindTheOther, [&] { return window.urgent(); } },
+        { "behind another window, the focus given", "focus", behindTheOther, [&] { return window.inFront(); } },
+        { "hidden in the tray", "urgent",
+            [&] {
+                sway.swaymsg("'[app_id=\"com.orvane.VexaConfig\"] kill'");
+                return ProgramSession::waitFor([&] { return !window.shown(); });
+            },
+            [&] { return window.inFront(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        sway.swaymsg(std::string("focus_on_window_activation ") + c.setting);
+        ASSERT_TRUE(c.putAway()) << sway.swaymsg("-t get_tree");
+        EXPECT_EQ(startAgain(session), 0);
+        EXPECT_TRUE(ProgramSession::waitFor(c.broughtBack))
+            << window.saveScreen("second-start") << "; " << session.programState() << sway.swaymsg("-t get_tree");
+        EXPECT_TRUE(session.running());
     }
 }
 
