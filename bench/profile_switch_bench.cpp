@@ -4,27 +4,39 @@
 // keyboard service (the profile made current in both copies, its lighting sent, its keys
 // compiled, config.ini saved and the key frame sent), against the push of the same profile
 // alone. A second line holds the switch against its budget of 100 ms. The same is measured with
-// a real Wayland compositor (headless sway) telling the window in front through its window list:
-// from the focus command to the last frame sent.
+// each Wayland desktop telling the window in front, on its headless compositor: sway through its
+// window list, KWin through the program's script, GNOME Shell through the program's extension;
+// from the desktop's own request to bring a window to the front to the last frame sent.
 #include "core/config/config_store.h"
 #include "core/config/ini_file.h"
 #include "core/config/key_codes.h"
 #include "core/config/utf16_text.h"
 #include "core/macros/macro_file.h"
+#include "platform/gnome_focus_source.h"
+#include "platform/kwin_focus_source.h"
 #include "platform/wlroots_focus_source.h"
 #include "support/headless_compositor.h"
 #include "support/ratio_report.h"
 #include "support/running_service.h"
+#include "support/temp_dir.h"
 #include "system/device_session.h"
 #include "ui/profile_follower.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -149,24 +161,66 @@ void BM_PushProfileAlone(benchmark::State& state)
 }
 BENCHMARK(BM_PushProfileAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-/// The same switch with sway telling the window in front: from `swaymsg focus` (its process start
-/// included) to the last frame of the new profile sent.
-void BM_SwitchOnSwayFocusChange(benchmark::State& state)
+/// The session bus of the KWin and GNOME Shell rows: a private one, started once, on which both
+/// desktops run in turn (this process reaches one session bus in its life).
+class PrivateSessionBus {
+public:
+    PrivateSessionBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1") });
+        if (!m_daemon.waitForStarted(10000) || !waitFor([&] { return m_daemon.canReadLine(); }, 20000))
+            return;
+        m_address = m_daemon.readLine().trimmed().toStdString();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(m_address));
+    }
+    ~PrivateSessionBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(10000);
+    }
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+    /// Empty when dbus-daemon could not start.
+    const std::string& address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    std::string m_address;
+};
+
+PrivateSessionBus* privateBus = nullptr;
+
+/// Starts the compositor and two windows on it, "game" and "editor" (their app ids); false,
+/// with the benchmark skipped, when either cannot.
+bool startDesktop(benchmark::State& state, test::HeadlessCompositor& desktop, const char* name,
+    const std::function<bool()>& bothListed)
 {
-    test::HeadlessCompositor sway(test::HeadlessCompositor::Kind::Sway);
-    if (!sway.start()) {
-        state.SkipWithError(("sway cannot run here: " + sway.why()).c_str());
-        return;
+    if (!desktop.start()) {
+        state.SkipWithError((std::string(name) + " cannot run here: " + desktop.why()).c_str());
+        return false;
     }
     for (const char* appId : { "game", "editor" })
-        sway.startClient(QStringLiteral(VEXA_NAMED_WINDOW), { QString::fromLatin1(appId), QString::fromLatin1(appId) });
-    if (!waitFor([&] {
-            const std::string tree = sway.swaymsg("-t get_tree");
-            return tree.find("\"game\"") != std::string::npos && tree.find("\"editor\"") != std::string::npos;
-        })) {
-        state.SkipWithError("the two windows did not show on sway");
-        return;
+        desktop.startClient(
+            QStringLiteral(VEXA_NAMED_WINDOW), { QString::fromLatin1(appId), QString::fromLatin1(appId) });
+    if (!waitFor(bothListed)) {
+        state.SkipWithError((std::string("the two windows did not show on ") + name).c_str());
+        return false;
     }
+    return true;
+}
+
+/// Asks the desktop to bring the window of an app id to the front; `timed` while the benchmark's
+/// clock runs (so that a preparation that is no part of the request can pause it).
+using BringToFront = std::function<void(const char* appId, bool timed)>;
+
+/// The switch with a desktop telling the window in front through `focus`: `bringToFront` asks the
+/// desktop to bring "game" or "editor" to the front; each iteration is timed from that request to
+/// the last frame of the new profile sent.
+void measureDesktopSwitches(
+    benchmark::State& state, FocusSource& focus, const char* desktop, const BringToFront& bringToFront)
+{
     Fixture fixture;
     RunningService service(fixture.folder + "runtime");
     DeviceSession session(fixture.dataFolder, nullptr);
@@ -174,34 +228,31 @@ void BM_SwitchOnSwayFocusChange(benchmark::State& state)
         state.SkipWithError("the keyboard service did not take the first push");
         return;
     }
-    for (const auto& [name, value] : sway.clientEnvironment())
-        qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
-    std::unique_ptr<WlrootsFocusSource> focus = WlrootsFocusSource::connect();
-    if (!focus) {
-        state.SkipWithError("sway offers no window list");
-        return;
-    }
     ProfileFollower follower(session, fixture.dataFolder, [] { return SwitchBlocker::None; });
     follower.start();
-    QObject::connect(focus.get(), &FocusSource::activeWindowChanged, &follower, &ProfileFollower::onActiveWindow);
+    QObject::connect(&focus, &FocusSource::activeWindowChanged, &follower, &ProfileFollower::onActiveWindow);
     int switches = 0;
     QObject::connect(&follower, &ProfileFollower::profileChanged, [&] { ++switches; });
-    // The editor in front first (profile 1 current), so that each focus command changes the front.
-    sway.swaymsg("'[app_id=editor] focus'");
+    // The editor in front first (profile 1 current), so that each request changes the front.
+    bringToFront("editor", false);
     if (!waitFor([&] {
-            const ActiveWindow& front = focus->activeWindow();
+            const ActiveWindow& front = focus.activeWindow();
             return !front.identities.empty() && front.identities.front() == "editor";
         })) {
-        state.SkipWithError("sway did not bring the editor to the front");
+        std::string front;
+        for (const std::string& name : focus.activeWindow().identities)
+            front += " " + name;
+        state.SkipWithError(
+            (std::string(desktop) + " did not bring the editor to the front; in front:" + front).c_str());
         return;
     }
     bool toGame = true;
     for (auto _ : state) {
         const int before = switches;
-        sway.swaymsg(std::string("'[app_id=") + (toGame ? "game" : "editor") + "] focus'");
+        bringToFront(toGame ? "game" : "editor", true);
         if (!waitFor([&] { return switches > before; }, 5000)) {
-            state.SkipWithError(("the profile did not follow sway's focus after " + std::to_string(switches)
-                + " switches; profile " + std::to_string(session.workingConfig().Profile))
+            state.SkipWithError(("the profile did not follow " + std::string(desktop) + "'s focus after "
+                + std::to_string(switches) + " switches; profile " + std::to_string(session.workingConfig().Profile))
                                     .c_str());
             break;
         }
@@ -209,7 +260,130 @@ void BM_SwitchOnSwayFocusChange(benchmark::State& state)
     }
     session.shutdown();
 }
+
+/// The same switch with sway telling the window in front: from `swaymsg focus` (its process start
+/// included) to the last frame of the new profile sent.
+void BM_SwitchOnSwayFocusChange(benchmark::State& state)
+{
+    test::HeadlessCompositor sway(test::HeadlessCompositor::Kind::Sway);
+    if (!startDesktop(state, sway, "sway", [&] {
+            const std::string tree = sway.swaymsg("-t get_tree");
+            return tree.find("\"game\"") != std::string::npos && tree.find("\"editor\"") != std::string::npos;
+        }))
+        return;
+    for (const auto& [name, value] : sway.clientEnvironment())
+        qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
+    std::unique_ptr<WlrootsFocusSource> focus = WlrootsFocusSource::connect();
+    if (!focus) {
+        state.SkipWithError("sway offers no window list");
+        return;
+    }
+    measureDesktopSwitches(state, *focus, "sway",
+        [&](const char* appId, bool) { sway.swaymsg(std::string("'[app_id=") + appId + "] focus'"); });
+}
 BENCHMARK(BM_SwitchOnSwayFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+/// The same switch with KWin telling the window in front through the program's script: from the
+/// run of a one-shot KWin script that activates the window (KWin's own means; loading and
+/// unloading it are not timed) to the last frame of the new profile sent.
+void BM_SwitchOnKWinFocusChange(benchmark::State& state)
+{
+    if (privateBus->address().empty()) {
+        state.SkipWithError("dbus-daemon did not start");
+        return;
+    }
+    test::HeadlessCompositor::Options options;
+    options.sessionBus = privateBus->address();
+    test::HeadlessCompositor kwin(test::HeadlessCompositor::Kind::KWin, options);
+    const test::TempDir scripts;
+    const std::string windows = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
+    for (const char* appId : { "game", "editor" })
+        test::writeFile(scripts.file(appId),
+            "for (const w of " + windows + ") if (String(w.desktopFileName) === '" + appId
+                + "') { if (workspace.activeWindow !== undefined) workspace.activeWindow = w; else "
+                  "workspace.activeClient = w; }");
+    test::writeFile(scripts.file("list"),
+        "print('listed ' + " + windows + ".map(w => String(w.desktopFileName)).sort().join(','));");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto scripting = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+            QStringLiteral("org.kde.kwin.Scripting"), method);
+        call.setArguments(arguments);
+        return bus.call(call, QDBus::Block, 10000);
+    };
+    // Each script has a name of its own and stays loaded until the end: KWin numbers a script by
+    // how many it holds, and one dropped meanwhile would give the next script a number in use.
+    // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5 at /<id>: the run goes to both.
+    int loads = 0;
+    auto runScript = [&](const std::string& file, bool timed) {
+        if (timed)
+            state.PauseTiming();
+        const QDBusReply<int> id = scripting(QStringLiteral("loadScript"),
+            { QString::fromStdString(file), QStringLiteral("vexa-bench-%1").arg(++loads) });
+        if (timed)
+            state.ResumeTiming();
+        for (const QString& path : { QStringLiteral("/Scripting/Script%1"), QStringLiteral("/%1") })
+            bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path.arg(id.value()),
+                QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")));
+    };
+    if (!startDesktop(state, kwin, "KWin", [&] {
+            runScript(scripts.file("list"), false);
+            return waitFor([&] { return kwin.hasPrinted("listed editor,game"); }, 2000);
+        }))
+        return;
+    if (!KWinFocusSource::isAvailable()) {
+        state.SkipWithError("KWin is not on the session bus");
+        return;
+    }
+    KWinFocusSource focus;
+    if (!waitFor([&] { return focus.isWorking(); })) {
+        state.SkipWithError(("KWin did not load the focus script: " + focus.problem().toStdString()).c_str());
+        return;
+    }
+    measureDesktopSwitches(
+        state, focus, "KWin", [&](const char* appId, bool timed) { runScript(scripts.file(appId), timed); });
+    for (int load = 1; load <= loads; ++load)
+        scripting(QStringLiteral("unloadScript"), { QStringLiteral("vexa-bench-%1").arg(load) });
+}
+BENCHMARK(BM_SwitchOnKWinFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+/// The same switch with GNOME Shell telling the window in front through the program's extension:
+/// from the D-Bus request to the test's own extension, which activates the window as a click
+/// does, to the last frame of the new profile sent.
+void BM_SwitchOnGnomeShellFocusChange(benchmark::State& state)
+{
+    if (privateBus->address().empty()) {
+        state.SkipWithError("dbus-daemon did not start");
+        return;
+    }
+    test::HeadlessCompositor::Options options;
+    options.sessionBus = privateBus->address();
+    options.gnomeExtensions = { VEXA_SOURCE_DIR "/extensions/gnome-shell/vexa-focus@orvane.com",
+        VEXA_SOURCE_DIR "/tests/e2e/gnome/vexa-test-activate@tests.orvane.com" };
+    test::HeadlessCompositor gnome(test::HeadlessCompositor::Kind::GnomeShell, options);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto testCall = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.orvane.VexaConfig.Test"),
+            QStringLiteral("/com/orvane/VexaConfig/Test"), QStringLiteral("com.orvane.VexaConfig.Test"), method);
+        call.setArguments(arguments);
+        return call;
+    };
+    if (!startDesktop(state, gnome, "GNOME Shell", [&] {
+            const QDBusReply<QStringList> windows = bus.call(testCall(QStringLiteral("Windows"), {}));
+            return windows.isValid() && windows.value().contains(QStringLiteral("game"))
+                && windows.value().contains(QStringLiteral("editor"));
+        }))
+        return;
+    GnomeFocusSource focus(nullptr);
+    if (!waitFor([&] { return focus.isWorking(); })) {
+        state.SkipWithError(("the GNOME Shell extension does not run: " + focus.problem().toStdString()).c_str());
+        return;
+    }
+    measureDesktopSwitches(state, focus, "GNOME Shell", [&](const char* appId, bool) {
+        bus.asyncCall(testCall(QStringLiteral("Activate"), { QString::fromLatin1(appId) }));
+    });
+}
+BENCHMARK(BM_SwitchOnGnomeShellFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 /// The budget a switch has: 100 ms from the focus change.
 void BM_SwitchBudget(benchmark::State& state)
@@ -224,13 +398,23 @@ BENCHMARK(BM_SwitchBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return vexa::bench::runAndPrintRatios(argc, argv,
-        { { "profile switch on focus change, vs push", "BM_SwitchOnFocusChange/min_time:1.000/real_time",
-              "BM_PushProfileAlone/min_time:1.000/real_time", 1.5 },
-            { "profile switch on focus change, vs 100 ms", "BM_SwitchOnFocusChange/min_time:1.000/real_time",
-                "BM_SwitchBudget/iterations:1/manual_time", 1.0 },
-            { "profile switch on sway's focus change, vs push", "BM_SwitchOnSwayFocusChange/min_time:1.000/real_time",
-                "BM_PushProfileAlone/min_time:1.000/real_time", 8.0 },
-            { "profile switch on sway's focus change, vs 100 ms", "BM_SwitchOnSwayFocusChange/min_time:1.000/real_time",
-                "BM_SwitchBudget/iterations:1/manual_time", 1.0 } });
+    PrivateSessionBus bus;
+    privateBus = &bus;
+    const char* push = "BM_PushProfileAlone/min_time:1.000/real_time";
+    const char* budget = "BM_SwitchBudget/iterations:1/manual_time";
+    std::vector<bench::Ratio> ratios {
+        { "profile switch on focus change, vs push", "BM_SwitchOnFocusChange/min_time:1.000/real_time", push, 1.5 },
+        { "profile switch on focus change, vs 100 ms", "BM_SwitchOnFocusChange/min_time:1.000/real_time", budget, 1.0 },
+    };
+    // Each desktop's row against the push alone holds what the desktop adds (its request, its
+    // report, the source's batch); its row against 100 ms holds the budget.
+    for (const auto& [desktop, name] :
+        { std::pair { "sway", "Sway" }, std::pair { "KWin", "KWin" }, std::pair { "GNOME Shell", "GnomeShell" } }) {
+        const std::string measured = std::string("BM_SwitchOn") + name + "FocusChange/min_time:1.000/real_time";
+        ratios.push_back(
+            { std::string("profile switch on ") + desktop + "'s focus change, vs push", measured, push, 8.0 });
+        ratios.push_back(
+            { std::string("profile switch on ") + desktop + "'s focus change, vs 100 ms", measured, budget, 1.0 });
+    }
+    return vexa::bench::runAndPrintRatios(argc, argv, ratios);
 }

@@ -212,6 +212,10 @@ Do you want to replace it?</source>
         <source>The window in front is known through %1.</source>
         <translation>通过%1得知最前面的窗口。</translation>
     </message>
+    <message>
+        <source>&amp;Why the profile does not follow the window in front…</source>
+        <translation>配置文件为何不跟随最前面的窗口(&amp;W)…</translation>
+    </message>
 </context>
 <context>
     <name>vexa::ProfileTray</name>

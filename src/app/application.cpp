@@ -1,14 +1,15 @@
 #include "app/application.h"
 
-#include "ui/main_window.h"
-#include "platform/queued_before_input.h"
 #include "app/command_line.h"
 #include "core/config/data_folders.h"
+#include "platform/activation_token.h"
+#include "platform/dark_look.h"
+#include "platform/queued_before_input.h"
+#include "platform/translations.h"
 #include "system/log_categories.h"
 #include "system/show_request.h"
 #include "system/single_instance.h"
-#include "platform/dark_look.h"
-#include "platform/translations.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -107,6 +108,18 @@ QString lockFailureText(const std::string& failure)
         .arg(QString::fromStdString(failure));
 }
 
+/// What this start passes on to the running copy: the activation token it was started with, or
+/// else one of its own from the Wayland compositor (started from a terminal, say): a Wayland
+/// compositor lets a window come to the front only with one.
+ShowRequest showRequestToPassOn()
+{
+    ShowRequest request = showRequestFromEnvironment();
+    if (request.activationToken.isEmpty())
+        request.activationToken
+            = requestActivationToken(QStringLiteral(VEXA_APPLICATION_ID), std::chrono::milliseconds(2000));
+    return request;
+}
+
 } // namespace
 
 QString Application::ProgramFolder()
@@ -131,7 +144,7 @@ int Application::initialize(int& argc, char** argv)
         break;
     case SingleInstanceLock::Status::HeldByAnotherCopy:
         // The running copy shows its window, also when it is hidden in the tray.
-        if (!requestShow(RuntimeFolder(), showRequestFromEnvironment(), std::chrono::seconds(5)))
+        if (!requestShow(RuntimeFolder(), showRequestToPassOn(), std::chrono::seconds(5)))
             tellUser(argc, argv, [] {
                 return QCoreApplication::translate("Application",
                     "The Vexa keyboard configurator is running already but did not answer the request to show "

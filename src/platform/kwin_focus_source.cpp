@@ -31,6 +31,17 @@ const QString kReceiverInterface = QStringLiteral("com.orvane.VexaConfig.KWinFoc
 const QString kPluginName = QStringLiteral("vexa-config-focus");
 /// A call to KWin that takes longer than this finds it stuck; the program does not wait on it.
 constexpr int kCallTimeoutMs = 3000;
+/// KWin takes its bus name before its scripting is there: a load that finds no scripting yet is
+/// tried again every so often, for this long after KWin came.
+constexpr int kScriptingWaitMs = 30000;
+constexpr int kScriptingRetryMs = 200;
+
+/// Whether `error` says KWin's scripting is not there yet (KWin still starting).
+bool scriptingNotThereYet(const QDBusError& error)
+{
+    return error.type() == QDBusError::UnknownObject || error.type() == QDBusError::UnknownInterface
+        || error.type() == QDBusError::UnknownMethod;
+}
 
 QDBusMessage scriptingCall(const QString& method, const QVariantList& arguments)
 {
@@ -71,6 +82,9 @@ KWinFocusSource::KWinFocusSource(QObject* parent)
     m_batch.setSingleShot(true);
     m_batch.setInterval(0);
     connect(&m_batch, &QTimer::timeout, this, &KWinFocusSource::endBatch);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kScriptingRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &KWinFocusSource::loadScript);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(kReceiverPath, kReceiverInterface, this, QDBusConnection::ExportScriptableSlots)) {
         setProblem(tr("KWin cannot report the window in front to this program: %1").arg(bus.lastError().message()));
@@ -79,15 +93,18 @@ KWinFocusSource::KWinFocusSource(QObject* parent)
     m_kwinWatcher = new QDBusServiceWatcher(kKWinService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_kwinWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         qCInfo(lcDesktop, "KWin is back on the bus: its focus script is loaded again");
+        m_kwinCame.start();
         loadScript();
     });
     connect(m_kwinWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        m_retry.stop();
         m_loaded = false;
         m_windows.clear();
         m_activeId.clear();
         m_tracker.clear();
         setProblem(tr("KWin has left the session; the profile follows the application again once it is back."));
     });
+    m_kwinCame.start();
     loadScript();
 }
 
@@ -132,14 +149,21 @@ void KWinFocusSource::loadScript()
         return;
     }
     // A copy left by a run that ended without unloading it would report to a connection that is gone.
-    scriptingCall(QStringLiteral("unloadScript"), { kPluginName });
+    const QDBusReply<bool> staleUnloaded = scriptingCall(QStringLiteral("unloadScript"), { kPluginName });
     const QDBusReply<int> id = scriptingCall(QStringLiteral("loadScript"), { m_scriptFile->fileName(), kPluginName });
+    // KWin refuses a second copy of a name until the unloaded one is gone, which it does later.
+    const bool tryAgain = id.isValid() ? id.value() < 0 && staleUnloaded.isValid() && staleUnloaded.value()
+                                       : scriptingNotThereYet(id.error());
+    if (tryAgain && m_kwinCame.elapsed() < kScriptingWaitMs) {
+        m_retry.start();
+        return;
+    }
     if (!id.isValid() || id.value() < 0) {
         setProblem(tr("KWin did not load the script that reports the window in front: %1")
                        .arg(id.isValid() ? tr("it refused it") : id.error().message()));
         return;
     }
-    // KWin 5.27 and 6 keep the loaded script at /Scripting/Script<id>; older ones at /<id>.
+    // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5 at /<id>.
     QDBusMessage run
         = QDBusMessage::createMethodCall(kKWinService, QStringLiteral("/Scripting/Script%1").arg(id.value()),
             QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));

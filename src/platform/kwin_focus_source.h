@@ -3,6 +3,7 @@
 #include "core/desktop/front_window_tracker.h"
 #include "platform/focus_source.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -51,6 +52,8 @@ private:
     std::string m_activeId;
     FrontWindowTracker m_tracker;
     QTimer m_batch; // the calls KWin makes in a row are one batch
+    QTimer m_retry; // the next try while KWin's scripting is not there yet
+    QElapsedTimer m_kwinCame; // since KWin came on the bus
 };
 
 } // namespace vexa

@@ -146,18 +146,31 @@ void ProfileSwitcher::addFocusOffer(QMenu& menu)
 {
     // GNOME Shell tells the window in front only through the program's extension.
     auto* gnome = qobject_cast<GnomeFocusSource*>(m_focus.get());
-    if (!gnome || gnome->extensionState() != GnomeFocusSource::ExtensionState::Disabled)
+    if (!gnome)
         return;
-    connect(
-        menu.addAction(tr("&Follow the window in front (turn on the GNOME Shell extension)")), &QAction::triggered,
-        this,
-        [this, gnome] {
-            const QString problem = gnome->enableExtension();
-            if (!problem.isEmpty())
-                Q_EMIT messageForUser(problem);
-            showBinding();
-        },
-        Qt::QueuedConnection);
+    switch (gnome->extensionState()) {
+    case GnomeFocusSource::ExtensionState::Running:
+        return;
+    case GnomeFocusSource::ExtensionState::Disabled:
+        connect(
+            menu.addAction(tr("&Follow the window in front (turn on the GNOME Shell extension)")), &QAction::triggered,
+            this,
+            [this, gnome] {
+                const QString problem = gnome->enableExtension();
+                if (!problem.isEmpty())
+                    Q_EMIT messageForUser(problem);
+                showBinding();
+            },
+            Qt::QueuedConnection);
+        break;
+    case GnomeFocusSource::ExtensionState::NeedsLogin:
+    case GnomeFocusSource::ExtensionState::NotInstalled:
+        // Nothing the program can do at once: the entry says why and what will.
+        connect(
+            menu.addAction(tr("&Why the profile does not follow the window in front…")), &QAction::triggered, this,
+            [this, gnome] { Q_EMIT messageForUser(gnome->problem()); }, Qt::QueuedConnection);
+        break;
+    }
     menu.addSeparator();
 }
 

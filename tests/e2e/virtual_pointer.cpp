@@ -3,6 +3,7 @@
 // then one command a line on standard input, each answered "ok" once the compositor has it:
 //   move X Y     the pointer to X, Y of the output
 //   down / up    the left button pressed / released
+//   rdown / rup  the right button pressed / released
 //   wheel N      N notches of the vertical wheel
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -65,9 +66,9 @@ int main(int argc, char** argv)
         int notches = 0;
         if (std::sscanf(line.c_str(), "move %u %u", &x, &y) == 2) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), x, y, width, height);
-        } else if (line == "down" || line == "up") {
-            zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT,
-                line == "down" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (line == "down" || line == "up" || line == "rdown" || line == "rup") {
+            zwlr_virtual_pointer_v1_button(pointer, now(), line[0] == 'r' ? BTN_RIGHT : BTN_LEFT,
+                line == "down" || line == "rdown" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         } else if (std::sscanf(line.c_str(), "wheel %d", &notches) == 1) {
             zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
             zwlr_virtual_pointer_v1_axis_discrete(

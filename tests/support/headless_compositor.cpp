@@ -20,6 +20,17 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
     return QTest::qWaitFor(condition, static_cast<int>(deadline.count()));
 }
 
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 } // namespace
 
 HeadlessCompositor::HeadlessCompositor(Kind kind)
@@ -43,15 +54,8 @@ HeadlessCompositor::~HeadlessCompositor()
         client->kill();
         client->waitForFinished(5000);
     }
-    for (QProcess* process : { &m_compositor, &m_sessionBusDaemon, &m_systemBusDaemon }) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    for (QProcess* process : { &m_compositor, &m_sessionBusDaemon, &m_systemBusDaemon })
+        stop(*process);
 }
 
 bool HeadlessCompositor::fail(const std::string& why)
@@ -82,6 +86,18 @@ bool HeadlessCompositor::start()
     return running;
 }
 
+bool HeadlessCompositor::restart()
+{
+    for (auto& client : m_clients) {
+        client->kill();
+        client->waitForFinished(5000);
+    }
+    m_clients.clear();
+    stop(m_compositor);
+    m_why.clear();
+    return start();
+}
+
 bool HeadlessCompositor::waitForSocket(const std::string& name)
 {
     const std::string socket = m_runtimeFolder + name;
@@ -100,16 +116,32 @@ bool HeadlessCompositor::startSway()
     if (sway.isEmpty())
         return fail("sway is not installed (scripts/install-deps.sh installs it)");
     const std::string config = m_temp.file("sway.conf");
+    // The output's size is in physical pixels: the logical screen stays `screen` at any scale.
     writeFile(config,
         "xwayland disable\n"
         "output HEADLESS-1 resolution "
-            + std::to_string(m_options.screen.width()) + "x" + std::to_string(m_options.screen.height())
-            + " position 0 0\n" + "focus_follows_mouse no\ndefault_border none\ndefault_floating_border none\n");
+            + std::to_string(m_options.screen.width() * m_options.scale) + "x"
+            + std::to_string(m_options.screen.height() * m_options.scale) + " position 0 0 scale "
+            + std::to_string(m_options.scale) + "\n"
+            + "focus_follows_mouse no\ndefault_border none\ndefault_floating_border none\n"
+            + (m_options.trayBar ? "bar {\n  position top\n  tray_output *\n}\n" : "") + m_options.swayConfig + "\n");
     // sway refuses root: it runs as the unprivileged user, in folders that user owns.
     ::chmod(m_temp.folder().c_str(), 0755);
     ::chmod(config.c_str(), 0644);
     if (::geteuid() == 0 && ::chown(m_runtimeFolder.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
         return fail("the runtime folder could not be given to the unprivileged user");
+    if (m_options.trayBar && m_sessionBusDaemon.state() != QProcess::Running) {
+        // swaybar, as the unprivileged user, and the clients share the bus: any user may connect.
+        const std::string busConfig = m_temp.file("bus.conf");
+        writeFile(busConfig,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <include>/usr/share/dbus-1/session.conf</include>\n"
+            "  <policy context=\"default\"><allow user=\"*\"/></policy>\n</busconfig>\n");
+        ::chmod(busConfig.c_str(), 0644);
+        if (!startBus(m_sessionBusDaemon, busConfig, m_sessionBus, true))
+            return false;
+    }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_temp.folder()));
@@ -117,6 +149,8 @@ bool HeadlessCompositor::startSway()
     environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    if (!m_sessionBus.empty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromStdString(m_sessionBus));
     m_compositor.setProcessEnvironment(environment);
     if (::geteuid() == 0) {
         const QString id = QString::number(kUnprivilegedId);
@@ -145,11 +179,20 @@ bool HeadlessCompositor::startSway()
     return true;
 }
 
-bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std::string& address)
+bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std::string& address, bool unprivileged)
 {
-    bus.start(QStringLiteral("dbus-daemon"),
-        { QString::fromStdString("--config-file=" + config), QStringLiteral("--nofork"),
-            QStringLiteral("--print-address=1") });
+    QStringList arguments { QString::fromStdString("--config-file=" + config), QStringLiteral("--nofork"),
+        QStringLiteral("--print-address=1") };
+    if (unprivileged && ::geteuid() == 0) {
+        const QString id = QString::number(kUnprivilegedId);
+        arguments.prepend(QStringLiteral("dbus-daemon"));
+        arguments = QStringList {
+            QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups")
+        } + arguments;
+        bus.start(QStringLiteral("setpriv"), arguments);
+    } else {
+        bus.start(QStringLiteral("dbus-daemon"), arguments);
+    }
     if (!bus.waitForStarted(10000))
         return fail("dbus-daemon did not start (is dbus-daemon installed?)");
     waitFor([&] { return bus.canReadLine() || bus.state() != QProcess::Running; }, std::chrono::seconds(20));
@@ -157,6 +200,17 @@ bool HeadlessCompositor::startBus(QProcess& bus, const std::string& config, std:
     if (address.empty())
         return fail("dbus-daemon gave no address");
     return true;
+}
+
+bool HeadlessCompositor::startSessionBus()
+{
+    if (!m_options.sessionBus.empty()) {
+        m_sessionBus = m_options.sessionBus;
+        return true;
+    }
+    if (m_sessionBusDaemon.state() == QProcess::Running)
+        return true; // a restart keeps the bus
+    return startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus);
 }
 
 bool HeadlessCompositor::startKWin()
@@ -169,11 +223,11 @@ bool HeadlessCompositor::startKWin()
     std::filesystem::create_directories(folder);
     const std::string copy = folder + "kwin_wayland";
     std::error_code error;
-    std::filesystem::copy_file(installed.toStdString(), copy, error);
+    std::filesystem::copy_file(installed.toStdString(), copy, std::filesystem::copy_options::skip_existing, error);
     if (error)
         return fail("kwin_wayland could not be copied: " + error.message());
     ::chmod(copy.c_str(), 0755);
-    if (!startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus))
+    if (!startSessionBus())
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -212,22 +266,22 @@ bool HeadlessCompositor::startGnomeShell()
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("gnome-shell"));
     if (shell.isEmpty())
         return fail("gnome-shell is not installed (scripts/install-deps.sh installs it)");
-    if (!startBus(m_sessionBusDaemon, "/usr/share/dbus-1/session.conf", m_sessionBus))
+    if (!startSessionBus())
         return false;
     // The stand-in system bus: a second private daemon with the session bus's rules.
-    if (!startBus(m_systemBusDaemon, "/usr/share/dbus-1/session.conf", m_systemBus))
+    if (m_systemBusDaemon.state() != QProcess::Running
+        && !startBus(m_systemBusDaemon, "/usr/share/dbus-1/session.conf", m_systemBus))
         return false;
-    const std::string data = m_temp.folder() + "data/";
     std::string enabled;
     for (const std::string& extension : m_options.gnomeExtensions) {
-        const std::filesystem::path source(extension);
-        const std::string target = data + "gnome-shell/extensions/" + source.filename().string();
-        std::filesystem::create_directories(target);
-        std::error_code error;
-        std::filesystem::copy(source, target, std::filesystem::copy_options::recursive, error);
-        if (error)
-            return fail("the extension " + extension + " could not be installed: " + error.message());
-        enabled += std::string(enabled.empty() ? "" : ", ") + "'" + source.filename().string() + "'";
+        if (!installGnomeExtension(extension))
+            return false;
+        enabled += std::string(enabled.empty() ? "" : ", ") + "'" + std::filesystem::path(extension).filename().string()
+            + "'";
+    }
+    for (const std::string& extension : m_options.gnomeDisabledExtensions) {
+        if (!installGnomeExtension(extension))
+            return false;
     }
     // Extensions are enabled before the shell starts: it reads the list once.
     int status = 0;
@@ -261,6 +315,20 @@ bool HeadlessCompositor::startGnomeShell()
             },
             kStartDeadline))
         return fail("GNOME Shell did not come up on its session bus");
+    return true;
+}
+
+bool HeadlessCompositor::installGnomeExtension(const std::string& folder)
+{
+    const std::filesystem::path source(folder);
+    const std::string target = m_temp.folder() + "data/gnome-shell/extensions/" + source.filename().string();
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    if (!error)
+        std::filesystem::copy(source, target,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return fail("the extension " + folder + " could not be installed: " + error.message());
     return true;
 }
 

@@ -36,8 +36,20 @@ public:
     enum class Kind { Sway, KWin, GnomeShell };
     struct Options {
         QSize screen { 1280, 900 };
+        /// sway: the output's scale (2: every logical pixel is two by two on the screen).
+        int scale = 1;
+        /// sway: a bar at the top with a tray, swaybar being the desktop's StatusNotifier host, on
+        /// a private session bus that the clients share.
+        bool trayBar = false;
+        /// sway: more lines of its configuration.
+        std::string swayConfig;
         /// GNOME Shell: extension folders (named by their uuid) installed for the user and enabled.
         std::vector<std::string> gnomeExtensions;
+        /// GNOME Shell: extension folders installed for the user but not enabled.
+        std::vector<std::string> gnomeDisabledExtensions;
+        /// KWin and GNOME Shell: the address of a private session bus the caller keeps, instead of
+        /// one of the compositor's own (a process reaches one session bus in its life).
+        std::string sessionBus;
     };
 
     explicit HeadlessCompositor(Kind kind);
@@ -52,6 +64,13 @@ public:
     const std::string& why() const { return m_why; }
     /// How long start() took.
     std::chrono::milliseconds startTime() const { return m_startTime; }
+    /// Ends the compositor and starts it again on the same buses and socket name, as a desktop
+    /// restarts a compositor that ended (KWin: its bus name goes and comes back). Its clients end
+    /// with it. False, with why(), when it does not come back.
+    bool restart();
+    /// GNOME Shell: installs an extension folder for the user while the shell runs, as a package
+    /// installed during a login does; the shell finds it only at its next start.
+    bool installGnomeExtension(const std::string& folder);
 
     /// The variables a client of this compositor needs: WAYLAND_DISPLAY as a full path, and for
     /// KWin and GNOME Shell the private session bus.
@@ -75,7 +94,9 @@ private:
     bool startSway();
     bool startKWin();
     bool startGnomeShell();
-    bool startBus(QProcess& bus, const std::string& config, std::string& address);
+    bool startBus(QProcess& bus, const std::string& config, std::string& address, bool unprivileged = false);
+    bool startSessionBus();
+    void stopCompositor();
     bool waitForSocket(const std::string& name);
     bool fail(const std::string& why);
 
