@@ -65,7 +65,6 @@ private:
     void showCurrentSlot();
     void showBinding();
     void updateTray();
-    std::string configPath() const;
 
     QWidget* m_window;
     MainSkin& m_skin;
