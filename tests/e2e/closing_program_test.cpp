@@ -7,6 +7,7 @@
 #include "e2e/message_text.h"
 
 #include "core/config/safe_file.h"
+#include "support/ended_process.h"
 #include "support/program_session.h"
 
 #include <QStandardPaths>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -285,24 +285,13 @@ TEST(ClosingProgramTest, AConfigTooLargeToReadIsToldAndLeftAsItIs)
     EXPECT_TRUE(readFile(config) == huge) << "config.ini was changed";
 }
 
-/// The id of a process that has ended.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST(ClosingProgramTest, WhatInterruptedSavesLeftIsClearedAtTheNextStart)
 {
     if (!ProgramSession::canRun())
         GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
     ProgramSession session;
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    const std::string gone = std::to_string(endedProcess());
+    const std::string gone = std::to_string(endedProcessId());
     const std::string running = std::to_string(::getpid());
     struct Leftover {
         std::string file;

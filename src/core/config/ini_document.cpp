@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -82,58 +81,6 @@ void appendUtf16Le(std::string& out, std::string_view text)
         out[start + 2 * i] = static_cast<char>(units[i] & 0xFF);
         out[start + 2 * i + 1] = static_cast<char>(units[i] >> 8);
     }
-}
-
-// The error number of a failed write, or 0.
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return 0;
-}
-
-// writev() of many pieces, resumed after partial writes; empty pieces are skipped. The error
-// number of a failed write, or 0.
-int writeParts(int fd, const std::vector<std::string_view>& parts)
-{
-    constexpr size_t kMaxPieces = 512;
-    std::vector<iovec> pending;
-    pending.reserve(kMaxPieces);
-    size_t next = 0;
-    while (next < parts.size() || !pending.empty()) {
-        while (pending.size() < kMaxPieces && next < parts.size()) {
-            const std::string_view part = parts[next++];
-            if (!part.empty())
-                pending.push_back(iovec { const_cast<char*>(part.data()), part.size() });
-        }
-        if (pending.empty())
-            break;
-        const ssize_t put = ::writev(fd, pending.data(), static_cast<int>(pending.size()));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return EIO;
-        size_t done = static_cast<size_t>(put);
-        size_t finished = 0;
-        while (finished < pending.size() && done >= pending[finished].iov_len)
-            done -= pending[finished++].iov_len;
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(finished));
-        if (done > 0) {
-            pending.front().iov_base = static_cast<char*>(pending.front().iov_base) + done;
-            pending.front().iov_len -= done;
-        }
-    }
-    return 0;
 }
 
 } // namespace
@@ -368,7 +315,7 @@ std::string_view IniDocument::endingText(Ending ending)
 int IniDocument::writeTo(int fd) const
 {
     if (m_encoding == Encoding::Utf16Le)
-        return writeAll(fd, bytes());
+        return writeFully(fd, bytes());
     // The lines go out straight from where they are kept, without gathering a copy of the file.
     std::vector<std::string_view> parts;
     if (m_encoding == Encoding::Utf8Bom)
@@ -379,7 +326,7 @@ int IniDocument::writeTo(int fd) const
             parts.push_back(endingText(line.ending));
         }
     }
-    return writeParts(fd, parts);
+    return writeFully(fd, parts);
 }
 
 std::string IniDocument::bytes() const

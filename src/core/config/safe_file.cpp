@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -80,21 +81,6 @@ int fillTemporary(TemporaryFile& temporary, const FileWriter& write, const struc
     return error;
 }
 
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return EIO;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return 0;
-}
-
 bool parseNumber(std::string_view text, long& number)
 {
     if (text.empty())
@@ -150,6 +136,45 @@ std::chrono::system_clock::time_point changeTimeOf(const struct stat& info)
 }
 
 } // namespace
+
+int writeFully(int fd, std::string_view bytes)
+{
+    return writeFully(fd, std::vector<std::string_view> { bytes });
+}
+
+int writeFully(int fd, const std::vector<std::string_view>& parts)
+{
+    constexpr size_t kMaxPieces = 512;
+    std::vector<iovec> pending;
+    pending.reserve(kMaxPieces);
+    size_t next = 0;
+    while (next < parts.size() || !pending.empty()) {
+        while (pending.size() < kMaxPieces && next < parts.size()) {
+            const std::string_view part = parts[next++];
+            if (!part.empty())
+                pending.push_back(iovec { const_cast<char*>(part.data()), part.size() });
+        }
+        if (pending.empty())
+            break;
+        const ssize_t put = ::writev(fd, pending.data(), static_cast<int>(pending.size()));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
+        size_t done = static_cast<size_t>(put);
+        size_t finished = 0;
+        while (finished < pending.size() && done >= pending[finished].iov_len)
+            done -= pending[finished++].iov_len;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(finished));
+        if (done > 0) {
+            pending.front().iov_base = static_cast<char*>(pending.front().iov_base) + done;
+            pending.front().iov_len -= done;
+        }
+    }
+    return 0;
+}
 
 FileError readRegularFile(const std::string& path, std::string& bytes)
 {
@@ -248,8 +273,7 @@ FileError writeNewFile(const std::string& path, std::string_view bytes)
     TemporaryFile temporary = createTemporaryBeside(path);
     if (temporary.fd < 0)
         return FileError::system(temporary.error);
-    int error = fillTemporary(
-        temporary, [bytes](int fd) { return writeAll(fd, bytes); }, nullptr);
+    int error = fillTemporary(temporary, [bytes](int fd) { return writeFully(fd, bytes); }, nullptr);
     // A hard link, unlike a rename, never replaces what another program put there meanwhile.
     if (!error && ::link(temporary.path.c_str(), path.c_str()) != 0)
         error = errno;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexa {
 
@@ -29,6 +30,12 @@ bool isMissingFile(const FileError& error);
 
 /// Writes the contents of a new file into `fd`; returns 0, or the error number of the failure.
 using FileWriter = std::function<int(int fd)>;
+
+/// Writes all of `bytes` to `fd`, going on after partial writes; 0, or the error number of the failure.
+int writeFully(int fd, std::string_view bytes);
+/// The same for the pieces of a file in their order (one gathered write per many pieces; empty
+/// pieces are skipped), so that a large file is written without a copy of it.
+int writeFully(int fd, const std::vector<std::string_view>& parts);
 
 /// Replaces the file at `path` (or creates it) with what `write` writes: a temporary file beside
 /// it is written, flushed to disk and renamed over it, keeping its permissions; a symbolic link is

@@ -1,6 +1,7 @@
 #include "core/config/safe_file.h"
 
 #include "core/config/ini_file.h"
+#include "support/ended_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -27,17 +27,6 @@ void makeSparseFile(const std::string& path, uint64_t size)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
     ::close(fd);
-}
-
-/// The id of a process that has ended.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
 }
 
 void setChangeTime(const std::string& path, system_clock::time_point when)
@@ -149,7 +138,7 @@ TEST(SafeFile, TemporaryFilesOfInterruptedSavesAreRemovedAndNothingElse)
 {
     test::TempDir dir;
     const system_clock::time_point started = system_clock::now();
-    const std::string ended = std::to_string(endedProcess());
+    const std::string ended = std::to_string(test::endedProcessId());
     const std::string self = std::to_string(::getpid());
     const std::string running = std::to_string(::getppid());
     struct Case {
