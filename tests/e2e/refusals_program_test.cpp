@@ -155,6 +155,34 @@ TEST(RefusalsProgramTest, MacroNamesThatCannotNameAFileAreRefusedWithTheRealReas
     EXPECT_EQ(macros, std::vector<std::string> { "demo.ini" });
 }
 
+TEST(RefusalsProgramTest, ANewMacroWhoseFileCannotBeWrittenIsToldAndNotAdded)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    const Entries demo { keyDown('D'), keyUp('D') };
+    session.seedMacro("demo", demo);
+    session.seedFile("Macros/fresh.ini/notes.txt", "a folder where the new macro's file would go");
+    ASSERT_TRUE(session.start()) << session.describe();
+    session.click(rowPoint(nameListRect(), 0)); // "demo" is open in the editor
+    ASSERT_TRUE(session.waitForScreen(eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
+
+    session.click(controlPoint(NameBox));
+    session.keys("ctrl+a BackSpace f r e s h");
+    session.click(controlPoint(AddMacro));
+    const ShownMessage message = waitForMessage(session);
+    ASSERT_TRUE(message.box) << "nothing was told; " << session.describe();
+    EXPECT_NE(message.text.find("Cannot save " + session.dataFolder() + "Macros/fresh.ini: it is not a regular file."),
+        std::string::npos)
+        << message.text;
+    ASSERT_TRUE(answerMessage(session, *message.box, "Return"));
+
+    // No half-made macro: the editor still shows "demo", the library lists it alone.
+    EXPECT_TRUE(session.waitForScreen(eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
+    EXPECT_TRUE(session.waitForScreen(nameListRect(), [](const QImage& list) { return shownRows(list).size() == 1; }));
+    EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/demo.ini", demo));
+}
+
 TEST(RefusalsProgramTest, WithoutABrowserTheWebSiteButtonShowsTheAddress)
 {
     if (!ProgramSession::canRun())
