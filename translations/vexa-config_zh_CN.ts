@@ -70,6 +70,26 @@ Do you want to replace it?</source>
         <source>On this Wayland desktop the recorder cannot hear the keys and clicks you make in other windows: Wayland tells them to no other program, and the input devices they come from are not readable for you. To record, enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules (see vexa-config(1)) and log in again, or run the program in an X11 session.</source>
         <translation>在此 Wayland 桌面上，录制器听不到您在其他窗口中的按键和点击：Wayland 不把它们告诉其他程序，而它们所来自的输入设备您无权读取。要录制，请启用 udev 规则 /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules（见 vexa-config(1)）并重新登录，或在 X11 会话中运行本程序。</translation>
     </message>
+    <message>
+        <source>No macro was added; the editor keeps the macro it shows.</source>
+        <translation>没有添加宏；编辑器仍显示原来的宏。</translation>
+    </message>
+    <message>
+        <source>The macro was not exported.</source>
+        <translation>宏没有导出。</translation>
+    </message>
+    <message>
+        <source>No macro was imported.</source>
+        <translation>没有导入宏。</translation>
+    </message>
+    <message>
+        <source>a macro file</source>
+        <translation>宏文件</translation>
+    </message>
+    <message>
+        <source>The macro stays in the editor as it is, and its file keeps what it held before.</source>
+        <translation>宏按原样留在编辑器中，宏文件保持原来的内容。</translation>
+    </message>
 </context>
 <context>
     <name>MacroLibrary</name>
@@ -82,12 +102,20 @@ Do you want to replace it?</source>
         <translation>请在下方为宏输入一个名字，再按+号键添加宏</translation>
     </message>
     <message>
-        <source>The macro name cannot be used as a file name (it may not contain / or \); please choose another name</source>
-        <translation>宏名称不能用作文件名（不能含有 / 或 \ 等字符），请换一个名字</translation>
-    </message>
-    <message>
         <source>The macro name is too long; please choose a shorter name</source>
         <translation>宏名称太长，请换一个短一些的名字</translation>
+    </message>
+    <message>
+        <source>The macro name cannot be used as a file name: it may not contain / or \ or control characters; please choose another name</source>
+        <translation>宏名称不能用作文件名：不能含有 /、\ 或控制字符，请换一个名字</translation>
+    </message>
+    <message>
+        <source>The names . and .. stand for folders and cannot name a macro file; please choose another name</source>
+        <translation>名称 . 和 .. 代表文件夹，不能用作宏文件名，请换一个名字</translation>
+    </message>
+    <message>
+        <source>A macro name may not contain &quot;.ini&quot;: the macro&apos;s file would be listed under another name; please choose another name</source>
+        <translation>宏名称不能含有“.ini”：否则宏文件会以另一个名字列出，请换一个名字</translation>
     </message>
 </context>
 <context>
@@ -95,6 +123,18 @@ Do you want to replace it?</source>
     <message>
         <source>Profile File</source>
         <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>The profile was not exported.</source>
+        <translation>配置文件没有导出。</translation>
+    </message>
+    <message>
+        <source>a profile file</source>
+        <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>The profile in the window is as it was.</source>
+        <translation>窗口中的配置保持不变。</translation>
     </message>
 </context>
 <context>
@@ -168,6 +208,84 @@ Do you want to replace it?</source>
     <message>
         <source>KWin did not run the script that reports the window in front: %1</source>
         <translation>KWin 未运行报告最前面窗口的脚本：%1</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::FileAlerts</name>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB, far more than any file of the program holds</source>
+        <translation>它大于 %1 MB，远超本程序任何文件的大小</translation>
+    </message>
+    <message>
+        <source>it does not hold what the program expects there</source>
+        <translation>其中没有程序所需的内容</translation>
+    </message>
+    <message>
+        <source>a name or value cannot be written into it</source>
+        <translation>有名称或数值无法写入其中</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2.</source>
+        <translation>无法保存 %1：%2。</translation>
+    </message>
+    <message>
+        <source>it is not %1</source>
+        <translation>它不是%1</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2.</source>
+        <translation>无法打开 %1：%2。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>无法读取 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The program starts from the default settings and leaves the file as it is: nothing is saved into it while the program runs, and you are asked before it is replaced when you close the window.</source>
+        <translation>程序以默认设置启动，并保持该文件不变：程序运行期间不会向其中保存任何内容，关闭窗口时会先询问您是否替换它。</translation>
+    </message>
+    <message>
+        <source>If you quit now, the changes not saved yet are lost. Stay to make room or mend the folder, then close the window again.</source>
+        <translation>现在退出将丢失尚未保存的更改。请留下腾出空间或修复文件夹，然后再次关闭窗口。</translation>
+    </message>
+    <message>
+        <source>%1 could not be read when the program started (%2), so your settings were not saved into it.</source>
+        <translation>程序启动时无法读取 %1（%2），因此您的设置没有保存到其中。</translation>
+    </message>
+    <message>
+        <source>Replace it with the settings of this window (what it holds now is lost), or quit and keep it as it is?</source>
+        <translation>要用本窗口的设置替换它（其现有内容将丢失），还是退出并保持它不变？</translation>
+    </message>
+    <message>
+        <source>&amp;Quit Anyway</source>
+        <translation>仍然退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Stay</source>
+        <translation>留下(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Replace It</source>
+        <translation>替换(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Quit and Keep It</source>
+        <translation>退出并保留(&amp;Q)</translation>
+    </message>
+</context>
+<context>
+    <name>vexa::MainWindow</name>
+    <message>
+        <source>Your changes stay in the window, and the file keeps what it held before.</source>
+        <translation>您的更改保留在窗口中，文件保持原来的内容。</translation>
+    </message>
+    <message>
+        <source>No web browser could open the maker&apos;s website, whose address is:</source>
+        <translation>没有网页浏览器能打开厂商网站，其地址是：</translation>
     </message>
 </context>
 <context>

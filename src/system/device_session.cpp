@@ -2,6 +2,7 @@
 
 #include "core/config/config_store.h"
 #include "core/config/data_folders.h"
+#include "core/config/ini_file.h"
 #include "system/log_categories.h"
 #include "system/service_control.h"
 #include "core/device/key_upload.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace vexa {
 
@@ -70,11 +72,73 @@ void DeviceSession::saveApplied()
     saveConfigFile(*m_applied);
 }
 
-void DeviceSession::saveConfigFile(const ConfigData& config)
+void DeviceSession::saveConfigFile(const ConfigData& config, const ConfigSave& how)
 {
+    if (m_heldBack.failed() && !how.replaceUnread)
+        return;
     const std::string path = configPath();
-    if (!SaveConfig(path, config))
-        qCWarning(lcStore, "Cannot save %s: the settings stay as they were in the file", path.c_str());
+    FileError why;
+    if (SaveConfig(path, config, how, &why)) {
+        if (how.replaceUnread)
+            m_heldBack = {};
+        return;
+    }
+    reportFailedSave(path, why);
+}
+
+void DeviceSession::reportFailedSave(const std::string& path, const FileError& why)
+{
+    qCWarning(lcStore, "Cannot save %s: the settings stay as they were in the file", path.c_str());
+    if (!m_closing) {
+        Q_EMIT configFileNotSaved(path, why);
+        return;
+    }
+    if (!m_closeFailure.failed())
+        m_closeFailure = why;
+}
+
+void DeviceSession::saveApplicationBinding(int profile)
+{
+    if (m_heldBack.failed() || profile < 0 || profile >= PROFILE_COUNT)
+        return;
+    FileError why;
+    if (!saveProfileApp(configPath(), profile, m_working->profiles[static_cast<size_t>(profile)], &why))
+        reportFailedSave(configPath(), why);
+}
+
+void DeviceSession::saveTraySetting()
+{
+    if (m_heldBack.failed())
+        return;
+    IniFile ini(configPath());
+    if (!ini.writeInt("Setting", "TrayEnabled", m_working->TrayEnabled))
+        reportFailedSave(configPath(), ini.error());
+}
+
+void DeviceSession::holdBackConfigFile(const FileError& why)
+{
+    m_heldBack = why;
+}
+
+std::array<bool, PROFILE_COUNT> DeviceSession::profilesWithKeptEdits() const
+{
+    std::array<bool, PROFILE_COUNT> kept {};
+    for (int p = 0; p < PROFILE_COUNT; ++p)
+        kept[static_cast<size_t>(p)] = p != m_working->Profile
+            && hasKeptEdits(m_working->profiles[static_cast<size_t>(p)], m_applied->profiles[static_cast<size_t>(p)]);
+    return kept;
+}
+
+FileError DeviceSession::applyForClose(const ConfigSave& how)
+{
+    m_closing = true;
+    m_closeFailure = {};
+    saveConfigFile(*m_working, how);
+    copyProfileForApply(*m_working, *m_applied);
+    pushLighting(Commit::Yes);
+    pushKeys();
+    m_closing = false;
+    return std::exchange(m_closeFailure, {});
 }
 
 bool DeviceSession::start(ServiceConnection::StartOptions options)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/config/config_model.h"
+#include "core/config/config_store.h"
+#include "core/config/file_error.h"
 #include "core/device/apm_statistics.h"
 #include "system/lighting_preview_worker.h"
 #include "core/device/lighting_requests.h"
@@ -38,6 +40,8 @@ public:
     ConfigData& appliedConfig() { return *m_applied; }
     const ConfigData& appliedConfig() const { return *m_applied; }
     ServiceConnection& link() { return m_link; }
+    /// The data folder's config.ini, where the session saves.
+    std::string configPath() const;
 
     /// Starts the keyboard service and the link (whose frames come to onServiceData). Callable
     /// from any thread. `options` may
@@ -63,6 +67,25 @@ public:
     /// Pushes the whole current profile: with Commit::Yes WorkingConfig is saved first; then the
     /// profile moves to AppliedConfig, the lighting and the keys are sent.
     void applyProfile(Commit commit);
+    /// The close that saves: WorkingConfig is saved as `how` says (with the groups of other
+    /// profiles, or in place of a config.ini held back), then applied as applyProfile(Commit::Yes)
+    /// applies it. Its failed saves are not signalled: the first one is returned to the caller,
+    /// who asks the user. Nothing is saved into a file held back unless `how` replaces it.
+    FileError applyForClose(const ConfigSave& how);
+    /// Saves the App of `profile` into its group, and TrayEnabled, as the profile row and the tray
+    /// switch change them; a failure is signalled like any save of config.ini. Nothing while the
+    /// file is held back (a close that replaces it writes them).
+    void saveApplicationBinding(int profile);
+    void saveTraySetting();
+    /// The profiles other than the current one whose edits only WorkingConfig holds (hasKeptEdits).
+    std::array<bool, PROFILE_COUNT> profilesWithKeptEdits() const;
+
+    /// config.ini exists but could not be read at start (`why`): from now on nothing is saved into
+    /// it, so that what it holds stays, until a close replaces it.
+    void holdBackConfigFile(const FileError& why);
+    bool isConfigFileHeldBack() const { return m_heldBack.failed(); }
+    /// Why config.ini is held back.
+    const FileError& heldBackReason() const { return m_heldBack; }
     /// Sends the two lighting requests of WorkingConfig's current profile on this thread; with
     /// Commit::Yes the lighting also moves to AppliedConfig and config.ini.
     void pushLighting(Commit commit);
@@ -93,13 +116,17 @@ Q_SIGNALS:
     void lightingPageRefresh();
     /// The APM labels or the graph and heat map changed.
     void statisticsChanged();
+    /// A save of config.ini at `path` failed for `why`: the file is as it was, both copies keep
+    /// what they hold.
+    void configFileNotSaved(const std::string& path, const vexa::FileError& why);
 
 private:
     std::string macroFolder() const;
-    std::string configPath() const;
     void saveApplied();
-    /// Saves `config` to config.ini; a failed save is logged in the store category.
-    void saveConfigFile(const ConfigData& config);
+    /// Saves `config` to config.ini as `how` says; a failed save is logged in the store category
+    /// and signalled (or, during a close, kept for its caller). Nothing while the file is held back.
+    void saveConfigFile(const ConfigData& config, const ConfigSave& how = {});
+    void reportFailedSave(const std::string& path, const FileError& why);
 
     std::string m_dataFolder;
     ServiceControl* m_control;
@@ -110,6 +137,9 @@ private:
     bool m_deviceConnected = false;
     bool m_settingsPushed = false;
     bool m_shutDown = false;
+    FileError m_heldBack; // why config.ini could not be read at start; nothing then
+    bool m_closing = false; // a close is saving: its failures go to m_closeFailure, not out
+    FileError m_closeFailure;
     uint32_t m_eventConnection = 0; // the link's event connection the presence flags belong to
 
     ApmStatistics m_statistics;

@@ -4,6 +4,7 @@
 #include "platform/pointer.h"
 #include "system/input_access.h"
 #include "system/log_categories.h"
+#include "ui/file_alerts.h"
 #include "ui/main_skin.h"
 #include "widgets/key_button.h"
 #include "widgets/shaped_button.h"
@@ -164,10 +165,17 @@ void MacroEditor::onAdd()
             m_callbacks.showMessage(translated(kEnterMacroNameText));
         break;
     case MacroLibrary::AddStatus::UnusableName:
-        refuseName(MacroNameCheck::Unusable);
+        refuseName(m_library.checkName(result.name));
         break;
     case MacroLibrary::AddStatus::NameTooLong:
         refuseName(MacroNameCheck::TooLong);
+        break;
+    case MacroLibrary::AddStatus::NotSaved:
+        break; // the failed save of the macro shown is told as every failed save is
+    case MacroLibrary::AddStatus::NotCreated:
+        if (m_callbacks.alerts)
+            m_callbacks.alerts->saveFailed(result.path, result.error,
+                QCoreApplication::translate("MacroEditor", "No macro was added; the editor keeps the macro it shows."));
         break;
     }
 }
@@ -203,8 +211,13 @@ void MacroEditor::onMacroFileMenu(int item)
         const QString path = completedSavePath(m_window, chosen, QStringLiteral("mac"));
         if (path.isEmpty())
             return;
-        if (!m_library.exportMacro(path.toStdString()))
+        FileError why;
+        if (!m_library.exportMacro(path.toStdString(), &why)) {
             qCWarning(lcStore) << "Cannot export the macro to" << path;
+            if (m_callbacks.alerts)
+                m_callbacks.alerts->saveFailed(
+                    path.toStdString(), why, QCoreApplication::translate("MacroEditor", "The macro was not exported."));
+        }
         return;
     }
     if (item != 1)
@@ -213,12 +226,25 @@ void MacroEditor::onMacroFileMenu(int item)
     if (path.isEmpty())
         return;
     const MacroLibrary::ImportResult result = m_library.importMacro(path.toStdString());
-    if (result.status == MacroLibrary::ImportStatus::NotCopied)
+    const QString nothingImported = QCoreApplication::translate("MacroEditor", "No macro was imported.");
+    switch (result.status) {
+    case MacroLibrary::ImportStatus::Imported:
+        break;
+    case MacroLibrary::ImportStatus::UnusableName:
+    case MacroLibrary::ImportStatus::NameTooLong:
+        refuseName(m_library.checkName(result.name));
+        break;
+    case MacroLibrary::ImportStatus::Refused:
+        if (m_callbacks.alerts)
+            m_callbacks.alerts->refused(path.toStdString(), result.error,
+                QCoreApplication::translate("MacroEditor", "a macro file"), nothingImported);
+        break;
+    case MacroLibrary::ImportStatus::NotCopied:
         qCWarning(lcStore) << "Cannot import" << path << "into the macro folder";
-    if (result.status == MacroLibrary::ImportStatus::UnusableName)
-        refuseName(MacroNameCheck::Unusable);
-    else if (result.status == MacroLibrary::ImportStatus::NameTooLong)
-        refuseName(MacroNameCheck::TooLong);
+        if (m_callbacks.alerts)
+            m_callbacks.alerts->saveFailed(result.target, result.error, nothingImported);
+        break;
+    }
 }
 
 void MacroEditor::refuseName(MacroNameCheck check)
@@ -272,9 +298,13 @@ void MacroEditor::startKeyUpload()
         m_callbacks.startKeyUpload();
 }
 
-void MacroEditor::macroFileNotSaved(const std::string& path)
+void MacroEditor::macroFileNotSaved(const std::string& path, const FileError& why)
 {
     qCWarning(lcStore, "Cannot save the macro file %s", path.c_str());
+    if (m_callbacks.alerts)
+        m_callbacks.alerts->saveFailed(path, why,
+            QCoreApplication::translate(
+                "MacroEditor", "The macro stays in the editor as it is, and its file keeps what it held before."));
 }
 
 // EventListView:

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace vexa {
 
+class FileAlerts;
 class HookCalls;
 class MainSkin;
 struct ConfigData;
@@ -30,6 +31,7 @@ public:
         std::function<bool(Warning kind)> askWarning; // the warning dialog; true when it ended with OK
         std::function<void(const QString& text)> showMessage; // a message box with an OK button only
         std::function<bool()> keysPageShown; // name rows are chosen only while the keys page shows
+        FileAlerts* alerts = nullptr; // tells of macro files that could not be written or read
     };
 
     /// `macroFolder` ends in "/"; `programFolder` too. `hooks` and `applied` may be null.
@@ -69,7 +71,7 @@ private:
     void setMacroButtonText(const std::string& text) override;
     void setNameBoxText(const std::string& text) override;
     void startKeyUpload() override;
-    void macroFileNotSaved(const std::string& path) override;
+    void macroFileNotSaved(const std::string& path, const FileError& why) override;
     // EventListView:
     void clearRows() override;
     void insertRow(int row, const EventRow& content) override;

@@ -5,9 +5,12 @@
 #include "core/config/data_folders.h"
 #include "core/config/first_run.h"
 #include "core/config/ini_file.h"
+#include "ui/closing_save.h"
+#include "ui/file_alerts.h"
 #include "ui/key_assigner.h"
 #include "ui/key_selection.h"
 #include "ui/lighting_page.h"
+#include "ui/profile_follower.h"
 #include "ui/profile_switcher.h"
 #include "ui/profile_transfer.h"
 #include "platform/drag_channel.h"
@@ -44,6 +47,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -84,6 +88,7 @@ QIcon programIcon(const QString& programFolder)
 MainWindow::MainWindow(Options options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_options(std::move(options))
+    , m_alerts(new FileAlerts(this))
     , m_page(Page::Keys)
 {
     // What the controls report queued must be handled before the input that follows it.
@@ -108,6 +113,7 @@ MainWindow::MainWindow(Options options)
     macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
+    macroCallbacks.alerts = m_alerts;
     macroCallbacks.keysPageShown = [this] { return m_page == Page::Keys; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
         m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
@@ -131,7 +137,13 @@ MainWindow::MainWindow(Options options)
     connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
         [this] { m_lighting->refreshLightingPage(LightingPage::Caller::Window); });
     m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
-    m_profiles = std::make_unique<ProfileTransfer>(this, working(), [this] { refreshAfterProfileChange(); });
+    m_profiles = std::make_unique<ProfileTransfer>(
+        this, working(), [this] { refreshAfterProfileChange(); }, m_alerts);
+    connect(m_session.get(), &DeviceSession::configFileNotSaved, this,
+        [this](const std::string& path, const FileError& why) {
+            m_alerts->saveFailed(
+                path, why, tr("Your changes stay in the window, and the file keeps what it held before."));
+        });
     m_profileSwitcher = std::make_unique<ProfileSwitcher>(this, *m_skin, *m_session, m_options.dataFolder, [this] {
         if (m_macroEditor->recorder().recorderMode() != MacroRecorder::Idle)
             return SwitchBlocker::Recording;
@@ -167,6 +179,7 @@ bool MainWindow::initialize()
 {
     setWindowIcon(programIcon(m_options.programFolder));
     installDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
+    removeInterruptedSaves(m_options.dataFolder, std::chrono::system_clock::now());
 
     m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::libraryPath(m_options.programFolder.toStdString())
                                                     : m_options.hookLibraryPath);
@@ -174,7 +187,11 @@ bool MainWindow::initialize()
 
     ConfigData& applied = m_session->appliedConfig();
     setInitialValues(applied);
-    LoadConfig(ConfigFilePath(m_options.dataFolder), applied);
+    // A config.ini that exists but cannot be read is kept as it is: the user decides at the close.
+    if (const FileError unread = LoadConfig(m_session->configPath(), applied); unread.failed()) {
+        m_session->holdBackConfigFile(unread);
+        m_alerts->configNotRead(m_session->configPath(), unread);
+    }
     working() = applied;
     validateConfig(working());
     applied = working();
@@ -481,8 +498,14 @@ void MainWindow::perform(Command command, int argument)
 
 void MainWindow::saveAndClose()
 {
-    m_session->applyProfile(Commit::Yes);
-    endDialog(Saved);
+    if (saveForClose(*m_session, m_profileSwitcher->follower().profilesInMemory(), *m_alerts)) {
+        endDialog(Saved);
+        return;
+    }
+    // The user stays, maybe after a Quit from the tray: the window is where to go on.
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::openWebSite()
@@ -490,10 +513,10 @@ void MainWindow::openWebSite()
     const QUrl url(webSite());
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return;
-    if (m_options.openUrl)
-        m_options.openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = m_options.openUrl ? m_options.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        m_alerts->inform(tr("No web browser could open the maker's website, whose address is:") + QLatin1Char('\n')
+            + url.toString());
 }
 
 void MainWindow::clearAllKeys()
@@ -984,10 +1007,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // The system's close request saves, applies, then ends.
+    // The system's close request saves, applies, then ends; unless the user chose to stay.
     if (!m_ended)
         runCommand(Command::SaveAndClose);
-    event->accept();
+    event->setAccepted(m_ended);
 }
 
 } // namespace vexa

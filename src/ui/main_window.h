@@ -25,6 +25,7 @@
 namespace vexa {
 
 class DeviceSession;
+class FileAlerts;
 class HookLibrary;
 class KeyAssigner;
 class KeySelection;
@@ -66,7 +67,7 @@ public:
         std::string dataFolder; // with its trailing "/": config.ini and Macros/
         bool startService = true; // false: the link stays idle (tests without a service)
         ServiceConnection::StartOptions linkOptions; // how the link finds the service (tests)
-        std::function<void(const QUrl&)> openUrl; // empty: the desktop's browser
+        std::function<bool(const QUrl&)> openUrl; // empty: the desktop's browser; false: not opened
         std::string hookLibraryPath; // empty: the hook library beside the program
     };
 
@@ -178,6 +179,7 @@ private:
     bool askWarning(Warning kind);
 
     Options m_options;
+    FileAlerts* m_alerts; // a child of the window
     std::unique_ptr<MainSkin> m_skin;
     std::unique_ptr<ServiceControl> m_serviceControl;
     std::unique_ptr<DeviceSession> m_session;

@@ -36,6 +36,8 @@ public:
     /// pending edits of the profile left (they stay in memory for it). A switch that must wait
     /// is asked again a moment later.
     void onActiveWindow(const vexa::ActiveWindow& window);
+    /// The profiles held in memory in this run.
+    const ProfileSlots& profilesInMemory() const { return m_slots; }
 
 Q_SIGNALS:
     /// Another profile is current (both copies, config.ini and the keyboard have it).

@@ -1,7 +1,5 @@
 #include "ui/profile_switcher.h"
 
-#include "core/config/config_store.h"
-#include "core/config/ini_file.h"
 #include "core/config/utf16_text.h"
 #include "platform/dialog_seams.h"
 #include "platform/focus_source_choice.h"
@@ -30,11 +28,6 @@ ProfileSwitcher::ProfileSwitcher(QWidget* window, MainSkin& skin, DeviceSession&
 }
 
 ProfileSwitcher::~ProfileSwitcher() = default;
-
-std::string ProfileSwitcher::configPath() const
-{
-    return ConfigFilePath(m_dataFolder);
-}
 
 void ProfileSwitcher::start(const QIcon& trayIcon)
 {
@@ -138,7 +131,7 @@ void ProfileSwitcher::bindApplication(const QString& name, const std::vector<std
     }
     copyToField(text, working.profiles[profile].App);
     m_session.appliedConfig().profiles[profile].App = working.profiles[profile].App;
-    saveProfileApp(configPath(), profile, working.profiles[profile]);
+    m_session.saveApplicationBinding(profile);
     showBinding();
 }
 
@@ -182,7 +175,7 @@ void ProfileSwitcher::toggleTray()
     const int enabled = tray->m_checked ? 1 : 0;
     m_session.workingConfig().TrayEnabled = enabled;
     m_session.appliedConfig().TrayEnabled = enabled;
-    IniFile(configPath()).writeInt("Setting", "TrayEnabled", enabled);
+    m_session.saveTraySetting();
     updateTray();
 }
 

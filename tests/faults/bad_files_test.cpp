@@ -10,11 +10,15 @@
 #include "faults/fault_support.h"
 #include "system/device_session.h"
 #include "core/device/lighting_requests.h"
+#include "ui/command.h"
 #include "ui/main_skin.h"
+#include "core/config/safe_file.h"
+#include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +182,62 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
         EXPECT_EQ(currentProfile(validated).LedStyle, currentProfile(working).LedStyle);
         EXPECT_EQ(currentProfile(validated).LedSpeed, currentProfile(working).LedSpeed);
         useWindow(*window);
+    }
+}
+
+TEST_F(FaultBadFiles, AConfigTooLargeToReadIsLeftAloneUntilTheCloseMayReplaceIt)
+{
+    // Repeated sections, far beyond any config.ini the program writes.
+    std::string huge = "[Setting]\r\nProfile=0\r\n";
+    while (huge.size() <= kMaxReadFileBytes)
+        huge += "[GROUP0]\r\nLedStyle=5\r\nKeyColor1=255\r\n";
+    const std::string config = ConfigFilePath(m_dataFolder);
+    test::writeFile(config, huge);
+    const auto unchanged = [&] { return test::readFile(config) == huge; };
+
+    for (const int answer : { QMessageBox::Discard, QMessageBox::Save }) {
+        SCOPED_TRACE(answer == QMessageBox::Discard ? "kept" : "replaced");
+        test::AnsweringRunner told(QMessageBox::Ok);
+        setDialogRunner(&told);
+        auto window = openWindow();
+        testing::drainPosted();
+        // The start tells, and the window holds the defaults.
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_TRUE(told.messages[0].startsWith(
+            QStringLiteral("Cannot read %1: it is larger than 32 MB").arg(QString::fromStdString(config))))
+            << told.messages[0].toStdString();
+        EXPECT_EQ(currentProfile(window->session().workingConfig()).LedStyle, 0);
+
+        // What would save writes nothing into it, and says nothing: the file is held back.
+        window->runCommand(window->skin().control(SkinFile::Color, 5 + 2));
+        window->runCommand(window->skin().control(SkinFile::Color, 28));
+        testing::drainPosted();
+        EXPECT_EQ(told.messages.size(), 1u);
+        EXPECT_TRUE(unchanged());
+
+        // The close asks first; staying keeps the window.
+        test::AnsweringRunner stay(QMessageBox::Cancel);
+        setDialogRunner(&stay);
+        window->runCommand(Command::SaveAndClose);
+        EXPECT_FALSE(window->isEnded());
+        EXPECT_EQ(stay.asked, 1);
+        EXPECT_TRUE(unchanged());
+
+        test::AnsweringRunner decided(answer);
+        setDialogRunner(&decided);
+        window->runCommand(Command::SaveAndClose);
+        EXPECT_TRUE(window->isEnded());
+        setDialogRunner(nullptr);
+        if (answer == QMessageBox::Discard) {
+            EXPECT_TRUE(unchanged());
+            continue;
+        }
+        // A new file with the window's settings in place of the one that could not be read.
+        auto saved = std::make_unique<ConfigData>();
+        setInitialValues(*saved);
+        EXPECT_FALSE(LoadConfig(config, *saved).failed());
+        EXPECT_EQ(currentProfile(*saved).ColorIndex, 2);
+        EXPECT_LT(test::readFile(config).size(), 4'000'000u);
     }
 }
 

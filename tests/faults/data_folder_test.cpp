@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data folder goes bad while the window runs: read-only, full, or deleted. Saving fails
-// quietly, no earlier file is damaged, and the window keeps the user's changes in memory.
+// The data folder goes bad while the window runs: read-only, full, deleted, or config.ini
+// replaced by a folder or a FIFO. Every failed save is told in a message that names the file and
+// the system's reason, no earlier file is damaged, the window keeps the user's changes in memory,
+// a new macro that cannot be written leaves no trace, and a close asks before the changes are lost.
 #include "ui/main_window.h"
 #include "ui/window_driver.h"
 #include "core/config/config_model.h"
@@ -9,15 +11,23 @@
 #include "faults/fault_support.h"
 #include "system/device_session.h"
 #include "ui/main_skin.h"
+#include "ui/command.h"
+#include "ui/macro_editor.h"
+#include "support/answering_runner.h"
 #include "support/temp_dir.h"
 
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -25,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fault { ReadOnly, Full, Deleted };
+enum class Fault { ReadOnly, Full, Deleted, ConfigIsFolder, ConfigIsFifo };
 
 /// A small tmpfs mounted for the test and taken away with it; needs the right to mount (root
 /// in a container); `mounted()` tells whether it worked.
@@ -71,6 +81,28 @@ std::map<std::string, std::string> filesIn(const std::string& folder)
     return files;
 }
 
+/// The reason a message gives for the fault: the system's own text, or the program's.
+QString reasonOf(Fault fault, bool mounted)
+{
+    switch (fault) {
+    case Fault::ReadOnly:
+        return QString::fromLocal8Bit(std::strerror(mounted ? EROFS : EACCES));
+    case Fault::Full:
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    case Fault::Deleted:
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    case Fault::ConfigIsFolder:
+    case Fault::ConfigIsFifo:
+        return QStringLiteral("it is not a regular file");
+    }
+    return {};
+}
+
+bool macroFolderBroken(Fault fault)
+{
+    return fault != Fault::ConfigIsFolder && fault != Fault::ConfigIsFifo;
+}
+
 void runWithFault(Fault fault)
 {
     test::TempDir temp;
@@ -95,7 +127,9 @@ void runWithFault(Fault fault)
     // One save while the folder is fine, so that there is a previous config.ini to keep.
     testing::dropNumber(window, 200, 10);
     ASSERT_TRUE(fs::exists(ConfigFilePath(dataFolder)));
+    testing::clickNameRow(window, 0); // "alpha" is open in the editor
 
+    const std::string config = ConfigFilePath(dataFolder);
     switch (fault) {
     case Fault::ReadOnly:
         if (filesystem) {
@@ -113,15 +147,48 @@ void runWithFault(Fault fault)
     case Fault::Deleted:
         fs::remove_all(dataFolder);
         break;
+    case Fault::ConfigIsFolder:
+        fs::remove(config);
+        fs::create_directory(config);
+        break;
+    case Fault::ConfigIsFifo:
+        fs::remove(config);
+        ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+        break;
     }
     const auto before = filesIn(dataFolder);
+    const QString reason = reasonOf(fault, filesystem != nullptr);
 
-    // The user assigns a macro, changes and commits the lighting, and applies the profile.
+    // The user assigns a macro, changes and commits the lighting, and applies the profile: each
+    // action whose save fails is told once, naming config.ini and why.
+    test::AnsweringRunner ok(QMessageBox::Ok);
+    setDialogRunner(&ok);
     testing::dropNumber(window, 200, 20);
     window.runCommand(window.skin().control(SkinFile::Color, 5 + 3));
     window.runCommand(window.skin().control(SkinFile::Color, 28));
+    testing::drainPosted();
     window.session().applyProfile(Commit::Yes);
-    QTest::qWait(0);
+    testing::drainPosted();
+    ASSERT_EQ(ok.messages.size(), 3u) << "one message for each action whose save failed";
+    for (const QString& message : ok.messages) {
+        EXPECT_TRUE(message.contains(QString::fromStdString(config))) << message.toStdString();
+        EXPECT_TRUE(message.contains(reason)) << message.toStdString() << " does not say " << reason.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("stay in the window"))) << message.toStdString();
+    }
+
+    // A new macro that cannot be written leaves the editor with the macro it shows.
+    if (macroFolderBroken(fault)) {
+        window.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("fresh"));
+        window.runCommand(window.skin().control(SkinFile::Macro, 6));
+        testing::drainPosted();
+        EXPECT_EQ(window.macroEditor().library().currentMacro().name, "alpha");
+        EXPECT_EQ(window.skin().edit(SkinFile::Macro, 10)->text(), QStringLiteral("fresh"));
+        EXPECT_FALSE(fs::exists(dataFolder + "Macros/fresh.ini"));
+        ASSERT_EQ(ok.messages.size(), 4u);
+        EXPECT_TRUE(ok.messages.back().contains(reason)) << ok.messages.back().toStdString();
+        EXPECT_TRUE(ok.messages.back().contains(QStringLiteral("Macros/"))) << ok.messages.back().toStdString();
+    }
+    setDialogRunner(nullptr);
 
     // No earlier file was changed or removed, and no half-written file was left beside them.
     EXPECT_EQ(filesIn(dataFolder), before);
@@ -135,6 +202,22 @@ void runWithFault(Fault fault)
         EXPECT_EQ(fieldText(working.keys[20].MacroName), "alpha");
         EXPECT_EQ(currentProfile(window.session().appliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
     }
+
+    // The close asks: staying keeps the window, quitting all the same ends it.
+    test::AnsweringRunner stay(QMessageBox::Cancel);
+    setDialogRunner(&stay);
+    window.runCommand(Command::SaveAndClose);
+    EXPECT_FALSE(window.isEnded());
+    ASSERT_EQ(stay.messages.size(), 1u);
+    EXPECT_TRUE(stay.messages[0].contains(QString::fromStdString(config))) << stay.messages[0].toStdString();
+    EXPECT_TRUE(stay.messages[0].contains(reason)) << stay.messages[0].toStdString();
+    test::AnsweringRunner quit(QMessageBox::Discard);
+    setDialogRunner(&quit);
+    window.runCommand(Command::SaveAndClose);
+    EXPECT_TRUE(window.isEnded());
+    EXPECT_EQ(quit.asked, 1);
+    setDialogRunner(nullptr);
+    EXPECT_EQ(filesIn(dataFolder), before);
 
     if (fault == Fault::ReadOnly && !filesystem)
         fs::permissions(dataFolder, fs::perms::owner_all, fs::perm_options::add); // lets TempDir remove it
@@ -153,6 +236,12 @@ TEST(FaultDataFolder, FullFolderKeepsItsFilesAndTheWindowItsState)
 TEST(FaultDataFolder, DeletedFolderLeavesTheWindowWithItsState)
 {
     runWithFault(Fault::Deleted);
+}
+
+TEST(FaultDataFolder, ConfigReplacedByAFolderOrAFifoIsToldAndLeftAsItIs)
+{
+    runWithFault(Fault::ConfigIsFolder);
+    runWithFault(Fault::ConfigIsFifo);
 }
 
 } // namespace

@@ -185,15 +185,17 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
     const Case cases[] = {
         { QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China), true, "请选择宏",
             "请在下方为宏输入一个名字，再按+号键添加宏",
-            "宏名称不能用作文件名（不能含有 / 或 \\ 等字符），请换一个名字", "宏名称太长，请换一个短一些的名字" },
+            "宏名称不能用作文件名：不能含有 /、\\ 或控制字符，请换一个名字", "宏名称太长，请换一个短一些的名字" },
         // No translation of the program: English, and Qt's own translations stay out too.
         { QLocale(QLocale::German, QLocale::Germany), false, "Choose a macro",
             "Enter a name for the macro below, then press the + key to add it",
-            "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name",
+            "The macro name cannot be used as a file name: it may not contain / or \\ or control characters; please "
+            "choose another name",
             "The macro name is too long; please choose a shorter name" },
         { QLocale(QLocale::English, QLocale::UnitedStates), false, "Choose a macro",
             "Enter a name for the macro below, then press the + key to add it",
-            "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name",
+            "The macro name cannot be used as a file name: it may not contain / or \\ or control characters; please "
+            "choose another name",
             "The macro name is too long; please choose a shorter name" },
     };
     for (const Case& c : cases) {
@@ -278,14 +280,17 @@ TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
     writeMacro("abc", { { 1, 240 }, { 0, 240 } });
     editor().library().scanMacroFolder();
     editor().library().chooseByMenu(0);
-    // A folder now stands where the current macro's file was: the save before the add fails.
+    // A folder now stands where the current macro's file was: the save before the add fails, and
+    // the macro stays in the editor instead of a new one.
     const std::string blocked = macroFolder() + "abc.ini";
     fs::remove(blocked);
     fs::create_directory(blocked);
     testing::LogCapture log;
     edit(10).setText(QStringLiteral("new"));
     editor().onAdd();
-    EXPECT_TRUE(fs::exists(macroFolder() + "new.ini"));
+    EXPECT_FALSE(fs::exists(macroFolder() + "new.ini"));
+    EXPECT_EQ(editor().library().currentMacro().name, "abc");
+    EXPECT_EQ(rows(events()).size(), 2);
     std::vector<QString> warnings = log.inCategory("vexa.store");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].contains(QString::fromStdString(blocked))) << warnings[0].toStdString();

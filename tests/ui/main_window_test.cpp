@@ -57,7 +57,10 @@ protected:
         options.programFolder = kProgramFolder;
         options.dataFolder = dataFolder;
         options.startService = false;
-        options.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+        options.openUrl = [this](const QUrl& url) {
+            openedUrls.push_back(url);
+            return browserOpens;
+        };
         window = std::make_unique<MainWindow>(std::move(options));
         window->initialize();
         return *window;
@@ -87,6 +90,7 @@ protected:
     std::string dataFolder;
     std::unique_ptr<MainWindow> window;
     std::vector<QUrl> openedUrls;
+    bool browserOpens = true;
 };
 
 bool sameConfiguration(const ConfigData& a, const ConfigData& b)
@@ -367,9 +371,18 @@ TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
     EXPECT_EQ(profile().LedStyle, 0);
     EXPECT_EQ(profile().KeyColor[3], 0);
 
+    AnsweringRunner ok(QMessageBox::Ok);
+    setDialogRunner(&ok);
     command(SkinFile::Main, 17);
     ASSERT_EQ(openedUrls.size(), 1u);
     EXPECT_EQ(openedUrls[0].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(ok.asked, 0);
+    // Without a browser, the address is shown for the user to copy.
+    browserOpens = false;
+    command(SkinFile::Main, 17);
+    ASSERT_EQ(ok.messages.size(), 1u);
+    EXPECT_TRUE(ok.messages[0].contains(openedUrls[0].toString())) << ok.messages[0].toStdString();
+    setDialogRunner(nullptr);
 }
 
 TEST_F(MainWindowTest, ResetAndRevertAskFirst)

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace vexa {
@@ -196,22 +198,35 @@ TEST_F(ProfileTransferTest, CancelledDialogsChangeNothing)
     EXPECT_EQ(profile(*window).LedStyle, style);
     EXPECT_TRUE(QDir(QString::fromStdString(temp.folder())).entryList({ QStringLiteral("*.prf") }).isEmpty());
 
-    // A chosen file that is not there (typed into the dialog) imports nothing either.
+    // A chosen file that is not there (typed into the dialog) imports nothing either, and says so.
+    AnsweringRunner ok(QMessageBox::Ok);
+    setDialogRunner(&ok);
     dialogs.answer = QString::fromStdString(temp.file("missing.prf"));
     command(*window, SkinFile::Main, 14);
     EXPECT_EQ(profile(*window).LedStyle, style);
+    ASSERT_EQ(ok.messages.size(), 1u);
+    EXPECT_TRUE(ok.messages[0].startsWith(
+        QStringLiteral("Cannot open %1: %2.").arg(dialogs.answer, QString::fromLocal8Bit(std::strerror(ENOENT)))))
+        << ok.messages[0].toStdString();
 }
 
-TEST_F(ProfileTransferTest, AnExportThatCannotBeWrittenIsOneStoreWarning)
+TEST_F(ProfileTransferTest, AnExportThatCannotBeWrittenIsToldAndOneStoreWarning)
 {
     auto window = open("one");
     const std::string path = temp.file("gone/profile.prf"); // a folder that does not exist
     dialogs.answer = QString::fromStdString(path);
+    AnsweringRunner ok(QMessageBox::Ok);
+    setDialogRunner(&ok);
     testing::LogCapture log;
     command(*window, SkinFile::Main, 15);
+    testing::drainPosted();
     const std::vector<QString> warnings = log.inCategory("vexa.store");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].contains(QString::fromStdString(path))) << warnings[0].toStdString();
+    ASSERT_EQ(ok.messages.size(), 1u);
+    EXPECT_EQ(ok.messages[0],
+        QStringLiteral("Cannot save %1: %2.\nThe profile was not exported.")
+            .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOtherSections)
@@ -263,36 +278,25 @@ TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheF
     EXPECT_EQ(IniFile(temp.file("new.prf")).ReadInt("GROUP", "LedStyle", -1), 9);
 }
 
-TEST_F(ProfileTransferTest, AForeignIniFileImportsTheDefaults)
+TEST_F(ProfileTransferTest, AForeignIniFileIsRefusedAndChangesNothing)
 {
     const std::string path = temp.file("other.ini");
     test::writeFile(path, "[Setting]\nLedStyle=4\nProfile=2\n[GROUP1]\nLedStyle=5\n");
     auto window = open("one");
     fillProfile(profile(*window));
-    const int32_t current = window->session().workingConfig().Profile;
+    const auto before = std::make_unique<ConfigData>(window->session().workingConfig()); // large: on the heap
+    AnsweringRunner ok(QMessageBox::Ok);
+    setDialogRunner(&ok);
     dialogs.answer = QString::fromStdString(path);
     command(*window, SkinFile::Main, 14);
 
-    const ProfileData& p = profile(*window);
-    EXPECT_EQ(window->session().workingConfig().Profile, current); // a file never names a profile
-    EXPECT_EQ(p.LedStyle, 0);
-    EXPECT_EQ(p.LedDirect, 3);
-    EXPECT_EQ(p.LedIntensity, 255);
-    EXPECT_EQ(p.LedSpeed, 3);
-    EXPECT_EQ(p.LedStage, 3);
-    EXPECT_EQ(p.LEDState, kDefaultLedState);
-    EXPECT_EQ(p.FlashState, kDefaultFlashState);
-    EXPECT_EQ(p.WinKey, 0);
-    EXPECT_EQ(fieldText(p.App), "");
-    for (int q = 0; q < KEY_COUNT; ++q)
-        EXPECT_EQ(p.KeyColor[static_cast<size_t>(q)], 0) << q;
-    EXPECT_EQ(p.KeyColor[104], 1);
-    EXPECT_EQ(p.KeyColor[105], 1);
-    for (const KeyAssignment& key : p.keys) {
-        EXPECT_NE(key.ButtonFunc, BUTTONFUNC_MACRO);
-        EXPECT_EQ(key.MacroName[0], u'\0');
-    }
-    EXPECT_TRUE(window->skin().KeyButtons[16]->m_text.isEmpty());
+    ASSERT_EQ(ok.messages.size(), 1u);
+    EXPECT_EQ(ok.messages[0],
+        QStringLiteral("Cannot open %1: it is not a profile file.\nThe profile in the window is as it was.")
+            .arg(QString::fromStdString(path)));
+    const ConfigData& after = window->session().workingConfig();
+    EXPECT_EQ(after.Profile, before->Profile); // a file never names a profile
+    EXPECT_EQ(std::memcmp(&currentProfile(after), &currentProfile(*before), sizeof(ProfileData)), 0);
     paintEveryPage(*window);
 }
 

@@ -139,6 +139,23 @@ void copyLighting(const ProfileData& from, ProfileData& to)
     to.KeyColor = from.KeyColor;
 }
 
+bool hasKeptEdits(const ProfileData& working, const ProfileData& applied)
+{
+    const bool sameLighting = working.LedColor == applied.LedColor && working.ColorIndex == applied.ColorIndex
+        && working.LedStyle == applied.LedStyle && working.LedDirect == applied.LedDirect
+        && working.LedIntensity == applied.LedIntensity && working.LedSpeed == applied.LedSpeed
+        && working.LedAlpha == applied.LedAlpha && working.KeyColor == applied.KeyColor;
+    if (!sameLighting)
+        return true;
+    // The compiled steps and their count follow from the macros; only the bindings are edits.
+    for (size_t k = 0; k < working.keys.size(); ++k) {
+        if (working.keys[k].ButtonFunc != applied.keys[k].ButtonFunc
+            || working.keys[k].MacroName != applied.keys[k].MacroName)
+            return true;
+    }
+    return false;
+}
+
 void copyProfileForApply(const ConfigData& working, ConfigData& applied)
 {
     applied.Profile = working.Profile;

@@ -102,6 +102,11 @@ void setLightingDefaults(ProfileData& profile);
 /// LedSpeed, LedAlpha) and the 106 KeyColor values: the lighting commit and its revert.
 void copyLighting(const ProfileData& from, ProfileData& to);
 
+/// Whether `working` holds edits of a profile that `applied` (what was last sent and saved) does
+/// not: other lighting, key colours, or other macros on keys. Such edits of a profile that is not
+/// current are those an automatic switch kept in memory for it.
+bool hasKeptEdits(const ProfileData& working, const ProfileData& applied);
+
 /// What applying a profile moves from the working copy to the applied one: Profile,
 /// OSDEnabled (not TrayEnabled) and the whole current profile.
 void copyProfileForApply(const ConfigData& working, ConfigData& applied);

@@ -17,17 +17,6 @@ std::string groupSection(int32_t profile)
     return "GROUP" + std::to_string(profile);
 }
 
-/// Whether the group holds any of the keys a profile is stored with.
-bool hasProfileKeys(const IniFile& ini, std::string_view section)
-{
-    constexpr std::string_view kMissing = "\x01";
-    for (const char* key : { "LedStyle", "KeyColor1", "ButtonFunc1", "App", "WinKey", "LedColor" }) {
-        if (ini.ReadString(section, key, kMissing) != kMissing)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::string ConfigFilePath(const std::string& dataFolder)
@@ -35,38 +24,57 @@ std::string ConfigFilePath(const std::string& dataFolder)
     return dataFolder + "config.ini";
 }
 
-void LoadConfig(const std::string& configPath, ConfigData& config)
+FileError LoadConfig(const std::string& configPath, ConfigData& config)
 {
     IniFile ini(configPath);
     // Reads inside a batch share one parse of the file.
     IniWriteBatch batch(ini);
+    const FileError unread = ini.error();
     config.Profile = ini.ReadInt(kSettingSection, "Profile", 0);
     config.TrayEnabled = ini.ReadInt(kSettingSection, "TrayEnabled", 1);
     config.OSDEnabled = ini.ReadInt(kSettingSection, "OSDEnabled", 1);
 
     const int32_t profile = (config.Profile >= 0 && config.Profile < PROFILE_COUNT) ? config.Profile : 0;
     readProfileGroup(ini, groupSection(profile), config.profiles[profile]);
+    return unread;
 }
 
-bool SaveConfig(const std::string& configPath, const ConfigData& config)
+bool SaveConfig(const std::string& configPath, const ConfigData& config, FileError* why)
+{
+    return SaveConfig(configPath, config, ConfigSave {}, why);
+}
+
+bool SaveConfig(const std::string& configPath, const ConfigData& config, const ConfigSave& how, FileError* why)
 {
     IniFile ini(configPath);
-    IniWriteBatch batch(ini);
+    IniWriteBatch batch(ini, how.replaceUnread ? IniFile::BatchStart::Empty : IniFile::BatchStart::FromFile);
     ini.writeInt(kSettingSection, "Profile", config.Profile);
     ini.writeInt(kSettingSection, "TrayEnabled", config.TrayEnabled);
     ini.writeInt(kSettingSection, "OSDEnabled", config.OSDEnabled);
 
-    const std::string section = groupSection(config.Profile);
-    const ProfileData& profile = currentProfile(config);
-    writeLightingValues(ini, section, profile);
-    writeKeyColorsAndKeys(ini, section, profile);
-    return batch.close();
+    const auto writeGroup = [&](const std::string& section, const ProfileData& profile) {
+        writeLightingValues(ini, section, profile);
+        // A new file keeps nothing of the old one: the binding the program holds goes into it.
+        if (how.replaceUnread)
+            ini.WriteString(section, "App", fieldText(profile.App));
+        writeKeyColorsAndKeys(ini, section, profile);
+    };
+    writeGroup(groupSection(config.Profile), currentProfile(config));
+    for (int p = 0; p < PROFILE_COUNT; ++p) {
+        if (p != config.Profile && how.otherProfiles[static_cast<size_t>(p)])
+            writeGroup(groupSection(p), config.profiles[static_cast<size_t>(p)]);
+    }
+    if (batch.close())
+        return true;
+    if (why)
+        *why = ini.error();
+    return false;
 }
 
-void loadProfileGroup(const std::string& configPath, int profileIndex, ProfileData& profile)
+FileError loadProfileGroup(const std::string& configPath, int profileIndex, ProfileData& profile)
 {
     if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
-        return;
+        return {};
     auto defaults = std::make_unique<ConfigData>(); // large: on the heap
     ResetProfile(*defaults, 0);
     profile = defaults->profiles[0];
@@ -75,6 +83,7 @@ void loadProfileGroup(const std::string& configPath, int profileIndex, ProfileDa
     const std::string section = groupSection(profileIndex);
     if (hasProfileKeys(ini, section))
         readProfileGroup(ini, section, profile);
+    return ini.error();
 }
 
 void loadProfileApps(const std::string& configPath, ConfigData& config)
@@ -85,12 +94,16 @@ void loadProfileApps(const std::string& configPath, ConfigData& config)
         copyToField(ini.ReadString(groupSection(p), "App", ""), config.profiles[p].App);
 }
 
-bool saveProfileApp(const std::string& configPath, int profileIndex, const ProfileData& profile)
+bool saveProfileApp(const std::string& configPath, int profileIndex, const ProfileData& profile, FileError* why)
 {
     if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
         return false;
     IniFile ini(configPath);
-    return ini.WriteString(groupSection(profileIndex), "App", fieldText(profile.App));
+    if (ini.WriteString(groupSection(profileIndex), "App", fieldText(profile.App)))
+        return true;
+    if (why)
+        *why = ini.error();
+    return false;
 }
 
 } // namespace vexa

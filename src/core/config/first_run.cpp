@@ -2,6 +2,7 @@
 
 #include "core/config/config_store.h"
 #include "core/config/data_folders.h"
+#include "core/config/safe_file.h"
 
 #include <filesystem>
 
@@ -27,6 +28,12 @@ void installDefaultsOnFirstRun(const std::string& programFolder, const std::stri
     fs::create_directories(MacroFolder(dataFolder), ignored);
     copyIfMissing(programFolder + "config.ini", ConfigFilePath(dataFolder));
     copyIfMissing(programFolder + "macrolist.ini", dataFolder + "macrolist.ini");
+}
+
+void removeInterruptedSaves(const std::string& dataFolder, std::chrono::system_clock::time_point startedAt)
+{
+    removeStaleTemporaryFiles(dataFolder, startedAt);
+    removeStaleTemporaryFiles(MacroFolder(dataFolder), startedAt);
 }
 
 } // namespace vexa

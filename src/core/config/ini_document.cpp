@@ -1,15 +1,11 @@
 #include "core/config/ini_document.h"
 
+#include "core/config/safe_file.h"
 #include "core/config/utf16_text.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vexa {
@@ -87,99 +83,6 @@ void appendUtf16Le(std::string& out, std::string_view text)
     }
 }
 
-// Reads a whole regular file. Missing only for a path that does not exist; anything else that
-// stops the read (a folder, a FIFO, no permission, an I/O error) is Unreadable.
-IniDocument::LoadResult readRegularFile(const std::string& path, std::string& out)
-{
-    out.clear();
-    // O_NONBLOCK so that opening a FIFO cannot hang; it is refused below as not regular.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? IniDocument::LoadResult::Missing
-                                                     : IniDocument::LoadResult::Unreadable;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return IniDocument::LoadResult::Unreadable;
-    }
-    out.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    for (;;) {
-        if (done == out.size())
-            out.resize(out.size() + 4096 + out.size() / 2); // the file grew since fstat()
-        const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            out.clear();
-            return IniDocument::LoadResult::Unreadable;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    out.resize(done);
-    ::close(fd);
-    return IniDocument::LoadResult::Loaded;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
-// writev() of many pieces, resumed after partial writes; empty pieces are skipped.
-bool writeParts(int fd, const std::vector<std::string_view>& parts)
-{
-    constexpr size_t kMaxPieces = 512;
-    std::vector<iovec> pending;
-    pending.reserve(kMaxPieces);
-    size_t next = 0;
-    while (next < parts.size() || !pending.empty()) {
-        while (pending.size() < kMaxPieces && next < parts.size()) {
-            const std::string_view part = parts[next++];
-            if (!part.empty())
-                pending.push_back(iovec { const_cast<char*>(part.data()), part.size() });
-        }
-        if (pending.empty())
-            break;
-        const ssize_t put = ::writev(fd, pending.data(), static_cast<int>(pending.size()));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        size_t done = static_cast<size_t>(put);
-        size_t finished = 0;
-        while (finished < pending.size() && done >= pending[finished].iov_len)
-            done -= pending[finished++].iov_len;
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(finished));
-        if (done > 0) {
-            pending.front().iov_base = static_cast<char*>(pending.front().iov_base) + done;
-            pending.front().iov_len -= done;
-        }
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 size_t IniDocument::NameHash::operator()(std::string_view name) const
@@ -225,10 +128,14 @@ void IniDocument::decode(std::string bytes)
     parse();
 }
 
-IniDocument::LoadResult IniDocument::load(const std::string& path)
+IniDocument::LoadResult IniDocument::load(const std::string& path, FileError* why)
 {
     std::string bytes;
-    const LoadResult result = readRegularFile(path, bytes);
+    const FileError error = readRegularFile(path, bytes);
+    const LoadResult result
+        = !error.failed() ? LoadResult::Loaded : (isMissingFile(error) ? LoadResult::Missing : LoadResult::Unreadable);
+    if (why)
+        *why = result == LoadResult::Unreadable ? error : FileError {};
     m_sections.clear();
     m_sectionIndex.clear();
     m_names.clear();
@@ -405,10 +312,10 @@ std::string_view IniDocument::endingText(Ending ending)
     return {};
 }
 
-bool IniDocument::writeTo(int fd) const
+int IniDocument::writeTo(int fd) const
 {
     if (m_encoding == Encoding::Utf16Le)
-        return writeAll(fd, bytes());
+        return writeFully(fd, bytes());
     // The lines go out straight from where they are kept, without gathering a copy of the file.
     std::vector<std::string_view> parts;
     if (m_encoding == Encoding::Utf8Bom)
@@ -419,7 +326,7 @@ bool IniDocument::writeTo(int fd) const
             parts.push_back(endingText(line.ending));
         }
     }
-    return writeParts(fd, parts);
+    return writeFully(fd, parts);
 }
 
 std::string IniDocument::bytes() const
@@ -447,48 +354,12 @@ std::string IniDocument::bytes() const
     return out;
 }
 
-bool IniDocument::save(const std::string& path) const
+bool IniDocument::save(const std::string& path, FileError* why) const
 {
-    // A symbolic link stays a link: the file it points to is the one replaced.
-    std::string target = path;
-    struct stat info { };
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (!resolved)
-            return false;
-        target = resolved;
-        std::free(resolved);
-    }
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-        return false;
-
-    static std::atomic<unsigned> counter { 0 };
-    const std::string folder = folderOf(target);
-    const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = writeTo(fd);
-    if (ok && exists)
-        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The folder is not flushed: after a power cut the rename itself may be lost, which leaves
-    // the previous complete file, and a save stays about one flushed write.
-    return true;
+    const FileError error = replaceFile(path, [this](int fd) { return writeTo(fd); });
+    if (why)
+        *why = error;
+    return !error.failed();
 }
 
 } // namespace vexa

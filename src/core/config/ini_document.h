@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/file_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -34,8 +36,9 @@ public:
     IniDocument& operator=(const IniDocument&) = delete;
 
     /// Replaces this document with the file at `path`; an unreadable or missing file leaves an
-    /// empty document.
-    LoadResult load(const std::string& path);
+    /// empty document. Only a regular file of at most kMaxReadFileBytes is read; `why`, when
+    /// given, receives the reason a file is Unreadable.
+    LoadResult load(const std::string& path, FileError* why = nullptr);
 
     /// The value of section/key, trimmed of blanks, or nothing when the section or key is missing.
     std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
@@ -56,10 +59,10 @@ public:
     std::string bytes() const;
 
     /// Writes bytes() to `path` through a temporary file in the same folder that is flushed to
-    /// disk and renamed over the original, keeping its permissions. False when the file is
-    /// read-only, not a regular file, or the folder is missing or read-only; the original is
-    /// then untouched.
-    bool save(const std::string& path) const;
+    /// disk and renamed over the original, keeping its permissions (replaceFile). False when the
+    /// file is read-only, not a regular file, the folder is missing or read-only, or the disk is
+    /// full; the original is then untouched and `why`, when given, receives the reason.
+    bool save(const std::string& path, FileError* why = nullptr) const;
 
 private:
     enum class Ending : uint8_t { None, CrLf, Lf, Cr };
@@ -93,7 +96,7 @@ private:
     static Line ownedLine(std::string text, Ending ending);
     void endLastLine();
     static std::string_view endingText(Ending ending);
-    bool writeTo(int fd) const;
+    int writeTo(int fd) const; // the error number of a failed write, or 0
     std::string_view keepName(std::string_view name);
 
     std::string m_text; // the file's text as UTF-8, without a byte-order mark

@@ -300,31 +300,47 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
 {
     section = trimSpaces(section);
     key = trimSpaces(key);
-    if (!isStorable(section, key, value) || m_batchUnreadable) {
+    if (m_batchUnreadable) {
+        m_batchFailed = true;
+        return false;
+    }
+    if (!isStorable(section, key, value)) {
         if (m_batchDepth > 0)
             m_batchFailed = true;
+        m_error = FileError::of(FileError::Kind::UnstorableText);
         return false;
     }
     if (m_batch) {
         if (setIn(*m_batch, section, key, value))
             return true;
         m_batchFailed = true;
+        m_error = FileError::of(FileError::Kind::UnstorableText);
         return false;
     }
     IniDocument document;
     // An existing file that cannot be read must not be replaced by one holding only this key.
-    if (document.load(m_path) == IniDocument::LoadResult::Unreadable)
+    if (document.load(m_path, &m_error) == IniDocument::LoadResult::Unreadable)
         return false;
-    return setIn(document, section, key, value) && document.save(m_path);
+    if (!setIn(document, section, key, value)) {
+        m_error = FileError::of(FileError::Kind::UnstorableText);
+        return false;
+    }
+    return document.save(m_path, &m_error);
 }
 
-void IniFile::beginBatch()
+void IniFile::beginBatch(BatchStart start)
 {
     if (m_batchDepth++ > 0)
         return;
     m_batch = std::make_unique<IniDocument>();
     m_batchFailed = false;
-    m_batchUnreadable = m_batch->load(m_path) == IniDocument::LoadResult::Unreadable;
+    m_batchUnreadable = false;
+    if (start == BatchStart::Empty)
+        return;
+    FileError why;
+    m_batchUnreadable = m_batch->load(m_path, &why) == IniDocument::LoadResult::Unreadable;
+    if (m_batchUnreadable)
+        m_error = why;
 }
 
 bool IniFile::endBatch()
@@ -335,8 +351,13 @@ bool IniFile::endBatch()
         return true;
     const std::unique_ptr<IniDocument> document = std::move(m_batch);
     bool ok = !m_batchFailed && !m_batchUnreadable;
-    if (!m_batchUnreadable && document->isModified())
-        ok = document->save(m_path) && ok;
+    if (!m_batchUnreadable && document->isModified()) {
+        FileError why;
+        if (!document->save(m_path, &why)) {
+            ok = false;
+            m_error = why;
+        }
+    }
     m_batchFailed = false;
     m_batchUnreadable = false;
     return ok;

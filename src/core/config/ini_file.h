@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/file_error.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,7 +24,9 @@ class IniDocument;
 ///
 /// Files created here use CR LF; lines added to an existing file take the line ending of the
 /// file's first line (CR LF when it has none). A symbolic link is written through, the file's
-/// permissions are kept, and a path that exists but cannot be read is never replaced.
+/// permissions are kept, and a path that exists but cannot be read is never replaced (a file
+/// larger than kMaxReadFileBytes counts as one that cannot be read). After a failed write,
+/// error() says why.
 class IniFile {
 public:
     explicit IniFile(std::string path);
@@ -55,12 +59,20 @@ public:
     /// Writes `data` as two uppercase hex digits per byte followed by the checksum byte.
     bool writeStruct(std::string_view section, std::string_view key, std::span<const uint8_t> data);
 
+    /// Where a batch starts: from what the file holds, or from an empty file whose text replaces
+    /// whatever is there (which is not read), even a file that could not be read.
+    enum class BatchStart { FromFile, Empty };
+
     /// Batches nest; reads inside a batch see its writes. The outermost endBatch() writes the file
     /// if anything changed and returns whether that write succeeded (true when there was nothing
     /// to write); it returns false as well when a write of the batch was refused. When the file
-    /// exists but cannot be read, every write of the batch is refused and the file is left alone.
-    void beginBatch();
+    /// exists but cannot be read, every write of the batch is refused and the file is left alone;
+    /// error() says why from beginBatch() on. `start` counts for the outermost batch only.
+    void beginBatch(BatchStart start = BatchStart::FromFile);
     bool endBatch();
+
+    /// Why the last write or batch that failed could not change the file.
+    FileError error() const { return m_error; }
 
 private:
     bool write(std::string_view section, std::string_view key, std::string_view value);
@@ -69,16 +81,17 @@ private:
     int m_batchDepth = 0;
     bool m_batchFailed = false; // a write of the open batch was refused: endBatch() reports false
     bool m_batchUnreadable = false; // the file could not be read when the batch began: it is left alone
+    FileError m_error; // why the last failed write failed
     std::unique_ptr<IniDocument> m_batch; // the file's contents while a batch is open
 };
 
 /// Opens a batch on `ini` for the lifetime of this object.
 class IniWriteBatch {
 public:
-    explicit IniWriteBatch(IniFile& ini)
+    explicit IniWriteBatch(IniFile& ini, IniFile::BatchStart start = IniFile::BatchStart::FromFile)
         : m_ini(ini)
     {
-        m_ini.beginBatch();
+        m_ini.beginBatch(start);
     }
     ~IniWriteBatch()
     {

@@ -4,6 +4,9 @@
 #include "core/config/profile_group.h"
 #include "core/config/utf16_text.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace vexa {
 
 namespace {
@@ -12,7 +15,7 @@ constexpr std::string_view kProfileSection = "GROUP";
 
 } // namespace
 
-bool writeProfileFile(const std::string& path, const ProfileData& profile)
+bool writeProfileFile(const std::string& path, const ProfileData& profile, FileError* why)
 {
     IniFile ini(path);
     IniWriteBatch batch(ini);
@@ -20,14 +23,26 @@ bool writeProfileFile(const std::string& path, const ProfileData& profile)
     writeLightingValues(ini, kProfileSection, profile);
     ini.WriteString(kProfileSection, "App", fieldText(profile.App));
     writeKeyColorsAndKeys(ini, kProfileSection, profile);
-    return batch.close();
+    if (batch.close())
+        return true;
+    if (why)
+        *why = ini.error();
+    return false;
 }
 
-void readProfileFile(const std::string& path, ProfileData& profile)
+FileError readProfileFile(const std::string& path, ProfileData& profile)
 {
+    // A missing file would read like an empty one.
+    if (::access(path.c_str(), F_OK) != 0)
+        return FileError::system(errno);
     IniFile ini(path);
     IniWriteBatch batch(ini);
+    if (ini.error().failed())
+        return ini.error();
+    if (!hasProfileKeys(ini, kProfileSection))
+        return FileError::of(FileError::Kind::WrongContent);
     readProfileGroup(ini, kProfileSection, profile);
+    return {};
 }
 
 } // namespace vexa

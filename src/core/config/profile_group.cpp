@@ -37,6 +37,16 @@ void readText(const IniFile& ini, std::string_view section, const std::string& k
 
 } // namespace
 
+bool hasProfileKeys(const IniFile& ini, std::string_view section)
+{
+    constexpr std::string_view kMissing = "\x01";
+    for (const char* key : { "LedStyle", "KeyColor1", "ButtonFunc1", "App", "WinKey", "LedColor" }) {
+        if (ini.ReadString(section, key, kMissing) != kMissing)
+            return true;
+    }
+    return false;
+}
+
 void readProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile)
 {
     profile.WinKey = ini.ReadInt(section, "WinKey", 0);

@@ -16,6 +16,9 @@ class IniFile;
 /// that cannot be read is left as it was.
 void readProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile);
 
+/// Whether the section holds any of the keys a profile is stored with.
+bool hasProfileKeys(const IniFile& ini, std::string_view section);
+
 /// WinKey, LedStage and LEDStateN/FlashStateN: the values only profile files carry.
 void writeCarriedSettings(IniFile& ini, std::string_view section, const ProfileData& profile);
 

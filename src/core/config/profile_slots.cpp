@@ -23,7 +23,11 @@ bool ProfileSlots::makeCurrent(const std::string& configPath, int profileIndex, 
         return false;
     if (!m_loaded[profileIndex]) {
         ProfileData& loaded = applied.profiles[profileIndex];
-        loadProfileGroup(configPath, profileIndex, loaded);
+        // The application bound to each profile was read at start; a file that can no longer be
+        // read must not take the binding away.
+        const TextField app = working.profiles[profileIndex].App;
+        if (loadProfileGroup(configPath, profileIndex, loaded).failed())
+            loaded.App = app;
         // Validation works on the whole record; only this profile and nothing else may change.
         // (The record is large: it lives on the heap.)
         auto check = std::make_unique<ConfigData>();

@@ -17,8 +17,9 @@ public:
     bool isLoaded(int profileIndex) const;
 
     /// Makes `profileIndex` the current profile of both copies. A profile not yet in memory is
-    /// read from config.ini ([GROUPn], or the reset's defaults when the group is missing),
-    /// validated as at start-up, and placed in both copies alike. False for an index out of range.
+    /// read from config.ini ([GROUPn], or the reset's defaults when the group is missing or the
+    /// file cannot be read, then keeping the App read at start), validated as at start-up, and
+    /// placed in both copies alike. False for an index out of range.
     bool makeCurrent(const std::string& configPath, int profileIndex, ConfigData& working, ConfigData& applied);
 
 private:

@@ -36,7 +36,7 @@ MacroEvents decodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
     return events;
 }
 
-bool WriteMacroFile(const std::string& path, const CurrentMacro& macro)
+bool WriteMacroFile(const std::string& path, const CurrentMacro& macro, FileError* why)
 {
     const MacroEventBytes bytes = EncodeMacroEvents(macro.events);
     IniFile file(path);
@@ -44,7 +44,11 @@ bool WriteMacroFile(const std::string& path, const CurrentMacro& macro)
     file.WriteString(kSection, kPathKey, path);
     file.writeInt(kSection, kCountKey, macro.count);
     file.writeStruct(kSection, kEventsKey, bytes);
-    return batch.close();
+    if (batch.close())
+        return true;
+    if (why)
+        *why = file.error();
+    return false;
 }
 
 int32_t readMacroCount(const IniFile& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/file_error.h"
 #include "core/macros/macro_model.h"
 
 #include <array>
@@ -26,8 +27,8 @@ MacroEventBytes EncodeMacroEvents(const MacroEvents& events);
 MacroEvents decodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes);
 
 /// Writes the three keys of `macro` to `path` in one file write ("MacroFilePath" = `path`);
-/// false when the file could not be written.
-bool WriteMacroFile(const std::string& path, const CurrentMacro& macro);
+/// false when the file could not be written (it is then as it was); `why` (when given) says why.
+bool WriteMacroFile(const std::string& path, const CurrentMacro& macro, FileError* why = nullptr);
 
 /// Reads "Count" of an open macro file (0 when missing).
 int32_t readMacroCount(const IniFile& file);

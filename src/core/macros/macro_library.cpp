@@ -1,6 +1,8 @@
 #include "core/macros/macro_library.h"
 
 #include "core/config/config_model.h"
+#include "core/config/ini_file.h"
+#include "core/config/safe_file.h"
 #include "core/config/utf16_text.h"
 #include "core/macros/macro_file.h"
 #include "core/macros/macro_path.h"
@@ -58,6 +60,10 @@ std::string_view macroNameMessage(MacroNameCheck check)
         return {};
     case MacroNameCheck::Unusable:
         return kUnusableMacroNameText;
+    case MacroNameCheck::Reserved:
+        return kReservedMacroNameText;
+    case MacroNameCheck::HoldsExtension:
+        return kMacroNameWithExtensionText;
     case MacroNameCheck::TooLong:
         return kMacroNameTooLongText;
     }
@@ -73,9 +79,11 @@ MacroNameCheck MacroLibrary::checkName(std::string_view name) const
 {
     // A key keeps the name of its macro in a 50-unit field: a longer name would be cut there and
     // the key would never find its file again.
+    if (name == "." || name == "..")
+        return MacroNameCheck::Reserved;
     // The scan would list the file of such a name under another name, whose file does not exist.
     if (!readsBackAsMacroName(name))
-        return MacroNameCheck::Unusable;
+        return MacroNameCheck::HoldsExtension;
     if (MacroPath(m_macroFolder, name))
         return utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
     const size_t fileName = name.size() + kMacroExtension.size();
@@ -215,7 +223,9 @@ void MacroLibrary::showOnButton(const std::string& text)
 
 MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
 {
-    saveMacroFile();
+    // Edits of the macro shown that cannot be saved stay on screen, where the user can keep them.
+    if (saveMacroFile() == SaveResult::WriteFailed)
+        return { AddStatus::NotSaved, m_macro.name };
     if (nameBoxText.empty())
         return { AddStatus::EmptyName, {} };
     const std::string name = freeName(nameBoxText);
@@ -224,19 +234,31 @@ MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
     case MacroNameCheck::Usable:
         break;
     case MacroNameCheck::Unusable:
+    case MacroNameCheck::Reserved:
+    case MacroNameCheck::HoldsExtension:
         return { AddStatus::UnusableName, name };
     case MacroNameCheck::TooLong:
         return { AddStatus::NameTooLong, name };
     }
 
+    // The new macro's file first: only a macro that is in the library is shown as current.
+    CurrentMacro empty;
+    empty.name = name;
+    const std::string path = *MacroPath(m_macroFolder, name);
+    FileError why;
+    if (!WriteMacroFile(path, empty, &why)) {
+        scanMacroFolder();
+        return { AddStatus::NotCreated, name, path, why };
+    }
     if (m_recorder)
         m_recorder->forceIdle();
     m_macro.clearEvents();
     m_rows.clear();
-    saveMacroFile(name);
+    scanMacroFolder();
+    if (boundToKey(name) && m_view)
+        m_view->startKeyUpload();
 
     showOnButton(name);
-    scanMacroFolder();
     const auto found = std::find(m_names.begin(), m_names.end(), name);
     m_current = found != m_names.end() ? static_cast<int>(found - m_names.begin()) : -1;
     m_macro.name = name;
@@ -278,9 +300,10 @@ MacroLibrary::SaveResult MacroLibrary::saveMacroFile(std::string_view name)
     if (!path)
         return checkName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
 
-    const bool written = WriteMacroFile(*path, m_macro);
+    FileError why;
+    const bool written = WriteMacroFile(*path, m_macro, &why);
     if (!written && m_view)
-        m_view->macroFileNotSaved(*path);
+        m_view->macroFileNotSaved(*path, why);
     scanMacroFolder();
     if (boundToKey(saved) && m_view)
         m_view->startKeyUpload();
@@ -304,11 +327,11 @@ std::string MacroLibrary::exportFileName() const
     return m_macro.name + std::string(kExportExtension);
 }
 
-bool MacroLibrary::exportMacro(const std::string& path)
+bool MacroLibrary::exportMacro(const std::string& path, FileError* why)
 {
     if (m_macro.name.empty() || path.empty())
         return false;
-    return WriteMacroFile(path, m_macro);
+    return WriteMacroFile(path, m_macro, why);
 }
 
 MacroLibrary::ImportResult MacroLibrary::importMacro(const std::string& path)
@@ -318,15 +341,24 @@ MacroLibrary::ImportResult MacroLibrary::importMacro(const std::string& path)
     case MacroNameCheck::Usable:
         break;
     case MacroNameCheck::Unusable:
+    case MacroNameCheck::Reserved:
+    case MacroNameCheck::HoldsExtension:
         return { ImportStatus::UnusableName, title };
     case MacroNameCheck::TooLong:
         return { ImportStatus::NameTooLong, title };
     }
-    const auto target = MacroPath(m_macroFolder, title);
-    std::error_code error;
-    const bool copied = fs::copy_file(path, *target, fs::copy_options::none, error) && !error;
+    std::string bytes;
+    if (const FileError unread = readRegularFile(path, bytes); unread.failed())
+        return { ImportStatus::Refused, title, unread };
+    MacroEvents events {};
+    if (!readMacroEvents(IniFile(path), events))
+        return { ImportStatus::Refused, title, FileError::of(FileError::Kind::WrongContent) };
+    const std::string target = *MacroPath(m_macroFolder, title);
+    const FileError notCopied = writeNewFile(target, bytes);
     scanMacroFolder();
-    return { copied ? ImportStatus::Imported : ImportStatus::NotCopied, title };
+    if (notCopied.failed())
+        return { ImportStatus::NotCopied, title, notCopied, target };
+    return { ImportStatus::Imported, title, {}, target };
 }
 
 bool MacroLibrary::prepareNameMenu()

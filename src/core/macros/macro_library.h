@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/file_error.h"
 #include "core/macros/event_list.h"
 #include "core/macros/macro_model.h"
 #include "core/macros/translatable.h"
@@ -21,14 +22,22 @@ inline constexpr std::string_view kNoMacroChosenText = VEXA_TRANSLATABLE("MacroL
 /// The message (OK button only) when the add button is pressed with an empty name box.
 inline constexpr std::string_view kEnterMacroNameText
     = VEXA_TRANSLATABLE("MacroLibrary", "Enter a name for the macro below, then press the + key to add it");
-/// The messages (OK button only) for a name that cannot become a macro file.
-inline constexpr std::string_view kUnusableMacroNameText = VEXA_TRANSLATABLE(
-    "MacroLibrary", "The macro name cannot be used as a file name (it may not contain / or \\); please choose another name");
+/// The messages (OK button only) for a name that cannot become a macro file, one per reason.
+inline constexpr std::string_view kUnusableMacroNameText = VEXA_TRANSLATABLE("MacroLibrary",
+    "The macro name cannot be used as a file name: it may not contain / or \\ or control characters; please choose "
+    "another name");
+inline constexpr std::string_view kReservedMacroNameText = VEXA_TRANSLATABLE(
+    "MacroLibrary", "The names . and .. stand for folders and cannot name a macro file; please choose another name");
+inline constexpr std::string_view kMacroNameWithExtensionText = VEXA_TRANSLATABLE("MacroLibrary",
+    "A macro name may not contain \".ini\": the macro's file would be listed under another name; please choose "
+    "another name");
 inline constexpr std::string_view kMacroNameTooLongText
     = VEXA_TRANSLATABLE("MacroLibrary", "The macro name is too long; please choose a shorter name");
 
-/// Whether a name can become a macro file name.
-enum class MacroNameCheck { Usable, Unusable, TooLong };
+/// Whether a name can become a macro file name, and why not: a character no file name may hold, a
+/// name the file system keeps for folders (".", ".."), ".ini" inside it (the folder would list the
+/// file under another name), or too long for a file name or a key's name field.
+enum class MacroNameCheck { Usable, Unusable, Reserved, HoldsExtension, TooLong };
 
 /// The message the window shows for a refused name; empty for a usable one.
 std::string_view macroNameMessage(MacroNameCheck check);
@@ -47,8 +56,8 @@ public:
     /// A macro bound to a key of the current profile was saved: upload the key configuration.
     /// Called once per save, however many keys use the macro.
     virtual void startKeyUpload() { }
-    /// The macro file at `path` could not be written; the file is as it was.
-    virtual void macroFileNotSaved(const std::string& /*path*/) { }
+    /// The macro file at `path` could not be written for the reason `why`; the file is as it was.
+    virtual void macroFileNotSaved(const std::string& /*path*/, const FileError& /*why*/) { }
 };
 
 /// The macros the user owns: one file per macro in the macro folder, the names in name order,
@@ -57,17 +66,25 @@ public:
 /// shows what the view is told; all of it runs on the window's thread.
 class MacroLibrary {
 public:
-    enum class AddStatus { Added, EmptyName, UnusableName, NameTooLong };
+    /// NotSaved: the macro open in the editor could not be saved (the view was told). NotCreated:
+    /// the new macro's file could not be written. Either way the editor keeps the macro it had.
+    enum class AddStatus { Added, EmptyName, UnusableName, NameTooLong, NotSaved, NotCreated };
     struct AddResult {
         AddStatus status;
         std::string name; // the name the macro got, "(n)" included
+        std::string path {}; // the new macro's file
+        FileError error {}; // why it could not be written
     };
     enum class DeleteResult { Deleted, NoMacros, NothingChosen, Cancelled };
     enum class SaveResult { Saved, NothingToSave, UnusableName, NameTooLong, WriteFailed };
-    enum class ImportStatus { Imported, UnusableName, NameTooLong, NotCopied };
+    /// Refused: the chosen file cannot be read or is no macro file. NotCopied: the macro folder
+    /// could not take it (a file of that name exists there, or the write failed).
+    enum class ImportStatus { Imported, UnusableName, NameTooLong, Refused, NotCopied };
     struct ImportResult {
         ImportStatus status;
         std::string name;
+        FileError error {}; // why it was refused or not copied
+        std::string target {}; // the file it was copied to, or would have been
     };
 
     /// `macroFolder` ends in "/".
@@ -111,7 +128,8 @@ public:
     void showMacro();
     /// The add button: saves the current macro, then creates the empty macro named `nameBoxText`
     /// ("(n)" appended on a clash) and makes it current. A name that cannot become a file name is
-    /// refused before anything else changes.
+    /// refused before anything else changes; when either file cannot be written, the editor keeps
+    /// the macro it shows.
     AddResult AddMacro(const std::string& nameBoxText);
     /// The delete button: deletes the current macro's file after `confirm` (the confirmation
     /// dialog) returned true.
@@ -123,10 +141,12 @@ public:
     /// The file name the export dialog proposes; empty when no macro is current (no export).
     std::string exportFileName() const;
     /// Writes CurrentMacro to the chosen export path; nothing else. False when no macro is
-    /// current or the write failed.
-    bool exportMacro(const std::string& path);
+    /// current or the write failed (`why`, when given, then says why).
+    bool exportMacro(const std::string& path, FileError* why = nullptr);
     /// Copies the chosen "*.mac" file into the macro folder under its title ("(n)" appended on a
-    /// clash), never over an existing file, and rescans. The imported macro does not become current.
+    /// clash), never over an existing file, and rescans. Only a regular file of at most
+    /// kMaxReadFileBytes whose event block is readable is copied, and the copy appears whole or
+    /// not at all. The imported macro does not become current.
     ImportResult importMacro(const std::string& path);
     /// Before the macro name menu opens: removes the hooks and rescans. False when there are no
     /// macros (the window shows warning 1 instead of the menu).

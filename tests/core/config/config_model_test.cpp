@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 namespace vexa {
@@ -192,6 +194,35 @@ TEST(ConfigModel, CopyRulesMoveOnlyTheirFields)
     EXPECT_EQ(applied->TrayEnabled, -1); // not carried
     EXPECT_EQ(target.LedStage, 4);
     EXPECT_EQ(applied->profiles[1].LedStage, -1);
+}
+
+TEST(ConfigModel, KeptEditsAreLightingAndBindingsOnly)
+{
+    auto working = makeConfig();
+    auto applied = makeConfig();
+    ProfileData& edited = working->profiles[1];
+    const ProfileData& sent = applied->profiles[1];
+    EXPECT_FALSE(hasKeptEdits(edited, sent));
+
+    // What the key upload fills in from the macros is no edit of the user's.
+    edited.keys[5].KeyNumber = 7;
+    edited.keys[5].KeyInfo[0] = { KEYSTEP_KEY_DOWN, 65 };
+    edited.LedStage = 2; // not kept by config.ini's save either
+    EXPECT_FALSE(hasKeptEdits(edited, sent));
+
+    const std::function<void(ProfileData&)> edits[] = {
+        [](ProfileData& p) { p.LedStyle = 3; },
+        [](ProfileData& p) { p.LedColor = 0x00FF00; },
+        [](ProfileData& p) { p.LedSpeed = 1; },
+        [](ProfileData& p) { p.KeyColor[105] = 0; },
+        [](ProfileData& p) { p.keys[10].ButtonFunc = BUTTONFUNC_MACRO; },
+        [](ProfileData& p) { p.keys[10].MacroName[0] = u'm'; },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        ProfileData changed = edited;
+        edits[i](changed);
+        EXPECT_TRUE(hasKeptEdits(changed, sent)) << "edit " << i;
+    }
 }
 
 } // namespace

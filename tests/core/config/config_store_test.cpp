@@ -1,5 +1,6 @@
 #include "core/config/config_store.h"
 
+#include "core/config/safe_file.h"
 #include "core/config/utf16_text.h"
 #include "support/temp_dir.h"
 
@@ -220,6 +221,68 @@ TEST_F(ConfigStoreTest, SaveIntoAMissingFolderFailsQuietly)
     config->Profile = 0;
     EXPECT_FALSE(SaveConfig(m_dir.file("missing/config.ini"), *config));
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing")));
+}
+
+TEST_F(ConfigStoreTest, SaveCanWriteTheGroupsOfOtherProfilesInTheSameWrite)
+{
+    test::writeFile(
+        path(), "[Setting]\r\nProfile=0\r\n[GROUP1]\r\nLedStyle=6\r\nApp=game\r\n[GROUP2]\r\nLedStyle=2\r\n");
+    auto config = initialConfig();
+    for (int p = 0; p < PROFILE_COUNT; ++p)
+        ResetProfile(*config, p);
+    config->Profile = 0;
+    config->profiles[0].LedStyle = 1;
+    config->profiles[1].LedStyle = 3;
+    config->profiles[1].keys[16].ButtonFunc = BUTTONFUNC_MACRO;
+    copyToField("demo", config->profiles[1].keys[16].MacroName);
+    config->profiles[2].LedStyle = 8;
+    ConfigSave how;
+    how.otherProfiles = { false, true, false };
+    ASSERT_TRUE(SaveConfig(path(), *config, how));
+
+    auto loaded = initialConfig();
+    loadProfileGroup(path(), 1, loaded->profiles[1]);
+    EXPECT_EQ(loaded->profiles[1].LedStyle, 3);
+    EXPECT_EQ(loaded->profiles[1].keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(fieldText(loaded->profiles[1].keys[16].MacroName), "demo");
+    EXPECT_EQ(fieldText(loaded->profiles[1].App), "game"); // App is the binding's, kept
+    loadProfileGroup(path(), 2, loaded->profiles[2]);
+    EXPECT_EQ(loaded->profiles[2].LedStyle, 2);
+    EXPECT_EQ(keysOf(test::readFile(path()), "GROUP2"), std::vector<std::string> { "LedStyle" });
+}
+
+TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsLeftAloneUntilItIsReplacedOnPurpose)
+{
+    // Larger than any file the program reads: repeated sections.
+    std::string large;
+    const std::string section = "[GROUP0]\r\nLedStyle=5\r\n";
+    while (large.size() <= kMaxReadFileBytes)
+        large += section;
+    test::writeFile(path(), large);
+    auto config = initialConfig();
+    EXPECT_EQ(LoadConfig(path(), *config).kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(config->Profile, 0);
+    EXPECT_EQ(config->profiles[0].LedStyle, 0);
+
+    ResetProfile(*config, 0);
+    ResetProfile(*config, 2);
+    config->profiles[0].LedStyle = 4;
+    copyToField("game", config->profiles[2].App);
+    FileError why;
+    EXPECT_FALSE(SaveConfig(path(), *config, &why));
+    EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(test::readFile(path()).size(), large.size());
+
+    ConfigSave replace;
+    replace.replaceUnread = true;
+    replace.otherProfiles = { false, false, true };
+    ASSERT_TRUE(SaveConfig(path(), *config, replace, &why));
+    auto loaded = initialConfig();
+    EXPECT_FALSE(LoadConfig(path(), *loaded).failed());
+    EXPECT_EQ(loaded->profiles[0].LedStyle, 4);
+    loadProfileApps(path(), *loaded);
+    EXPECT_EQ(fieldText(loaded->profiles[2].App), "game");
+    EXPECT_LT(test::readFile(path()).size(), 5'000'000u); // two groups, far below the file it replaced
 }
 
 TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)

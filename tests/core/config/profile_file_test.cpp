@@ -1,11 +1,16 @@
 #include "core/config/profile_file.h"
 
+#include "core/config/safe_file.h"
 #include "core/config/utf16_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace vexa {
 namespace {
@@ -85,11 +90,12 @@ TEST(ProfileFile, ExportOverAnExistingFileKeepsOtherSections)
 TEST(ProfileFile, ImportTakesDefaultsAndDoesNotValidate)
 {
     test::TempDir dir;
-    test::writeFile(dir.file("other.ini"), "[Setting]\nLedStyle=4\n");
+    // A profile that holds one key: the others take their defaults ([Setting] is no profile's).
+    test::writeFile(dir.file("other.ini"), "[Setting]\nLedStyle=4\n[GROUP]\nWinKey=0\n");
     test::writeFile(dir.file("odd.prf"), "[GROUP]\nLedStyle=12\nButtonFunc5=17\nMacroName5=Nowhere\nApp=" + std::string(80, 'x') + "\n");
 
     auto profile = fullProfile();
-    readProfileFile(dir.file("other.ini"), *profile);
+    EXPECT_FALSE(readProfileFile(dir.file("other.ini"), *profile).failed());
     EXPECT_EQ(profile->LedStyle, 0);
     EXPECT_EQ(profile->LedStage, 3);
     EXPECT_EQ(profile->FlashState, kDefaultFlashState);
@@ -107,14 +113,41 @@ TEST(ProfileFile, ImportTakesDefaultsAndDoesNotValidate)
     EXPECT_EQ(fieldText(profile->App), std::string(49, 'x'));
 }
 
-TEST(ProfileFile, MissingFileImportsDefaultsAndExportToMissingFolderFails)
+TEST(ProfileFile, WhatIsNoReadableProfileIsRefusedAndChangesNothing)
 {
     test::TempDir dir;
-    auto profile = fullProfile();
-    readProfileFile(dir.file("none.prf"), *profile);
-    EXPECT_EQ(profile->LedIntensity, 255);
-    EXPECT_EQ(profile->WinKey, 0);
-    EXPECT_FALSE(writeProfileFile(dir.file("no/such/folder.prf"), *profile));
+    test::writeFile(dir.file("notes.prf"), "[Setting]\nLedStyle=4\n[group]\n; nothing\n");
+    std::filesystem::create_directory(dir.file("folder.prf"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.prf").c_str(), 0600), 0);
+    {
+        std::string large;
+        while (large.size() <= kMaxReadFileBytes)
+            large += "[GROUP]\r\nLedStyle=1\r\n";
+        test::writeFile(dir.file("large.prf"), large);
+    }
+    struct Case {
+        std::string path;
+        FileError error;
+    };
+    const Case cases[] = {
+        { dir.file("none.prf"), FileError::system(ENOENT) },
+        { dir.file("notes.prf"), FileError::of(FileError::Kind::WrongContent) },
+        { dir.file("folder.prf"), FileError::of(FileError::Kind::NotRegularFile) },
+        { dir.file("fifo.prf"), FileError::of(FileError::Kind::NotRegularFile) },
+        { "/dev/zero", FileError::of(FileError::Kind::NotRegularFile) },
+        { dir.file("large.prf"), FileError::of(FileError::Kind::TooLarge) },
+    };
+    const auto before = fullProfile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto profile = fullProfile();
+        EXPECT_EQ(readProfileFile(c.path, *profile), c.error);
+        EXPECT_EQ(std::memcmp(profile.get(), before.get(), sizeof(ProfileData)), 0);
+    }
+
+    FileError why;
+    EXPECT_FALSE(writeProfileFile(dir.file("no/such/folder.prf"), *before, &why));
+    EXPECT_EQ(why, FileError::system(ENOENT));
 }
 
 } // namespace

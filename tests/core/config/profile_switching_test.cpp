@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,6 +182,25 @@ TEST(ProfileSwitchingTest, SlotsAreReadFromTheirGroupOnceAndValidated)
     EXPECT_FALSE(slots.makeCurrent(path, 3, *working, *applied));
     EXPECT_FALSE(slots.makeCurrent(path, -1, *working, *applied));
     EXPECT_EQ(working->Profile, 1);
+}
+
+TEST(ProfileSwitchingTest, AProfileReadFromAFileThatCannotBeReadKeepsItsBinding)
+{
+    test::TempDir folder;
+    const std::string path = folder.file("config.ini");
+    std::filesystem::create_directory(path); // config.ini is no file any more
+    auto working = std::make_unique<ConfigData>();
+    auto applied = std::make_unique<ConfigData>();
+    setInitialValues(*working);
+    setInitialValues(*applied);
+    copyToField("Game", working->profiles[1].App); // read at start, while the file could be read
+    applied->profiles[1].App = working->profiles[1].App;
+    ProfileSlots slots;
+    slots.markLoaded(0);
+    ASSERT_TRUE(slots.makeCurrent(path, 1, *working, *applied));
+    EXPECT_EQ(working->profiles[1].LedStyle, 0);
+    EXPECT_EQ(fieldText(working->profiles[1].App), "Game");
+    EXPECT_EQ(fieldText(applied->profiles[1].App), "Game");
 }
 
 TEST(ProfileSwitchingTest, AppTextsRoundTripThroughConfigIniAndProfileFiles)

@@ -19,6 +19,7 @@ public:
     std::string buttonText;
     std::string nameBoxText = "unchanged";
     int uploads = 0;
+    std::vector<std::pair<std::string, FileError>> notSaved;
 
     void setNameRows(const std::vector<std::string>& rows) override
     {
@@ -30,6 +31,7 @@ public:
     void setMacroButtonText(const std::string& text) override { buttonText = text; }
     void setNameBoxText(const std::string& text) override { nameBoxText = text; }
     void startKeyUpload() override { ++uploads; }
+    void macroFileNotSaved(const std::string& path, const FileError& why) override { notSaved.emplace_back(path, why); }
 };
 
 /// A list box that follows the event rows, as the window's list does.

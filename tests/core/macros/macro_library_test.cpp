@@ -12,8 +12,12 @@
 #include "core/macros/macro_library.h"
 #include "core/macros/macro_recorder.h"
 
+#include "core/config/safe_file.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 
@@ -444,8 +448,11 @@ TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
     writeMacro("late", { kPressA });
     const std::string late = readText(macroFolder() + "late.ini");
     const std::string lateSource = (root() / "late.mac").string();
-    writeText(lateSource, "[Setting]\r\nCount=0\r\n");
-    EXPECT_EQ(library().importMacro(lateSource).status, MacroLibrary::ImportStatus::NotCopied);
+    writeText(lateSource, readText(macroFolder() + "late.ini"));
+    const MacroLibrary::ImportResult clash = library().importMacro(lateSource);
+    EXPECT_EQ(clash.status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(clash.error, FileError::system(EEXIST));
+    EXPECT_EQ(clash.target, macroFolder() + "late.ini");
     EXPECT_EQ(readText(macroFolder() + "late.ini"), late);
     fs::remove(macroFolder() + "late.ini");
 
@@ -457,8 +464,92 @@ TEST_F(MacroLibraryTest, ImportNeverOverwritesAndRefusesUnusableTitles)
     EXPECT_EQ(library().importMacro(longTitle).status, MacroLibrary::ImportStatus::NameTooLong);
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
 
-    EXPECT_EQ(library().importMacro((root() / "missing.mac").string()).status, MacroLibrary::ImportStatus::NotCopied);
+    EXPECT_EQ(library().importMacro((root() / "missing.mac").string()).status, MacroLibrary::ImportStatus::Refused);
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "x.ini.ini" }));
+}
+
+TEST_F(MacroLibraryTest, ImportRefusesWhatIsNoReadableMacroAndCopiesNothing)
+{
+    std::string large;
+    while (large.size() <= kMaxReadFileBytes)
+        large += "[Setting]\r\nCount=0\r\n";
+    writeText((root() / "large.mac").string(), large);
+    writeText((root() / "notes.mac").string(), "[Setting]\r\nCount=2\r\nMacroSetting_0=00FF\r\n");
+    fs::create_directory(root() / "folder.mac");
+    ASSERT_EQ(::mkfifo((root() / "fifo.mac").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        FileError error;
+    };
+    const Case cases[] = {
+        { (root() / "large.mac").string(), FileError::of(FileError::Kind::TooLarge) },
+        { (root() / "notes.mac").string(), FileError::of(FileError::Kind::WrongContent) },
+        { (root() / "folder.mac").string(), FileError::of(FileError::Kind::NotRegularFile) },
+        { (root() / "fifo.mac").string(), FileError::of(FileError::Kind::NotRegularFile) },
+        { "/dev/zero", FileError::of(FileError::Kind::NotRegularFile) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const MacroLibrary::ImportResult result = library().importMacro(c.path);
+        EXPECT_EQ(result.status, MacroLibrary::ImportStatus::Refused);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(filesInFolder().empty());
+    }
+}
+
+TEST_F(MacroLibraryTest, AddThatCannotWriteAFileKeepsTheMacroShown)
+{
+    writeMacro("keep", { kPressA, kReleaseA });
+    // A folder where the new macro's file would go: the scan lists no such macro.
+    fs::create_directory(macroFolder() + "fresh.ini");
+    library().scanMacroFolder();
+    library().chooseByMenu(positionOf("keep"));
+
+    const MacroLibrary::AddResult fresh = library().AddMacro("fresh");
+    EXPECT_EQ(fresh.status, MacroLibrary::AddStatus::NotCreated);
+    EXPECT_EQ(fresh.path, macroFolder() + "fresh.ini");
+    EXPECT_EQ(fresh.error, FileError::of(FileError::Kind::NotRegularFile));
+    EXPECT_EQ(library().MacroNames(), std::vector<std::string> { "keep" });
+    EXPECT_EQ(library().currentMacro().name, "keep");
+    EXPECT_EQ(library().currentMacro().count, 2);
+    EXPECT_EQ(events.rows.size(), 2u);
+    EXPECT_EQ(library().currentIndex(), positionOf("keep"));
+    EXPECT_EQ(view.buttonText, "keep");
+
+    // The macro shown cannot be saved: nothing is added, the editor keeps it, the view is told.
+    fs::remove(macroFolder() + "keep.ini");
+    fs::create_directory(macroFolder() + "keep.ini");
+    EXPECT_EQ(library().AddMacro("other").status, MacroLibrary::AddStatus::NotSaved);
+    ASSERT_EQ(view.notSaved.size(), 1u);
+    EXPECT_EQ(view.notSaved[0].first, macroFolder() + "keep.ini");
+    EXPECT_EQ(view.notSaved[0].second, FileError::of(FileError::Kind::NotRegularFile));
+    EXPECT_FALSE(fs::exists(macroFolder() + "other.ini"));
+    EXPECT_EQ(library().currentMacro().name, "keep");
+    EXPECT_EQ(events.rows.size(), 2u);
+}
+
+TEST_F(MacroLibraryTest, EachRefusedNameHasItsOwnReason)
+{
+    struct Case {
+        std::string name;
+        MacroNameCheck check;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        { ".", MacroNameCheck::Reserved, kReservedMacroNameText },
+        { "..", MacroNameCheck::Reserved, kReservedMacroNameText },
+        { "x.ini", MacroNameCheck::HoldsExtension, kMacroNameWithExtensionText },
+        { "a.INI.b", MacroNameCheck::HoldsExtension, kMacroNameWithExtensionText },
+        { "a/b", MacroNameCheck::Unusable, kUnusableMacroNameText },
+        { "tab\there", MacroNameCheck::Unusable, kUnusableMacroNameText },
+        { std::string(60, 'n'), MacroNameCheck::TooLong, kMacroNameTooLongText },
+        { "fine", MacroNameCheck::Usable, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(library().checkName(c.name), c.check);
+        EXPECT_EQ(macroNameMessage(library().checkName(c.name)), c.message);
+    }
 }
 
 TEST_F(MacroLibraryTest, OpeningTheNameMenuRemovesTheHooksAndRescans)
