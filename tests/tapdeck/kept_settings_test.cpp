@@ -125,7 +125,9 @@ TEST_F(KeptSettingsTakeOver, AFreshStateFolderTakesTheEarlierFilesAndTheEarlierF
     EXPECT_EQ(readFile(folder() + "/light-effect.json"), "effect");
     EXPECT_EQ(readFile(folder() + "/macro-keys"), "keys");
     EXPECT_FALSE(fs::exists(earlier())) << "the emptied earlier folder stays behind";
-    const std::vector<KeptSettings::Setting> loaded = kept.load();
+    std::vector<KeptSettings::Problem> problems;
+    const std::vector<KeptSettings::Setting> loaded = kept.load(problems);
+    EXPECT_TRUE(problems.empty());
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0].cmd, CMD_LIGHT_EFFECT);
     EXPECT_EQ(loaded[1].cmd, KM_IO_CONFIG_FILTER);
