@@ -31,18 +31,18 @@ std::unique_ptr<CaptureSource> openSource()
     const char* chosen = std::getenv("VEXA_HOOK_SOURCE");
     const std::string_view choice = chosen ? chosen : "";
     if (choice == "x11")
-        return OpenX11Source();
+        return openX11Source();
     if (choice == "evdev")
-        return OpenEvdevSource();
+        return openEvdevSource();
     const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (wayland) {
-        if (auto source = OpenEvdevSource())
+        if (auto source = openEvdevSource())
             return source;
-        return OpenX11Source();
+        return openX11Source();
     }
-    if (auto source = OpenX11Source())
+    if (auto source = openX11Source())
         return source;
-    return OpenEvdevSource();
+    return openEvdevSource();
 }
 
 } // namespace

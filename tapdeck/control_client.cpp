@@ -60,7 +60,7 @@ int64_t nowMs()
 
 } // namespace
 
-int RunControlCommand(const ServiceOptions& options)
+int runControlCommand(const ServiceOptions& options)
 {
     std::ifstream file(ServiceStateFilePath());
     std::ostringstream text;

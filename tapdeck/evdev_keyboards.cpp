@@ -86,7 +86,7 @@ std::vector<InputDeviceInfo> EvdevKeyboards::list()
         if (libevdev_new_from_fd(fd, &dev) == 0) {
             info.name = libevdev_get_name(dev) ? libevdev_get_name(dev) : "";
             info.fullKeyboard
-                = IsFullKeyboard([dev](uint32_t code) { return libevdev_has_event_code(dev, EV_KEY, code) != 0; });
+                = isFullKeyboard([dev](uint32_t code) { return libevdev_has_event_code(dev, EV_KEY, code) != 0; });
             libevdev_free(dev);
         }
         close(fd);

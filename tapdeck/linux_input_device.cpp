@@ -282,7 +282,7 @@ bool LinuxInputDevice::scan(Time now, std::string* error)
     const std::vector<InputDeviceInfo> devices = m_keyboards->list();
     // A link such as /dev/input/by-id/... may name another event node after a replug.
     const std::string wanted = m_wanted.empty() ? "" : resolved(m_wanted);
-    const std::optional<size_t> chosen = ChooseKeyboard(devices, wanted);
+    const std::optional<size_t> chosen = chooseKeyboard(devices, wanted);
     if (chosen) {
         openKeyboard(devices[*chosen].devnode);
         return true;

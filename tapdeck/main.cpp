@@ -111,12 +111,12 @@ int serve(const ServiceOptions& options)
     const std::string statePath = ServiceStateFilePath();
     const std::string folder = folderOf(statePath);
     std::string error;
-    if (!PreparePrivateFolder(folder, error)) {
+    if (!preparePrivateFolder(folder, error)) {
         ServiceLog::error(error);
         return 1;
     }
     int lockFd = -1;
-    switch (TakeInstanceLock(folder + "/service.lock", lockFd, error)) {
+    switch (takeInstanceLock(folder + "/service.lock", lockFd, error)) {
     case LockResult::HeldElsewhere:
         ServiceLog::info("another service of this user is running");
         return 0;
@@ -144,7 +144,7 @@ int serve(const ServiceOptions& options)
     }
 
     std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, TapdeckServer::nowMs(), warning);
+    const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(options, TapdeckServer::nowMs(), warning);
     if (!warning.empty())
         ServiceLog::warning(warning);
     DeviceBackend& device = *backend;
@@ -157,7 +157,7 @@ int serve(const ServiceOptions& options)
         return 1;
     }
 
-    if (!WriteServiceStateFile(statePath, server.port(), static_cast<int>(getpid()), error)) {
+    if (!writeServiceStateFile(statePath, server.port(), static_cast<int>(getpid()), error)) {
         ServiceLog::error(error);
         return 1;
     }
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         // The user's own file, which may well be a link into a folder of dotfiles; still only a
         // small regular file is read, so the service always comes to listen.
         const std::string configPath = ServiceOptions::configFilePath();
-        const SmallFile file = configPath.empty() ? SmallFile {} : ReadSmallFile(configPath, 64 * 1024, Links::Follow);
+        const SmallFile file = configPath.empty() ? SmallFile {} : readSmallFile(configPath, 64 * 1024, Links::Follow);
         if (file.outcome == SmallFile::Outcome::Refused)
             ServiceLog::warning("ignored " + configPath + ": it " + file.why);
         if (file.outcome == SmallFile::Outcome::Read) {
@@ -213,6 +213,6 @@ int main(int argc, char** argv)
     case ServiceOptions::Action::Serve:
         return serve(chosen);
     default:
-        return RunControlCommand(chosen);
+        return runControlCommand(chosen);
     }
 }

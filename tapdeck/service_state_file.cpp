@@ -45,7 +45,7 @@ bool ensureOwnFolder(const std::string& folder, std::string& error, bool setMode
 
 } // namespace
 
-bool PreparePrivateFolder(const std::string& folder, std::string& error)
+bool preparePrivateFolder(const std::string& folder, std::string& error)
 {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -68,7 +68,7 @@ bool PreparePrivateFolder(const std::string& folder, std::string& error)
     return ensureOwnFolder(path, error, true);
 }
 
-LockResult TakeInstanceLock(const std::string& path, int& fd, std::string& error)
+LockResult takeInstanceLock(const std::string& path, int& fd, std::string& error)
 {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -87,7 +87,7 @@ LockResult TakeInstanceLock(const std::string& path, int& fd, std::string& error
     return LockResult::Failed;
 }
 
-bool WritePrivateFile(const std::string& path, std::string_view text, std::string& error)
+bool writePrivateFile(const std::string& path, std::string_view text, std::string& error)
 {
     const std::string temporary = path + ".tmp." + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -118,9 +118,9 @@ bool WritePrivateFile(const std::string& path, std::string_view text, std::strin
     return true;
 }
 
-bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error)
+bool writeServiceStateFile(const std::string& path, int port, int pid, std::string& error)
 {
-    return WritePrivateFile(
+    return writePrivateFile(
         path, "{\"service_port\":" + std::to_string(port) + ",\"pid\":" + std::to_string(pid) + "}\n", error);
 }
 

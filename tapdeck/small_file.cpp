@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, Links links)
+SmallFile readSmallFile(const std::string& path, size_t maxBytes, Links links)
 {
     // A look before the open, so that not even opening touches a device or waits on a FIFO; the
     // descriptor is checked again below, as the name may have changed in between.
