@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +18,9 @@ bool preparePrivateFolder(const std::string& folder, std::string& error);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
 
-/// Takes the exclusive lock on `path` for the life of the process; the descriptor stays open
-/// in `fd` (the kernel releases the lock when the process ends).
-LockResult takeInstanceLock(const std::string& path, int& fd, std::string& error);
+/// Takes the exclusive lock on `path`; `lock` holds it while it stays open (the kernel also
+/// releases it when the process ends).
+LockResult takeInstanceLock(const std::string& path, FileDescriptor& lock, std::string& error);
 
 /// Writes `bytes` to `path` through a temporary file, flushed to disk and renamed, so a reader
 /// (or the next start after a crash) sees either the old file or the whole new one. 0600.

@@ -84,13 +84,12 @@ TEST(ServiceStateFile, LockIsExclusive)
     test::TemporaryRuntime runtime;
     const std::string path = runtime.folder() + "/service.lock";
     std::string error;
-    int first = -1;
-    int second = -1;
+    FileDescriptor first;
+    FileDescriptor second;
     ASSERT_EQ(takeInstanceLock(path, first, error), LockResult::Taken);
     EXPECT_EQ(takeInstanceLock(path, second, error), LockResult::HeldElsewhere);
-    close(first);
+    first.reset();
     EXPECT_EQ(takeInstanceLock(path, second, error), LockResult::Taken);
-    close(second);
 }
 
 } // namespace
