@@ -90,11 +90,6 @@ constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> makeReverseTable()
 
 constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> INPUT_CODE_OF_VIRTUAL_KEY = makeReverseTable();
 
-constexpr MouseMessage button(unsigned int down, bool pressed, long lParam = 0)
-{
-    return { pressed ? down : down + 1, lParam };
-}
-
 } // namespace
 
 std::optional<VirtualKey> virtualKeyOfInputCode(uint32_t inputCode)
@@ -132,37 +127,37 @@ std::optional<uint32_t> inputButtonOfVirtualKey(uint32_t virtualKey)
     }
 }
 
-std::optional<MouseMessage> mouseMessageOfXButton(uint32_t xButton, bool pressed)
+std::optional<HookMouseButton> mouseButtonOfXButton(uint32_t xButton)
 {
     switch (xButton) {
     case 1:
-        return button(0x201, pressed);
+        return HookMouseButton::Left;
     case 2:
-        return button(0x207, pressed);
+        return HookMouseButton::Middle;
     case 3:
-        return button(0x204, pressed);
+        return HookMouseButton::Right;
     case 8:
-        return button(0x20B, pressed, 1);
+        return HookMouseButton::Extra1;
     case 9:
-        return button(0x20B, pressed, 2);
+        return HookMouseButton::Extra2;
     default:
         return std::nullopt; // 4..7 are the wheel
     }
 }
 
-std::optional<MouseMessage> mouseMessageOfInputButton(uint32_t code, bool pressed)
+std::optional<HookMouseButton> mouseButtonOfInputButton(uint32_t code)
 {
     switch (code) {
     case BTN_LEFT:
-        return button(0x201, pressed);
+        return HookMouseButton::Left;
     case BTN_RIGHT:
-        return button(0x204, pressed);
+        return HookMouseButton::Right;
     case BTN_MIDDLE:
-        return button(0x207, pressed);
+        return HookMouseButton::Middle;
     case BTN_SIDE:
-        return button(0x20B, pressed, 1);
+        return HookMouseButton::Extra1;
     case BTN_EXTRA:
-        return button(0x20B, pressed, 2);
+        return HookMouseButton::Extra2;
     default:
         return std::nullopt;
     }

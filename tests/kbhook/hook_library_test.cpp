@@ -15,6 +15,7 @@
 #include <libevdev/libevdev.h>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -157,6 +158,46 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x202, 0 }));
     EXPECT_FALSE(inbox.contains(KBHOOK_WM_HOOK_KEY, 66));
 
+    library.enablemousehook(0);
+    library.removehook();
+    library.removemousehook();
+}
+
+// Every button the recorder knows arrives as its own mouse message, the extra buttons with their
+// number: the messages the program has always taken.
+TEST(HookLibrary, EveryMouseButtonArrivesAsItsMouseMessage)
+{
+    if (!test::canTypeOnVirtualDisplay())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    test::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    test::captureInputFrom(display);
+
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Inbox inbox;
+    const KBHookTarget target = inbox.target();
+    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
+
+    struct Case {
+        int xButton;
+        Message down;
+        Message up;
+    };
+    const Case cases[] = {
+        { 1, { KBHOOK_WM_HOOK_MOUSE, 0x201, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x202, 0 } },
+        { 3, { KBHOOK_WM_HOOK_MOUSE, 0x204, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x205, 0 } },
+        { 2, { KBHOOK_WM_HOOK_MOUSE, 0x207, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x208, 0 } },
+        { 8, { KBHOOK_WM_HOOK_MOUSE, 0x20B, 1 }, { KBHOOK_WM_HOOK_MOUSE, 0x20C, 1 } },
+        { 9, { KBHOOK_WM_HOOK_MOUSE, 0x20B, 2 }, { KBHOOK_WM_HOOK_MOUSE, 0x20C, 2 } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool click " + std::to_string(c.xButton)), 0);
+        EXPECT_TRUE(inbox.waitFor(c.down)) << "no press of button " << c.xButton;
+        EXPECT_TRUE(inbox.waitFor(c.up)) << "no release of button " << c.xButton;
+    }
+
+    library.enablehook(0);
     library.enablemousehook(0);
     library.removehook();
     library.removemousehook();

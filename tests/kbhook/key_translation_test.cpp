@@ -34,10 +34,10 @@ TEST(KeyTranslation, KeysAndFlags)
     EXPECT_FALSE(virtualKeyOfInputCode(KEY_POWER));
     EXPECT_FALSE(virtualKeyOfInputCode(100000));
 
-    EXPECT_EQ(keyFlag({ 65, false }, true), 0);
-    EXPECT_EQ(keyFlag({ 38, true }, true), 1);
-    EXPECT_EQ(keyFlag({ 65, false }, false), 128);
-    EXPECT_EQ(keyFlag({ 38, true }, false), 129);
+    EXPECT_EQ(keyEventOf({ 65, false }, true).flag(), 0u);
+    EXPECT_EQ(keyEventOf({ 38, true }, true).flag(), 1u);
+    EXPECT_EQ(keyEventOf({ 65, false }, false).flag(), 128u);
+    EXPECT_EQ(keyEventOf({ 38, true }, false).flag(), 129u);
 }
 
 // Every key of the keyboard picture can be recorded: some key of the board reports the virtual
@@ -61,27 +61,24 @@ TEST(KeyTranslation, MouseButtons)
 {
     struct Case {
         uint32_t button;
-        bool pressed;
-        unsigned message;
-        long lParam;
+        HookMouseButton expected;
     };
     const Case xCases[] = {
-        { 1, true, 0x201, 0 }, { 1, false, 0x202, 0 }, { 3, true, 0x204, 0 }, { 2, false, 0x208, 0 },
-        { 8, true, 0x20B, 1 }, { 9, false, 0x20C, 2 },
+        { 1, HookMouseButton::Left },
+        { 3, HookMouseButton::Right },
+        { 2, HookMouseButton::Middle },
+        { 8, HookMouseButton::Extra1 },
+        { 9, HookMouseButton::Extra2 },
     };
-    for (const Case& c : xCases) {
-        const auto mouse = mouseMessageOfXButton(c.button, c.pressed);
-        ASSERT_TRUE(mouse) << c.button;
-        EXPECT_EQ(mouse->message, c.message);
-        EXPECT_EQ(mouse->lParam, c.lParam);
-    }
+    for (const Case& c : xCases)
+        EXPECT_EQ(mouseButtonOfXButton(c.button), c.expected) << c.button;
     for (uint32_t wheel : { 4u, 5u, 6u, 7u, 10u })
-        EXPECT_FALSE(mouseMessageOfXButton(wheel, true));
+        EXPECT_FALSE(mouseButtonOfXButton(wheel));
 
-    EXPECT_EQ(mouseMessageOfInputButton(BTN_RIGHT, true)->message, 0x204u);
-    EXPECT_EQ(mouseMessageOfInputButton(BTN_EXTRA, false)->message, 0x20Cu);
-    EXPECT_EQ(mouseMessageOfInputButton(BTN_EXTRA, false)->lParam, 2);
-    EXPECT_FALSE(mouseMessageOfInputButton(KEY_A, true));
+    EXPECT_EQ(mouseButtonOfInputButton(BTN_RIGHT), HookMouseButton::Right);
+    EXPECT_EQ(mouseButtonOfInputButton(BTN_SIDE), HookMouseButton::Extra1);
+    EXPECT_EQ(mouseButtonOfInputButton(BTN_EXTRA), HookMouseButton::Extra2);
+    EXPECT_FALSE(mouseButtonOfInputButton(KEY_A));
 }
 
 } // namespace
