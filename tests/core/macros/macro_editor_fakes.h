@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device/service_frame.h"
 #include "core/macros/event_list.h"
 #include "core/macros/hook_calls.h"
 #include "core/macros/macro_library.h"
@@ -75,7 +76,7 @@ public:
     bool delayBoxEnabled = false;
     std::string delayBox = "0";
     PointerTarget pointer = PointerTarget::Other;
-    std::vector<uint16_t> commands;
+    std::vector<uint16_t> commands; // as they reach the keyboard service
 
     void setEditorControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
     void setEventListLocked(bool locked) override { listLocked = locked; }
@@ -88,7 +89,8 @@ public:
     void setDelayBoxEnabled(bool enabled) override { delayBoxEnabled = enabled; }
     std::string delayBoxText() const override { return delayBox; }
     PointerTarget controlUnderPointer() const override { return pointer; }
-    void sendServiceCommand(uint16_t command) override { commands.push_back(command); }
+    void attachKeyboard() override { commands.push_back(CMD_ATTACH); }
+    void detachKeyboard() override { commands.push_back(CMD_DETACH); }
 };
 
 /// The hook library's exports, as a log of the calls made.
