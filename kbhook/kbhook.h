@@ -29,8 +29,8 @@ extern "C" {
 #define KBHOOK_XBUTTON1 1
 #define KBHOOK_XBUTTON2 2
 
-/* What the library is given instead of a window handle: a function that hands one numbered
- * message to the window's thread and returns at once. It is called on the library's own thread. */
+/* Where the library reports: a function that hands one numbered message to the window's thread
+ * and returns at once. It is called on the library's own thread. */
 typedef struct KBHookTarget {
     void* context;
     void (*post)(void* context, unsigned int message, unsigned long wParam, long lParam);
