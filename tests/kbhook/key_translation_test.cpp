@@ -59,25 +59,21 @@ TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
 
 TEST(KeyTranslation, MouseButtons)
 {
+    // Each button as the X server numbers it and as the Linux input system names it.
     struct Case {
-        uint32_t button;
-        HookMouseButton expected;
+        uint32_t xButton;
+        uint32_t inputCode;
+        HookMouseButton button;
     };
-    const Case xCases[] = {
-        { 1, HookMouseButton::Left },
-        { 3, HookMouseButton::Right },
-        { 2, HookMouseButton::Middle },
-        { 8, HookMouseButton::Extra1 },
-        { 9, HookMouseButton::Extra2 },
-    };
-    for (const Case& c : xCases)
-        EXPECT_EQ(mouseButtonOfXButton(c.button), c.expected) << c.button;
+    const Case cases[] = { { 1, BTN_LEFT, HookMouseButton::Left }, { 3, BTN_RIGHT, HookMouseButton::Right },
+        { 2, BTN_MIDDLE, HookMouseButton::Middle }, { 8, BTN_SIDE, HookMouseButton::Extra1 },
+        { 9, BTN_EXTRA, HookMouseButton::Extra2 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mouseButtonOfXButton(c.xButton), c.button) << c.xButton;
+        EXPECT_EQ(mouseButtonOfInputButton(c.inputCode), c.button) << c.inputCode;
+    }
     for (uint32_t wheel : { 4u, 5u, 6u, 7u, 10u })
         EXPECT_FALSE(mouseButtonOfXButton(wheel));
-
-    EXPECT_EQ(mouseButtonOfInputButton(BTN_RIGHT), HookMouseButton::Right);
-    EXPECT_EQ(mouseButtonOfInputButton(BTN_SIDE), HookMouseButton::Extra1);
-    EXPECT_EQ(mouseButtonOfInputButton(BTN_EXTRA), HookMouseButton::Extra2);
     EXPECT_FALSE(mouseButtonOfInputButton(KEY_A));
 }
 
