@@ -68,7 +68,7 @@ public:
     PlayingService()
     {
         std::string error;
-        std::unique_ptr<vexa::LinuxInputDevice> device = vexa::test::LinuxBackendOnFake(m_keyboard, m_sink, error);
+        std::unique_ptr<vexa::LinuxInputDevice> device = vexa::test::linuxBackendOnFake(m_keyboard, m_sink, error);
         if (!device)
             return;
         m_service = std::make_unique<vexa::test::ServiceInProcess>(std::move(device));

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace vexa::kbhook {
 
@@ -31,18 +32,18 @@ std::unique_ptr<CaptureSource> openSource()
     const char* chosen = std::getenv("VEXA_HOOK_SOURCE");
     const std::string_view choice = chosen ? chosen : "";
     if (choice == "x11")
-        return OpenX11Source();
+        return openX11Source();
     if (choice == "evdev")
-        return OpenEvdevSource();
+        return openEvdevSource();
     const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (wayland) {
-        if (auto source = OpenEvdevSource())
+        if (auto source = openEvdevSource())
             return source;
-        return OpenX11Source();
+        return openX11Source();
     }
-    if (auto source = OpenX11Source())
+    if (auto source = openX11Source())
         return source;
-    return OpenEvdevSource();
+    return openEvdevSource();
 }
 
 } // namespace
@@ -57,17 +58,17 @@ HookSession::~HookSession()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_targets = {};
+        m_receivers = {};
         m_enabled = {};
     }
     stopThread();
 }
 
-void HookSession::install(HookKind kind, const KBHookTarget* target)
+void HookSession::install(HookKind kind, EventSink receiver)
 {
     std::lock_guard lock(m_mutex);
-    m_targets[slot(kind)] = target;
-    if (target && !m_thread.joinable())
+    m_receivers[slot(kind)] = std::move(receiver);
+    if (m_receivers[slot(kind)] && !m_thread.joinable())
         startThreadLocked();
 }
 
@@ -82,9 +83,9 @@ void HookSession::remove(HookKind kind)
     bool idle = false;
     {
         std::lock_guard lock(m_mutex);
-        m_targets[slot(kind)] = nullptr;
+        m_receivers[slot(kind)] = nullptr;
         m_enabled[slot(kind)] = false;
-        idle = !m_targets[0] && !m_targets[1];
+        idle = !m_receivers[0] && !m_receivers[1];
     }
     if (idle)
         stopThread();
@@ -92,12 +93,10 @@ void HookSession::remove(HookKind kind)
 
 void HookSession::startThreadLocked()
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    m_stop = Pipe::open(O_CLOEXEC | O_NONBLOCK);
+    if (!m_stop)
         return;
-    m_stopWrite = fds[1];
-    m_stopRead = fds[0];
-    const int stopRead = fds[0];
+    const int stopRead = m_stop->readEnd.get();
     // Input typed right after the install is reported: the install returns once the source
     // listens (or has failed), within a bound that a hung display server cannot stretch.
     std::promise<void> listening;
@@ -111,24 +110,18 @@ void HookSession::startThreadLocked()
 void HookSession::stopThread()
 {
     std::thread thread;
-    int stopWrite = -1;
-    int stopRead = -1;
+    std::optional<Pipe> stop;
     {
         std::lock_guard lock(m_mutex);
         // A hook installed again meanwhile keeps the thread.
-        if (m_targets[0] || m_targets[1] || !m_thread.joinable())
+        if (m_receivers[0] || m_receivers[1] || !m_thread.joinable())
             return;
         thread = std::move(m_thread);
-        stopWrite = m_stopWrite;
-        stopRead = m_stopRead;
-        m_stopWrite = -1;
-        m_stopRead = -1;
+        stop = std::exchange(m_stop, std::nullopt);
     }
     const char wake = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopWrite, &wake, 1);
+    [[maybe_unused]] const ssize_t written = ::write(stop->writeEnd.get(), &wake, 1);
     thread.join();
-    ::close(stopWrite);
-    ::close(stopRead);
 }
 
 void HookSession::run(int stopFd, std::promise<void>& listening)
@@ -160,11 +153,11 @@ void HookSession::run(int stopFd, std::promise<void>& listening)
 
 void HookSession::deliver(const HookEvent& event)
 {
-    const HookKind kind = event.message == KBHOOK_WM_HOOK_KEY ? HookKind::Keyboard : HookKind::Mouse;
+    const HookKind kind = std::holds_alternative<HookKeyEvent>(event) ? HookKind::Keyboard : HookKind::Mouse;
     std::lock_guard lock(m_mutex);
-    const KBHookTarget* target = m_targets[slot(kind)];
-    if (target && target->post && m_enabled[slot(kind)])
-        target->post(target->context, event.message, event.wParam, event.lParam);
+    const EventSink& receiver = m_receivers[slot(kind)];
+    if (receiver && m_enabled[slot(kind)])
+        receiver(event);
 }
 
 } // namespace vexa::kbhook

@@ -16,7 +16,7 @@ struct Row {
 // Every key of the 104-key board and the keypad, plus the media and international keys that the
 // keyboard's key table knows. Keypad Enter reports 269, the table's own value for it, so that a
 // recording tells it from the main Enter key.
-constexpr Row kRows[] = {
+constexpr Row KEY_ROWS[] = {
     { KEY_ESC, 27, false }, { KEY_1, '1', false }, { KEY_2, '2', false }, { KEY_3, '3', false },
     { KEY_4, '4', false }, { KEY_5, '5', false }, { KEY_6, '6', false }, { KEY_7, '7', false },
     { KEY_8, '8', false }, { KEY_9, '9', false }, { KEY_0, '0', false }, { KEY_MINUS, 189, false },
@@ -53,32 +53,32 @@ constexpr Row kRows[] = {
     { KEY_F24, 135, false },
 };
 
-constexpr size_t kTableSize = 256;
+constexpr size_t INPUT_CODE_LIMIT = 256;
 
 struct Entry {
     uint16_t virtualKey = 0;
     bool extended = false;
 };
 
-constexpr std::array<Entry, kTableSize> makeTable()
+constexpr std::array<Entry, INPUT_CODE_LIMIT> makeTable()
 {
-    std::array<Entry, kTableSize> table {};
-    for (const Row& row : kRows)
+    std::array<Entry, INPUT_CODE_LIMIT> table {};
+    for (const Row& row : KEY_ROWS)
         table[row.inputCode] = { row.virtualKey, row.extended };
     return table;
 }
 
-constexpr std::array<Entry, kTableSize> kTable = makeTable();
+constexpr std::array<Entry, INPUT_CODE_LIMIT> VIRTUAL_KEY_OF_INPUT_CODE = makeTable();
 
 // Virtual keys above 255 are the keyboard's own values (269 keypad Enter, 500, 510).
-constexpr size_t kVirtualKeyLimit = 512;
+constexpr size_t VIRTUAL_KEY_LIMIT = 512;
 
 // The reverse table keeps the first row of each virtual key. The generic Shift, Ctrl and Alt
 // keys (16, 17, 18), which a macro may carry, play as their left-hand keys.
-constexpr std::array<uint16_t, kVirtualKeyLimit> makeReverseTable()
+constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> makeReverseTable()
 {
-    std::array<uint16_t, kVirtualKeyLimit> table {};
-    for (const Row& row : kRows) {
+    std::array<uint16_t, VIRTUAL_KEY_LIMIT> table {};
+    for (const Row& row : KEY_ROWS) {
         if (table[row.virtualKey] == 0)
             table[row.virtualKey] = row.inputCode;
     }
@@ -88,30 +88,28 @@ constexpr std::array<uint16_t, kVirtualKeyLimit> makeReverseTable()
     return table;
 }
 
-constexpr std::array<uint16_t, kVirtualKeyLimit> kReverseTable = makeReverseTable();
-
-constexpr MouseMessage button(unsigned int down, bool pressed, long lParam = 0)
-{
-    return { pressed ? down : down + 1, lParam };
-}
+constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> INPUT_CODE_OF_VIRTUAL_KEY = makeReverseTable();
 
 } // namespace
 
-std::optional<VirtualKey> VirtualKeyOfInputCode(uint32_t inputCode)
+std::optional<VirtualKey> virtualKeyOfInputCode(uint32_t inputCode)
 {
-    if (inputCode >= kTable.size() || kTable[inputCode].virtualKey == 0)
+    if (inputCode >= VIRTUAL_KEY_OF_INPUT_CODE.size())
         return std::nullopt;
-    return VirtualKey { kTable[inputCode].virtualKey, kTable[inputCode].extended };
+    const Entry& entry = VIRTUAL_KEY_OF_INPUT_CODE[inputCode];
+    if (entry.virtualKey == 0)
+        return std::nullopt;
+    return VirtualKey { entry.virtualKey, entry.extended };
 }
 
-std::optional<uint32_t> InputCodeOfVirtualKey(uint32_t virtualKey)
+std::optional<uint32_t> inputCodeOfVirtualKey(uint32_t virtualKey)
 {
-    if (virtualKey >= kReverseTable.size() || kReverseTable[virtualKey] == 0)
+    if (virtualKey >= INPUT_CODE_OF_VIRTUAL_KEY.size() || INPUT_CODE_OF_VIRTUAL_KEY[virtualKey] == 0)
         return std::nullopt;
-    return kReverseTable[virtualKey];
+    return INPUT_CODE_OF_VIRTUAL_KEY[virtualKey];
 }
 
-std::optional<uint32_t> InputButtonOfVirtualKey(uint32_t virtualKey)
+std::optional<uint32_t> inputButtonOfVirtualKey(uint32_t virtualKey)
 {
     switch (virtualKey) {
     case 1:
@@ -129,37 +127,37 @@ std::optional<uint32_t> InputButtonOfVirtualKey(uint32_t virtualKey)
     }
 }
 
-std::optional<MouseMessage> MouseMessageOfXButton(uint32_t xButton, bool pressed)
+std::optional<HookMouseButton> mouseButtonOfXButton(uint32_t xButton)
 {
     switch (xButton) {
     case 1:
-        return button(0x201, pressed);
+        return HookMouseButton::Left;
     case 2:
-        return button(0x207, pressed);
+        return HookMouseButton::Middle;
     case 3:
-        return button(0x204, pressed);
+        return HookMouseButton::Right;
     case 8:
-        return button(0x20B, pressed, 1);
+        return HookMouseButton::Extra1;
     case 9:
-        return button(0x20B, pressed, 2);
+        return HookMouseButton::Extra2;
     default:
         return std::nullopt; // 4..7 are the wheel
     }
 }
 
-std::optional<MouseMessage> MouseMessageOfInputButton(uint32_t code, bool pressed)
+std::optional<HookMouseButton> mouseButtonOfInputButton(uint32_t code)
 {
     switch (code) {
     case BTN_LEFT:
-        return button(0x201, pressed);
+        return HookMouseButton::Left;
     case BTN_RIGHT:
-        return button(0x204, pressed);
+        return HookMouseButton::Right;
     case BTN_MIDDLE:
-        return button(0x207, pressed);
+        return HookMouseButton::Middle;
     case BTN_SIDE:
-        return button(0x20B, pressed, 1);
+        return HookMouseButton::Extra1;
     case BTN_EXTRA:
-        return button(0x20B, pressed, 2);
+        return HookMouseButton::Extra2;
     default:
         return std::nullopt;
     }

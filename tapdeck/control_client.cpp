@@ -1,8 +1,9 @@
 #include "control_client.h"
 
 #include "core/config/data_folders.h"
-#include "request_handler.h"
 #include "core/device/frame_reassembler.h"
+#include "core/file_descriptor.h"
+#include "request_handler.h"
 #include "service_state_file.h"
 
 #include <arpa/inet.h>
@@ -60,7 +61,7 @@ int64_t nowMs()
 
 } // namespace
 
-int RunControlCommand(const ServiceOptions& options)
+int runControlCommand(const ServiceOptions& options)
 {
     std::ifstream file(ServiceStateFilePath());
     std::ostringstream text;
@@ -69,26 +70,19 @@ int RunControlCommand(const ServiceOptions& options)
     if (!port)
         return failure("the service is not running (no state file at " + ServiceStateFilePath() + ")");
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const FileDescriptor connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(*port));
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int code
-            = failure("cannot reach the service at port " + std::to_string(*port) + ": " + std::strerror(errno));
-        if (fd >= 0)
-            close(fd);
-        return code;
-    }
+    if (!connection.isValid() || connect(connection.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return failure("cannot reach the service at port " + std::to_string(*port) + ": " + std::strerror(errno));
     const std::vector<uint8_t> frame = encodeFrame(CMD_CONTROL, requestText(options));
     size_t sent = 0;
     while (sent < frame.size()) {
-        const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0 && errno != EINTR) {
-            close(fd);
+        const ssize_t n = send(connection.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0 && errno != EINTR)
             return failure("the service closed the connection");
-        }
         if (n > 0)
             sent += static_cast<size_t>(n);
     }
@@ -101,26 +95,19 @@ int RunControlCommand(const ServiceOptions& options)
         const FrameReassembler::Status status = input.next(reply);
         if (status == FrameReassembler::Status::Frame && reply.header.cmd == CMD_CONTROL)
             break;
-        if (status == FrameReassembler::Status::BadMagic || status == FrameReassembler::Status::TooLong) {
-            close(fd);
+        if (status == FrameReassembler::Status::BadMagic || status == FrameReassembler::Status::TooLong)
             return failure("the service answered with a broken frame");
-        }
         if (status == FrameReassembler::Status::Frame)
             continue; // not the answer to our request
-        pollfd wait { fd, POLLIN, 0 };
+        pollfd wait { connection.get(), POLLIN, 0 };
         const int64_t left = deadline - nowMs();
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
-            close(fd);
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
             return failure("no answer from the service");
-        }
-        const ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
-        if (got <= 0) {
-            close(fd);
+        const ssize_t got = recv(connection.get(), buffer.data(), buffer.size(), 0);
+        if (got <= 0)
             return failure("the service closed the connection");
-        }
         input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
     }
-    close(fd);
 
     const std::string answer(reply.data.begin(), reply.data.end());
     if (options.action == ServiceOptions::Action::Status) {

@@ -28,7 +28,7 @@ std::unique_ptr<DeviceBackend> makeLinuxBackend(const ServiceOptions& options, s
 
 } // namespace
 
-std::unique_ptr<DeviceBackend> MakeDeviceBackend(const ServiceOptions& options, int64_t nowMs, std::string& warning)
+std::unique_ptr<DeviceBackend> makeDeviceBackend(const ServiceOptions& options, int64_t nowMs, std::string& warning)
 {
     if (options.backend == "linux") {
         std::string error;

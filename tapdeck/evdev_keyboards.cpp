@@ -1,5 +1,7 @@
 #include "evdev_keyboards.h"
 
+#include "core/file_descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,20 +15,16 @@ namespace {
 
 class EvdevKeyboard : public InputKeyboard {
 public:
-    EvdevKeyboard(int fd, libevdev* device)
-        : m_fd(fd)
+    EvdevKeyboard(FileDescriptor file, libevdev* device)
+        : m_file(std::move(file))
         , m_device(device)
     {
     }
-    ~EvdevKeyboard() override
-    {
-        libevdev_free(m_device);
-        close(m_fd);
-    }
+    ~EvdevKeyboard() override { libevdev_free(m_device); } // before the descriptor it reads closes
     EvdevKeyboard(const EvdevKeyboard&) = delete;
     EvdevKeyboard& operator=(const EvdevKeyboard&) = delete;
 
-    int fd() const override { return m_fd; }
+    int fd() const override { return m_file.get(); }
     std::string name() const override { return libevdev_get_name(m_device) ? libevdev_get_name(m_device) : ""; }
     int setGrabbed(bool grabbed) override { return libevdev_grab(m_device, grabbed ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB); }
 
@@ -53,7 +51,7 @@ public:
     }
 
 private:
-    int m_fd;
+    FileDescriptor m_file;
     libevdev* m_device;
     unsigned m_flags = LIBEVDEV_READ_FLAG_NORMAL;
 };
@@ -76,20 +74,19 @@ std::vector<InputDeviceInfo> EvdevKeyboards::list()
             continue;
         InputDeviceInfo info;
         info.devnode = m_folder + "/" + entry->d_name;
-        const int fd = ::open(info.devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        const FileDescriptor file(::open(info.devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isValid()) {
             info.readable = false;
             devices.push_back(info);
             continue;
         }
         libevdev* dev = nullptr;
-        if (libevdev_new_from_fd(fd, &dev) == 0) {
+        if (libevdev_new_from_fd(file.get(), &dev) == 0) {
             info.name = libevdev_get_name(dev) ? libevdev_get_name(dev) : "";
             info.fullKeyboard
-                = IsFullKeyboard([dev](uint32_t code) { return libevdev_has_event_code(dev, EV_KEY, code) != 0; });
+                = isFullKeyboard([dev](uint32_t code) { return libevdev_has_event_code(dev, EV_KEY, code) != 0; });
             libevdev_free(dev);
         }
-        close(fd);
         devices.push_back(info);
     }
     closedir(directory);
@@ -98,15 +95,13 @@ std::vector<InputDeviceInfo> EvdevKeyboards::list()
 
 std::unique_ptr<InputKeyboard> EvdevKeyboards::open(const std::string& devnode)
 {
-    const int fd = ::open(devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(::open(devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isValid())
         return nullptr;
     libevdev* device = nullptr;
-    if (libevdev_new_from_fd(fd, &device) != 0) {
-        close(fd);
+    if (libevdev_new_from_fd(file.get(), &device) != 0)
         return nullptr;
-    }
-    return std::make_unique<EvdevKeyboard>(fd, device);
+    return std::make_unique<EvdevKeyboard>(std::move(file), device);
 }
 
 } // namespace vexa

@@ -16,7 +16,7 @@ namespace vexa {
 
 namespace {
 
-constexpr uint16_t kKeptCommands[] = { CMD_LIGHT_EFFECT, CMD_LIGHT_KEYS, KM_IO_CONFIG_FILTER };
+constexpr uint16_t KEPT_COMMANDS[] = { CMD_LIGHT_EFFECT, CMD_LIGHT_KEYS, KM_IO_CONFIG_FILTER };
 
 /// `value` when it is an absolute path; empty otherwise.
 std::string absolutePath(const char* value)
@@ -73,13 +73,13 @@ bool KeptSettings::prepare(std::string& error) const
     // A new account may lack ~/.local/state; the parents made here are private like the folder.
     for (size_t slash = m_folder.find('/', 1); slash != std::string::npos; slash = m_folder.find('/', slash + 1))
         mkdir(m_folder.substr(0, slash).c_str(), 0700);
-    if (!PreparePrivateFolder(m_folder, error))
+    if (!preparePrivateFolder(m_folder, error))
         return false;
     struct stat earlier { };
     if (m_earlierFolder.empty() || m_earlierFolder == m_folder || lstat(m_earlierFolder.c_str(), &earlier) != 0
         || !S_ISDIR(earlier.st_mode) || earlier.st_uid != geteuid())
         return true;
-    for (uint16_t cmd : kKeptCommands) {
+    for (uint16_t cmd : KEPT_COMMANDS) {
         const std::string path = pathOf(cmd);
         const std::string old = m_earlierFolder + path.substr(m_folder.size());
         if (access(path.c_str(), F_OK) == 0 || access(old.c_str(), F_OK) != 0)
@@ -93,7 +93,7 @@ bool KeptSettings::prepare(std::string& error) const
 
 bool KeptSettings::isKept(uint16_t cmd)
 {
-    for (uint16_t kept : kKeptCommands) {
+    for (uint16_t kept : KEPT_COMMANDS) {
         if (cmd == kept)
             return true;
     }
@@ -116,7 +116,7 @@ bool KeptSettings::save(uint16_t cmd, std::span<const uint8_t> data, std::string
 {
     if (!isEnabled() || !isKept(cmd))
         return true;
-    return WritePrivateFile(
+    return writePrivateFile(
         pathOf(cmd), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error);
 }
 
@@ -125,11 +125,11 @@ std::vector<KeptSettings::Setting> KeptSettings::load(std::vector<Problem>& prob
     std::vector<Setting> settings;
     if (!isEnabled())
         return settings;
-    for (uint16_t cmd : kKeptCommands) {
+    for (uint16_t cmd : KEPT_COMMANDS) {
         const std::string path = pathOf(cmd);
         // Each file holds the data of one accepted request, so none is larger than the largest
         // request the service takes.
-        SmallFile file = ReadSmallFile(path, MAX_KEY_FILTER_PAYLOAD, Links::Refuse);
+        SmallFile file = readSmallFile(path, MAX_KEY_FILTER_PAYLOAD, Links::Refuse);
         if (file.outcome == SmallFile::Outcome::Refused)
             problems.push_back({ path, std::move(file.why) });
         if (file.outcome == SmallFile::Outcome::Read)

@@ -36,7 +36,7 @@ void KeyEventRouter::setHolding(bool holding)
 void KeyEventRouter::route(uint16_t type, uint16_t code, int value, MacroPlayer::Time now)
 {
     if (type == EV_KEY) {
-        const std::optional<kbhook::VirtualKey> key = kbhook::VirtualKeyOfInputCode(code);
+        const std::optional<kbhook::VirtualKey> key = kbhook::virtualKeyOfInputCode(code);
         if (key && value == 1 && onKeyStruck)
             onKeyStruck(key->code);
         if (m_holding && key && m_player.isMacroKey(key->code)) {

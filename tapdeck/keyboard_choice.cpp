@@ -21,7 +21,7 @@ long eventNumber(const std::string& devnode)
 
 } // namespace
 
-std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted)
+std::optional<size_t> chooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted)
 {
     std::optional<size_t> chosen;
     for (size_t i = 0; i < devices.size(); ++i) {
@@ -42,7 +42,7 @@ std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices
     return chosen;
 }
 
-bool IsFullKeyboard(const std::function<bool(uint32_t code)>& hasKey)
+bool isFullKeyboard(const std::function<bool(uint32_t code)>& hasKey)
 {
     for (uint32_t code : { KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_LEFTSHIFT })
         if (!hasKey(code))

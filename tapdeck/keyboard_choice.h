@@ -22,10 +22,10 @@ inline constexpr const char* OWN_DEVICE_PREFIX = "Vexa Tapdeck ";
 /// The keyboard to use: the readable device at `wanted` when one is named (with its links
 /// already resolved), otherwise the readable full keyboard with the lowest event number. The
 /// service's own devices are never chosen, not even by name. Nothing when none fits.
-std::optional<size_t> ChooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted);
+std::optional<size_t> chooseKeyboard(const std::vector<InputDeviceInfo>& devices, const std::string& wanted);
 
 /// Whether a device with these keys is a whole keyboard (letters, digits, Enter, Space, Escape,
 /// Shift) rather than a power button or a media remote.
-bool IsFullKeyboard(const std::function<bool(uint32_t code)>& hasKey);
+bool isFullKeyboard(const std::function<bool(uint32_t code)>& hasKey);
 
 } // namespace vexa

@@ -97,16 +97,16 @@ std::unique_ptr<LinuxInputDevice> LinuxInputDevice::create(std::unique_ptr<Input
 
 bool LinuxInputDevice::start(std::string& error)
 {
-    m_epollFd = epoll_create1(EPOLL_CLOEXEC);
-    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    m_newsFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_epollFd < 0 || m_timerFd < 0 || m_wakeFd < 0 || m_newsFd < 0) {
+    m_epoll.reset(epoll_create1(EPOLL_CLOEXEC));
+    m_timer.reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    m_wake.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    m_newsReady.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!m_epoll.isValid() || !m_timer.isValid() || !m_wake.isValid() || !m_newsReady.isValid()) {
         error = std::string("cannot create the keyboard's descriptors: ") + std::strerror(errno);
         return false;
     }
-    watchReadable(m_epollFd, m_timerFd);
-    watchReadable(m_epollFd, m_wakeFd);
+    watchReadable(m_epoll.get(), m_timer.get());
+    watchReadable(m_epoll.get(), m_wake.get());
     if (!scan(steadyNow(), &error))
         return false;
     // The keyboard found now is there from the start: no change to report.
@@ -118,7 +118,7 @@ bool LinuxInputDevice::start(std::string& error)
         m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "input", nullptr) == 0
         && udev_monitor_enable_receiving(m_monitor) == 0)
-        watchReadable(m_epollFd, udev_monitor_get_fd(m_monitor));
+        watchReadable(m_epoll.get(), udev_monitor_get_fd(m_monitor));
     m_thread = std::thread([this] { runKeyboard(); });
     pthread_setname_np(m_thread.native_handle(), "tapdeck-keys");
     return true;
@@ -131,7 +131,7 @@ LinuxInputDevice::~LinuxInputDevice()
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
-        wake(m_wakeFd);
+        wake(m_wake.get());
         m_thread.join();
     }
     closeKeyboard();
@@ -139,10 +139,6 @@ LinuxInputDevice::~LinuxInputDevice()
         udev_monitor_unref(m_monitor);
     if (m_udev)
         udev_unref(m_udev);
-    for (const int fd : { m_epollFd, m_timerFd, m_wakeFd, m_newsFd }) {
-        if (fd >= 0)
-            close(fd);
-    }
 }
 
 void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const std::vector<MacroKeyRecord>& /*keys*/)
@@ -155,7 +151,7 @@ void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const st
     m_newKeys = std::move(keys);
     const uint64_t handed = ++m_keysHanded;
     lock.unlock();
-    wake(m_wakeFd);
+    wake(m_wake.get());
     // The keyboard's thread takes them between two events: a short wait, and the answer to the
     // request then tells the truth.
     lock.lock();
@@ -164,7 +160,7 @@ void LinuxInputDevice::applyMacroKeys(std::span<const uint8_t> payload, const st
 
 void LinuxInputDevice::process(int64_t /*nowMs*/)
 {
-    drain(m_newsFd);
+    drain(m_newsReady.get());
     std::vector<News> news;
     {
         std::lock_guard lock(m_mutex);
@@ -189,7 +185,7 @@ void LinuxInputDevice::tell(News news)
             return;
         m_news.push_back(news);
     }
-    wake(m_newsFd);
+    wake(m_newsReady.get());
 }
 
 // The keyboard's thread -------------------------------------------------------------------
@@ -210,15 +206,15 @@ void LinuxInputDevice::runKeyboard()
             const auto untilScan = std::chrono::ceil<std::chrono::milliseconds>(m_nextScan - steadyNow());
             timeout = static_cast<int>(std::clamp<int64_t>(untilScan.count(), 0, RESCAN_PERIOD.count()));
         }
-        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), timeout);
+        const int count = epoll_wait(m_epoll.get(), events.data(), static_cast<int>(events.size()), timeout);
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
-            if (fd == m_wakeFd) {
-                drain(m_wakeFd);
+            if (fd == m_wake.get()) {
+                drain(m_wake.get());
                 if (!takeRequests())
                     return;
-            } else if (fd == m_timerFd) {
-                drain(m_timerFd);
+            } else if (fd == m_timer.get()) {
+                drain(m_timer.get());
                 m_armedFor.reset(); // it has fired: set it anew whatever comes next
             } else if (m_keyboard && fd == m_keyboard->fd()) {
                 readKeyboard();
@@ -270,7 +266,7 @@ void LinuxInputDevice::armTimer()
         when.it_value.tv_sec = static_cast<time_t>(seconds.count());
         when.it_value.tv_nsec = static_cast<long>((*due - seconds).count());
     }
-    timerfd_settime(m_timerFd, due ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
+    timerfd_settime(m_timer.get(), due ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
 }
 
 bool LinuxInputDevice::scan(Time now, std::string* error)
@@ -282,7 +278,7 @@ bool LinuxInputDevice::scan(Time now, std::string* error)
     const std::vector<InputDeviceInfo> devices = m_keyboards->list();
     // A link such as /dev/input/by-id/... may name another event node after a replug.
     const std::string wanted = m_wanted.empty() ? "" : resolved(m_wanted);
-    const std::optional<size_t> chosen = ChooseKeyboard(devices, wanted);
+    const std::optional<size_t> chosen = chooseKeyboard(devices, wanted);
     if (chosen) {
         openKeyboard(devices[*chosen].devnode);
         return true;
@@ -306,7 +302,7 @@ void LinuxInputDevice::openKeyboard(const std::string& path)
     if (!m_keyboard)
         return;
     m_keyboardPath = path;
-    watchReadable(m_epollFd, m_keyboard->fd());
+    watchReadable(m_epoll.get(), m_keyboard->fd());
     ServiceLog::info("using the keyboard " + path + " (" + m_keyboard->name() + ")");
     updateGrab();
     tell({ News::Presence, 1 });
@@ -321,7 +317,7 @@ void LinuxInputDevice::closeKeyboard()
         m_keyboard->setGrabbed(false);
         m_grabbed = false;
     }
-    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, m_keyboard->fd(), nullptr);
+    epoll_ctl(m_epoll.get(), EPOLL_CTL_DEL, m_keyboard->fd(), nullptr);
     m_keyboard.reset();
     m_keyboardPath.clear();
 }

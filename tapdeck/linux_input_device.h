@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_descriptor.h"
 #include "device_backend.h"
 #include "input_keyboard.h"
 #include "key_event_router.h"
@@ -54,7 +55,7 @@ public:
     void applyEffect(const std::string& request) override { m_effect = request; }
     void applyKeyColors(const std::string& request) override { m_keyColors = request; }
     /// Readable when the keyboard's thread has news for process().
-    std::vector<int> pollFds() const override { return { m_newsFd }; }
+    std::vector<int> pollFds() const override { return { m_newsReady.get() }; }
     /// Reports the presence changes and strikes since the last call, in their order.
     void process(int64_t nowMs) override;
     uint64_t macroPlayCount() const override { return m_macroPlays.load(std::memory_order_relaxed); }
@@ -97,8 +98,8 @@ private:
     KeyEventRouter m_router;
     std::unique_ptr<KeyboardSource> m_keyboards;
     std::string m_wanted;
-    int m_epollFd = -1;
-    int m_timerFd = -1;
+    FileDescriptor m_epoll;
+    FileDescriptor m_timer;
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
     std::unique_ptr<InputKeyboard> m_keyboard;
@@ -108,8 +109,8 @@ private:
     std::optional<Time> m_armedFor;
 
     // Between the two threads.
-    int m_wakeFd = -1; // the loop wakes the keyboard's thread
-    int m_newsFd = -1; // the keyboard's thread wakes the loop
+    FileDescriptor m_wake; // the loop wakes the keyboard's thread
+    FileDescriptor m_newsReady; // the keyboard's thread wakes the loop
     std::mutex m_mutex;
     std::condition_variable m_keysTaken;
     std::optional<std::vector<MacroKeyRecord>> m_newKeys;

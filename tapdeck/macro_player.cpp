@@ -81,7 +81,7 @@ bool MacroPlayer::advance(Play& play, Time now)
         switch (step.type) {
         case KeyDown:
         case KeyUp:
-            if (const std::optional<uint32_t> code = kbhook::InputCodeOfVirtualKey(step.value)) {
+            if (const std::optional<uint32_t> code = kbhook::inputCodeOfVirtualKey(step.value)) {
                 if (step.type == KeyDown)
                     press(play, *code, false);
                 else
@@ -90,7 +90,7 @@ bool MacroPlayer::advance(Play& play, Time now)
             break;
         case ButtonDown:
         case ButtonUp:
-            if (const std::optional<uint32_t> code = kbhook::InputButtonOfVirtualKey(step.value)) {
+            if (const std::optional<uint32_t> code = kbhook::inputButtonOfVirtualKey(step.value)) {
                 if (step.type == ButtonDown)
                     press(play, *code, true);
                 else

@@ -4,6 +4,7 @@
 
 #include "control_client.h"
 #include "core/config/data_folders.h"
+#include "core/file_descriptor.h"
 #include "device_backend_factory.h"
 #include "kept_settings.h"
 #include "request_handler.h"
@@ -37,10 +38,10 @@ std::string folderOf(const std::string& path)
 /// Leaves the terminal: the caller's process waits until the service is ready (or has failed)
 /// and exits with 0 or 1; the service runs on in a grandchild without a controlling terminal.
 /// Returns the write end of the pipe through which the service reports that it is ready.
-int detach()
+FileDescriptor detach()
 {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) {
+    std::optional<Pipe> ready = Pipe::open(O_CLOEXEC);
+    if (!ready) {
         ServiceLog::error("cannot create a pipe");
         std::exit(1);
     }
@@ -50,16 +51,16 @@ int detach()
         std::exit(1);
     }
     if (child > 0) {
-        close(ready[1]);
+        ready->writeEnd.reset();
         char byte = 0;
         ssize_t got;
         do
-            got = read(ready[0], &byte, 1);
+            got = read(ready->readEnd.get(), &byte, 1);
         while (got < 0 && errno == EINTR);
         waitpid(child, nullptr, 0);
         std::_Exit(got == 1 && byte == '1' ? 0 : 1);
     }
-    close(ready[0]);
+    ready->readEnd.reset();
     setsid();
     const pid_t grandchild = fork();
     if (grandchild < 0)
@@ -68,13 +69,12 @@ int detach()
         std::_Exit(0);
     if (chdir("/") != 0)
         ServiceLog::warning("cannot change to /");
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        close(null);
+    const FileDescriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (null.isValid()) {
+        dup2(null.get(), STDIN_FILENO);
+        dup2(null.get(), STDOUT_FILENO);
     }
-    return ready[1];
+    return std::move(ready->writeEnd);
 }
 
 /// Gives the handler what the service kept from an earlier run, then keeps what it takes from now on.
@@ -111,12 +111,12 @@ int serve(const ServiceOptions& options)
     const std::string statePath = ServiceStateFilePath();
     const std::string folder = folderOf(statePath);
     std::string error;
-    if (!PreparePrivateFolder(folder, error)) {
+    if (!preparePrivateFolder(folder, error)) {
         ServiceLog::error(error);
         return 1;
     }
-    int lockFd = -1;
-    switch (TakeInstanceLock(folder + "/service.lock", lockFd, error)) {
+    FileDescriptor lock;
+    switch (takeInstanceLock(folder + "/service.lock", lock, error)) {
     case LockResult::HeldElsewhere:
         ServiceLog::info("another service of this user is running");
         return 0;
@@ -130,21 +130,21 @@ int serve(const ServiceOptions& options)
     // Before any thread starts (the linux keyboard has one): the detach forks, which keeps only
     // the calling thread, and the stop signals must be blocked in every thread to arrive on the
     // signalfd rather than end the process.
-    const int readyFd = options.foreground ? -1 : detach();
+    FileDescriptor ready = options.foreground ? FileDescriptor() : detach();
     signal(SIGPIPE, SIG_IGN);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signalFd < 0) {
+    const FileDescriptor stopSignal(signalfd(-1, &stopSignals, SFD_CLOEXEC));
+    if (!stopSignal.isValid()) {
         ServiceLog::error("cannot watch the stop signals");
         return 1;
     }
 
     std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, TapdeckServer::nowMs(), warning);
+    const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(options, TapdeckServer::nowMs(), warning);
     if (!warning.empty())
         ServiceLog::warning(warning);
     DeviceBackend& device = *backend;
@@ -157,23 +157,21 @@ int serve(const ServiceOptions& options)
         return 1;
     }
 
-    if (!WriteServiceStateFile(statePath, server.port(), static_cast<int>(getpid()), error)) {
+    if (!writeServiceStateFile(statePath, server.port(), static_cast<int>(getpid()), error)) {
         ServiceLog::error(error);
         return 1;
     }
     ServiceLog::info(
         "listening on 127.0.0.1:" + std::to_string(server.port()) + " with the " + device.name() + " keyboard");
-    if (readyFd >= 0) {
-        [[maybe_unused]] ssize_t written = write(readyFd, "1", 1);
-        close(readyFd);
+    if (ready.isValid()) {
+        [[maybe_unused]] ssize_t written = write(ready.get(), "1", 1);
+        ready.reset();
     }
     // Under systemd (Type=notify) the start completes here; elsewhere this does nothing.
     sd_notify(0, "READY=1");
 
-    const int code = server.run(signalFd);
+    const int code = server.run(stopSignal.get());
     unlink(statePath.c_str());
-    close(signalFd);
-    close(lockFd);
     return code;
 }
 
@@ -193,7 +191,7 @@ int main(int argc, char** argv)
         // The user's own file, which may well be a link into a folder of dotfiles; still only a
         // small regular file is read, so the service always comes to listen.
         const std::string configPath = ServiceOptions::configFilePath();
-        const SmallFile file = configPath.empty() ? SmallFile {} : ReadSmallFile(configPath, 64 * 1024, Links::Follow);
+        const SmallFile file = configPath.empty() ? SmallFile {} : readSmallFile(configPath, 64 * 1024, Links::Follow);
         if (file.outcome == SmallFile::Outcome::Refused)
             ServiceLog::warning("ignored " + configPath + ": it " + file.why);
         if (file.outcome == SmallFile::Outcome::Read) {
@@ -213,6 +211,6 @@ int main(int argc, char** argv)
     case ServiceOptions::Action::Serve:
         return serve(chosen);
     default:
-        return RunControlCommand(chosen);
+        return runControlCommand(chosen);
     }
 }

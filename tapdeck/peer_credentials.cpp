@@ -50,22 +50,16 @@ bool endpointOf(const sockaddr_storage& storage, sa_family_t& family, __be16& po
 
 } // namespace
 
-PeerCredentials::~PeerCredentials()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 bool PeerCredentials::open(std::string& error)
 {
-    m_fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (m_fd < 0) {
+    m_diagnostics.reset(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!m_diagnostics.isValid()) {
         error
             = std::string("cannot ask the kernel who owns a connection (socket diagnostics): ") + std::strerror(errno);
         return false;
     }
     const timeval wait { 0, ANSWER_WAIT_US };
-    setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    setsockopt(m_diagnostics.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     return true;
 }
 
@@ -83,7 +77,7 @@ std::optional<uid_t> PeerCredentials::peerUid(int fd)
 
 std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const sockaddr_storage& peer)
 {
-    if (m_fd < 0)
+    if (!m_diagnostics.isValid())
         return std::nullopt;
 
     // The peer's socket has the peer's end as its source and ours as its destination.
@@ -107,14 +101,15 @@ std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const
     kernel.nl_family = AF_NETLINK;
     ssize_t sent;
     do
-        sent = sendto(m_fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
+        sent = sendto(
+            m_diagnostics.get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
     while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(sizeof request))
         return std::nullopt;
 
     std::array<char, 8192> buffer;
     for (int read = 0; read < MAX_READS; ++read) {
-        const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
+        const ssize_t got = recv(m_diagnostics.get(), buffer.data(), buffer.size(), 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +16,6 @@ namespace vexa {
 /// little per connection.
 class PeerCredentials {
 public:
-    PeerCredentials() = default;
-    ~PeerCredentials();
-    PeerCredentials(const PeerCredentials&) = delete;
-    PeerCredentials& operator=(const PeerCredentials&) = delete;
-
     /// Opens the diagnostics socket; false with `error` when the kernel offers none.
     bool open(std::string& error);
 
@@ -31,7 +28,7 @@ public:
     std::optional<uid_t> peerUid(const sockaddr_storage& own, const sockaddr_storage& peer);
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_diagnostics;
     uint32_t m_sequence = 0;
 };
 

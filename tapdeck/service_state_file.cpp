@@ -45,7 +45,7 @@ bool ensureOwnFolder(const std::string& folder, std::string& error, bool setMode
 
 } // namespace
 
-bool PreparePrivateFolder(const std::string& folder, std::string& error)
+bool preparePrivateFolder(const std::string& folder, std::string& error)
 {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -68,44 +68,42 @@ bool PreparePrivateFolder(const std::string& folder, std::string& error)
     return ensureOwnFolder(path, error, true);
 }
 
-LockResult TakeInstanceLock(const std::string& path, int& fd, std::string& error)
+LockResult takeInstanceLock(const std::string& path, FileDescriptor& lock, std::string& error)
 {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    FileDescriptor file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isValid()) {
         error = systemError("cannot open", path);
         return LockResult::Failed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+        lock = std::move(file);
         return LockResult::Taken;
-    const int lockError = errno;
-    close(fd);
-    fd = -1;
-    if (lockError == EWOULDBLOCK)
+    }
+    if (errno == EWOULDBLOCK)
         return LockResult::HeldElsewhere;
-    errno = lockError;
     error = systemError("cannot lock", path);
     return LockResult::Failed;
 }
 
-bool WritePrivateFile(const std::string& path, std::string_view text, std::string& error)
+bool writePrivateFile(const std::string& path, std::string_view text, std::string& error)
 {
     const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isValid()) {
         error = systemError("cannot create", temporary);
         return false;
     }
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = write(file.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += static_cast<size_t>(n);
     }
-    const bool written = done == text.size() && fsync(fd) == 0;
-    if (close(fd) != 0 || !written) {
+    const bool written = done == text.size() && fsync(file.get()) == 0;
+    if (!file.close() || !written) {
         error = systemError("cannot write", temporary);
         unlink(temporary.c_str());
         return false;
@@ -118,9 +116,9 @@ bool WritePrivateFile(const std::string& path, std::string_view text, std::strin
     return true;
 }
 
-bool WriteServiceStateFile(const std::string& path, int port, int pid, std::string& error)
+bool writeServiceStateFile(const std::string& path, int port, int pid, std::string& error)
 {
-    return WritePrivateFile(
+    return writePrivateFile(
         path, "{\"service_port\":" + std::to_string(port) + ",\"pid\":" + std::to_string(pid) + "}\n", error);
 }
 

@@ -1,5 +1,7 @@
 #include "small_file.h"
 
+#include "core/file_descriptor.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -37,28 +39,9 @@ std::string tooLarge(size_t maxBytes)
     return "is larger than the " + std::to_string(maxBytes) + " bytes it can hold";
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
-SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, Links links)
+SmallFile readSmallFile(const std::string& path, size_t maxBytes, Links links)
 {
     // A look before the open, so that not even opening touches a device or waits on a FIFO; the
     // descriptor is checked again below, as the name may have changed in between.
@@ -73,8 +56,8 @@ SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, Links links)
         return refused(std::move(why));
 
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    const Descriptor file(open(path.c_str(), flags));
-    if (file.get() < 0) {
+    const FileDescriptor file(open(path.c_str(), flags));
+    if (!file.isValid()) {
         if (errno == ENOENT)
             return {};
         if (errno == ELOOP)

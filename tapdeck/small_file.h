@@ -21,6 +21,6 @@ enum class Links { Refuse, Follow };
 /// so is a larger file; the file is opened without blocking, and with Links::Refuse a symbolic
 /// link is refused instead of followed (nothing outside the folder is read through it). Memory
 /// stays within `maxBytes`, whatever the file claims or turns out to hold.
-SmallFile ReadSmallFile(const std::string& path, size_t maxBytes, Links links);
+SmallFile readSmallFile(const std::string& path, size_t maxBytes, Links links);
 
 } // namespace vexa

@@ -29,7 +29,8 @@ public:
     /// in the history (the totals per key and the realtime value still count them).
     static constexpr size_t MAX_SECONDS = 7 * 24 * 3600;
     static constexpr size_t MAX_GROUPS = 100;
-    /// Largest answer text: the program receives at most 4000 bytes at once, header included.
+    /// Largest answer text: the whole frame stays within 4000 bytes, so that a client that takes
+    /// each read of at most 4000 bytes as one frame still gets it whole.
     static constexpr size_t ANSWER_BUDGET = 4000 - 16;
 
     /// Starts a new measurement, forgetting the previous one.

@@ -62,10 +62,6 @@ TapdeckServer::TapdeckServer(DeviceBackend& device, RequestHandler& handler, Lim
 TapdeckServer::~TapdeckServer()
 {
     closeAll();
-    if (m_listenFd >= 0)
-        close(m_listenFd);
-    if (m_epollFd >= 0)
-        close(m_epollFd);
     m_device.onConnectionChanged = nullptr;
 }
 
@@ -79,32 +75,32 @@ bool TapdeckServer::listen(uint16_t port, std::string& error)
 {
     if (!m_peers.open(error))
         return false;
-    m_epollFd = epoll_create1(EPOLL_CLOEXEC);
-    m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_epollFd < 0 || m_listenFd < 0) {
+    m_epoll.reset(epoll_create1(EPOLL_CLOEXEC));
+    m_listener.reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_epoll.isValid() || !m_listener.isValid()) {
         error = std::string("cannot create sockets: ") + std::strerror(errno);
         return false;
     }
     const int one = 1;
-    setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(m_listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listenFd, SOMAXCONN) != 0) {
+    if (bind(m_listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener.get(), SOMAXCONN) != 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
         return false;
     }
     socklen_t size = sizeof address;
-    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
+    getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&address), &size);
     m_port = ntohs(address.sin_port);
     std::memcpy(&m_address, &address, sizeof address);
     m_uid = geteuid();
     epoll_event event {};
     event.events = EPOLLIN;
-    event.data.fd = m_listenFd;
-    epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_listenFd, &event);
+    event.data.fd = m_listener.get();
+    epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, m_listener.get(), &event);
     return true;
 }
 
@@ -113,16 +109,17 @@ int TapdeckServer::run(int signalFd)
     epoll_event event {};
     event.events = EPOLLIN;
     event.data.fd = signalFd;
-    epoll_ctl(m_epollFd, EPOLL_CTL_ADD, signalFd, &event);
+    epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, signalFd, &event);
     const std::vector<int> deviceFds = m_device.pollFds();
     for (int fd : deviceFds) {
         event.data.fd = fd;
-        epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
+        epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, fd, &event);
     }
 
     std::array<epoll_event, 128> events;
     for (;;) {
-        const int count = epoll_wait(m_epollFd, events.data(), static_cast<int>(events.size()), waitTimeoutMs(nowMs()));
+        const int count
+            = epoll_wait(m_epoll.get(), events.data(), static_cast<int>(events.size()), waitTimeoutMs(nowMs()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -141,7 +138,7 @@ int TapdeckServer::run(int signalFd)
                 closeAll();
                 return 0;
             }
-            if (fd == m_listenFd) {
+            if (fd == m_listener.get()) {
                 acceptClients(now);
                 continue;
             }
@@ -209,9 +206,9 @@ void TapdeckServer::acceptClients(int64_t now)
     for (int taken = 0; taken < m_limits.acceptsPerTurn; ++taken) {
         sockaddr_storage peerAddress {};
         socklen_t peerSize = sizeof peerAddress;
-        const int fd
-            = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peerAddress), &peerSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        FileDescriptor client(accept4(
+            m_listener.get(), reinterpret_cast<sockaddr*>(&peerAddress), &peerSize, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!client.isValid()) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -227,32 +224,29 @@ void TapdeckServer::acceptClients(int64_t now)
                 m_warnings.warn("stranger", "closed a connection of user " + std::to_string(*peer), now);
             else
                 m_warnings.warn("unknown", "closed a connection whose owner cannot be found", now);
-            close(fd);
             continue;
         }
         if (liveConnections() >= m_limits.maxConnections && !makeRoom()) {
             m_warnings.warn("full", "closed a connection: too many clients, all of them busy", now);
-            close(fd);
             continue;
         }
+        const int fd = client.get();
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         // A fixed kernel send buffer keeps what a client that does not read can hold us to
         // near the queue bound (the kernel would otherwise let it grow to megabytes).
         const int sendBuffer = static_cast<int>(SEND_BUFFER);
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->watched = EPOLLIN;
-        connection->order = ++m_accepted;
-        connection->lastActiveMs = now;
         epoll_event event {};
         event.events = EPOLLIN;
         event.data.fd = fd;
-        if (epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
-            close(fd);
+        if (epoll_ctl(m_epoll.get(), EPOLL_CTL_ADD, fd, &event) != 0)
             continue;
-        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = std::move(client);
+        connection->watched = EPOLLIN;
+        connection->order = ++m_accepted;
+        connection->lastActiveMs = now;
         ServiceLog::info("client connected");
         m_connections.emplace(fd, std::move(connection));
     }
@@ -284,7 +278,7 @@ bool TapdeckServer::makeRoom()
         if (silent) {
             // Its first request may be on its way, not yet read: then it is not silent.
             int waiting = 0;
-            if (ioctl(silent->fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+            if (ioctl(silent->fd.get(), FIONREAD, &waiting) == 0 && waiting > 0) {
                 silent->sentAnything = true;
                 continue;
             }
@@ -365,7 +359,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
         waitingForBytes = true;
         if (read >= READ_BUDGET)
             break; // the rest is still readable next turn
-        const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
+        const ssize_t got = recv(connection.fd.get(), buffer.data(), buffer.size(), 0);
         if (got == 0) {
             if (connection.input.hasPartialFrame())
                 ServiceLog::warning("a client stopped sending in the middle of a frame");
@@ -420,7 +414,7 @@ void TapdeckServer::writeTo(Connection& connection)
     const bool wasPaused = isPaused(connection);
     bool moved = false;
     while (connection.outputOffset < connection.output.size()) {
-        const ssize_t sent = ::send(connection.fd, connection.output.data() + connection.outputOffset,
+        const ssize_t sent = ::send(connection.fd.get(), connection.output.data() + connection.outputOffset,
             connection.output.size() - connection.outputOffset, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
@@ -447,7 +441,7 @@ void TapdeckServer::writeTo(Connection& connection)
     } else {
         if (moved || connection.stalledSinceMs < 0) {
             connection.stalledSinceMs = now;
-            connection.kernelQueued = kernelQueue(connection.fd);
+            connection.kernelQueued = kernelQueue(connection.fd.get());
         }
         if (connection.outputOffset > connection.output.size() / 2) {
             connection.output.erase(connection.output.begin(),
@@ -471,8 +465,8 @@ void TapdeckServer::watch(Connection& connection)
         return;
     epoll_event event {};
     event.events = wanted;
-    event.data.fd = connection.fd;
-    epoll_ctl(m_epollFd, EPOLL_CTL_MOD, connection.fd, &event);
+    event.data.fd = connection.fd.get();
+    epoll_ctl(m_epoll.get(), EPOLL_CTL_MOD, connection.fd.get(), &event);
     connection.watched = wanted;
 }
 
@@ -497,7 +491,7 @@ void TapdeckServer::enforceTimeLimits(int64_t now)
             drop(*connection, "a frame did not arrive whole in time");
         } else if (connection->stalledSinceMs >= 0 && now - connection->stalledSinceMs >= m_limits.stallMs) {
             // A client that reads slowly empties the kernel's queue before room shows here.
-            const int queued = kernelQueue(connection->fd);
+            const int queued = kernelQueue(connection->fd.get());
             if (queued < connection->kernelQueued) {
                 connection->stalledSinceMs = now;
                 connection->kernelQueued = queued;
@@ -519,27 +513,18 @@ void TapdeckServer::drop(Connection& connection, const char* why)
     connection.closing = true;
     connection.backlog = false;
     ++m_closingCount;
-    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
-    shutdown(connection.fd, SHUT_RDWR);
+    epoll_ctl(m_epoll.get(), EPOLL_CTL_DEL, connection.fd.get(), nullptr);
+    shutdown(connection.fd.get(), SHUT_RDWR);
 }
 
 void TapdeckServer::removeClosed()
 {
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (it->second->closing) {
-            close(it->second->fd);
-            it = m_connections.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(m_connections, [](const auto& entry) { return entry.second->closing; });
     m_closingCount = 0;
 }
 
 void TapdeckServer::closeAll()
 {
-    for (auto& [fd, connection] : m_connections)
-        close(connection->fd);
     m_connections.clear();
     m_closingCount = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device/frame_reassembler.h"
+#include "core/file_descriptor.h"
 #include "device_backend.h"
 #include "peer_credentials.h"
 #include "request_handler.h"
@@ -64,7 +65,7 @@ public:
 
 private:
     struct Connection {
-        int fd = -1;
+        FileDescriptor fd;
         FrameReassembler input;
         FrameReassembler::Frame frame; // kept, so a large frame's memory is reused
         std::vector<uint8_t> output;
@@ -115,8 +116,8 @@ private:
     Limits m_limits;
     PeerCredentials m_peers;
     ThrottledWarnings m_warnings;
-    int m_epollFd = -1;
-    int m_listenFd = -1;
+    FileDescriptor m_epoll;
+    FileDescriptor m_listener;
     uint16_t m_port = 0;
     sockaddr_storage m_address {}; // 127.0.0.1 at m_port: the own end of every connection
     uid_t m_uid = 0; // the user the service runs as

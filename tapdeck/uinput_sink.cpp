@@ -9,39 +9,30 @@
 
 namespace vexa {
 
-namespace {
-
-/// A device made from `dev` on its own descriptor of `uinputPath` (one device per descriptor).
-libevdev_uinput* createDevice(libevdev* dev, const std::string& uinputPath, std::string& error, int& errorNumber)
+UinputSink::VirtualDevice::~VirtualDevice()
 {
-    const int fd = ::open(uinputPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        errorNumber = errno;
-        error = uinputPath + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    libevdev_uinput* device = nullptr;
-    const int result = libevdev_uinput_create_from_device(dev, fd, &device);
-    if (result != 0) {
-        errorNumber = 0; // the node opened: whatever failed, it is not a missing permission
-        error = "cannot create a virtual device on " + uinputPath + ": " + std::strerror(-result);
-        close(fd);
-        return nullptr;
-    }
-    return device;
+    if (device)
+        libevdev_uinput_destroy(device);
 }
 
-} // namespace
-
-UinputSink::~UinputSink()
+bool UinputSink::VirtualDevice::create(
+    libevdev* dev, const std::string& uinputPath, std::string& error, int& errorNumber)
 {
-    for (libevdev_uinput* device : { m_keyboard, m_pointer }) {
-        if (!device)
-            continue;
-        const int fd = libevdev_uinput_get_fd(device);
-        libevdev_uinput_destroy(device);
-        close(fd);
+    FileDescriptor opened(::open(uinputPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (!opened.isValid()) {
+        errorNumber = errno;
+        error = uinputPath + ": " + std::strerror(errno);
+        return false;
     }
+    const int result = libevdev_uinput_create_from_device(dev, opened.get(), &device);
+    if (result != 0) {
+        device = nullptr;
+        errorNumber = 0; // the node opened: whatever failed, it is not a missing permission
+        error = "cannot create a virtual device on " + uinputPath + ": " + std::strerror(-result);
+        return false;
+    }
+    node = std::move(opened);
+    return true;
 }
 
 bool UinputSink::open(const std::string& uinputPath, std::string& error, int& errorNumber)
@@ -57,9 +48,9 @@ bool UinputSink::open(const std::string& uinputPath, std::string& error, int& er
         libevdev_enable_event_code(keyboard, EV_KEY, code, nullptr);
     libevdev_enable_event_type(keyboard, EV_MSC);
     libevdev_enable_event_code(keyboard, EV_MSC, MSC_SCAN, nullptr);
-    m_keyboard = createDevice(keyboard, uinputPath, error, errorNumber);
+    const bool keyboardMade = m_keyboard.create(keyboard, uinputPath, error, errorNumber);
     libevdev_free(keyboard);
-    if (!m_keyboard)
+    if (!keyboardMade)
         return false;
 
     libevdev* pointer = libevdev_new();
@@ -72,37 +63,37 @@ bool UinputSink::open(const std::string& uinputPath, std::string& error, int& er
     libevdev_enable_event_type(pointer, EV_REL);
     libevdev_enable_event_code(pointer, EV_REL, REL_X, nullptr);
     libevdev_enable_event_code(pointer, EV_REL, REL_Y, nullptr);
-    m_pointer = createDevice(pointer, uinputPath, error, errorNumber);
+    const bool pointerMade = m_pointer.create(pointer, uinputPath, error, errorNumber);
     libevdev_free(pointer);
-    return m_pointer != nullptr;
+    return pointerMade;
 }
 
 std::string UinputSink::keyboardNode() const
 {
-    const char* node = m_keyboard ? libevdev_uinput_get_devnode(m_keyboard) : nullptr;
+    const char* node = m_keyboard.device ? libevdev_uinput_get_devnode(m_keyboard.device) : nullptr;
     return node ? node : "";
 }
 
 void UinputSink::writeKey(uint16_t code, int value)
 {
-    if (!m_keyboard)
+    if (!m_keyboard.device)
         return;
-    libevdev_uinput_write_event(m_keyboard, EV_KEY, code, value);
-    libevdev_uinput_write_event(m_keyboard, EV_SYN, SYN_REPORT, 0);
+    libevdev_uinput_write_event(m_keyboard.device, EV_KEY, code, value);
+    libevdev_uinput_write_event(m_keyboard.device, EV_SYN, SYN_REPORT, 0);
 }
 
 void UinputSink::writeButton(uint16_t code, int value)
 {
-    if (!m_pointer)
+    if (!m_pointer.device)
         return;
-    libevdev_uinput_write_event(m_pointer, EV_KEY, code, value);
-    libevdev_uinput_write_event(m_pointer, EV_SYN, SYN_REPORT, 0);
+    libevdev_uinput_write_event(m_pointer.device, EV_KEY, code, value);
+    libevdev_uinput_write_event(m_pointer.device, EV_SYN, SYN_REPORT, 0);
 }
 
 void UinputSink::writeOther(uint16_t type, uint16_t code, int value)
 {
-    if (m_keyboard)
-        libevdev_uinput_write_event(m_keyboard, type, code, value);
+    if (m_keyboard.device)
+        libevdev_uinput_write_event(m_keyboard.device, type, code, value);
 }
 
 } // namespace vexa

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/file_descriptor.h"
 #include "input_sink.h"
 
 #include <string>
 
+struct libevdev;
 struct libevdev_uinput;
 
 namespace vexa {
@@ -13,7 +15,6 @@ namespace vexa {
 class UinputSink : public InputSink {
 public:
     UinputSink() = default;
-    ~UinputSink() override;
     UinputSink(const UinputSink&) = delete;
     UinputSink& operator=(const UinputSink&) = delete;
 
@@ -29,8 +30,22 @@ public:
     void writeOther(uint16_t type, uint16_t code, int value) override;
 
 private:
-    libevdev_uinput* m_keyboard = nullptr;
-    libevdev_uinput* m_pointer = nullptr;
+    /// One virtual device and the descriptor of /dev/uinput that made it (one device each).
+    struct VirtualDevice {
+        FileDescriptor node;
+        libevdev_uinput* device = nullptr;
+
+        VirtualDevice() = default;
+        ~VirtualDevice(); // destroys the device before its descriptor closes
+        VirtualDevice(const VirtualDevice&) = delete;
+        VirtualDevice& operator=(const VirtualDevice&) = delete;
+
+        /// Makes `dev` on a descriptor of its own of `uinputPath`; false as UinputSink::open.
+        bool create(libevdev* dev, const std::string& uinputPath, std::string& error, int& errorNumber);
+    };
+
+    VirtualDevice m_keyboard;
+    VirtualDevice m_pointer;
 };
 
 } // namespace vexa

@@ -155,7 +155,7 @@ void DeviceSession::shutdown()
     m_shutDown = true;
     m_statisticsPoll.stop();
     m_previews.stop();
-    m_link.send(CMD_DETACH);
+    detach();
     m_link.requestStop();
     if (m_control)
         m_control->stop();
@@ -179,7 +179,7 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
     switch (frame.cmd) {
     case CMD_SUBSCRIBE:
         if (characterCount(text) <= 2) {
-            m_link.send(CMD_ATTACH);
+            attach();
             return;
         }
         if (text.find("::KMHID:DEVICE CONNECTED") != std::string_view::npos) {
@@ -188,7 +188,7 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
             m_deviceConnected = true;
             Q_EMIT presenceChanged(true);
             if (!m_settingsPushed)
-                m_link.send(CMD_ATTACH);
+                attach();
             return;
         }
         if (text.find("::KMHID:DEVICE DISCONNECTED") != std::string_view::npos) {
@@ -215,12 +215,22 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
     }
 }
 
+void DeviceSession::attach()
+{
+    m_link.send(CMD_ATTACH);
+}
+
+void DeviceSession::detach()
+{
+    m_link.send(CMD_DETACH);
+}
+
 void DeviceSession::pushKeys()
 {
     const std::vector<uint8_t> payload = buildKeyUpload(macroFolder(), *m_working, *m_applied);
     saveApplied();
     if (!m_settingsPushed) {
-        m_link.send(CMD_ATTACH);
+        attach();
         pauseMs(100);
     }
     m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size());

@@ -58,6 +58,13 @@ public:
     bool deviceConnected() const { return m_deviceConnected; }
     bool settingsPushed() const { return m_settingsPushed; }
 
+    /// Asks the keyboard service to play the macro keys again (CMD_ATTACH); its answer pushes
+    /// the settings when they have not been pushed since the keyboard came.
+    void attach();
+    /// Asks the keyboard service to stop playing the macro keys (CMD_DETACH), as while a macro is
+    /// recorded.
+    void detach();
+
     /// Sends the current profile's macro keys: copies the key assignments to AppliedConfig,
     /// compiles every macro key, saves config.ini and sends one KM_IO_CONFIG_FILTER frame (after
     /// CMD_ATTACH when the settings have not been pushed yet).

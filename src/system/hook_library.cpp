@@ -23,34 +23,36 @@ template <typename Function> Function as(void* symbol)
     return reinterpret_cast<Function>(symbol);
 }
 
-/// A key report: the virtual-key and the flag 0/1 (pressed) or 128/129 (released); bit 0 marks
-/// an extended key. Any other flag names no key event.
-std::optional<HookKeyEvent> keyEventOf(unsigned long virtualKey, long flag)
+/// A key report: the virtual-key and its flags, of which there are only the released and the
+/// extended flag. Any other flag names no key event.
+std::optional<HookKeyEvent> keyEventOf(unsigned long virtualKey, long flags)
 {
-    if (flag != 0 && flag != 1 && flag != 128 && flag != 129)
+    if ((flags & ~long { KBHOOK_KEY_RELEASED | KBHOOK_KEY_EXTENDED }) != 0)
         return std::nullopt;
-    return HookKeyEvent { static_cast<uint32_t>(virtualKey), (flag & 128) != 0, (flag & 1) != 0 };
+    return HookKeyEvent { static_cast<uint32_t>(virtualKey), (flags & KBHOOK_KEY_RELEASED) != 0,
+        (flags & KBHOOK_KEY_EXTENDED) != 0 };
 }
 
-/// A mouse report: the mouse message (0x201/0x202 left down/up, 0x204/0x205 right, 0x207/0x208
-/// middle, 0x20B/0x20C an extra button, whose number 1 or 2 comes as the second value).
+/// A mouse report: the button's mouse message, and for an extra button its number.
 std::optional<HookMouseEvent> mouseEventOf(unsigned long message, long extraButton)
 {
     switch (message) {
-    case 0x201:
-    case 0x202:
-        return HookMouseEvent { HookMouseButton::Left, message == 0x202 };
-    case 0x204:
-    case 0x205:
-        return HookMouseEvent { HookMouseButton::Right, message == 0x205 };
-    case 0x207:
-    case 0x208:
-        return HookMouseEvent { HookMouseButton::Middle, message == 0x208 };
-    case 0x20B:
-    case 0x20C:
-        if (extraButton != 1 && extraButton != 2)
-            return std::nullopt;
-        return HookMouseEvent { extraButton == 1 ? HookMouseButton::Extra1 : HookMouseButton::Extra2, message == 0x20C };
+    case KBHOOK_WM_LBUTTONDOWN:
+    case KBHOOK_WM_LBUTTONUP:
+        return HookMouseEvent { HookMouseButton::Left, message == KBHOOK_WM_LBUTTONUP };
+    case KBHOOK_WM_RBUTTONDOWN:
+    case KBHOOK_WM_RBUTTONUP:
+        return HookMouseEvent { HookMouseButton::Right, message == KBHOOK_WM_RBUTTONUP };
+    case KBHOOK_WM_MBUTTONDOWN:
+    case KBHOOK_WM_MBUTTONUP:
+        return HookMouseEvent { HookMouseButton::Middle, message == KBHOOK_WM_MBUTTONUP };
+    case KBHOOK_WM_XBUTTONDOWN:
+    case KBHOOK_WM_XBUTTONUP:
+        if (extraButton == KBHOOK_XBUTTON1)
+            return HookMouseEvent { HookMouseButton::Extra1, message == KBHOOK_WM_XBUTTONUP };
+        if (extraButton == KBHOOK_XBUTTON2)
+            return HookMouseEvent { HookMouseButton::Extra2, message == KBHOOK_WM_XBUTTONUP };
+        return std::nullopt;
     default:
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "system/input_access.h"
 
+#include "core/file_descriptor.h"
+
 #include <QDir>
 #include <QtGlobal>
 
@@ -14,11 +16,10 @@ bool hearsNativeWaylandInput()
         return true;
     const QDir devices(QStringLiteral("/dev/input"));
     for (const QString& name : devices.entryList({ QStringLiteral("event*") }, QDir::System)) {
-        const int fd = ::open(QFile::encodeName(devices.filePath(name)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
+        const FileDescriptor device(
+            ::open(QFile::encodeName(devices.filePath(name)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (device.isValid())
             return true;
-        }
     }
     return false;
 }

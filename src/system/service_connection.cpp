@@ -2,10 +2,8 @@
 
 #include "core/config/data_folders.h"
 #include "core/device/service_port.h"
-
-#include <QMetaObject>
-#include <QObject>
-#include <QThread>
+#include "system/frame_hand_over.h"
+#include "system/log_categories.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -24,8 +22,6 @@
 #include <vector>
 
 namespace vexa {
-
-Q_LOGGING_CATEGORY(lcLink, "vexa.link", QtWarningMsg)
 
 namespace {
 
@@ -87,57 +83,12 @@ bool sendAll(int fd, std::chrono::steady_clock::time_point deadline, std::span<c
     return true;
 }
 
-/// Qt's event queue orders a queued call after everything its sender wrote, but with a lock of
-/// its own that ThreadSanitizer cannot see (Qt is not instrumented). The sender holds this lock
-/// while it queues the call and the call takes it first, which makes that order visible.
-std::mutex handOverLock;
-
 } // namespace
-
-/// One hand-over of a frame. The receiving thread's side emits the frame unless the receive
-/// thread has given the delivery up; both sides decide under `lock`.
-struct ServiceConnection::Delivery {
-    std::mutex lock;
-    std::condition_variable condition;
-    bool running = false; // the handler has started
-    bool done = false; // the handler has returned, or the call was dropped undelivered
-    bool stopRequested = false;
-    bool abandoned = false; // the receive thread no longer waits; the handler must not run
-    int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // readable once done
-
-    ~Delivery()
-    {
-        if (doneFd >= 0)
-            close(doneFd);
-    }
-
-    void finish()
-    {
-        {
-            std::lock_guard guard(lock);
-            done = true;
-        }
-        condition.notify_all();
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
-    }
-
-    void requestStop()
-    {
-        {
-            std::lock_guard guard(lock);
-            stopRequested = true;
-        }
-        condition.notify_all();
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(doneFd, &one, sizeof one);
-    }
-};
 
 ServiceConnection::ServiceConnection(QObject* parent)
     : QObject(parent)
+    , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 ServiceConnection::~ServiceConnection()
@@ -145,8 +96,6 @@ ServiceConnection::~ServiceConnection()
     stop();
     closeSlot(EventSlot);
     closeSlot(CommandSlot);
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
 }
 
 bool ServiceConnection::start(const StartOptions& options)
@@ -177,20 +126,19 @@ bool ServiceConnection::readServicePort(const std::string& path)
         m_stateFilePath = path;
     if (m_stateFilePath.empty())
         return false;
-    const int fd = open(m_stateFilePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor file(open(m_stateFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isValid())
         return false;
     std::string text(STATE_FILE_LIMIT, '\0');
     size_t got = 0;
     while (got < text.size()) {
-        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        const ssize_t n = read(file.get(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
     text.resize(got);
     if (const std::optional<int> port = parseServicePort(text))
         m_port = *port;
@@ -210,14 +158,16 @@ int ServiceConnection::send(uint16_t cmd, const void* data, size_t len)
     const auto deadline = std::chrono::steady_clock::now() + SEND_BOUND;
     {
         std::unique_lock guard(m_lock, deadline);
-        const int fd = m_cmdSocket.load();
-        if (fd < 0)
-            return -1;
         if (!guard.owns_lock()) {
+            if (!commandConnectionOpen())
+                return -1;
             // Another sender is held by a service that reads nothing; this frame would be too.
             qCDebug(lcLink, "Write gave up: another request is still being sent");
             return 0;
         }
+        const int fd = socketOf(CommandSlot);
+        if (fd < 0)
+            return -1;
         {
             std::lock_guard reply(m_replyLock);
             m_replyArrived = false;
@@ -242,16 +192,16 @@ int ServiceConnection::send(uint16_t cmd, const void* data, size_t len)
 
 void ServiceConnection::requestStop()
 {
-    std::shared_ptr<Delivery> delivery;
+    std::shared_ptr<FrameHandOver> delivery;
     {
         std::lock_guard guard(m_stopLock);
         m_stop = true;
         delivery = m_currentDelivery;
     }
     m_stopCondition.notify_all();
-    if (m_wakeFd >= 0) {
+    if (m_wake.isValid()) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = write(m_wake.get(), &one, sizeof one);
     }
     if (delivery)
         delivery->requestStop();
@@ -293,9 +243,8 @@ void ServiceConnection::receiveLoop()
 
 bool ServiceConnection::probe(Slot slot) const
 {
-    const int fd = slot == EventSlot ? m_eventSocket.load() : m_cmdSocket.load();
     char byte;
-    const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t got = recv(socketOf(slot), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got > 0)
         return true;
     if (got == 0)
@@ -305,39 +254,37 @@ bool ServiceConnection::probe(Slot slot) const
 
 void ServiceConnection::closeSlot(Slot slot)
 {
-    if (slot == CommandSlot) {
-        std::lock_guard guard(m_lock); // no request is being sent on it meanwhile
-        const int fd = m_cmdSocket.exchange(-1);
-        if (fd >= 0)
-            close(fd);
-        m_cmdInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
-        return;
-    }
-    const int fd = m_eventSocket.exchange(-1);
-    if (fd >= 0)
-        close(fd);
-    m_eventInput = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
+    takeSocket(slot, FileDescriptor());
+}
+
+void ServiceConnection::takeSocket(Slot slot, FileDescriptor socket)
+{
+    Connection& connection = m_connections[slot];
+    // No request is being sent on the request connection meanwhile.
+    std::unique_lock guard(m_lock, std::defer_lock);
+    if (slot == CommandSlot)
+        guard.lock();
+    connection.open = socket.isValid();
+    connection.socket = std::move(socket);
+    connection.input = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
 }
 
 bool ServiceConnection::connectSocket(Slot slot)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.isValid())
         return false;
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(m_port.load()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         qCDebug(lcLink, "connect() error:%d", errno);
-        close(fd);
         return false;
     }
-    if (slot == CommandSlot) {
-        std::lock_guard guard(m_lock);
-        m_cmdSocket = fd;
-    } else {
-        m_eventSocket = fd;
+    const int fd = socket.get();
+    takeSocket(slot, std::move(socket));
+    if (slot == EventSlot) {
         // A service that restarted knows no subscription: ask again on every new event connection.
         m_subscribePending = true;
         ++m_eventConnections;
@@ -353,9 +300,9 @@ bool ServiceConnection::connectSocket(Slot slot)
 void ServiceConnection::receivePass()
 {
     for (Slot slot : { EventSlot, CommandSlot }) {
-        if (socketOf(slot).load() >= 0 && !probe(slot))
+        if (socketOf(slot) >= 0 && !probe(slot))
             closeSlot(slot);
-        if (socketOf(slot).load() < 0 && !connectSocket(slot)) {
+        if (socketOf(slot) < 0 && !connectSocket(slot)) {
             // A service started again may listen on another port: look at its state file anew,
             // and try a new port at once.
             const int tried = m_port.load();
@@ -367,7 +314,7 @@ void ServiceConnection::receivePass()
         }
     }
     for (Slot slot : { EventSlot, CommandSlot }) {
-        if (socketOf(slot).load() < 0)
+        if (socketOf(slot) < 0)
             return;
         if (!probe(slot)) {
             closeSlot(slot);
@@ -377,14 +324,14 @@ void ServiceConnection::receivePass()
     if (m_subscribePending) {
         m_subscribePending = false;
         const std::vector<uint8_t> subscribe = encodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
-        sendAll(m_eventSocket.load(), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
+        sendAll(socketOf(EventSlot), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
     }
 
     std::array<pollfd, 3> fds {};
-    fds[0] = { m_eventSocket.load(), POLLIN, 0 };
-    fds[1] = { m_cmdSocket.load(), POLLIN, 0 };
-    fds[2] = { m_wakeFd, POLLIN, 0 };
-    const int ready = poll(fds.data(), m_wakeFd >= 0 ? 3 : 2, READ_WAIT_MS);
+    fds[0] = { socketOf(EventSlot), POLLIN, 0 };
+    fds[1] = { socketOf(CommandSlot), POLLIN, 0 };
+    fds[2] = { m_wake.get(), POLLIN, 0 };
+    const int ready = poll(fds.data(), m_wake.isValid() ? 3 : 2, READ_WAIT_MS);
     if (ready < 0) {
         if (errno == EINTR)
             return;
@@ -407,7 +354,7 @@ void ServiceConnection::receivePass()
 
 ssize_t ServiceConnection::readInto(Slot slot)
 {
-    const int fd = socketOf(slot).load();
+    const int fd = socketOf(slot);
     if (fd < 0)
         return -1;
     std::array<uint8_t, RECEIVE_CHUNK> buffer;
@@ -419,8 +366,7 @@ ssize_t ServiceConnection::readInto(Slot slot)
         m_replyArrived = true;
     }
     m_replyCondition.notify_all();
-    FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
-    input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    m_connections[slot].input.feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
     return got;
 }
 
@@ -429,7 +375,7 @@ void ServiceConnection::drainFrames()
     for (bool progress = true; progress;) {
         progress = false;
         for (Slot slot : { EventSlot, CommandSlot }) {
-            FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+            FrameReassembler& input = m_connections[slot].input;
             FrameReassembler::Frame frame;
             for (;;) {
                 if (stopRequested())
@@ -455,78 +401,31 @@ void ServiceConnection::deliver(const FrameReassembler::Frame& received)
     qCDebug(lcLink).noquote() << QString::asprintf("GetData cmd:%X, type:%X, Data:", frame->cmd, frame->type)
             + QString::fromUtf8(frame->data.c_str()) + QString::asprintf(" Len:%d", static_cast<int>(frame->data.size()));
 
-    auto delivery = std::make_shared<Delivery>();
+    const std::shared_ptr<FrameHandOver> handOver = FrameHandOver::create();
     {
         std::lock_guard guard(m_stopLock);
         if (m_stop)
             return;
-        m_currentDelivery = delivery;
+        m_currentDelivery = handOver;
     }
-    // Marks the delivery done when the queued call is destroyed, also when Qt drops it
-    // undelivered because this object went away.
-    struct Ticket {
-        std::shared_ptr<Delivery> delivery;
-        ServiceConnection* connection = nullptr;
-        ~Ticket()
-        {
-            if (delivery)
-                delivery->finish();
-        }
-    };
-    auto ticket = std::make_shared<Ticket>();
-    ticket->delivery = delivery;
-    ticket->connection = this;
-    std::unique_lock handOver(handOverLock);
-    // A queued call and a wait of our own rather than Qt::BlockingQueuedConnection: the receive
-    // thread goes on reading while the frame is handled, and a stop abandons a hand-over that
-    // has not started, so the window's thread can stop the link without waiting for itself.
-    const bool queued = QMetaObject::invokeMethod(
-        this,
-        // Everything the call reads is read after it has taken the hand-over lock (so it
-        // captures no `this`, which would be read on entry).
-        [ticket, frame] {
-            {
-                std::lock_guard ordered(handOverLock);
-            }
-            Delivery& d = *ticket->delivery;
-            {
-                std::lock_guard guard(d.lock);
-                if (d.abandoned)
-                    return;
-                d.running = true;
-            }
-            Q_EMIT ticket->connection->frameReceived(*frame);
-            d.finish();
-        },
-        Qt::QueuedConnection);
-    handOver.unlock();
-    ticket.reset();
-    if (queued)
-        waitForDelivery(*delivery);
+    if (handOver->post(this, [this, frame] { Q_EMIT frameReceived(*frame); }))
+        waitForDelivery(*handOver);
     std::lock_guard guard(m_stopLock);
     m_currentDelivery.reset();
 }
 
-void ServiceConnection::waitForDelivery(Delivery& delivery)
+void ServiceConnection::waitForDelivery(FrameHandOver& handOver)
 {
     std::array<bool, 2> ended {}; // a connection the service closed is left to the next pass
     for (;;) {
-        bool stopping = false;
-        bool done = false;
-        {
-            std::lock_guard guard(delivery.lock);
-            done = delivery.done;
-            if (delivery.stopRequested && !delivery.running && !done) {
-                delivery.abandoned = true;
-                return;
-            }
-            stopping = delivery.stopRequested;
-        }
-        if (done) {
+        const FrameHandOver::State state = handOver.state();
+        if (state == FrameHandOver::State::Abandoned)
+            return;
+        if (state == FrameHandOver::State::Done) {
             // Frames the service sent while the handler ran may still wait in the connections:
             // taking them now lets the event connection go first among everything that arrived.
             for (Slot slot : { EventSlot, CommandSlot }) {
-                const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
+                const FrameReassembler& input = m_connections[slot].input;
                 while (!ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY && readInto(slot) > 0)
                     continue;
             }
@@ -534,28 +433,26 @@ void ServiceConnection::waitForDelivery(Delivery& delivery)
         }
         std::array<pollfd, 4> fds {};
         nfds_t count = 0;
-        fds[count++] = { delivery.doneFd, POLLIN, 0 };
-        if (!stopping && m_wakeFd >= 0)
-            fds[count++] = { m_wakeFd, POLLIN, 0 };
+        fds[count++] = { handOver.readyDescriptor(), POLLIN, 0 };
+        // Once a stop is asked for, the wake descriptor stays readable: only the handler is awaited.
+        if (state == FrameHandOver::State::Waiting && m_wake.isValid())
+            fds[count++] = { m_wake.get(), POLLIN, 0 };
         std::array<Slot, 2> slotAt {};
         const nfds_t firstSocket = count;
         for (Slot slot : { EventSlot, CommandSlot }) {
-            const int fd = socketOf(slot).load();
+            const int fd = socketOf(slot);
             // Past the bound of bytes waiting to be delivered the service is made to wait; the
             // bound counts everything not yet delivered, so a service that sends faster than the
             // window takes frames cannot grow the buffer from one delivery to the next.
-            const FrameReassembler& input = slot == EventSlot ? m_eventInput : m_cmdInput;
-            if (fd >= 0 && !ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY) {
+            if (fd >= 0 && !ended[slot] && m_connections[slot].input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY) {
                 slotAt[count - firstSocket] = slot;
                 fds[count++] = { fd, POLLIN, 0 };
             }
         }
         if (poll(fds.data(), count, -1) < 0 && errno != EINTR)
             return;
-        if (fds[0].revents != 0) {
-            uint64_t value = 0;
-            [[maybe_unused]] const ssize_t got = read(delivery.doneFd, &value, sizeof value);
-        }
+        if (fds[0].revents != 0)
+            handOver.clearReady();
         for (nfds_t i = firstSocket; i < count; ++i) {
             if (fds[i].revents == 0)
                 continue;

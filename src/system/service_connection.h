@@ -2,7 +2,9 @@
 
 #include "core/device/frame_reassembler.h"
 #include "core/device/service_frame.h"
+#include "core/file_descriptor.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,12 +17,11 @@
 #include <sys/types.h>
 #include <thread>
 
-#include <QLoggingCategory>
 #include <QObject>
 
 namespace vexa {
 
-Q_DECLARE_LOGGING_CATEGORY(lcLink)
+class FrameHandOver;
 
 /// The link to the keyboard service: two TCP connections to 127.0.0.1 (events first, then
 /// requests and their replies), a receive thread that keeps both open and hands every received
@@ -48,7 +49,7 @@ public:
 
     /// How start finds and starts the service. The defaults are the program's own.
     struct StartOptions {
-        std::function<void()> startService; // "net start"; nothing when empty
+        std::function<void()> startService; // starts the keyboard service; nothing when empty
         std::chrono::milliseconds startPause { 1000 }; // the longest wait for the state file
         std::string stateFilePath; // empty: ServiceStateFilePath()
     };
@@ -88,8 +89,8 @@ public:
     bool isDelivering();
     bool isRunning() const { return m_thread.joinable(); }
     /// Whether each connection is open now (for tests and traces).
-    bool eventConnectionOpen() const { return m_eventSocket.load() >= 0; }
-    bool commandConnectionOpen() const { return m_cmdSocket.load() >= 0; }
+    bool eventConnectionOpen() const { return m_connections[EventSlot].open.load(); }
+    bool commandConnectionOpen() const { return m_connections[CommandSlot].open.load(); }
     /// How many times the event connection has been opened; a new one may lead to a service
     /// that started anew and knows nothing of what was sent before.
     uint32_t eventConnectionCount() const { return m_eventConnections.load(); }
@@ -101,13 +102,24 @@ Q_SIGNALS:
 
 private:
     enum Slot { EventSlot, CommandSlot };
-    struct Delivery;
+
+    /// One of the two connections. The receive thread opens and closes it; the request
+    /// connection changes only under m_lock, as senders use it.
+    struct Connection {
+        FileDescriptor socket;
+        std::atomic<bool> open { false }; // for the threads that do not own the socket
+        FrameReassembler input { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
+    };
 
     /// The receive loop: passes until a stop is asked for.
     void receiveLoop();
     /// One pass: check the connections, wait for data, receive and hand the frames over.
     void receivePass();
+    /// Opens the connection of `slot`, closing the one it held. False when it cannot connect,
+    /// and also when TCP_NODELAY cannot be set (the connection then stays in its slot).
     bool connectSocket(Slot slot);
+    /// Puts `socket` into the slot; whatever the slot held is closed and its unread frames dropped.
+    void takeSocket(Slot slot, FileDescriptor socket);
     bool probe(Slot slot) const;
     void closeSlot(Slot slot);
     /// One receive into the slot's reassembler: the bytes read, 0 when the service closed the
@@ -118,20 +130,17 @@ private:
     /// Hands one frame over and waits until its receivers return, receiving meanwhile (without
     /// delivering) so that a sender's wait ends when its answer comes.
     void deliver(const FrameReassembler::Frame& frame);
-    void waitForDelivery(Delivery& delivery);
+    void waitForDelivery(FrameHandOver& handOver);
     /// Sleeps up to `duration`; false when a stop was asked for meanwhile.
     bool pause(std::chrono::milliseconds duration);
     bool stopRequested();
-    std::atomic<int>& socketOf(Slot slot) { return slot == EventSlot ? m_eventSocket : m_cmdSocket; }
+    int socketOf(Slot slot) const { return m_connections[slot].socket.get(); }
 
     std::atomic<int> m_port { 0 };
-    std::atomic<int> m_eventSocket { -1 };
-    std::atomic<int> m_cmdSocket { -1 };
+    std::array<Connection, 2> m_connections; // indexed by Slot
     bool m_subscribePending = true; // receive thread only
     std::atomic<uint32_t> m_eventConnections { 0 };
     std::string m_stateFilePath;
-    FrameReassembler m_eventInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
-    FrameReassembler m_cmdInput { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
 
     // Keeps request frames apart; guards opening and closing the request connection. Timed, so
     // that a sender waits for another one only within its own send bound.
@@ -145,8 +154,8 @@ private:
     std::mutex m_stopLock;
     std::condition_variable m_stopCondition;
     bool m_stop = false;
-    std::shared_ptr<Delivery> m_currentDelivery;
-    int m_wakeFd = -1; // an eventfd that ends the receive thread's wait at once on a stop
+    std::shared_ptr<FrameHandOver> m_currentDelivery;
+    FileDescriptor m_wake; // an eventfd that ends the receive thread's wait at once on a stop
 
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "system/service_control.h"
 
 #include "core/config/data_folders.h"
+#include "system/log_categories.h"
 #include "system/user_unit.h"
 
 #include <QProcess>
@@ -14,8 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcServiceControl, "vexa.service", QtWarningMsg)
 
 namespace vexa {
 

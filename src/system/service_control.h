@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QLoggingCategory>
-
 #include <atomic>
 #include <string>
 #include <thread>
-
-Q_DECLARE_LOGGING_CATEGORY(lcServiceControl)
 
 namespace vexa {
 

@@ -124,23 +124,22 @@ bool ShowRequestListener::listen(const std::string& folder)
         }
         ::unlink(path.c_str());
     }
-    m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_fd < 0) {
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.isValid()) {
         m_failure = std::string("cannot make a socket: ") + std::strerror(errno);
         return false;
     }
     const int yes = 1;
     // The sender's credentials come with each datagram, so that only this user's starts count.
-    if (::setsockopt(m_fd, SOL_SOCKET, SO_PASSCRED, &yes, sizeof yes) != 0
-        || ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_PASSCRED, &yes, sizeof yes) != 0
+        || ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         m_failure = "cannot listen on " + path + ": " + std::strerror(errno);
-        ::close(m_fd);
-        m_fd = -1;
         return false;
     }
     ::chmod(path.c_str(), 0600);
+    m_socket = std::move(socket);
     m_path = path;
-    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_socket.get(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &ShowRequestListener::receive);
     return true;
 }
@@ -156,7 +155,7 @@ void ShowRequestListener::receive()
         message.msg_iovlen = 1;
         message.msg_control = control.data();
         message.msg_controllen = control.size();
-        const ssize_t length = ::recvmsg(m_fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        const ssize_t length = ::recvmsg(m_socket.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (length < 0) {
             if (errno == EINTR)
                 continue;
@@ -182,11 +181,8 @@ void ShowRequestListener::receive()
 
 void ShowRequestListener::close()
 {
-    m_notifier.reset();
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_notifier.reset(); // before the socket it watches closes
+    m_socket.reset();
     if (!m_path.empty()) {
         ::unlink(m_path.c_str());
         m_path.clear();
@@ -198,14 +194,14 @@ bool requestShow(const std::string& folder, const ShowRequest& request, std::chr
     sockaddr_un address;
     if (!fillAddress(socketPath(folder), address))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket.isValid())
         return false;
     const std::string datagram = formatRequest(request);
     const auto end = std::chrono::steady_clock::now() + deadline;
     bool sent = false;
     for (;;) {
-        sent = ::sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        sent = ::sendto(socket.get(), datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                    reinterpret_cast<const sockaddr*>(&address), sizeof address)
             == static_cast<ssize_t>(datagram.size());
         // A copy that holds the lock but is still starting has no socket yet, or a full queue.
@@ -215,7 +211,6 @@ bool requestShow(const std::string& folder, const ShowRequest& request, std::chr
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::close(fd);
     return sent;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <QObject>
 #include <QString>
 
@@ -45,7 +47,7 @@ private:
     void receive();
     void close();
 
-    int m_fd = -1;
+    FileDescriptor m_socket;
     std::string m_path;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::string m_failure;

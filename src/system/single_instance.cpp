@@ -34,33 +34,30 @@ SingleInstanceLock::Status SingleInstanceLock::acquire(const std::string& folder
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += LOCK_NAME;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isValid())
         return fail("cannot open the lock file", path, errno);
     int result;
     do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
+        result = ::flock(file.get(), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        const int reason = errno;
-        ::close(fd);
         // Only a lock that someone holds means another copy; any other refusal (a file system
         // without locks, for one) is a failure of its own.
-        if (reason == EWOULDBLOCK)
+        if (errno == EWOULDBLOCK)
             return Status::HeldByAnotherCopy;
-        return fail("cannot lock the lock file", path, reason);
+        return fail("cannot lock the lock file", path, errno);
     }
-    m_fd = fd;
+    m_lockFile = std::move(file);
     return Status::Acquired;
 }
 
 void SingleInstanceLock::release()
 {
-    if (m_fd < 0)
+    if (!m_lockFile.isValid())
         return;
-    ::flock(m_fd, LOCK_UN);
-    ::close(m_fd);
-    m_fd = -1;
+    ::flock(m_lockFile.get(), LOCK_UN);
+    m_lockFile.reset();
 }
 
 } // namespace vexa

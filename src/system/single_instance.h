@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <string>
 
 namespace vexa {
@@ -23,7 +25,7 @@ public:
 
     /// Takes the lock file `folder` + LOCK_NAME (the folder is created when missing).
     Status acquire(const std::string& folder);
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_lockFile.isValid(); }
     void release();
     /// Why the last acquire failed, naming the file and the system's reason; empty otherwise.
     const std::string& failure() const { return m_failure; }
@@ -31,7 +33,7 @@ public:
 private:
     Status fail(const std::string& what, const std::string& path, int error);
 
-    int m_fd = -1;
+    FileDescriptor m_lockFile;
     std::string m_failure;
 };
 

@@ -431,10 +431,16 @@ RecorderView::PointerTarget MacroEditor::controlUnderPointer() const
     return PointerTarget::Other;
 }
 
-void MacroEditor::sendServiceCommand(uint16_t command)
+void MacroEditor::attachKeyboard()
 {
-    if (m_callbacks.sendServiceCommand)
-        m_callbacks.sendServiceCommand(command);
+    if (m_callbacks.attachKeyboard)
+        m_callbacks.attachKeyboard();
+}
+
+void MacroEditor::detachKeyboard()
+{
+    if (m_callbacks.detachKeyboard)
+        m_callbacks.detachKeyboard();
 }
 
 } // namespace vexa

@@ -26,7 +26,8 @@ struct ConfigData;
 class MacroEditor : private MacroLibraryView, private EventListView, private RecorderView {
 public:
     struct Callbacks {
-        std::function<void(uint16_t command)> sendServiceCommand; // CMD_ATTACH / CMD_DETACH, no data
+        std::function<void()> attachKeyboard; // the keyboard service plays the macro keys again
+        std::function<void()> detachKeyboard; // ... stops playing them while a macro is recorded
         std::function<void()> startKeyUpload; // the key configuration upload
         std::function<bool(Warning kind)> askWarning; // the warning dialog; true when it ended with OK
         std::function<void(const QString& text)> showMessage; // a message box with an OK button only
@@ -90,7 +91,8 @@ private:
     void setDelayBoxEnabled(bool enabled) override;
     std::string delayBoxText() const override;
     PointerTarget controlUnderPointer() const override;
-    void sendServiceCommand(uint16_t command) override;
+    void attachKeyboard() override;
+    void detachKeyboard() override;
 
     void refuseName(MacroNameCheck check);
     QWidget* macroControl(int key) const;

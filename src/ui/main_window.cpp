@@ -109,7 +109,8 @@ MainWindow::MainWindow(Options options)
         this, *m_skin, m_session->workingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
     m_hooks = std::make_unique<HookLibrary>();
     MacroEditor::Callbacks macroCallbacks;
-    macroCallbacks.sendServiceCommand = [this](uint16_t command) { m_session->link().send(command); };
+    macroCallbacks.attachKeyboard = [this] { m_session->attach(); };
+    macroCallbacks.detachKeyboard = [this] { m_session->detach(); };
     macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
     macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };

@@ -89,7 +89,7 @@ class FaultServiceState : public ::testing::TestWithParam<Case> { };
 // The sound kept files of every case; the case then damages one of them.
 void writeSoundFiles(const fs::path& folder)
 {
-    writeFile(folder / fileName(Kept::MacroKeys), KeyFilterPayload(2, 3));
+    writeFile(folder / fileName(Kept::MacroKeys), keyFilterPayload(2, 3));
     writeFile(folder / fileName(Kept::Effect), kEffect);
     writeFile(folder / fileName(Kept::KeyColors), kKeyColors);
 }
@@ -107,11 +107,11 @@ TEST_P(FaultServiceState, DamagedFileIsNamedOnceAndTheServiceListensAtOnceWithLi
     fs::remove(damagedPath);
     c.damage(damagedPath, outside);
 
-    const int64_t startedAt = NowMs();
+    const int64_t startedAt = nowMs();
     ServiceProcess service(runtime.folder(), { "--connect-delay", "0" }, { "STATE_DIRECTORY=" + state.string() });
     ASSERT_TRUE(service.waitUntilReady()) << readFile(runtime.logPath());
-    const int64_t listenedAfter = NowMs() - startedAt;
-    const CommandResult status = RunService(runtime.folder(), { "status" });
+    const int64_t listenedAfter = nowMs() - startedAt;
+    const CommandResult status = runService(runtime.folder(), { "status" });
     const int64_t peakKb = service.peakResidentKb();
     ASSERT_EQ(status.exitCode, 0);
     ASSERT_EQ(service.stop(SIGTERM), 0);
@@ -146,7 +146,7 @@ std::vector<Case> damagedFiles()
             [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); } },
         { "a link to a sound file outside the folder", Kept::MacroKeys,
             [](const fs::path& file, const fs::path& outside) {
-                writeFile(outside / "payload", KeyFilterPayload(2, 3));
+                writeFile(outside / "payload", keyFilterPayload(2, 3));
                 fs::create_symlink(outside / "payload", file);
             } },
         { "a file of 1 GB", Kept::Effect,
@@ -156,13 +156,13 @@ std::vector<Case> damagedFiles()
             } },
         { "one byte more than the largest request", Kept::MacroKeys,
             [](const fs::path& file, const fs::path&) {
-                std::vector<uint8_t> payload = KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
+                std::vector<uint8_t> payload = keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
                 payload.push_back(0);
                 writeFile(file, payload);
             } },
         { "a payload cut short", Kept::MacroKeys,
             [](const fs::path& file, const fs::path&) {
-                const std::vector<uint8_t> payload = KeyFilterPayload(2, 3);
+                const std::vector<uint8_t> payload = keyFilterPayload(2, 3);
                 writeFile(file, std::span<const uint8_t>(payload).first(payload.size() - 1));
             } },
         { "an empty file", Kept::MacroKeys, [](const fs::path& file, const fs::path&) { writeFile(file, ""); } },
@@ -190,12 +190,12 @@ TEST(FaultServiceStateBound, TheLargestPayloadIsTakenAgain)
     TemporaryRuntime runtime;
     const fs::path state = fs::path(runtime.folder()) / "state";
     ASSERT_TRUE(fs::create_directory(state));
-    const std::vector<uint8_t> payload = KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
+    const std::vector<uint8_t> payload = keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
     ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
     writeFile(state / "macro-keys", payload);
     ServiceProcess service(runtime.folder(), { "--connect-delay", "0" }, { "STATE_DIRECTORY=" + state.string() });
     ASSERT_TRUE(service.waitUntilReady());
-    const Json taken = Json::parse(RunService(runtime.folder(), { "status" }).output, nullptr, false);
+    const Json taken = Json::parse(runService(runtime.folder(), { "status" }).output, nullptr, false);
     ASSERT_TRUE(taken.is_object());
     EXPECT_EQ(taken["macro_keys"].size(), static_cast<size_t>(KEY_COUNT));
     EXPECT_EQ(service.stop(SIGTERM), 0);

@@ -91,7 +91,7 @@ protected:
                 EXPECT_TRUE(fresh.isOpen());
                 EXPECT_TRUE(fresh.sendFrame(CMD_CONTROL, kStatusRequest));
                 const std::optional<FrameReassembler::Frame> status = fresh.receiveFrame();
-                EXPECT_TRUE(status && TextOf(*status).starts_with("{\"device\":")) << "no status for a new client";
+                EXPECT_TRUE(status && textOf(*status).starts_with("{\"device\":")) << "no status for a new client";
             }
             waits.newClient.push_back(msSince(started));
 
@@ -107,7 +107,7 @@ protected:
                 m_earlier->sendFrame(CMD_CONTROL, plug ? "{\"control\":\"plug\"}" : "{\"control\":\"unplug\"}"));
             const std::optional<FrameReassembler::Frame> event = m_events->receiveFrame();
             waits.event.push_back(msSince(started));
-            EXPECT_TRUE(event && TextOf(*event) == (plug ? DEVICE_CONNECTED_EVENT : DEVICE_DISCONNECTED_EVENT))
+            EXPECT_TRUE(event && textOf(*event) == (plug ? DEVICE_CONNECTED_EVENT : DEVICE_DISCONNECTED_EVENT))
                 << "no event";
             EXPECT_TRUE(m_earlier->receiveFrame()) << "no answer to the plug request";
         }
@@ -142,7 +142,7 @@ TEST_F(FaultServiceLoad, AnotherUsersStormOfConnectionsHoldsUpNobody)
         GTEST_SKIP() << "needs root to connect as another user";
     ASSERT_EQ(storm.outcome(), ServiceLoad::Outcome::Running);
     const Waits waits = sample(rounds);
-    const CommandResult status = RunService(m_runtime.folder(), { "status" });
+    const CommandResult status = runService(m_runtime.folder(), { "status" });
     storm.stop();
     waits.print("another user's storm");
     expectWithinBounds(waits);
@@ -177,7 +177,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        std::unique_ptr<LinuxInputDevice> device = LinuxBackendOnFake(m_keyboard, m_output, error);
+        std::unique_ptr<LinuxInputDevice> device = linuxBackendOnFake(m_keyboard, m_output, error);
         ASSERT_TRUE(device) << error;
         m_service = std::make_unique<ServiceInProcess>(std::move(device));
         ASSERT_EQ(m_service->error(), "");

@@ -71,7 +71,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
     auto serviceShows = [&](const std::vector<std::string>& parts, size_t macroKeyCount) {
         return QTest::qWaitFor(
             [&] {
-                status = test::RunService(runtime.folder(), { "status" }).output;
+                status = test::runService(runtime.folder(), { "status" }).output;
                 for (const std::string& part : parts) {
                     if (status.find(part) == std::string::npos)
                         return false;

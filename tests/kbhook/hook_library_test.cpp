@@ -14,7 +14,9 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +123,41 @@ bool listenToBothHooks(Library& library, const KBHookTarget& target, Inbox& inbo
     return false;
 }
 
+/// The library, loaded as the program loads it, listening to both hooks on a virtual X display
+/// whose input the test makes with xdotool.
+class HookLibraryOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::canTypeOnVirtualDisplay())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        m_display.emplace();
+        ASSERT_FALSE(display().empty()) << "Xvfb did not start";
+        test::captureInputFrom(*m_display);
+        ASSERT_NE(library.handle, nullptr) << dlerror();
+        ASSERT_TRUE(listenToBothHooks(library, m_target, inbox, *m_display)) << "no key release of A arrived";
+    }
+
+    void TearDown() override
+    {
+        if (!library.handle)
+            return;
+        library.enablehook(0);
+        library.enablemousehook(0);
+        library.removehook();
+        library.removemousehook();
+    }
+
+    const std::string& display() const { return m_display->name(); }
+
+    Library library;
+    Inbox inbox;
+
+private:
+    std::optional<test::VirtualDisplay> m_display;
+    const KBHookTarget m_target = inbox.target();
+};
+
 TEST(HookLibrary, ExportsTheSixEntryPointsOnly)
 {
     Library library;
@@ -130,21 +167,9 @@ TEST(HookLibrary, ExportsTheSixEntryPointsOnly)
     EXPECT_EQ(dlsym(library.handle, "_ZN4vexa6kbhook11HookSession8instanceEv"), nullptr); // internals stay hidden
 }
 
-TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
+TEST_F(HookLibraryOnDisplay, ReportsKeysAndButtonsWhileEnabled)
 {
-    if (!test::canTypeOnVirtualDisplay())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    test::VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    test::captureInputFrom(display);
-
-    Library library;
-    ASSERT_NE(library.handle, nullptr) << dlerror();
-    Inbox inbox;
-    const KBHookTarget target = inbox.target();
-    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
-
-    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key Right click 3"), 0);
+    ASSERT_EQ(test::runOnDisplay(display(), "xdotool key Right click 3"), 0);
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 39, 1 }));
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_KEY, 39, 129 }));
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x204, 0 }));
@@ -153,13 +178,32 @@ TEST(HookLibrary, ReportsKeysAndButtonsWhileEnabled)
     // Keys disabled: a key typed before a click arrives before it, so once the click is in,
     // the key would have been too.
     library.enablehook(0);
-    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool key b click 1"), 0);
+    ASSERT_EQ(test::runOnDisplay(display(), "xdotool key b click 1"), 0);
     EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x202, 0 }));
     EXPECT_FALSE(inbox.contains(KBHOOK_WM_HOOK_KEY, 66));
+}
 
-    library.enablemousehook(0);
-    library.removehook();
-    library.removemousehook();
+// Every button the recorder knows arrives as its own mouse message, the extra buttons with their
+// number: the messages the program has always taken.
+TEST_F(HookLibraryOnDisplay, EveryMouseButtonArrivesAsItsMouseMessage)
+{
+    struct Case {
+        int xButton;
+        Message down;
+        Message up;
+    };
+    const Case cases[] = {
+        { 1, { KBHOOK_WM_HOOK_MOUSE, 0x201, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x202, 0 } },
+        { 3, { KBHOOK_WM_HOOK_MOUSE, 0x204, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x205, 0 } },
+        { 2, { KBHOOK_WM_HOOK_MOUSE, 0x207, 0 }, { KBHOOK_WM_HOOK_MOUSE, 0x208, 0 } },
+        { 8, { KBHOOK_WM_HOOK_MOUSE, 0x20B, 1 }, { KBHOOK_WM_HOOK_MOUSE, 0x20C, 1 } },
+        { 9, { KBHOOK_WM_HOOK_MOUSE, 0x20B, 2 }, { KBHOOK_WM_HOOK_MOUSE, 0x20C, 2 } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(test::runOnDisplay(display(), "xdotool click " + std::to_string(c.xButton)), 0);
+        EXPECT_TRUE(inbox.waitFor(c.down)) << "no press of button " << c.xButton;
+        EXPECT_TRUE(inbox.waitFor(c.up)) << "no release of button " << c.xButton;
+    }
 }
 
 /// A window of the test's own in the screen's top-left corner that takes clicks. A press in it
@@ -209,34 +253,18 @@ private:
     Display* m_display;
 };
 
-TEST(HookLibrary, ReportsBothHalvesOfClicksOnAWindowThatTakesClicks)
+TEST_F(HookLibraryOnDisplay, ReportsBothHalvesOfClicksOnAWindowThatTakesClicks)
 {
-    if (!test::canTypeOnVirtualDisplay())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    test::VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    test::captureInputFrom(display);
-    ClickTakingWindow window(display.name());
+    ClickTakingWindow window(display());
     ASSERT_TRUE(window.shows());
 
-    Library library;
-    ASSERT_NE(library.handle, nullptr) << dlerror();
-    Inbox inbox;
-    const KBHookTarget target = inbox.target();
-    ASSERT_TRUE(listenToBothHooks(library, target, inbox, display)) << "no key release of A arrived";
-
     // Two clicks in the window, the second one held as a person holds it.
-    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool mousemove --sync 100 100 click 1"), 0);
-    ASSERT_EQ(test::runOnDisplay(display.name(), "xdotool mousedown 1 sleep 0.15 mouseup 1"), 0);
+    ASSERT_EQ(test::runOnDisplay(display(), "xdotool mousemove --sync 100 100 click 1"), 0);
+    ASSERT_EQ(test::runOnDisplay(display(), "xdotool mousedown 1 sleep 0.15 mouseup 1"), 0);
     for (int click = 1; click <= 2; ++click) {
         EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x201, 0 })) << "no press of click " << click;
         EXPECT_TRUE(inbox.waitFor({ KBHOOK_WM_HOOK_MOUSE, 0x202, 0 })) << "no release of click " << click;
     }
-
-    library.enablehook(0);
-    library.enablemousehook(0);
-    library.removehook();
-    library.removemousehook();
 }
 
 /// A keyboard made through /dev/uinput, as if plugged in; invalid where uinput is missing or its

@@ -25,19 +25,19 @@ TEST(KeyTranslation, KeysAndFlags)
         { KEY_SYSRQ, 44, true }, { KEY_PAUSE, 19, false }, { KEY_MUHENKAN, 510, false },
     };
     for (const Case& c : cases) {
-        const auto key = VirtualKeyOfInputCode(c.inputCode);
+        const auto key = virtualKeyOfInputCode(c.inputCode);
         ASSERT_TRUE(key) << c.inputCode;
         EXPECT_EQ(key->code, c.virtualKey) << c.inputCode;
         EXPECT_EQ(key->extended, c.extended) << c.inputCode;
     }
-    EXPECT_FALSE(VirtualKeyOfInputCode(0));
-    EXPECT_FALSE(VirtualKeyOfInputCode(KEY_POWER));
-    EXPECT_FALSE(VirtualKeyOfInputCode(100000));
+    EXPECT_FALSE(virtualKeyOfInputCode(0));
+    EXPECT_FALSE(virtualKeyOfInputCode(KEY_POWER));
+    EXPECT_FALSE(virtualKeyOfInputCode(100000));
 
-    EXPECT_EQ(KeyFlag({ 65, false }, true), 0);
-    EXPECT_EQ(KeyFlag({ 38, true }, true), 1);
-    EXPECT_EQ(KeyFlag({ 65, false }, false), 128);
-    EXPECT_EQ(KeyFlag({ 38, true }, false), 129);
+    EXPECT_EQ(keyEventOf({ 65, false }, true).flag(), 0u);
+    EXPECT_EQ(keyEventOf({ 38, true }, true).flag(), 1u);
+    EXPECT_EQ(keyEventOf({ 65, false }, false).flag(), 128u);
+    EXPECT_EQ(keyEventOf({ 38, true }, false).flag(), 129u);
 }
 
 // Every key of the keyboard picture can be recorded: some key of the board reports the virtual
@@ -46,7 +46,7 @@ TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
 {
     std::set<uint32_t> reported;
     for (uint32_t code = 0; code < 256; ++code) {
-        if (const auto key = VirtualKeyOfInputCode(code))
+        if (const auto key = virtualKeyOfInputCode(code))
             reported.insert(key->code);
     }
     for (int position = 0; position < 104; ++position) {
@@ -59,29 +59,22 @@ TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
 
 TEST(KeyTranslation, MouseButtons)
 {
+    // Each button as the X server numbers it and as the Linux input system names it.
     struct Case {
-        uint32_t button;
-        bool pressed;
-        unsigned message;
-        long lParam;
+        uint32_t xButton;
+        uint32_t inputCode;
+        HookMouseButton button;
     };
-    const Case xCases[] = {
-        { 1, true, 0x201, 0 }, { 1, false, 0x202, 0 }, { 3, true, 0x204, 0 }, { 2, false, 0x208, 0 },
-        { 8, true, 0x20B, 1 }, { 9, false, 0x20C, 2 },
-    };
-    for (const Case& c : xCases) {
-        const auto mouse = MouseMessageOfXButton(c.button, c.pressed);
-        ASSERT_TRUE(mouse) << c.button;
-        EXPECT_EQ(mouse->message, c.message);
-        EXPECT_EQ(mouse->lParam, c.lParam);
+    const Case cases[] = { { 1, BTN_LEFT, HookMouseButton::Left }, { 3, BTN_RIGHT, HookMouseButton::Right },
+        { 2, BTN_MIDDLE, HookMouseButton::Middle }, { 8, BTN_SIDE, HookMouseButton::Extra1 },
+        { 9, BTN_EXTRA, HookMouseButton::Extra2 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mouseButtonOfXButton(c.xButton), c.button) << c.xButton;
+        EXPECT_EQ(mouseButtonOfInputButton(c.inputCode), c.button) << c.inputCode;
     }
     for (uint32_t wheel : { 4u, 5u, 6u, 7u, 10u })
-        EXPECT_FALSE(MouseMessageOfXButton(wheel, true));
-
-    EXPECT_EQ(MouseMessageOfInputButton(BTN_RIGHT, true)->message, 0x204u);
-    EXPECT_EQ(MouseMessageOfInputButton(BTN_EXTRA, false)->message, 0x20Cu);
-    EXPECT_EQ(MouseMessageOfInputButton(BTN_EXTRA, false)->lParam, 2);
-    EXPECT_FALSE(MouseMessageOfInputButton(KEY_A, true));
+        EXPECT_FALSE(mouseButtonOfXButton(wheel));
+    EXPECT_FALSE(mouseButtonOfInputButton(KEY_A));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/config/data_folders.h"
 #include "support/temp_dir.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>

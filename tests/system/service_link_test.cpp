@@ -1,8 +1,10 @@
 #include "system/service_connection.h"
 
-#include "support/fake_service.h"
 #include "core/device/service_frame.h"
+#include "no_delay_failure.h"
+#include "support/fake_service.h"
 #include "support/temp_dir.h"
+#include "system/log_categories.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -360,6 +362,27 @@ TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackAndTheNewE
     EXPECT_EQ(m_link.eventConnectionCount(), 2u);
     ASSERT_TRUE(m_service.sendFrame(2, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"));
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+}
+
+// A connection whose TCP_NODELAY cannot be set stays in its slot, and the link looks at the state
+// file again at once. When that names another port, the connection made there takes the slot:
+// the first one is closed then, not left open beside it for the rest of the run.
+TEST_F(ServiceLinkTest, AConnectionReplacedAfterItsOptionFailedIsClosed)
+{
+    FakeService moved; // the service as it listens after it started again on another port
+    m_service.writeStateFile(m_statePath);
+    test::failNextNoDelay([&] { moved.writeStateFile(m_statePath); });
+    ASSERT_TRUE(m_link.start(options()));
+    ASSERT_TRUE(WaitFor([&] { return moved.connectionCount() >= 2 && !moved.frames(EVENTS).empty(); }));
+    EXPECT_EQ(moved.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+
+    EXPECT_TRUE(WaitFor([&] { return m_service.closedByPeer(EVENTS); })) << "the replaced connection is left open";
+    EXPECT_EQ(m_service.connectionCount(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
+    ASSERT_TRUE(WaitFor([&] { return moved.frames(COMMANDS).size() == 1; }));
+    EXPECT_EQ(moved.frames(COMMANDS)[0], ATTACH_FRAME);
+    EXPECT_EQ(m_link.eventConnectionCount(), 2u);
 }
 
 TEST_F(ServiceLinkTest, ServiceThatStartsLaterIsFoundThroughItsStateFile)

@@ -27,7 +27,7 @@ protected:
 TEST_F(DeviceBackendFactory, SimulatedUnlessAskedOtherwise)
 {
     std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(ServiceOptions {}, 0, warning);
+    const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(ServiceOptions {}, 0, warning);
     EXPECT_EQ(backend->name(), "simulated");
     EXPECT_TRUE(warning.empty());
 }
@@ -35,7 +35,7 @@ TEST_F(DeviceBackendFactory, SimulatedUnlessAskedOtherwise)
 TEST_F(DeviceBackendFactory, MissingUinputFallsBackToSimulatedAndSaysWhy)
 {
     std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(linuxOptions(), 0, warning);
+    const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(linuxOptions(), 0, warning);
     EXPECT_EQ(backend->name(), "simulated");
     EXPECT_NE(warning.find(runtime.folder() + "/uinput is missing"), std::string::npos) << warning;
     EXPECT_NE(warning.find("modprobe uinput"), std::string::npos) << warning;
@@ -49,7 +49,7 @@ TEST_F(DeviceBackendFactory, UinputThatIsNoUinputFallsBack)
     ASSERT_GE(fd, 0);
     close(fd);
     std::string warning;
-    const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
+    const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(options, 0, warning);
     EXPECT_EQ(backend->name(), "simulated");
     EXPECT_NE(warning.find("cannot create a virtual device"), std::string::npos) << warning;
 }
@@ -62,7 +62,7 @@ TEST_F(DeviceBackendFactory, UinputWithoutPermissionSaysHowToEnableTheUdevRule)
         ASSERT_GE(fd, 0);
         close(fd);
         std::string warning;
-        const std::unique_ptr<DeviceBackend> backend = MakeDeviceBackend(options, 0, warning);
+        const std::unique_ptr<DeviceBackend> backend = makeDeviceBackend(options, 0, warning);
         EXPECT_EQ(backend->name(), "simulated");
         EXPECT_NE(warning.find("no permission to write " + options.uinputPath), std::string::npos) << warning;
         // The one rule that gives /dev/uinput gives the keyboards too, and the warning says so.

@@ -30,7 +30,7 @@ class Environment {
 public:
     Environment()
     {
-        for (const char* name : kNames) {
+        for (const char* name : NAMES) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             unsetenv(name);
@@ -51,7 +51,7 @@ public:
             setenv(name, value, 1);
     }
 
-    static constexpr const char* kNames[]
+    static constexpr const char* NAMES[]
         = { "STATE_DIRECTORY", "VEXA_TAPDECK_KEEP_SETTINGS", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "HOME" };
 
 private:

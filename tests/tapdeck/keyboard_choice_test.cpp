@@ -37,7 +37,7 @@ TEST(KeyboardChoice, PicksTheRightDevice)
         { "event numbers compare as numbers", { DEVICES[0], { "/dev/input/event9", "K", true, true } }, "", 1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseKeyboard(c.devices, c.wanted), c.chosen) << c.what;
+        EXPECT_EQ(chooseKeyboard(c.devices, c.wanted), c.chosen) << c.what;
 }
 
 TEST(KeyboardChoice, FullKeyboardNeedsLettersDigitsAndTheMainKeys)
@@ -46,14 +46,14 @@ TEST(KeyboardChoice, FullKeyboardNeedsLettersDigitsAndTheMainKeys)
     for (uint32_t code = KEY_ESC; code <= KEY_KPDOT; ++code)
         keys.insert(code);
     auto has = [&keys](uint32_t code) { return keys.contains(code); };
-    EXPECT_TRUE(IsFullKeyboard(has));
+    EXPECT_TRUE(isFullKeyboard(has));
     for (uint32_t missing : { KEY_ESC, KEY_5, KEY_M, KEY_SPACE, KEY_ENTER, KEY_LEFTSHIFT }) {
         keys.erase(missing);
-        EXPECT_FALSE(IsFullKeyboard(has)) << "without " << missing;
+        EXPECT_FALSE(isFullKeyboard(has)) << "without " << missing;
         keys.insert(missing);
     }
     // Media remotes and power buttons have a few keys only.
-    EXPECT_FALSE(IsFullKeyboard([](uint32_t code) { return code == KEY_POWER || code == KEY_VOLUMEUP; }));
+    EXPECT_FALSE(isFullKeyboard([](uint32_t code) { return code == KEY_POWER || code == KEY_VOLUMEUP; }));
 }
 
 } // namespace

@@ -119,7 +119,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        std::unique_ptr<LinuxInputDevice> device = LinuxBackendOnFake(keyboard, output, error);
+        std::unique_ptr<LinuxInputDevice> device = linuxBackendOnFake(keyboard, output, error);
         ASSERT_TRUE(device) << error;
         // A lighting effect holds the service's loop until the test lets it go.
         m_service = std::make_unique<ServiceInProcess>(
@@ -193,7 +193,7 @@ TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHel
     keyboard.unplug();
     const std::optional<FrameReassembler::Frame> gone = events.receiveFrame();
     ASSERT_TRUE(gone);
-    EXPECT_EQ(TextOf(*gone), DEVICE_DISCONNECTED_EVENT);
+    EXPECT_EQ(textOf(*gone), DEVICE_DISCONNECTED_EVENT);
     for (const uint16_t held : { KEY_F, KEY_D }) {
         SCOPED_TRACE(held);
         const std::vector<WrittenEvent> pressed = output->keyEvents(held, 2);
@@ -228,7 +228,7 @@ TEST_F(LinuxBackendOnFakes, KeysPassAndMacrosPlayWhileTheServicesLoopIsHeldUp)
     releaseLoop();
     const std::optional<FrameReassembler::Frame> answer = commands.receiveFrame();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(TextOf(*answer), "{\"status\":\"ok\"}");
+    EXPECT_EQ(textOf(*answer), "{\"status\":\"ok\"}");
 }
 
 // With /dev/uinput ----------------------------------------------------------------------------
@@ -309,8 +309,8 @@ class OutputReader {
 public:
     explicit OutputReader(const std::set<std::string>& before)
     {
-        const int64_t deadline = NowMs() + WAIT_MS;
-        while (m_fd < 0 && NowMs() < deadline) {
+        const int64_t deadline = nowMs() + WAIT_MS;
+        while (m_fd < 0 && nowMs() < deadline) {
             for (const std::string& node : nodesNamed("Vexa Tapdeck keyboard")) {
                 if (!before.contains(node)) {
                     m_fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -336,10 +336,10 @@ public:
     std::vector<std::pair<unsigned, int>> keys(size_t count)
     {
         std::vector<std::pair<unsigned, int>> keys;
-        const int64_t deadline = NowMs() + WAIT_MS;
-        while (keys.size() < count && NowMs() < deadline) {
+        const int64_t deadline = nowMs() + WAIT_MS;
+        while (keys.size() < count && nowMs() < deadline) {
             pollfd ready { m_fd, POLLIN, 0 };
-            poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, deadline - NowMs())));
+            poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, deadline - nowMs())));
             input_event event {};
             while (libevdev_next_event(m_device, LIBEVDEV_READ_FLAG_NORMAL, &event) >= 0) {
                 if (event.type == EV_KEY)
@@ -374,7 +374,7 @@ TEST(LinuxBackendWithUinput, MacroKeyPlaysThroughTheServiceAndHotPlugIsReported)
     ASSERT_TRUE(service.waitUntilReady());
     ServiceClient events(service.port());
     ASSERT_NE(events.request(CMD_SUBSCRIBE, std::string_view()).find(DEVICE_CONNECTED_EVENT), std::string::npos);
-    const CommandResult status = RunService(runtime.folder(), { "status" });
+    const CommandResult status = runService(runtime.folder(), { "status" });
     EXPECT_NE(status.output.find("\"backend\":\"linux\""), std::string::npos) << status.output;
 
     OutputReader output(before);

@@ -14,7 +14,7 @@
 namespace vexa::test {
 namespace {
 
-constexpr const char* kStatus = "{\"control\":\"status\"}";
+constexpr const char* STATUS = "{\"control\":\"status\"}";
 
 class TapdeckServiceLimits : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         m_service = std::make_unique<ServiceInProcess>(std::make_unique<SimulatedDevice>(0), limits);
         ASSERT_EQ(m_service->error(), "");
         ServiceClient setter(port());
-        EXPECT_EQ(setter.request(KM_IO_CONFIG_FILTER, KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS)),
+        EXPECT_EQ(setter.request(KM_IO_CONFIG_FILTER, keyFilterPayload(KEY_COUNT, KEYINFO_STEPS)),
             "{\"status\":\"ok\",\"macro_keys\":104}");
     }
     int port() const { return m_service->port(); }
@@ -36,7 +36,7 @@ protected:
     {
         auto client = std::make_unique<ServiceClient>(port(), 4096);
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(client->sendFrame(CMD_CONTROL, kStatus));
+            EXPECT_TRUE(client->sendFrame(CMD_CONTROL, STATUS));
         EXPECT_TRUE(client->waitUntilReadable()) << "the service did not start to answer";
         return client;
     }
@@ -50,11 +50,11 @@ TEST_F(TapdeckServiceLimits, UnfinishedFrameIsDroppedInTimeAndOthersAreServedMea
     ServiceClient bystander(port());
     ServiceClient slow(port());
     const std::vector<uint8_t> frame = encodeFrame(CMD_ATTACH, std::string_view("{}"));
-    const int64_t startedAt = NowMs();
+    const int64_t startedAt = nowMs();
     ASSERT_TRUE(slow.sendBytes(std::span<const uint8_t>(frame).first(frame.size() - 1)));
     EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
     EXPECT_TRUE(slow.waitForClose());
-    EXPECT_GE(NowMs() - startedAt, 300) << "dropped before its time";
+    EXPECT_GE(nowMs() - startedAt, 300) << "dropped before its time";
     EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
 }
 
@@ -67,8 +67,8 @@ TEST_F(TapdeckServiceLimits, ClientThatTakesNoAnswersIsDroppedOneThatReadsSlowly
     std::unique_ptr<ServiceClient> slow = nonReader();
     // Far longer than the limit, a little at a time: too little for room to show in the
     // service's own queue, but the kernel's empties.
-    const int64_t startedAt = NowMs();
-    while (NowMs() - startedAt < 1200) {
+    const int64_t startedAt = nowMs();
+    while (nowMs() - startedAt < 1200) {
         ASSERT_TRUE(slow->receiveSome(2048));
         poll(nullptr, 0, 100); // the pace of a slow reader
     }

@@ -161,7 +161,7 @@ private:
 
 /// The linux backend on `keyboard` writing to a watched sink (kept in `sink`); nothing, with
 /// `error`, when it cannot start.
-inline std::unique_ptr<LinuxInputDevice> LinuxBackendOnFake(
+inline std::unique_ptr<LinuxInputDevice> linuxBackendOnFake(
     FakeKeyboard& keyboard, WatchedSink*& sink, std::string& error)
 {
     auto watched = std::make_unique<WatchedSink>();

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotBecomeNobody = 77;
+constexpr uid_t NOBODY = 65534;
+constexpr int CANNOT_BECOME_NOBODY = 77;
 
 int connectTo(uint16_t port, bool nonBlocking)
 {
@@ -68,12 +68,12 @@ void announce()
 int strangers(uint16_t port, int count)
 {
     if (geteuid() != 0)
-        return kCannotBecomeNobody;
+        return CANNOT_BECOME_NOBODY;
     // Room for every connection of a round, then nobody.
     const rlimit files { static_cast<rlim_t>(count) + 64, static_cast<rlim_t>(count) + 64 };
-    if (setrlimit(RLIMIT_NOFILE, &files) != 0 || setgroups(0, nullptr) != 0 || setgid(kNobody) != 0
-        || setuid(kNobody) != 0)
-        return kCannotBecomeNobody;
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0 || setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0
+        || setuid(NOBODY) != 0)
+        return CANNOT_BECOME_NOBODY;
     std::vector<int> open;
     open.reserve(static_cast<size_t>(count));
     bool announced = false;

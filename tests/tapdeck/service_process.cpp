@@ -67,13 +67,13 @@ pid_t spawn(const std::string& runtime, const std::vector<std::string>& command,
 /// waitpid with a deadline; the exit code, 128 + signal, or -1 when the child is still running.
 int waitForExit(pid_t pid, int64_t waitMs)
 {
-    const int64_t deadline = NowMs() + waitMs;
+    const int64_t deadline = nowMs() + waitMs;
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (NowMs() > deadline)
+        if (nowMs() > deadline)
             return -1;
         // No event to wait on for a child's exit without a signal handler; poll in short steps.
         poll(nullptr, 0, 5);
@@ -82,7 +82,7 @@ int waitForExit(pid_t pid, int64_t waitMs)
 
 } // namespace
 
-int64_t NowMs()
+int64_t nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -133,7 +133,7 @@ std::optional<std::string> NotificationSocket::receive(int64_t waitMs)
     return std::string(message, static_cast<size_t>(got));
 }
 
-CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments)
+CommandResult runService(const std::string& runtime, const std::vector<std::string>& arguments)
 {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0)
@@ -144,10 +144,10 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
     ::close(output[1]);
     CommandResult result;
     char buffer[65536];
-    const int64_t deadline = NowMs() + WAIT_MS;
+    const int64_t deadline = nowMs() + WAIT_MS;
     for (;;) {
         pollfd wait { output[0], POLLIN, 0 };
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - nowMs();
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
             break;
         const ssize_t got = read(output[0], buffer, sizeof buffer);
@@ -156,7 +156,7 @@ CommandResult RunService(const std::string& runtime, const std::vector<std::stri
         result.output.append(buffer, static_cast<size_t>(got));
     }
     ::close(output[0]);
-    result.exitCode = waitForExit(pid, std::max<int64_t>(0, deadline - NowMs()));
+    result.exitCode = waitForExit(pid, std::max<int64_t>(0, deadline - nowMs()));
     if (result.exitCode < 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -199,8 +199,8 @@ ServiceProcess::~ServiceProcess()
 bool ServiceProcess::waitUntilReady()
 {
     const std::string path = m_runtime + "/VexaTapdeck/service-state";
-    const int64_t deadline = NowMs() + WAIT_MS;
-    while (NowMs() < deadline) {
+    const int64_t deadline = nowMs() + WAIT_MS;
+    while (nowMs() < deadline) {
         std::ifstream file(path);
         std::ostringstream text;
         text << file.rdbuf();
@@ -291,7 +291,7 @@ bool ServiceClient::sendFrame(uint16_t cmd, std::span<const uint8_t> data)
 
 std::optional<FrameReassembler::Frame> ServiceClient::receiveFrame(int64_t waitMs)
 {
-    const int64_t deadline = NowMs() + waitMs;
+    const int64_t deadline = nowMs() + waitMs;
     std::vector<uint8_t> buffer(65536);
     for (;;) {
         FrameReassembler::Frame frame;
@@ -301,7 +301,7 @@ std::optional<FrameReassembler::Frame> ServiceClient::receiveFrame(int64_t waitM
         if (status != FrameReassembler::Status::NeedMore)
             return std::nullopt;
         pollfd wait { m_fd, POLLIN, 0 };
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - nowMs();
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
             return std::nullopt;
         const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
@@ -327,7 +327,7 @@ std::string ServiceClient::request(uint16_t cmd, std::span<const uint8_t> data)
     EXPECT_EQ(answer->header.cmd, cmd);
     EXPECT_EQ(answer->header.magic, FRAME_MAGIC);
     EXPECT_FALSE(answer->data.empty()) << "every answer carries at least one byte";
-    return TextOf(*answer);
+    return textOf(*answer);
 }
 
 std::optional<size_t> ServiceClient::receiveSome(size_t maxBytes, int64_t waitMs)
@@ -350,11 +350,11 @@ bool ServiceClient::waitUntilReadable(int64_t waitMs)
 
 bool ServiceClient::waitForClose(int64_t waitMs)
 {
-    const int64_t deadline = NowMs() + waitMs;
+    const int64_t deadline = nowMs() + waitMs;
     std::vector<uint8_t> buffer(65536);
     for (;;) {
         pollfd wait { m_fd, POLLIN, 0 };
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - nowMs();
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
             return false;
         const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
@@ -372,12 +372,12 @@ void ServiceClient::finishSending()
 
 std::optional<std::vector<uint8_t>> ServiceClient::receiveUntilClosed(int64_t waitMs)
 {
-    const int64_t deadline = NowMs() + waitMs;
+    const int64_t deadline = nowMs() + waitMs;
     std::vector<uint8_t> received;
     std::vector<uint8_t> buffer(65536);
     for (;;) {
         pollfd wait { m_fd, POLLIN, 0 };
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - nowMs();
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
             return std::nullopt;
         const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), 0);
@@ -391,12 +391,12 @@ std::optional<std::vector<uint8_t>> ServiceClient::receiveUntilClosed(int64_t wa
     }
 }
 
-std::string TextOf(const FrameReassembler::Frame& frame)
+std::string textOf(const FrameReassembler::Frame& frame)
 {
     return std::string(frame.data.begin(), frame.data.end());
 }
 
-std::vector<uint8_t> KeyFilterPayload(int keys, int steps)
+std::vector<uint8_t> keyFilterPayload(int keys, int steps)
 {
     std::vector<MacroKeyRecord> records;
     for (int position = 0; position < keys; ++position) {

@@ -12,7 +12,7 @@
 namespace vexa::test {
 
 /// Milliseconds of the steady clock.
-int64_t NowMs();
+int64_t nowMs();
 
 /// How long a test waits for anything the service should do at once; generous, because the
 /// tests run under sanitizers on a loaded machine.
@@ -38,7 +38,7 @@ struct CommandResult {
     int exitCode = -1;
     std::string output;
 };
-CommandResult RunService(const std::string& runtime, const std::vector<std::string>& arguments);
+CommandResult runService(const std::string& runtime, const std::vector<std::string>& arguments);
 
 /// The service run in the foreground as a child of the test; `extraEnvironment` holds
 /// "NAME=value" entries added to the test's own.
@@ -128,11 +128,11 @@ private:
     FrameReassembler m_input { 64 * 1024 * 1024 };
 };
 
-std::string TextOf(const FrameReassembler::Frame& frame);
+std::string textOf(const FrameReassembler::Frame& frame);
 
 /// A key-filter payload of `keys` macro keys (positions 0 on, virtual keys 'A' to 'Z' round)
 /// with `steps` steps each; KEY_COUNT keys of KEYINFO_STEPS steps make the largest the service
 /// takes, whose status answer is about 1 MB.
-std::vector<uint8_t> KeyFilterPayload(int keys, int steps);
+std::vector<uint8_t> keyFilterPayload(int keys, int steps);
 
 } // namespace vexa::test

@@ -18,11 +18,11 @@ TEST(ServiceStateFile, PrivateFolderIsCreatedAndTightened)
     test::TemporaryRuntime runtime;
     const std::string folder = runtime.folder() + "/run/VexaTapdeck";
     std::string error;
-    ASSERT_TRUE(PreparePrivateFolder(folder, error)) << error;
+    ASSERT_TRUE(preparePrivateFolder(folder, error)) << error;
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(runtime.folder() + "/run").permissions() & fs::perms::all, fs::perms::owner_all);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_TRUE(PreparePrivateFolder(folder, error)) << error;
+    ASSERT_TRUE(preparePrivateFolder(folder, error)) << error;
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -31,17 +31,17 @@ TEST(ServiceStateFile, RefusesWhatIsNoFolderOfOurs)
     test::TemporaryRuntime runtime;
     std::string error;
     std::ofstream(runtime.folder() + "/file") << "x";
-    EXPECT_FALSE(PreparePrivateFolder(runtime.folder() + "/file", error));
+    EXPECT_FALSE(preparePrivateFolder(runtime.folder() + "/file", error));
     fs::create_directory(runtime.folder() + "/real");
     fs::create_directory_symlink(runtime.folder() + "/real", runtime.folder() + "/link");
-    EXPECT_FALSE(PreparePrivateFolder(runtime.folder() + "/link", error)) << "a symbolic link is not followed";
+    EXPECT_FALSE(preparePrivateFolder(runtime.folder() + "/link", error)) << "a symbolic link is not followed";
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make folders of another user";
     const std::string foreign = runtime.folder() + "/foreign";
     fs::create_directory(foreign);
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(PreparePrivateFolder(foreign, error));
-    EXPECT_FALSE(PreparePrivateFolder(foreign + "/VexaTapdeck", error)) << "another user's parent could swap it";
+    EXPECT_FALSE(preparePrivateFolder(foreign, error));
+    EXPECT_FALSE(preparePrivateFolder(foreign + "/VexaTapdeck", error)) << "another user's parent could swap it";
     EXPECT_FALSE(fs::exists(foreign + "/VexaTapdeck"));
 }
 
@@ -50,7 +50,7 @@ TEST(ServiceStateFile, StateFileIsWholeAndReadable)
     test::TemporaryRuntime runtime;
     const std::string path = runtime.folder() + "/service-state";
     std::string error;
-    ASSERT_TRUE(WriteServiceStateFile(path, 40123, 77, error)) << error;
+    ASSERT_TRUE(writeServiceStateFile(path, 40123, 77, error)) << error;
     std::ifstream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "{\"service_port\":40123,\"pid\":77}\n");
@@ -84,13 +84,12 @@ TEST(ServiceStateFile, LockIsExclusive)
     test::TemporaryRuntime runtime;
     const std::string path = runtime.folder() + "/service.lock";
     std::string error;
-    int first = -1;
-    int second = -1;
-    ASSERT_EQ(TakeInstanceLock(path, first, error), LockResult::Taken);
-    EXPECT_EQ(TakeInstanceLock(path, second, error), LockResult::HeldElsewhere);
-    close(first);
-    EXPECT_EQ(TakeInstanceLock(path, second, error), LockResult::Taken);
-    close(second);
+    FileDescriptor first;
+    FileDescriptor second;
+    ASSERT_EQ(takeInstanceLock(path, first, error), LockResult::Taken);
+    EXPECT_EQ(takeInstanceLock(path, second, error), LockResult::HeldElsewhere);
+    first.reset();
+    EXPECT_EQ(takeInstanceLock(path, second, error), LockResult::Taken);
 }
 
 } // namespace

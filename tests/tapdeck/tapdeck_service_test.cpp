@@ -26,13 +26,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kEffect
+constexpr const char* EFFECT
     = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
-constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
+constexpr const char* KEYS = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
 
 std::vector<uint8_t> largestPayload()
 {
-    return KeyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
+    return keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
 }
 
 /// Sets an environment variable that the services started meanwhile inherit.
@@ -67,7 +67,7 @@ protected:
 
     Json status()
     {
-        const CommandResult result = RunService(m_runtime.folder(), { "status" });
+        const CommandResult result = runService(m_runtime.folder(), { "status" });
         EXPECT_EQ(result.exitCode, 0);
         Json parsed = Json::parse(result.output, nullptr, false);
         EXPECT_TRUE(parsed.is_object()) << result.output;
@@ -110,8 +110,8 @@ TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
 
     EXPECT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
     EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
     const std::vector<MacroKeyRecord> keys { { 5, 0x35, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 70000 } } } };
     EXPECT_EQ(
         commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
@@ -125,8 +125,8 @@ TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
     const Json state = status();
     EXPECT_EQ(state["device"], "connected");
     EXPECT_EQ(state["attached"], true);
-    EXPECT_EQ(state["effect"], Json::parse(kEffect));
-    EXPECT_EQ(state["keys"], Json::parse(kKeys));
+    EXPECT_EQ(state["effect"], Json::parse(EFFECT));
+    EXPECT_EQ(state["keys"], Json::parse(KEYS));
     EXPECT_EQ(state["macro_keys"], Json::parse(R"([{"position":5,"virtual_key":53,"steps":[[1,65],[5,70000]]}])"));
 
     EXPECT_EQ(commands.request(CMD_DETACH, std::string_view()), "{\"status\":\"ok\"}");
@@ -143,10 +143,10 @@ TEST_F(TapdeckService, SimulatedKeyboardAppearsShortlyAfterStart)
     std::optional<FrameReassembler::Frame> event = events.receiveFrame();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
-    if (TextOf(*event) == DEVICE_DISCONNECTED_EVENT)
+    if (textOf(*event) == DEVICE_DISCONNECTED_EVENT)
         event = events.receiveFrame();
     ASSERT_TRUE(event);
-    EXPECT_EQ(TextOf(*event), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(textOf(*event), DEVICE_CONNECTED_EVENT);
 }
 
 TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
@@ -158,21 +158,21 @@ TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
     EXPECT_EQ(first.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
     EXPECT_EQ(second.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
 
-    ASSERT_EQ(RunService(m_runtime.folder(), { "unplug" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "unplug" }).exitCode, 0);
     for (ServiceClient* client : { &first, &second }) {
         const auto event = client->receiveFrame();
         ASSERT_TRUE(event);
         EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
-        EXPECT_EQ(TextOf(*event), DEVICE_DISCONNECTED_EVENT);
+        EXPECT_EQ(textOf(*event), DEVICE_DISCONNECTED_EVENT);
     }
     EXPECT_EQ(status()["device"], "disconnected");
-    EXPECT_NE(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0)
+    EXPECT_NE(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0)
         << "an unplugged keyboard takes no strikes";
 
-    ASSERT_EQ(RunService(m_runtime.folder(), { "plug" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "plug" }).exitCode, 0);
     const auto event = first.receiveFrame();
     ASSERT_TRUE(event);
-    EXPECT_EQ(TextOf(*event), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(textOf(*event), DEVICE_CONNECTED_EVENT);
     EXPECT_EQ(status()["device"], "connected");
     // A connection that never subscribed gets no events, only answers.
     EXPECT_EQ(unsubscribed.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
@@ -183,8 +183,8 @@ TEST_F(TapdeckService, StrikesFeedTheStatistics)
     startService();
     ServiceClient commands = connect();
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "3" }).exitCode, 0);
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "0x42" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65", "3" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "0x42" }).exitCode, 0);
     // Within the first minute: the 4 strikes per the whole seconds measured so far, times 60.
     const int64_t apm
         = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"))["apm"].get<int64_t>();
@@ -193,7 +193,7 @@ TEST_F(TapdeckService, StrikesFeedTheStatistics)
         perSeconds = perSeconds || apm == 4 * 60 / seconds;
     EXPECT_TRUE(perSeconds) << apm;
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0); // after the stop: not counted
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0); // after the stop: not counted
 
     const Json history
         = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
@@ -215,14 +215,14 @@ TEST_F(TapdeckService, MacroKeysPlayAttachedOrNot)
     ServiceClient commands = connect();
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 } } } };
     commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 2);
     commands.request(CMD_ATTACH, std::string_view());
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 3);
     commands.request(CMD_DETACH, std::string_view());
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 4);
 }
 
@@ -231,7 +231,7 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     startService();
     ServiceClient client = connect();
     std::vector<uint8_t> merged;
-    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::string_view()), encodeFrame(CMD_LIGHT_EFFECT, kEffect),
+    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::string_view()), encodeFrame(CMD_LIGHT_EFFECT, EFFECT),
              encodeFrame(CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
         merged.insert(merged.end(), frame.begin(), frame.end());
     ASSERT_TRUE(client.sendBytes(merged));
@@ -242,7 +242,7 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     }
 
     // One frame in single bytes, each its own segment; the answer comes once the last arrives.
-    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, kKeys);
+    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, KEYS);
     for (size_t i = 0; i + 1 < frame.size(); ++i)
         ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).subspan(i, 1)));
     EXPECT_FALSE(client.receiveFrame(50));
@@ -250,7 +250,7 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     const auto answer = client.receiveFrame();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->header.cmd, CMD_LIGHT_KEYS);
-    EXPECT_EQ(TextOf(*answer), "{\"status\":\"ok\"}");
+    EXPECT_EQ(textOf(*answer), "{\"status\":\"ok\"}");
 }
 
 TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
@@ -319,7 +319,7 @@ TEST_F(TapdeckService, RejectedLightingKeepsThePreviousRequest)
 {
     startService();
     ServiceClient commands = connect();
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
     for (const char* text : { "", "{", "[1,2]", "{\"mode\":\"3\",\"direction\":3,\"speed\":3,\"color\":1}" }) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, text))["status"], "error");
@@ -327,7 +327,7 @@ TEST_F(TapdeckService, RejectedLightingKeepsThePreviousRequest)
     EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_KEYS, "{\"keys\":[1,2],\"colors\":[3]}"))["status"], "error");
     EXPECT_EQ(Json::parse(commands.request(0x99, "x"))["status"], "error") << "unknown commands are answered too";
     const Json state = status();
-    EXPECT_EQ(state["effect"], Json::parse(kEffect));
+    EXPECT_EQ(state["effect"], Json::parse(EFFECT));
     EXPECT_TRUE(state["keys"].is_null());
 }
 
@@ -342,8 +342,8 @@ TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
     startService();
     {
         ServiceClient commands = connect();
-        EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
-        EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
+        EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
+        EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
         commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
         // Rejected requests replace nothing, here or in the kept files.
         EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, "{"))["status"], "error");
@@ -360,11 +360,11 @@ TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
 
     startService();
     const Json after = status();
-    EXPECT_EQ(after["effect"], Json::parse(kEffect));
-    EXPECT_EQ(after["keys"], Json::parse(kKeys));
+    EXPECT_EQ(after["effect"], Json::parse(EFFECT));
+    EXPECT_EQ(after["keys"], Json::parse(KEYS));
     EXPECT_EQ(after["macro_keys"], before["macro_keys"]);
     ASSERT_EQ(after["macro_keys"].size(), 1u);
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 1) << "the macro key plays with no configurator attached";
 }
 
@@ -432,8 +432,8 @@ TEST_F(TapdeckService, StuckClientIsDroppedWithoutBlockingOthers)
     ServiceClient stuck(m_service->port(), 64 * 1024);
     const std::vector<uint8_t> statusFrame = encodeFrame(CMD_CONTROL, std::string_view("{\"control\":\"status\"}"));
     bool dropped = false;
-    const int64_t deadline = NowMs() + 6 * WAIT_MS;
-    while (!dropped && NowMs() < deadline) {
+    const int64_t deadline = nowMs() + 6 * WAIT_MS;
+    while (!dropped && nowMs() < deadline) {
         // Never reads: once the service drops it, a send fails.
         dropped = !stuck.sendBytes(statusFrame);
         EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
@@ -478,7 +478,7 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
         ASSERT_EQ(input.next(answer), FrameReassembler::Status::Frame) << received->size() << " bytes received";
         EXPECT_EQ(answer.header.cmd, c.cmd);
         EXPECT_FALSE(input.hasPartialFrame());
-        const Json parsed = Json::parse(TextOf(answer), nullptr, false);
+        const Json parsed = Json::parse(textOf(answer), nullptr, false);
         ASSERT_TRUE(parsed.is_object());
         if (c.cmd == CMD_CONTROL) {
             EXPECT_EQ(parsed["macro_keys"].size(), 104u);
@@ -490,7 +490,7 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
 TEST_F(TapdeckService, SecondStartExitsQuietly)
 {
     startService();
-    const CommandResult second = RunService(m_runtime.folder(), { "--foreground", "--connect-delay", "0" });
+    const CommandResult second = runService(m_runtime.folder(), { "--foreground", "--connect-delay", "0" });
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.output, "");
     std::ifstream file(m_runtime.stateFilePath());
@@ -513,7 +513,7 @@ TEST_F(TapdeckService, StopSignalsCloseClientsAndRemoveTheStateFile)
 
 TEST_F(TapdeckService, DetachedStartReturnsOnceTheServiceListens)
 {
-    ASSERT_EQ(RunService(m_runtime.folder(), { "--connect-delay", "0" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "--connect-delay", "0" }).exitCode, 0);
     // No waiting: the state file is there when the starting command returns.
     std::ifstream file(m_runtime.stateFilePath());
     const Json state = Json::parse(file, nullptr, false);
@@ -523,8 +523,8 @@ TEST_F(TapdeckService, DetachedStartReturnsOnceTheServiceListens)
     const pid_t pid = state["pid"].get<pid_t>();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_TRUE(client.waitForClose());
-    const int64_t deadline = NowMs() + WAIT_MS;
-    while (std::filesystem::exists(m_runtime.stateFilePath()) && NowMs() < deadline)
+    const int64_t deadline = nowMs() + WAIT_MS;
+    while (std::filesystem::exists(m_runtime.stateFilePath()) && nowMs() < deadline)
         poll(nullptr, 0, 5); // the detached service is no child of ours: watch its file go
     EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
 }
@@ -533,17 +533,17 @@ TEST_F(TapdeckService, ControlCommandsFailWithoutAService)
 {
     for (const char* command : { "status", "plug", "unplug" }) {
         SCOPED_TRACE(command);
-        EXPECT_EQ(RunService(m_runtime.folder(), { command }).exitCode, 1);
+        EXPECT_EQ(runService(m_runtime.folder(), { command }).exitCode, 1);
     }
-    EXPECT_EQ(RunService(m_runtime.folder(), { "strike", "300" }).exitCode, 2);
+    EXPECT_EQ(runService(m_runtime.folder(), { "strike", "300" }).exitCode, 2);
 }
 
 TEST_F(TapdeckService, VersionAndHelpPrintAndStartNothing)
 {
-    const CommandResult version = RunService(m_runtime.folder(), { "--version" });
+    const CommandResult version = runService(m_runtime.folder(), { "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, std::string("vexa-tapdeck-service ") + VEXA_VERSION + "\n");
-    const CommandResult help = RunService(m_runtime.folder(), { "--help" });
+    const CommandResult help = runService(m_runtime.folder(), { "--help" });
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
     EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));

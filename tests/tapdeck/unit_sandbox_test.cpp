@@ -30,9 +30,9 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kEffect
+constexpr const char* EFFECT
     = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
-constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
+constexpr const char* KEYS = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
 
 std::string readFile(const std::string& path)
 {
@@ -171,8 +171,8 @@ public:
         if (m_process)
             return m_process->stop(SIGTERM) == 0 && !fs::exists(m_runtime + "/VexaTapdeck/service-state");
         kill(m_pid, SIGTERM);
-        const int64_t deadline = NowMs() + WAIT_MS;
-        while (fs::exists(m_runtime + "/VexaTapdeck/service-state") && NowMs() < deadline)
+        const int64_t deadline = nowMs() + WAIT_MS;
+        while (fs::exists(m_runtime + "/VexaTapdeck/service-state") && nowMs() < deadline)
             poll(nullptr, 0, 5); // a stopping service of another manager has no event of ours to wait on
         return !fs::exists(m_runtime + "/VexaTapdeck/service-state");
     }
@@ -223,7 +223,7 @@ protected:
 
     Json status()
     {
-        const CommandResult result = RunService(m_runtime.folder(), { "status" });
+        const CommandResult result = runService(m_runtime.folder(), { "status" });
         EXPECT_EQ(result.exitCode, 0);
         return Json::parse(result.output, nullptr, false);
     }
@@ -265,13 +265,13 @@ TEST_F(ServiceInItsUnitSandbox, RunsTheConfiguratorsScenarioAndKeepsItsSettingsI
     ASSERT_TRUE(events.isOpen() && commands.isOpen());
     EXPECT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
     EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, kEffect), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, kKeys), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 }, { KEYSTEP_DELAY, 9 } } } };
     EXPECT_EQ(
         commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
     EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
-    ASSERT_EQ(RunService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
+    ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
     EXPECT_EQ(Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"))["apm"].is_number(), true);
     const Json before = status();
     EXPECT_EQ(before["macro_plays"], 1);
@@ -294,8 +294,8 @@ TEST_F(ServiceInItsUnitSandbox, RunsTheConfiguratorsScenarioAndKeepsItsSettingsI
     // The next start in the sandbox takes them again.
     start();
     const Json after = status();
-    EXPECT_EQ(after["effect"], Json::parse(kEffect));
-    EXPECT_EQ(after["keys"], Json::parse(kKeys));
+    EXPECT_EQ(after["effect"], Json::parse(EFFECT));
+    EXPECT_EQ(after["keys"], Json::parse(KEYS));
     EXPECT_EQ(after["macro_keys"], before["macro_keys"]);
     EXPECT_TRUE(m_service->stop());
 }

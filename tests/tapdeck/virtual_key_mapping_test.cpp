@@ -7,21 +7,21 @@
 namespace vexa {
 namespace {
 
-using kbhook::InputButtonOfVirtualKey;
-using kbhook::InputCodeOfVirtualKey;
-using kbhook::VirtualKeyOfInputCode;
+using kbhook::inputButtonOfVirtualKey;
+using kbhook::inputCodeOfVirtualKey;
+using kbhook::virtualKeyOfInputCode;
 
 TEST(VirtualKeyMapping, EveryVirtualKeyOfAnInputCodePlaysAsAKeyWithThatVirtualKey)
 {
     int mapped = 0;
     for (uint32_t code = 0; code < 256; ++code) {
-        const std::optional<kbhook::VirtualKey> key = VirtualKeyOfInputCode(code);
+        const std::optional<kbhook::VirtualKey> key = virtualKeyOfInputCode(code);
         if (!key)
             continue;
         ++mapped;
-        const std::optional<uint32_t> back = InputCodeOfVirtualKey(key->code);
+        const std::optional<uint32_t> back = inputCodeOfVirtualKey(key->code);
         ASSERT_TRUE(back) << "input code " << code;
-        EXPECT_EQ(VirtualKeyOfInputCode(*back)->code, key->code) << "input code " << code;
+        EXPECT_EQ(virtualKeyOfInputCode(*back)->code, key->code) << "input code " << code;
     }
     EXPECT_GT(mapped, 100);
 }
@@ -54,7 +54,7 @@ TEST(VirtualKeyMapping, KnownKeysAndTheGenericModifiers)
         { 0xFFFFFF, std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(InputCodeOfVirtualKey(c.virtualKey), c.code) << "virtual key " << c.virtualKey;
+        EXPECT_EQ(inputCodeOfVirtualKey(c.virtualKey), c.code) << "virtual key " << c.virtualKey;
 }
 
 TEST(VirtualKeyMapping, MouseButtonsOfTheKeyTable)
@@ -62,9 +62,9 @@ TEST(VirtualKeyMapping, MouseButtonsOfTheKeyTable)
     // The key table's mouse buttons (codes 240..244) carry virtual keys 1, 2, 4, 5, 6.
     const uint32_t buttons[] = { BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA };
     for (uint32_t code = 240; code <= 244; ++code)
-        EXPECT_EQ(InputButtonOfVirtualKey(virtualKeyOfCode(code)), buttons[code - 240]) << "key code " << code;
+        EXPECT_EQ(inputButtonOfVirtualKey(virtualKeyOfCode(code)), buttons[code - 240]) << "key code " << code;
     for (uint32_t other : { 0u, 3u, 7u, 65u })
-        EXPECT_EQ(InputButtonOfVirtualKey(other), std::nullopt) << other;
+        EXPECT_EQ(inputButtonOfVirtualKey(other), std::nullopt) << other;
 }
 
 TEST(VirtualKeyMapping, KeysOfTheBoardPlay)
@@ -75,7 +75,7 @@ TEST(VirtualKeyMapping, KeysOfTheBoardPlay)
         const uint32_t virtualKey = virtualKeyOfCode(code);
         if (virtualKey == 0 || virtualKey == 499 || virtualKey == 251)
             continue;
-        EXPECT_TRUE(InputCodeOfVirtualKey(virtualKey)) << "key code " << code << ", virtual key " << virtualKey;
+        EXPECT_TRUE(inputCodeOfVirtualKey(virtualKey)) << "key code " << code << ", virtual key " << virtualKey;
     }
 }
 

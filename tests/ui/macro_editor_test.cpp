@@ -54,7 +54,8 @@ protected:
         m_window = std::make_unique<QWidget>();
         m_skin = MainSkin::buildSkin(m_window.get(), kProgramFolder);
         MacroEditor::Callbacks callbacks;
-        callbacks.sendServiceCommand = [this](uint16_t command) { commands.push_back(command); };
+        callbacks.attachKeyboard = [this] { commands.push_back(CMD_ATTACH); };
+        callbacks.detachKeyboard = [this] { commands.push_back(CMD_DETACH); };
         callbacks.startKeyUpload = [this] { ++uploads; };
         callbacks.askWarning = [this](Warning kind) {
             warnings.push_back(static_cast<int>(kind));

@@ -2,8 +2,8 @@
 
 namespace vexa {
 
-/// The six exports of the hook library as the recorder calls them. The window the messages go to
-/// is bound by whoever implements this; an export the library lacks makes its call do nothing.
+/// The six exports of the hook library as the recorder calls them. Whoever implements this decides
+/// where the library's reports go; an export the library lacks makes its call do nothing.
 class HookCalls {
 public:
     virtual ~HookCalls() = default;

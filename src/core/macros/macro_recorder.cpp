@@ -5,7 +5,6 @@
 #include "core/macros/hook_calls.h"
 #include "core/macros/macro_library.h"
 #include "core/skin/decimal_text.h"
-#include "core/device/service_frame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -110,7 +109,7 @@ void MacroRecorder::setRecorderMode(int mode)
             m_hooks->removeMouseHook();
         }
         if (m_view)
-            m_view->sendServiceCommand(CMD_ATTACH);
+            m_view->attachKeyboard();
         return;
     }
     if (m_hooks) {
@@ -128,7 +127,7 @@ void MacroRecorder::setRecorderMode(int mode)
     m_heldKeys.reset();
     m_droppedPresses.reset();
     if (m_view)
-        m_view->sendServiceCommand(CMD_DETACH);
+        m_view->detachKeyboard();
 }
 
 bool MacroRecorder::onHookKey(const HookKeyEvent& event)

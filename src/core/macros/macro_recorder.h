@@ -13,7 +13,7 @@ class HookCalls;
 class MacroLibrary;
 
 /// What the window does for the recorder: the controls it enables and locks, the record/stop
-/// button's look, what lies under the mouse pointer, and the commands to the keyboard service.
+/// button's look, what lies under the mouse pointer, and the keyboard service's attachment.
 class RecorderView {
 public:
     enum class PointerTarget { Other, RecordButton, ModifyButton };
@@ -37,8 +37,10 @@ public:
     virtual std::string delayBoxText() const { return "0"; }
     /// The control under the mouse pointer now.
     virtual PointerTarget controlUnderPointer() const { return PointerTarget::Other; }
-    /// Sends a frame with this command and no data to the keyboard service (CMD_ATTACH, CMD_DETACH).
-    virtual void sendServiceCommand(uint16_t /*command*/) { }
+    /// Asks the keyboard service to play the macro keys again: recording has ended.
+    virtual void attachKeyboard() { }
+    /// Asks the keyboard service to stop playing the macro keys while the recorder listens.
+    virtual void detachKeyboard() { }
 };
 
 /// Turns the hook library's key and mouse-button reports into entries of the macro open in the
@@ -58,7 +60,7 @@ public:
     void setView(RecorderView* view) { m_view = view; }
     /// The hook library's exports; none: recording is silent, modes still switch.
     void setHooks(HookCalls* hooks) { m_hooks = hooks; }
-    /// Milliseconds since some fixed point, as the system tick count (tests set their own).
+    /// Milliseconds of a steady clock since some fixed point (tests set their own).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     int recorderMode() const { return m_mode; }
@@ -87,7 +89,7 @@ public:
     bool moveUp(int selectedRow);
     bool moveDown(int selectedRow);
     void setDelayOption(int type);
-    /// WM_DELAY_EDITED: the delay of row `row` is now `value` milliseconds.
+    /// The delay editor committed `value` milliseconds as the delay of row `row`.
     void delayEdited(intptr_t value, intptr_t row);
 
     /// AddMacro and DeleteMacro: back to mode 0 with the hooks removed, without re-attaching.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device/service_frame.h"
 #include "core/macros/event_list.h"
 #include "core/macros/hook_calls.h"
 #include "core/macros/macro_library.h"
@@ -77,7 +78,7 @@ public:
     bool delayBoxEnabled = false;
     std::string delayBox = "0";
     PointerTarget pointer = PointerTarget::Other;
-    std::vector<uint16_t> commands;
+    std::vector<uint16_t> commands; // as they reach the keyboard service
 
     void setEditorControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
     void setEventListLocked(bool locked) override { listLocked = locked; }
@@ -90,7 +91,8 @@ public:
     void setDelayBoxEnabled(bool enabled) override { delayBoxEnabled = enabled; }
     std::string delayBoxText() const override { return delayBox; }
     PointerTarget controlUnderPointer() const override { return pointer; }
-    void sendServiceCommand(uint16_t command) override { commands.push_back(command); }
+    void attachKeyboard() override { commands.push_back(CMD_ATTACH); }
+    void detachKeyboard() override { commands.push_back(CMD_DETACH); }
 };
 
 /// The hook library's exports, as a log of the calls made.
