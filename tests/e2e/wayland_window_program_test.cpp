@@ -37,7 +37,9 @@ using test::ProgramSession;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 900;
 
-/// The program's window on sway, moved and clicked as a user does it.
+/// The program's window on sway, moved and clicked as a user does it. Made before the program
+/// starts: a client learns of a pointer that appears later only after a round trip of its own, and
+/// the clicks given meanwhile never reach it.
 class NativeWindow {
 public:
     NativeWindow(HeadlessCompositor& sway)
@@ -46,7 +48,10 @@ public:
               sway.startClient(QString::fromStdString(ProgramSession::programFolder() + "../tests/e2e/virtual_pointer"),
                   { QString::number(kScreenWidth), QString::number(kScreenHeight) }))
     {
+        // The first answer says the pointer is in sway's seat.
+        m_pointerReady = moveToScreen(QPoint(kScreenWidth - 1, kScreenHeight - 1));
     }
+    bool pointerReady() const { return m_pointerReady; }
 
     /// The program's windows in sway's tree (main window, dialogs), with `title` where given.
     std::vector<QJsonObject> nodes(const QString& title = {}) const
@@ -144,6 +149,7 @@ public:
 private:
     HeadlessCompositor& m_sway;
     QProcess& m_pointer;
+    bool m_pointerReady = false;
 };
 
 /// Whether most of `image` is one dark colour, as a menu's panel is (its text aside).
@@ -275,10 +281,11 @@ TEST(WaylandWindowProgramTest, OnSwayTheNativeWindowTakesClicksKeysDragsAndMoves
     options.environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     options.windowManager = false;
     options.windowOnX = false;
+    NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(options);
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     ASSERT_TRUE(session.start()) << session.describe();
-    NativeWindow window(sway);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
@@ -349,10 +356,11 @@ TEST(WaylandWindowProgramTest, OnSwayTheMacroPickerAndTheEffectMenuOpenUnderThei
 
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     seedThreeMacros(session);
     ASSERT_TRUE(session.start()) << session.describe();
-    NativeWindow window(sway);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
@@ -405,12 +413,13 @@ TEST(WaylandWindowProgramTest, OnSwayTheResetConfirmationIsAnsweredByEscapeTabAn
     ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     session.seedConfigValue("GROUP0", "ButtonFunc17", "17");
     session.seedConfigValue("GROUP0", "MacroName17", "demo");
     ASSERT_TRUE(session.start()) << session.describe();
-    NativeWindow window(sway);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }));
@@ -464,6 +473,7 @@ TEST(WaylandWindowProgramTest, OnSwaySwaybarShowsTheTrayIconAndItsClickBringsBac
     // The bar across the screen's top, before the icon is in it.
     const QRect bar(0, 0, kScreenWidth, 16);
     NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     auto grabScreen = [&](QRect r) {
         const std::string png = sway.run("grim -g '" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " "
             + std::to_string(r.width()) + "x" + std::to_string(r.height()) + "' -");
@@ -508,9 +518,10 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     options.scale = 2;
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, options);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     ASSERT_TRUE(session.start()) << session.describe();
-    NativeWindow window(sway);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
 
     const std::string main
@@ -576,10 +587,11 @@ TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfIts
     options.trayBar = true;
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, options);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
+    NativeWindow window(sway);
+    ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     session.seedConfigValue("Setting", "TrayEnabled", "1");
     ASSERT_TRUE(session.start()) << session.describe();
-    NativeWindow window(sway);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
     sway.startClient(QString::fromStdString(ProgramSession::programFolder() + "../tests/e2e/named_window"),
         { QStringLiteral("org.example.Other"), QStringLiteral("other") });
