@@ -1,5 +1,7 @@
 #include "core/config/safe_file.h"
 
+#include "core/file_descriptor.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -35,15 +37,9 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int closeKeepingError(int fd, int error)
-{
-    const int closed = ::close(fd) == 0 ? 0 : errno;
-    return error ? error : closed;
-}
-
 struct TemporaryFile {
     std::string path;
-    int fd = -1;
+    FileDescriptor fd;
     int error = 0;
 };
 
@@ -56,8 +52,8 @@ TemporaryFile createTemporaryBeside(const std::string& target)
     TemporaryFile temporary;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary.path = folder + "/" + temporaryFileName(name, ::getpid(), serial++);
-        temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (temporary.fd >= 0)
+        temporary.fd.reset(::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (temporary.fd.isValid())
             return temporary;
         if (errno != EEXIST) {
             temporary.error = errno;
@@ -71,13 +67,13 @@ TemporaryFile createTemporaryBeside(const std::string& target)
 // Writes, flushes and closes the temporary file; the error number of the first failure or 0.
 int fillTemporary(TemporaryFile& temporary, const FileWriter& write, const struct stat* keepModeOf)
 {
-    int error = write(temporary.fd);
-    if (!error && keepModeOf && ::fchmod(temporary.fd, keepModeOf->st_mode & 07777) != 0)
+    int error = write(temporary.fd.get());
+    if (!error && keepModeOf && ::fchmod(temporary.fd.get(), keepModeOf->st_mode & 07777) != 0)
         error = errno;
-    if (!error && ::fsync(temporary.fd) != 0)
+    if (!error && ::fsync(temporary.fd.get()) != 0)
         error = errno;
-    error = closeKeepingError(temporary.fd, error);
-    temporary.fd = -1;
+    if (!temporary.fd.close() && !error)
+        error = errno;
     return error;
 }
 
@@ -180,30 +176,23 @@ FileError readRegularFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     // O_NONBLOCK so that opening a FIFO cannot hang; it is refused below as not regular.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.isValid())
         return FileError::system(errno);
+    const int fd = file.get();
     struct stat info { };
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return FileError::system(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0)
+        return FileError::system(errno);
+    if (!S_ISREG(info.st_mode))
         return FileError::of(FileError::Kind::NotRegularFile);
-    }
-    if (static_cast<uint64_t>(info.st_size) > kMaxReadFileBytes) {
-        ::close(fd);
+    if (static_cast<uint64_t>(info.st_size) > kMaxReadFileBytes)
         return FileError::of(FileError::Kind::TooLarge);
-    }
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             // The file grew since fstat(): read on, one byte past the bound at most.
             if (done > kMaxReadFileBytes) {
-                ::close(fd);
                 bytes.clear();
                 return FileError::of(FileError::Kind::TooLarge);
             }
@@ -213,17 +202,14 @@ FileError readRegularFile(const std::string& path, std::string& bytes)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            const int error = errno;
-            ::close(fd);
             bytes.clear();
-            return FileError::system(error);
+            return FileError::system(errno);
         }
         if (got == 0)
             break;
         done += static_cast<size_t>(got);
     }
     bytes.resize(done);
-    ::close(fd);
     return {};
 }
 
@@ -251,7 +237,7 @@ FileError replaceFile(const std::string& path, const FileWriter& write)
         return FileError::system(errno);
 
     TemporaryFile temporary = createTemporaryBeside(target);
-    if (temporary.fd < 0)
+    if (!temporary.fd.isValid())
         return FileError::system(temporary.error);
     int error = fillTemporary(temporary, write, exists ? &info : nullptr);
     if (!error && ::rename(temporary.path.c_str(), target.c_str()) != 0)
@@ -271,7 +257,7 @@ FileError writeNewFile(const std::string& path, std::string_view bytes)
     if (::lstat(path.c_str(), &info) == 0)
         return FileError::system(EEXIST);
     TemporaryFile temporary = createTemporaryBeside(path);
-    if (temporary.fd < 0)
+    if (!temporary.fd.isValid())
         return FileError::system(temporary.error);
     int error = fillTemporary(temporary, [bytes](int fd) { return writeFully(fd, bytes); }, nullptr);
     // A hard link, unlike a rename, never replaces what another program put there meanwhile.
