@@ -5,6 +5,7 @@
 // to read is left alone unless the user says otherwise; and what interrupted saves left behind
 // is cleared at the next start. Judged by the files, the keyboard service and the messages shown.
 #include "e2e/message_text.h"
+#include "e2e/tray_desktop.h"
 
 #include "core/config/safe_file.h"
 #include "support/ended_process.h"
@@ -73,47 +74,6 @@ void applyRippleWithoutSaving(const ProgramSession& session)
         << "Ripple did not reach the keyboard; " << session.serviceStatus().toStdString();
 }
 
-/// The tray icon of a session that shows one in trayer, and its menu.
-class TrayMenu {
-public:
-    explicit TrayMenu(const ProgramSession& session)
-        : m_session(session)
-    {
-        int width = 0, height = 0;
-        std::sscanf(session.xdotool("getdisplaygeometry").c_str(), "%d %d", &width, &height);
-        m_iconPoint = std::to_string(width - 16) + " " + std::to_string(height - 16);
-        m_iconRect = QRect(width - 32, height - 32, 32, 32).translated(-session.windowOrigin());
-    }
-    /// Waits until the icon's red mark is in the tray.
-    bool waitForIcon()
-    {
-        const bool shown = m_session.waitForScreen(m_iconRect, [](const QImage& image) {
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
-                        return true;
-                }
-            return false;
-        });
-        m_iconWindows = m_session.dialogs().size();
-        return shown;
-    }
-    /// Opens the menu with a right click on the icon; its entries are then chosen by keys.
-    bool open()
-    {
-        m_session.xdotool("mousemove --sync " + m_iconPoint + " click 3");
-        return ProgramSession::waitFor(
-            [&] { return m_session.dialogs().size() == m_iconWindows + 1; }, std::chrono::seconds(10));
-    }
-
-private:
-    const ProgramSession& m_session;
-    std::string m_iconPoint;
-    QRect m_iconRect;
-    size_t m_iconWindows = 0;
-};
-
 TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
 {
     if (!ProgramSession::canRun())
@@ -140,21 +100,14 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
         ProgramSession session;
         seedTwoProfiles(session);
         session.seedConfigValue("Setting", "TrayEnabled", v.close == Close::TrayQuit ? "1" : "0");
-        std::unique_ptr<DisplayProcess> tray;
+        TrayDesktop tray(session);
         if (v.close == Close::TrayQuit) {
-            tray = session.startOnDisplay(trayer,
-                { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                    QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                    QStringLiteral("--width"), QStringLiteral("32"), QStringLiteral("--heighttype"),
-                    QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
-            ASSERT_TRUE(tray->started());
-            ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.xdotool("search --class '^trayer$'").empty(); }));
+            ASSERT_TRUE(tray.start()) << "trayer shows no window";
         }
         ASSERT_TRUE(session.start()) << session.describe();
         ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceEffectMode() >= 0; }));
-        TrayMenu menu(session);
         if (v.close == Close::TrayQuit) {
-            ASSERT_TRUE(menu.waitForIcon()) << "no tray icon; " << session.describe();
+            ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
         }
 
         // Profile 1 takes Ripple on the keyboard, unsaved.
@@ -175,7 +128,7 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
         if (v.close == Close::Desktop) {
             ASSERT_TRUE(session.requestClose());
         } else {
-            ASSERT_TRUE(menu.open()) << "no tray menu; " << session.describe();
+            ASSERT_TRUE(tray.openMenu()) << "no tray menu; " << session.describe();
             session.xdotool("key --delay 100 Up Return"); // "Quit", the menu's last entry
         }
         ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();

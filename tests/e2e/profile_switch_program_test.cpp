@@ -5,6 +5,7 @@
 // menu's entries chosen in a real tray (trayer). Judged by what the keyboard service holds, by
 // config.ini and by the program's windows.
 #include "core/config/ini_file.h"
+#include "e2e/tray_desktop.h"
 #include "support/program_session.h"
 
 #include <QJsonArray>
@@ -30,6 +31,7 @@ namespace vexa {
 namespace {
 
 using test::ProgramSession;
+using test::TrayDesktop;
 
 /// The process id the running service wrote into its state file; 0 when there is none.
 pid_t servicePid(const ProgramSession& session)
@@ -188,82 +190,6 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     EXPECT_TRUE(session.running());
 }
 
-/// A desktop with a system tray (trayer at the screen's bottom-right corner) in which the program
-/// shows its icon, and the icon's menu as a user opens it.
-class TrayDesktop {
-public:
-    explicit TrayDesktop(ProgramSession& session)
-        : m_session(session)
-    {
-    }
-
-    /// Starts the tray; true once it shows its panel.
-    bool start()
-    {
-        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-        m_tray = m_session.startOnDisplay(trayer,
-            { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("32"),
-                QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("32") });
-        return m_tray->started()
-            && ProgramSession::waitFor([&] { return !m_session.xdotool("search --class '^trayer$'").empty(); });
-    }
-
-    /// After the program started: true once its icon shows in the tray.
-    bool waitForIcon()
-    {
-        // The icon fills the tray's 32 x 32 panel at the screen's bottom-right corner, clear of the window.
-        int screenWidth = 0, screenHeight = 0;
-        if (std::sscanf(m_session.xdotool("getdisplaygeometry").c_str(), "%d %d", &screenWidth, &screenHeight) != 2)
-            return false;
-        m_iconPoint = std::to_string(screenWidth - 16) + " " + std::to_string(screenHeight - 16);
-        // The icon is embedded a moment after the window shows: wait until its red mark is there.
-        const QRect iconRect = QRect(screenWidth - 32, screenHeight - 32, 32, 32).translated(-m_session.windowOrigin());
-        const bool shown = m_session.waitForScreen(iconRect, [](const QImage& image) {
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (c.red() > 150 && c.green() < 90 && c.blue() < 110)
-                        return true;
-                }
-            return false;
-        });
-        // The icon is a window of the program too: menus are counted on top of it.
-        m_iconRects = m_session.dialogs();
-        return shown;
-    }
-
-    size_t iconWindows() const { return m_iconRects.size(); }
-
-    /// Opens the icon's menu by a right click; true once it shows.
-    bool openMenu()
-    {
-        m_session.xdotool("mousemove --sync " + m_iconPoint + " click 3");
-        return ProgramSession::waitFor(
-            [&] { return m_session.dialogs().size() == iconWindows() + 1; }, std::chrono::seconds(10));
-    }
-
-    /// The one window of the program that is neither the main window nor the icon's.
-    QRect shownMenu() const
-    {
-        for (const QRect& rect : m_session.dialogs())
-            if (std::find(m_iconRects.begin(), m_iconRects.end(), rect) == m_iconRects.end())
-                return rect;
-        return QRect();
-    }
-
-    bool menuClosed() const
-    {
-        return ProgramSession::waitFor([&] { return m_session.dialogs().size() == iconWindows(); });
-    }
-
-private:
-    ProgramSession& m_session;
-    std::unique_ptr<test::DisplayProcess> m_tray;
-    std::string m_iconPoint;
-    std::vector<QRect> m_iconRects;
-};
-
 /// Starts the program, the two profiles seeded, with its icon in a tray.
 void startInTray(ProgramSession& session, TrayDesktop& tray)
 {
@@ -399,22 +325,6 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
 }
 
-/// Starts vexa-config again on the session's display, as the menu of applications does; its exit
-/// status, or -1 when it did not end within 30 s.
-int startAgain(const ProgramSession& session)
-{
-    QProcess second;
-    second.setProcessEnvironment(session.environment());
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QString::fromStdString(ProgramSession::programFolder() + "vexa-config"), {});
-    if (!second.waitForFinished(30000)) {
-        second.kill();
-        second.waitForFinished(5000);
-        return -1;
-    }
-    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
-}
-
 /// The windows the window manager manages, bottom to top.
 std::vector<unsigned long> stackingOrder(const ProgramSession& session)
 {
@@ -486,12 +396,12 @@ TEST(ProfileSwitchProgramTest, ASecondStartBringsTheWindowBackFromTheTrayFromBeh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         ASSERT_TRUE(c.putAway()) << session.describe();
-        EXPECT_EQ(startAgain(session), 0);
+        EXPECT_EQ(session.startAgain(), 0);
         EXPECT_TRUE(ProgramSession::waitFor([&] { return inFront(session, calculatorId); })) << session.describe();
         EXPECT_TRUE(session.running());
     }
     // A second start with the window in front changes nothing.
-    EXPECT_EQ(startAgain(session), 0);
+    EXPECT_EQ(session.startAgain(), 0);
     EXPECT_TRUE(inFront(session, calculatorId));
 }
 

@@ -6,11 +6,11 @@
 
 #include "core/config/safe_file.h"
 #include "support/program_session.h"
+#include "support/random_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 
@@ -26,15 +26,6 @@ std::string exchangeFolder(const ProgramSession& session)
     const fs::path folder = fs::path(session.runtimeFolder()).parent_path().parent_path() / "exchange";
     fs::create_directories(folder);
     return folder.string() + "/";
-}
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
 }
 
 /// Opens the file dialog with `open`, types `path` into it and waits for the message that follows.
@@ -73,8 +64,8 @@ TEST(RefusalsProgramTest, WhatIsNoProfileOrMacroFileIsRefusedWithItsReasonAndCha
     const std::string exchange = exchangeFolder(session);
     ASSERT_EQ(::mkfifo((exchange + "pipe.prf").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((exchange + "pipe.mac").c_str(), 0600), 0);
-    writeFile(exchange + "random.prf", randomBytes(100u << 20, 1));
-    writeFile(exchange + "garbage.mac", randomBytes(100u << 20, 2));
+    writeFile(exchange + "random.prf", test::randomBytes(100u << 20, 1));
+    writeFile(exchange + "garbage.mac", test::randomBytes(100u << 20, 2));
     writeFile(exchange + "notes.prf", "[Notes]\r\nOwner=me\r\n");
     writeFile(exchange + "notes.mac", "[Setting]\r\nCount=1\r\n");
     ASSERT_TRUE(session.start()) << session.describe();
@@ -165,7 +156,8 @@ TEST(RefusalsProgramTest, ANewMacroWhoseFileCannotBeWrittenIsToldAndNotAdded)
     session.seedFile("Macros/fresh.ini/notes.txt", "a folder where the new macro's file would go");
     ASSERT_TRUE(session.start()) << session.describe();
     session.click(rowPoint(nameListRect(), 0)); // "demo" is open in the editor
-    ASSERT_TRUE(session.waitForScreen(eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
+    ASSERT_TRUE(session.waitForScreen(
+        eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
 
     session.click(controlPoint(NameBox));
     session.keys("ctrl+a BackSpace f r e s h");
@@ -178,7 +170,8 @@ TEST(RefusalsProgramTest, ANewMacroWhoseFileCannotBeWrittenIsToldAndNotAdded)
     ASSERT_TRUE(answerMessage(session, *message.box, "Return"));
 
     // No half-made macro: the editor still shows "demo", the library lists it alone.
-    EXPECT_TRUE(session.waitForScreen(eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
+    EXPECT_TRUE(session.waitForScreen(
+        eventListRect(), [&](const QImage& list) { return shownRows(list).size() == demo.size(); }));
     EXPECT_TRUE(session.waitForScreen(nameListRect(), [](const QImage& list) { return shownRows(list).size() == 1; }));
     EXPECT_TRUE(fileHolds(session.dataFolder() + "Macros/demo.ini", demo));
 }

@@ -5,6 +5,7 @@
 // what the keyboard service holds. A compositor that cannot start here fails its test with the
 // reason.
 #include "core/device/lighting_requests.h"
+#include "e2e/native_wayland.h"
 #include "support/headless_compositor.h"
 #include "support/program_session.h"
 #include "support/temp_dir.h"
@@ -69,13 +70,9 @@ void installToolDesktopFile(const HeadlessCompositor& compositor)
     }
 }
 
-ProgramSession::Options nativeOn(const HeadlessCompositor& compositor)
+ProgramSession::Options nativeWithDesktopLog(const HeadlessCompositor& compositor)
 {
-    ProgramSession::Options options;
-    options.environment = compositor.clientEnvironment();
-    options.environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    options.windowManager = false;
-    options.windowOnX = false;
+    ProgramSession::Options options = test::nativeOn(compositor);
     // What the program hears from the desktop goes into its output, shown when a step fails.
     options.environment.emplace_back(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vexa.desktop.debug=true"));
     return options;
@@ -128,7 +125,7 @@ TEST(WaylandFocusProgramTest, OnSwayTheKeyboardFollowsTheNativeWaylandApplicatio
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
     installToolDesktopFile(sway);
-    ProgramSession session(nativeOn(sway));
+    ProgramSession session(nativeWithDesktopLog(sway));
     seedProfiles(session);
     ASSERT_TRUE(session.start()) << session.describe();
     startApplications(sway, [&] {
@@ -230,7 +227,7 @@ TEST(WaylandFocusProgramTest, OnKWinTheKeyboardFollowsTheNativeWaylandApplicatio
     HeadlessCompositor kwin(HeadlessCompositor::Kind::KWin);
     ASSERT_TRUE(kwin.start()) << "KWin cannot run here: " << kwin.why();
     installToolDesktopFile(kwin);
-    ProgramSession session(nativeOn(kwin));
+    ProgramSession session(nativeWithDesktopLog(kwin));
     seedProfiles(session);
     ASSERT_TRUE(session.start()) << session.describe();
     KWinScripts scripts(kwin, session.dataFolder());
@@ -357,7 +354,7 @@ TEST(WaylandFocusProgramTest, OnGnomeShellTheKeyboardFollowsTheApplicationInFron
     HeadlessCompositor gnome(HeadlessCompositor::Kind::GnomeShell, options);
     ASSERT_TRUE(gnome.start()) << "GNOME Shell cannot run here: " << gnome.why();
     installToolDesktopFile(gnome);
-    ProgramSession session(nativeOn(gnome));
+    ProgramSession session(nativeWithDesktopLog(gnome));
     seedProfiles(session);
     ASSERT_TRUE(session.start()) << session.describe();
     GnomeWindows windows(gnome);

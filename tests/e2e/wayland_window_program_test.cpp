@@ -5,6 +5,7 @@
 // with the reason.
 #include "core/config/ini_file.h"
 #include "core/device/lighting_requests.h"
+#include "e2e/native_wayland.h"
 #include "macro_area.h"
 #include "support/headless_compositor.h"
 #include "support/picture_difference.h"
@@ -32,6 +33,7 @@ namespace vexa {
 namespace {
 
 using test::HeadlessCompositor;
+using test::nativeOn;
 using test::ProgramSession;
 
 constexpr int kScreenWidth = 1280;
@@ -164,18 +166,6 @@ bool mostlyDarkPanel(const QImage& image)
     return dark * 10 >= image.width() * image.height() * 8;
 }
 
-/// The program natively on `sway` (Qt's wayland platform), with the desktop's session bus where
-/// it has one.
-ProgramSession::Options nativeOn(const HeadlessCompositor& sway)
-{
-    ProgramSession::Options options;
-    options.environment = sway.clientEnvironment();
-    options.environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    options.windowManager = false;
-    options.windowOnX = false;
-    return options;
-}
-
 /// Three macros whose step lists have 2, 4 and 6 entries.
 void seedThreeMacros(ProgramSession& session)
 {
@@ -276,14 +266,9 @@ TEST(WaylandWindowProgramTest, OnSwayTheNativeWindowTakesClicksKeysDragsAndMoves
     ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
     HeadlessCompositor sway(HeadlessCompositor::Kind::Sway);
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
-    ProgramSession::Options options;
-    options.environment = sway.clientEnvironment();
-    options.environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    options.windowManager = false;
-    options.windowOnX = false;
     NativeWindow window(sway);
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
-    ProgramSession session(options);
+    ProgramSession session(nativeOn(sway));
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
@@ -562,22 +547,6 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     }
 }
 
-/// Starts vexa-config again with the program's environment, as the menu of applications does; its
-/// exit status, or -1 when it did not end within 30 s.
-int startAgain(const ProgramSession& session)
-{
-    QProcess second;
-    second.setProcessEnvironment(session.environment());
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QString::fromStdString(ProgramSession::programFolder() + "vexa-config"), {});
-    if (!second.waitForFinished(30000)) {
-        second.kill();
-        second.waitForFinished(5000);
-        return -1;
-    }
-    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
-}
-
 TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfItsOwnAndSwayBringsItBack)
 {
     // sway gives a window that asks with a valid token what its setting focus_on_window_activation
@@ -622,7 +591,7 @@ TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfIts
         SCOPED_TRACE(c.where);
         sway.swaymsg(std::string("focus_on_window_activation ") + c.setting);
         ASSERT_TRUE(c.putAway()) << sway.swaymsg("-t get_tree");
-        EXPECT_EQ(startAgain(session), 0);
+        EXPECT_EQ(session.startAgain(), 0);
         EXPECT_TRUE(ProgramSession::waitFor(c.broughtBack))
             << window.saveScreen("second-start") << "; " << session.programState() << sway.swaymsg("-t get_tree");
         EXPECT_TRUE(session.running());

@@ -2,19 +2,20 @@
 // Damaged files everywhere the program reads: config.ini, macro files, profile files, skin layout
 // files and pictures (truncated, garbage, huge dimensions, a PNG bomb). The window is built and
 // used without a crash, with bounded memory, and a configuration it cannot read gives the defaults.
-#include "ui/main_window.h"
-#include "ui/window_driver.h"
 #include "core/config/config_model.h"
 #include "core/config/config_store.h"
 #include "core/config/profile_file.h"
-#include "faults/fault_support.h"
-#include "system/device_session.h"
+#include "core/config/safe_file.h"
 #include "core/device/lighting_requests.h"
+#include "faults/fault_support.h"
+#include "support/answering_runner.h"
+#include "support/random_bytes.h"
+#include "support/temp_dir.h"
+#include "system/device_session.h"
 #include "ui/command.h"
 #include "ui/main_skin.h"
-#include "core/config/safe_file.h"
-#include "support/answering_runner.h"
-#include "support/temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/window_driver.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -24,21 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string garbage(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 std::string truncated(const std::string& bytes)
 {
@@ -152,9 +143,9 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
         bool givesDefaults;
     };
     const Case cases[] = {
-        { "garbage", garbage(200000, 1), true },
+        { "garbage", test::randomBytes(200000, 1), true },
         { "garbage in sections",
-            "[Setting]\nProfile=zz\n[GROUP0]\nLedStyle=\xff\xfe\nKeyInfo1=0A0B\n" + garbage(500, 2), true },
+            "[Setting]\nProfile=zz\n[GROUP0]\nLedStyle=\xff\xfe\nKeyInfo1=0A0B\n" + test::randomBytes(500, 2), true },
         { "empty", "", true },
         { "truncated", truncated(original), false },
         { "only a BOM", "\xff\xfe", true },
@@ -245,7 +236,7 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
 {
     const std::string macro
         = "[Macro]\nCount=3\nMacroSetting_0=1,65,0\nMacroSetting_1=5,100,0\nMacroSetting_2=2,65,0\n";
-    test::writeFile(m_dataFolder + "Macros/a_garbage.ini", garbage(100000, 3));
+    test::writeFile(m_dataFolder + "Macros/a_garbage.ini", test::randomBytes(100000, 3));
     test::writeFile(m_dataFolder + "Macros/b_truncated.ini", truncated(macro));
     test::writeFile(m_dataFolder + "Macros/c_huge_count.ini", "[Macro]\nCount=2147483647\nMacroSetting_0=1,65,0\n");
     test::writeFile(m_dataFolder + "Macros/d_negative.ini", "[Macro]\nCount=-5\nMacroSetting_-1=9,-1,-1\n");
@@ -258,7 +249,7 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
     // Profile files: a damaged one leaves what it cannot read as it was.
     const std::string good = m_temp.file("good.prf");
     ASSERT_TRUE(writeProfileFile(good, currentProfile(window->session().workingConfig())));
-    for (const std::string& bytes : { garbage(300000, 4), truncated(test::readFile(good)), std::string() }) {
+    for (const std::string& bytes : { test::randomBytes(300000, 4), truncated(test::readFile(good)), std::string() }) {
         const std::string path = m_temp.file("bad.prf");
         test::writeFile(path, bytes);
         ProfileData profile = currentProfile(window->session().workingConfig());
@@ -290,10 +281,11 @@ TEST_F(FaultBadFiles, DamagedSkinFilesAndPicturesBuildAUsableWindowWithBoundedMe
     const auto same = [&](const fs::path& path) { return originals[path]; };
     const Case cases[] = {
         { "truncated pictures", [&](const fs::path& p) { return truncated(originals[p]); }, same },
-        { "garbage pictures", [&](const fs::path& p) { return garbage(originals[p].size() / 4 + 10, 5); }, same },
+        { "garbage pictures", [&](const fs::path& p) { return test::randomBytes(originals[p].size() / 4 + 10, 5); },
+            same },
         { "huge dimensions", [](const fs::path&) { return hugeDimensionsPng(); }, same },
         { "PNG bombs", [&](const fs::path&) { return bomb; }, same },
-        { "garbage layouts", same, [](const fs::path&) { return garbage(20000, 6); } },
+        { "garbage layouts", same, [](const fs::path&) { return test::randomBytes(20000, 6); } },
         { "truncated layouts", same, [&](const fs::path& p) { return truncated(originals[p]); } },
     };
     for (const Case& c : cases) {

@@ -196,6 +196,20 @@ bool ProgramSession::running() const
     return m_program.state() == QProcess::Running;
 }
 
+int ProgramSession::startAgain() const
+{
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QString::fromStdString(kProgramFolder + "vexa-config"), {});
+    if (!second.waitForFinished(30000)) {
+        second.kill();
+        second.waitForFinished(5000);
+        return -1;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
 bool ProgramSession::waitForWindow()
 {
     return waitFor(

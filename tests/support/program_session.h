@@ -112,6 +112,9 @@ public:
     /// holds the lighting the program pushes after connecting. False (see describe()) otherwise.
     bool start();
     bool running() const;
+    /// Starts vexa-config once more in the program's environment, as the menu of applications
+    /// does; its exit status, or -1 when it did not end within 30 s.
+    int startAgain() const;
     /// Starts another program on this display (an application the user has open); it ends with
     /// the returned object.
     std::unique_ptr<DisplayProcess> startOnDisplay(const QString& program, const QStringList& arguments) const;

@@ -259,7 +259,8 @@ FileError writeNewFile(const std::string& path, std::string_view bytes)
     TemporaryFile temporary = createTemporaryBeside(path);
     if (!temporary.fd.isValid())
         return FileError::system(temporary.error);
-    int error = fillTemporary(temporary, [bytes](int fd) { return writeFully(fd, bytes); }, nullptr);
+    int error = fillTemporary(
+        temporary, [bytes](int fd) { return writeFully(fd, bytes); }, nullptr);
     // A hard link, unlike a rename, never replaces what another program put there meanwhile.
     if (!error && ::link(temporary.path.c_str(), path.c_str()) != 0)
         error = errno;
