@@ -122,7 +122,7 @@ void ProfileSwitcher::bindApplication(const QString& name, const std::vector<std
         const QString before = QString::fromStdString(fieldText(working.profiles[*other].App));
         copyToField("", working.profiles[*other].App);
         m_session.appliedConfig().profiles[*other].App = working.profiles[*other].App;
-        saveProfileApp(configPath(), *other, working.profiles[*other]);
+        m_session.saveApplicationBinding(*other);
         Q_EMIT messageForUser(tr("“%1” was bound to profile %2. It now brings profile %3, and profile %2 is bound to "
                                  "no application.")
                                   .arg(before)

@@ -71,7 +71,6 @@ private:
     void showBinding();
     void updateTray();
     void addFocusOffer(QMenu& menu);
-    std::string configPath() const;
 
     QWidget* m_window;
     MainSkin& m_skin;
