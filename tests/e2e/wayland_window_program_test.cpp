@@ -135,6 +135,26 @@ public:
         return "screen saved to " + file;
     }
 
+    /// The main window is in sway's tree and on the screen where the tree says: sway moves a new
+    /// floating window to the middle once the program has answered, and until then the tree tells
+    /// the new place while the pointer still meets the window at the old one.
+    bool ready() const
+    {
+        const std::vector<QRect> main = windows(QStringLiteral("Vexa_Driver_Config"));
+        if (main.empty())
+            return false;
+        const QPoint corner = main.front().topLeft();
+        const std::optional<QRgb> background = screenPixel(QPoint(0, kScreenHeight - 1));
+        const std::optional<QRgb> inside = screenPixel(corner + QPoint(20, 20));
+        if (!inside || (background && *inside == *background))
+            return false;
+        // Just above and left of the window the desktop shows (where the screen has room for both).
+        if (!background || corner.x() < 3 || corner.y() < 3)
+            return true;
+        const std::optional<QRgb> outside = screenPixel(corner - QPoint(3, 3));
+        return outside && *outside == *background;
+    }
+
     /// The screen's pixels of a window rectangle.
     QImage grab(QRect windowRect) const
     {
@@ -142,6 +162,17 @@ public:
         const std::string png = m_sway.run("grim -g '" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " "
             + std::to_string(r.width()) + "x" + std::to_string(r.height()) + "' -");
         return QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
+    }
+    /// The colour of one point of the screen (in sway's coordinates), if grim could take it.
+    std::optional<QRgb> screenPixel(QPoint p) const
+    {
+        const std::string png
+            = m_sway.run("grim -g '" + std::to_string(p.x()) + "," + std::to_string(p.y()) + " 1x1' -");
+        const QImage image
+            = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
+        if (image.isNull())
+            return std::nullopt;
+        return image.pixel(0, 0) & 0xFFFFFF;
     }
     bool waitForScreen(QRect windowRect, const std::function<bool(const QImage&)>& condition)
     {
@@ -271,7 +302,8 @@ TEST(WaylandWindowProgramTest, OnSwayTheNativeWindowTakesClicksKeysDragsAndMoves
     ProgramSession session(nativeOn(sway));
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
     SCOPED_TRACE("a click on the LIGHTING tab shows the lighting page");
@@ -346,7 +378,8 @@ TEST(WaylandWindowProgramTest, OnSwayTheMacroPickerAndTheEffectMenuOpenUnderThei
     ProgramSession session(nativeOn(sway));
     seedThreeMacros(session);
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
     struct Menu {
@@ -405,7 +438,8 @@ TEST(WaylandWindowProgramTest, OnSwayTheResetConfirmationIsAnsweredByEscapeTabAn
     session.seedConfigValue("GROUP0", "ButtonFunc17", "17");
     session.seedConfigValue("GROUP0", "MacroName17", "demo");
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }));
 
@@ -471,7 +505,8 @@ TEST(WaylandWindowProgramTest, OnSwaySwaybarShowsTheTrayIconAndItsClickBringsBac
     ProgramSession session(nativeOn(sway));
     session.seedConfigValue("Setting", "TrayEnabled", "1");
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return trayItems().find("StatusNotifierItem") != std::string::npos; }))
         << "the program put no icon in the tray: " << trayItems();
     // The icon is where the bar changed.
@@ -507,7 +542,8 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
 
     const std::string main
         = IniFile(ProgramSession::programFolder() + "skins/skin_main.ini").ReadString("Screen", "Main", "");
@@ -561,7 +597,8 @@ TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfIts
     ProgramSession session(nativeOn(sway));
     session.seedConfigValue("Setting", "TrayEnabled", "1");
     ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.shown(); })) << "the window is not in sway's tree";
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
     sway.startClient(QString::fromStdString(ProgramSession::programFolder() + "../tests/e2e/named_window"),
         { QStringLiteral("org.example.Other"), QStringLiteral("other") });
     // Focused once (which clears an attention mark), then behind the other window.
