@@ -185,15 +185,21 @@ void LightingPage::pollColorBoxes()
     postPreview();
 }
 
-void LightingPage::applyColorToSelection()
+bool LightingPage::colorSelectedKeys(int32_t color)
 {
     ProfileData& p = profile();
     if (p.LedStyle != kPerKeyEffect)
-        return;
+        return false;
     for (int q = 0; q < LED_COUNT; ++q) {
         if (m_selection.isSelected(q))
-            p.KeyColor[q] = static_cast<int32_t>(p.LedColor);
+            p.KeyColor[q] = color;
     }
+    return true;
+}
+
+void LightingPage::applyColorToSelection()
+{
+    colorSelectedKeys(static_cast<int32_t>(profile().LedColor));
 }
 
 void LightingPage::takeNewColor()
@@ -416,13 +422,8 @@ void LightingPage::restoreDefaults()
 
 void LightingPage::clearSelectedColors()
 {
-    ProfileData& p = profile();
-    if (p.LedStyle != kPerKeyEffect)
+    if (!colorSelectedKeys(0))
         return;
-    for (int q = 0; q < LED_COUNT; ++q) {
-        if (m_selection.isSelected(q))
-            p.KeyColor[q] = 0;
-    }
     m_window->update(m_controls.keyboardArea);
     postPreview();
 }

@@ -114,6 +114,8 @@ private:
     void pickFromColorBar(QPoint point);
     /// Takes the colour under `point` of the picker for the selected keys.
     void pickColorAt(QPoint point);
+    /// Gives the selected keys `color`; false, changing nothing, outside the per-key effect.
+    bool colorSelectedKeys(int32_t color);
     /// The colour changed: the selected keys take it and the page shows it.
     void takeNewColor();
     void showColor();
