@@ -107,23 +107,21 @@ MainWindow::MainWindow(Options options)
         m_options.programFolder.toStdString(), [this](QPoint point) { return frameColorAt(point); });
     m_hooks = std::make_unique<HookLibrary>();
     MacroEditor::Callbacks macroCallbacks;
-    macroCallbacks.attachKeyboard = [this] { m_session->attach(); };
-    macroCallbacks.detachKeyboard = [this] { m_session->detach(); };
-    macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
-    macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
     macroCallbacks.alerts = m_alerts;
     macroCallbacks.keysPageShown = [this] { return m_page == Page::Keys; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
         m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
-    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
+    connect(m_macroEditor.get(), &MacroEditor::keyboardAttachRequested, m_session.get(), &DeviceSession::attach);
+    connect(m_macroEditor.get(), &MacroEditor::keyboardDetachRequested, m_session.get(), &DeviceSession::detach);
+    connect(m_macroEditor.get(), &MacroEditor::keyUploadRequested, m_session.get(), &DeviceSession::pushKeys);
+    connect(m_macroEditor.get(), &MacroEditor::messageForUser, this, &MainWindow::showMessage);
+    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->macroNames());
     // The hook library reports on its own thread; the recorder takes each report on this one.
-    connect(
-        m_hooks.get(), &HookLibrary::keyEvent, this,
-        [this](const HookKeyEvent& event) { m_macroEditor->recorder().onHookKey(event); }, Qt::QueuedConnection);
-    connect(
-        m_hooks.get(), &HookLibrary::mouseButton, this,
-        [this](const HookMouseEvent& event) { m_macroEditor->recorder().onHookMouse(event); }, Qt::QueuedConnection);
+    connect(m_hooks.get(), &HookLibrary::keyEvent, m_macroEditor.get(), &MacroEditor::takeHookKey,
+        Qt::QueuedConnection);
+    connect(m_hooks.get(), &HookLibrary::mouseButton, m_macroEditor.get(), &MacroEditor::takeHookMouse,
+        Qt::QueuedConnection);
     connect(m_lighting.get(), &LightingPage::previewRequested, m_session.get(), &DeviceSession::previewLighting,
         Qt::QueuedConnection);
     connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { refreshKeyButtons(); });
@@ -137,7 +135,7 @@ MainWindow::MainWindow(Options options)
                 path, why, tr("Your changes stay in the window, and the file keeps what it held before."));
         });
     m_profileSwitcher = std::make_unique<ProfileSwitcher>(this, *m_skin, *m_session, m_options.dataFolder, [this] {
-        if (m_macroEditor->recorder().recorderMode() != MacroRecorder::Idle)
+        if (m_macroEditor->isRecording())
             return SwitchBlocker::Recording;
         if (DragChannel::instance().isActive() || m_keys->dragSourceKey() >= 0)
             return SwitchBlocker::Dragging;
@@ -175,7 +173,7 @@ bool MainWindow::initialize()
 
     m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::libraryPath(m_options.programFolder.toStdString())
                                                     : m_options.hookLibraryPath);
-    m_macroEditor->library().scanMacroFolder();
+    m_macroEditor->loadLibrary();
 
     ConfigData& applied = m_session->appliedConfig();
     setInitialValues(applied);
@@ -205,7 +203,7 @@ bool MainWindow::initialize()
 
 const std::vector<std::string>& MainWindow::macroNames() const
 {
-    return m_macroEditor->library().MacroNames();
+    return m_macroEditor->macroNames();
 }
 
 void MainWindow::waitForServiceStart()
@@ -581,7 +579,7 @@ void MainWindow::refreshKeyButtons()
 {
     m_keys->refreshKeyButtons();
     // Whenever the keys come from the configuration, recording starts over with real time.
-    m_macroEditor->recorder().setDelayOption(0);
+    m_macroEditor->restartWithRealTime();
 }
 
 void MainWindow::refreshAfterProfileChange()
@@ -618,7 +616,7 @@ void MainWindow::toggleMacroPicker()
     if (!anchor)
         return;
     // Opening stops any recording and rescans the folder, so the menu lists the files as they are.
-    if (!m_macroEditor->library().prepareNameMenu()) {
+    if (!m_macroEditor->prepareNameMenu()) {
         askWarning(Warning::NoMacros);
         return;
     }
@@ -651,7 +649,7 @@ QString MainWindow::webSite() const
 void MainWindow::chooseMacro(int row)
 {
     dismissPopup(m_macroMenu);
-    m_macroEditor->library().chooseByMenu(row);
+    m_macroEditor->chooseFromNameMenu(row);
 }
 
 void MainWindow::onMenuChosen(int item)
