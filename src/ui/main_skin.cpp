@@ -446,16 +446,16 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     b.open("skin_color.ini");
     b.deferScreenPictures(SkinFile::Color, later, ColorMain);
     auto button = [&](int key) {
-        SkinnedPushButton* button = b.standardButton(b.button(key));
-        skin->add(SkinFile::Color, key, button);
-        return button;
+        SkinnedPushButton* created = b.standardButton(b.button(key));
+        skin->add(SkinFile::Color, key, created);
+        return created;
     };
     auto menuButton = [&](int key) {
         const SkinEntry e = b.button(key);
-        SkinnedPushButton* button = b.standardButton(e);
-        button->m_checked = e.checked;
-        skin->add(SkinFile::Color, key, button);
-        return button;
+        SkinnedPushButton* created = b.standardButton(e);
+        created->m_checked = e.checked;
+        skin->add(SkinFile::Color, key, created);
+        return created;
     };
     lighting.effect = menuButton(1);
     lighting.direction = menuButton(2);

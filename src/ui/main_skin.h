@@ -113,6 +113,7 @@ public:
     SkinnedList* macroEventList = nullptr;
     ShapedButton* recordButton = nullptr;
     ShapedButton* statisticsButton = nullptr;
+    /// The lighting page's controls and areas, by name.
     LightingControls lighting;
 
     /// A push button and the area it is cut from; `file` names the page pictures it is cut from
