@@ -39,14 +39,14 @@ enum class Command {
     BrightnessDown,
     SpeedUp,
     SpeedDown,
-    NumberDown, // argument: the skin_color key of the number box
-    NumberUp, // argument: the skin_color key of the number box
+    NumberDown, // argument: the colour part of the number box, 0 red, 1 green, 2 blue
+    NumberUp, // argument: the colour part of the number box, 0 red, 1 green, 2 blue
     ChooseEffect,
     ApplyLighting,
     RevertLighting,
     LightingDefaults,
     ClearSelectedColors,
-    ToggleExtraPosition, // argument: the skin_main key (4 or 5)
+    ToggleExtraPosition, // argument: the position switch, 0 or 1 (positions 104 and 105)
     ChoosePreset, // argument: the preset 0..6
     ChooseProfile, // argument: the profile slot 0..2
     BindApplication,

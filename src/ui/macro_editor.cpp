@@ -99,6 +99,46 @@ int MacroEditor::selectedEventRow() const
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
+void MacroEditor::loadLibrary()
+{
+    m_library.scanMacroFolder();
+}
+
+const std::vector<std::string>& MacroEditor::macroNames() const
+{
+    return m_library.MacroNames();
+}
+
+bool MacroEditor::isRecording() const
+{
+    return m_recorder.recorderMode() != MacroRecorder::Idle;
+}
+
+void MacroEditor::restartWithRealTime()
+{
+    m_recorder.setDelayOption(0);
+}
+
+bool MacroEditor::prepareNameMenu()
+{
+    return m_library.prepareNameMenu();
+}
+
+void MacroEditor::chooseFromNameMenu(int row)
+{
+    m_library.chooseByMenu(row);
+}
+
+void MacroEditor::takeHookKey(const HookKeyEvent& event)
+{
+    m_recorder.onHookKey(event);
+}
+
+void MacroEditor::takeHookMouse(const HookMouseEvent& event)
+{
+    m_recorder.onHookMouse(event);
+}
+
 void MacroEditor::nameRowClicked(int row)
 {
     if (!m_callbacks.keysPageShown || m_callbacks.keysPageShown())
@@ -114,12 +154,11 @@ void MacroEditor::onRecordStop()
 {
     // Recording what cannot be heard would give an empty macro without a word.
     if (m_recorder.recorderMode() == MacroRecorder::Idle && !hearsNativeWaylandInput()) {
-        if (m_callbacks.showMessage)
-            m_callbacks.showMessage(QCoreApplication::translate("MacroEditor",
-                "On this Wayland desktop the recorder cannot hear the keys and clicks you make in other windows: "
-                "Wayland tells them to no other program, and the input devices they come from are not readable "
-                "for you. To record, enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules "
-                "(see vexa-config(1)) and log in again, or run the program in an X11 session."));
+        Q_EMIT messageForUser(QCoreApplication::translate("MacroEditor",
+            "On this Wayland desktop the recorder cannot hear the keys and clicks you make in other windows: "
+            "Wayland tells them to no other program, and the input devices they come from are not readable "
+            "for you. To record, enable the udev rule /usr/share/vexa-config/udev/70-vexa-tapdeck-input.rules "
+            "(see vexa-config(1)) and log in again, or run the program in an X11 session."));
         return;
     }
     if (m_recorder.recordStop() == MacroRecorder::RecordStopResult::NoMacro && m_callbacks.askWarning)
@@ -161,8 +200,7 @@ void MacroEditor::onAdd()
     case MacroLibrary::AddStatus::Added:
         break;
     case MacroLibrary::AddStatus::EmptyName:
-        if (m_callbacks.showMessage)
-            m_callbacks.showMessage(translated(kEnterMacroNameText));
+        Q_EMIT messageForUser(translated(kEnterMacroNameText));
         break;
     case MacroLibrary::AddStatus::UnusableName:
         refuseName(m_library.checkName(result.name));
@@ -249,8 +287,7 @@ void MacroEditor::onMacroFileMenu(int item)
 
 void MacroEditor::refuseName(MacroNameCheck check)
 {
-    if (m_callbacks.showMessage)
-        m_callbacks.showMessage(translated(macroNameMessage(check)));
+    Q_EMIT messageForUser(translated(macroNameMessage(check)));
 }
 
 // MacroLibraryView:
@@ -294,8 +331,7 @@ void MacroEditor::setNameBoxText(const std::string& text)
 
 void MacroEditor::startKeyUpload()
 {
-    if (m_callbacks.startKeyUpload)
-        m_callbacks.startKeyUpload();
+    Q_EMIT keyUploadRequested();
 }
 
 void MacroEditor::macroFileNotSaved(const std::string& path, const FileError& why)
@@ -433,14 +469,12 @@ RecorderView::PointerTarget MacroEditor::controlUnderPointer() const
 
 void MacroEditor::attachKeyboard()
 {
-    if (m_callbacks.attachKeyboard)
-        m_callbacks.attachKeyboard();
+    Q_EMIT keyboardAttachRequested();
 }
 
 void MacroEditor::detachKeyboard()
 {
-    if (m_callbacks.detachKeyboard)
-        m_callbacks.detachKeyboard();
+    Q_EMIT keyboardDetachRequested();
 }
 
 } // namespace vexa

@@ -5,6 +5,7 @@
 #include "core/macros/macro_recorder.h"
 #include "ui/warning.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -21,16 +22,15 @@ class MainSkin;
 struct ConfigData;
 
 /// The macro area of the keys page: the macro library and the recorder, shown on the skin's macro
-/// controls. The main window owns it, forwards the commands of the macro controls and the macro
-/// messages to it, and provides what lies outside the macro area through the callbacks.
-class MacroEditor : private MacroLibraryView, private EventListView, private RecorderView {
+/// controls. The main window owns it and forwards the commands of the macro controls to it; the
+/// editor tells what it needs done outside the macro area by signals, and asks what it must know
+/// through the callbacks.
+class MacroEditor : public QObject, private MacroLibraryView, private EventListView, private RecorderView {
+    Q_OBJECT
+
 public:
     struct Callbacks {
-        std::function<void()> attachKeyboard; // the keyboard service plays the macro keys again
-        std::function<void()> detachKeyboard; // ... stops playing them while a macro is recorded
-        std::function<void()> startKeyUpload; // the key configuration upload
         std::function<bool(Warning kind)> askWarning; // the warning dialog; true when it ended with OK
-        std::function<void(const QString& text)> showMessage; // a message box with an OK button only
         std::function<bool()> keysPageShown; // name rows are chosen only while the keys page shows
         FileAlerts* alerts = nullptr; // tells of macro files that could not be written or read
     };
@@ -40,9 +40,26 @@ public:
         const ConfigData* applied, Callbacks callbacks);
     ~MacroEditor() override;
 
+    // Inspection.
     MacroLibrary& library() { return m_library; }
     MacroRecorder& recorder() { return m_recorder; }
 
+    /// Reads the macro folder's files into the library.
+    void loadLibrary();
+    /// The names of the library's macros, in its order.
+    const std::vector<std::string>& macroNames() const;
+    /// Whether the recorder records, modifies or inserts.
+    bool isRecording() const;
+    /// Recording starts over with real time (the key configuration has just been shown).
+    void restartWithRealTime();
+    /// Stops any recording and rescans the folder for the menu of macro names; false when there
+    /// is no macro to list.
+    bool prepareNameMenu();
+    /// Row `row` of the menu of macro names was chosen.
+    void chooseFromNameMenu(int row);
+    /// What the hook library heard; connected queued, as it reports on its own thread.
+    void takeHookKey(const HookKeyEvent& event);
+    void takeHookMouse(const HookMouseEvent& event);
 
     /// A left press on the macro name list (the row nearest the pointer): chooses that macro
     /// while the keys page shows.
@@ -63,6 +80,16 @@ public:
     void onFilter(); // 17
     /// The import/export menu's choice: item 0 export, 1 import.
     void onMacroFileMenu(int item);
+
+Q_SIGNALS:
+    /// The keyboard service should play the macro keys again.
+    void keyboardAttachRequested();
+    /// ... stop playing them while a macro is recorded.
+    void keyboardDetachRequested();
+    /// The key configuration changed and goes to the keyboard.
+    void keyUploadRequested();
+    /// A message for the user, shown in a box with an OK button only.
+    void messageForUser(const QString& text);
 
 private:
     // MacroLibraryView:

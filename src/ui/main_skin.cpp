@@ -352,6 +352,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         auto* button = b.standardButton(b.button(key));
         button->m_toggle = true;
         skin->add(SkinFile::Main, key, button);
+        skin->lighting.positionSwitches[static_cast<size_t>(key - 4)] = button;
     }
     for (int key : { 17, 18, 19 })
         skin->add(SkinFile::Main, key, b.standardButton(b.button(key)));
@@ -441,14 +442,23 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     skin->statisticsChart = rectOf(b.button(5));
 
     // skin_color: the lighting page.
+    LightingControls& lighting = skin->lighting;
     b.open("skin_color.ini");
     b.deferScreenPictures(SkinFile::Color, later, ColorMain);
-    for (int key : { 1, 2 }) {
+    auto button = [&](int key) {
+        SkinnedPushButton* created = b.standardButton(b.button(key));
+        skin->add(SkinFile::Color, key, created);
+        return created;
+    };
+    auto menuButton = [&](int key) {
         const SkinEntry e = b.button(key);
-        auto* button = b.standardButton(e);
-        button->m_checked = e.checked;
-        skin->add(SkinFile::Color, key, button);
-    }
+        SkinnedPushButton* created = b.standardButton(e);
+        created->m_checked = e.checked;
+        skin->add(SkinFile::Color, key, created);
+        return created;
+    };
+    lighting.effect = menuButton(1);
+    lighting.direction = menuButton(2);
     skin->m_reloadPaths[HorizontalThumb] = b.skinPath(QStringLiteral("Dot.png"));
     skin->m_reloadPaths[VerticalThumb] = b.skinPath(QStringLiteral("Dot1.png"));
     const QImage dot = loadPicture(skin->m_reloadPaths[HorizontalThumb], b.m_ratio);
@@ -462,39 +472,57 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Color, key, slider);
         return slider;
     };
-    skin->brightnessSlider = slider(Qt::Horizontal, 3, dot, 0, 255);
-    skin->speedSlider = slider(Qt::Horizontal, 4, dot, 1, 5);
-    for (int key : { 32, 31, 42, 41, 5, 6, 7, 8, 9, 10, 11 })
-        skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
-    skin->add(SkinFile::Color, 13, b.edit(b.button(13), ID_RED_EDIT, 3));
-    for (int key : { 14, 15 })
-        skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
-    skin->add(SkinFile::Color, 16, b.edit(b.button(16), ID_GREEN_EDIT, 3));
-    for (int key : { 17, 18 })
-        skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
-    skin->add(SkinFile::Color, 19, b.edit(b.button(19), ID_BLUE_EDIT, 3));
-    for (int key : { 20, 21 })
-        skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
-    skin->colorSwatch = rectOf(b.button(22));
-    skin->colorPicker = rectOf(b.button(23));
-    skin->alphaSlider = slider(Qt::Vertical, 24, loadPicture(skin->m_reloadPaths[VerticalThumb], b.m_ratio), 0, 148);
-    skin->add(SkinFile::Color, 25, b.standardButton(b.button(25)));
+    lighting.brightness = slider(Qt::Horizontal, 3, dot, 0, 255);
+    lighting.speed = slider(Qt::Horizontal, 4, dot, 1, 5);
+    lighting.brightnessUp = button(32);
+    lighting.brightnessDown = button(31);
+    lighting.speedUp = button(42);
+    lighting.speedDown = button(41);
+    for (size_t i = 0; i < lighting.presets.size(); ++i)
+        lighting.presets[i] = button(5 + static_cast<int>(i));
+    // Each part of the colour: its box, its up button and its down button.
+    const int partKeys[3] = { 13, 16, 19 };
+    const int boxIds[3] = { ID_RED_EDIT, ID_GREEN_EDIT, ID_BLUE_EDIT };
+    for (size_t part = 0; part < 3; ++part) {
+        const int key = partKeys[part];
+        lighting.colorBoxes[part] = b.edit(b.button(key), boxIds[part], 3);
+        skin->add(SkinFile::Color, key, lighting.colorBoxes[part]);
+        lighting.colorUp[part] = button(key + 1);
+        lighting.colorDown[part] = button(key + 2);
+    }
+    lighting.swatch = rectOf(b.button(22));
+    lighting.picker = rectOf(b.button(23));
+    lighting.colorBar = slider(Qt::Vertical, 24, loadPicture(skin->m_reloadPaths[VerticalThumb], b.m_ratio), 0, 148);
+    lighting.clearColors = button(25);
     {
         auto* hex = b.standardButton(b.button(33));
         hex->m_fontHeight = 16;
         hex->m_fontWeight = 700;
         hex->m_textColor = hex->m_hotTextColor = hex->m_pressedTextColor = 0xFFFFFF;
         skin->add(SkinFile::Color, 33, hex);
+        lighting.hexColor = hex;
     }
-    skin->effectList = b.list(b.button(26), ID_EFFECT_LIST);
+    lighting.effectList = b.list(b.button(26), ID_EFFECT_LIST);
     for (int j = 0; j < 8; ++j)
-        skin->effectList->addRow(b.skinString(30 + j), 0);
-    skin->add(SkinFile::Color, 26, skin->effectList);
-    for (int key : { 27, 28, 29, 30 })
-        skin->add(SkinFile::Color, key, b.standardButton(b.button(key)));
-    skin->keyboardArea = rectOf(b.button(34));
-    for (int key : { 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12 })
-        skin->add(SkinFile::ColorText, key, b.imageLabel(b.entry("TEXTPOS", key)));
+        lighting.effectList->addRow(b.skinString(30 + j), 0);
+    skin->add(SkinFile::Color, 26, lighting.effectList);
+    lighting.applyEffect = button(27);
+    lighting.save = button(28);
+    lighting.revert = button(29);
+    lighting.defaults = button(30);
+    lighting.keyboardArea = rectOf(b.button(34));
+    auto caption = [&](int key) {
+        SkinnedPushButton* label = b.imageLabel(b.entry("TEXTPOS", key));
+        skin->add(SkinFile::ColorText, key, label);
+        return label;
+    };
+    lighting.directionCaption = caption(1);
+    for (size_t i = 0; i < 3; ++i)
+        lighting.brightnessCaptions[i] = caption(2 + static_cast<int>(i));
+    for (size_t i = 0; i < 3; ++i)
+        lighting.speedCaptions[i] = caption(5 + static_cast<int>(i));
+    for (size_t i = 0; i < 4; ++i)
+        lighting.colorCaptions[i] = caption(9 + static_cast<int>(i));
 
     skin->windowRegion = RegionFromBitmap(skin->mask);
 
@@ -560,7 +588,7 @@ void MainSkin::usePagePictures(std::vector<QImage> pictures, const std::vector<P
         const QRect r = slider->geometry();
         return cloneArea(lightingScreen, r.x(), r.y(), r.width(), r.height());
     };
-    for (ImageSlider* slider : { brightnessSlider, speedSlider, alphaSlider }) {
+    for (ImageSlider* slider : { lighting.brightness, lighting.speed, lighting.colorBar }) {
         if (slider)
             slider->setTrack(trackUnder(slider));
     }
@@ -610,11 +638,11 @@ void MainSkin::useReloadedPictures(std::vector<QImage> pictures)
         key->setStateImages(MainScreen, MainScreen, MainScreen, MainScreen, r.left(), r.top(), r.width(), r.height());
     }
     usePagePictures(std::vector<QImage>(pictures.begin() + FirstLater, pictures.begin() + HorizontalThumb), m_allCuts);
-    for (ImageSlider* slider : { brightnessSlider, speedSlider })
+    for (ImageSlider* slider : { lighting.brightness, lighting.speed })
         if (slider)
             slider->setThumbImage(pictures[HorizontalThumb]);
-    if (alphaSlider)
-        alphaSlider->setThumbImage(pictures[VerticalThumb]);
+    if (lighting.colorBar)
+        lighting.colorBar->setThumbImage(pictures[VerticalThumb]);
     for (ShapedButton* button : { recordButton, statisticsButton })
         if (button)
             button->reloadPictures();
@@ -678,40 +706,6 @@ void MainSkin::showPageGroups(Page page)
         case SkinFile::Main:
             break;
         }
-    }
-}
-
-void MainSkin::setGroupVisible(LightingGroup group, bool visible)
-{
-    auto show = [&](SkinFile file, std::initializer_list<int> keys) {
-        for (int key : keys) {
-            if (QWidget* widget = control(file, key))
-                widget->setVisible(visible);
-        }
-    };
-    switch (group) {
-    case LightingGroup::A:
-        show(SkinFile::Color, { 2 });
-        show(SkinFile::ColorText, { 1 });
-        break;
-    case LightingGroup::B:
-        show(SkinFile::Color, { 32, 31, 3 });
-        show(SkinFile::ColorText, { 2, 3, 4 });
-        break;
-    case LightingGroup::C:
-        show(SkinFile::Color, { 42, 41, 4 });
-        show(SkinFile::ColorText, { 5, 6, 7 });
-        break;
-    case LightingGroup::D:
-        show(SkinFile::Color, { 14, 15, 17, 18, 20, 21, 33, 25, 24, 13, 16, 19 });
-        show(SkinFile::ColorText, { 9, 10, 11, 12 });
-        break;
-    case LightingGroup::E:
-        show(SkinFile::Main, { 4, 5 });
-        break;
-    case LightingGroup::F:
-        show(SkinFile::Color, { 5, 6, 7, 8, 9, 10, 11 });
-        break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/config_model.h"
+#include "ui/lighting_controls.h"
 #include "ui/page.h"
 
 #include <QImage>
@@ -45,9 +46,6 @@ constexpr int TRAY_SWITCH_KEY = 25;
 /// The layout file (and section) a control of the main window comes from.
 enum class SkinFile { Main, Macro, Advance, Color, ColorText };
 
-/// The lighting page's visibility groups.
-enum class LightingGroup { A, B, C, D, E, F };
-
 /// Everything the main window is built from: the pictures, the key shapes and every control of
 /// the four layout files, created once as children of the window and named by (file, key).
 class MainSkin {
@@ -88,7 +86,6 @@ public:
     void checkTabs(Page page);
     /// Shows the page's control groups and sets the tab states; skin_main's controls stay as they are.
     void showPageGroups(Page page);
-    void setGroupVisible(LightingGroup group, bool visible);
     /// The window of lighting position q (0..105): a key button, or skin_main 4 / 5; null when absent.
     QWidget* positionWindow(int q) const;
     /// The rectangle of lighting position q in window client coordinates; empty when absent.
@@ -110,19 +107,14 @@ public:
 
     // Rectangles that make no control.
     QRect statisticsChart;
-    QRect colorSwatch;
-    QRect colorPicker;
-    QRect keyboardArea;
 
     // Controls with a role of their own beyond a push button.
     SkinnedList* macroNameList = nullptr;
     SkinnedList* macroEventList = nullptr;
-    SkinnedList* effectList = nullptr;
-    ImageSlider* brightnessSlider = nullptr;
-    ImageSlider* speedSlider = nullptr;
-    ImageSlider* alphaSlider = nullptr;
     ShapedButton* recordButton = nullptr;
     ShapedButton* statisticsButton = nullptr;
+    /// The lighting page's controls and areas, by name.
+    LightingControls lighting;
 
     /// A push button and the area it is cut from; `file` names the page pictures it is cut from
     /// (Main, Advance or Color).

@@ -18,7 +18,6 @@
 #include "widgets/skinned_push_button.h"
 #include "widgets/key_button.h"
 #include "widgets/skinned_menu.h"
-#include "widgets/image_slider.h"
 #include "widgets/shaped_button.h"
 #include "widgets/warning_dialog.h"
 #include "widgets/skinned_list.h"
@@ -40,7 +39,6 @@
 #include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,38 +103,29 @@ MainWindow::MainWindow(Options options)
         m_serviceControl = std::make_unique<ServiceControl>(m_options.programFolder.toStdString());
     m_session = std::make_unique<DeviceSession>(m_options.dataFolder, m_serviceControl.get());
     m_selection = std::make_unique<KeySelection>();
-    m_lighting = std::make_unique<LightingPage>(
-        this, *m_skin, m_session->workingConfig(), *m_selection, m_options.programFolder.toStdString(), m_page);
+    m_lighting = std::make_unique<LightingPage>(this, *m_skin, *m_session, *m_selection,
+        m_options.programFolder.toStdString(), [this](QPoint point) { return frameColorAt(point); });
     m_hooks = std::make_unique<HookLibrary>();
     MacroEditor::Callbacks macroCallbacks;
-    macroCallbacks.attachKeyboard = [this] { m_session->attach(); };
-    macroCallbacks.detachKeyboard = [this] { m_session->detach(); };
-    macroCallbacks.startKeyUpload = [this] { m_session->pushKeys(); };
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
-    macroCallbacks.showMessage = [this](const QString& text) { showMessage(text); };
     macroCallbacks.alerts = m_alerts;
     macroCallbacks.keysPageShown = [this] { return m_page == Page::Keys; };
     m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
         m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
-    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->library().MacroNames());
+    connect(m_macroEditor.get(), &MacroEditor::keyboardAttachRequested, m_session.get(), &DeviceSession::attach);
+    connect(m_macroEditor.get(), &MacroEditor::keyboardDetachRequested, m_session.get(), &DeviceSession::detach);
+    connect(m_macroEditor.get(), &MacroEditor::keyUploadRequested, m_session.get(), &DeviceSession::pushKeys);
+    connect(m_macroEditor.get(), &MacroEditor::messageForUser, this, &MainWindow::showMessage);
+    m_keys = std::make_unique<KeyAssigner>(*m_skin, *m_session, m_macroEditor->macroNames());
     // The hook library reports on its own thread; the recorder takes each report on this one.
-    connect(
-        m_hooks.get(), &HookLibrary::keyEvent, this,
-        [this](const HookKeyEvent& event) { m_macroEditor->recorder().onHookKey(event); }, Qt::QueuedConnection);
-    connect(
-        m_hooks.get(), &HookLibrary::mouseButton, this,
-        [this](const HookMouseEvent& event) { m_macroEditor->recorder().onHookMouse(event); }, Qt::QueuedConnection);
-    m_colorPoll.setInterval(COLOR_POLL_MS);
-    connect(&m_colorPoll, &QTimer::timeout, this, [this] { m_lighting->colorPoll(); });
-    // A slider move before any pick picks in the middle of the picker, never outside it.
-    m_pickerX = m_skin->colorPicker.center().x();
-
+    connect(m_hooks.get(), &HookLibrary::keyEvent, m_macroEditor.get(), &MacroEditor::takeHookKey,
+        Qt::QueuedConnection);
+    connect(m_hooks.get(), &HookLibrary::mouseButton, m_macroEditor.get(), &MacroEditor::takeHookMouse,
+        Qt::QueuedConnection);
     connect(m_lighting.get(), &LightingPage::previewRequested, m_session.get(), &DeviceSession::previewLighting,
         Qt::QueuedConnection);
-    connectSliders();
     connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { refreshKeyButtons(); });
-    connect(m_session.get(), &DeviceSession::lightingPageRefresh, this,
-        [this] { m_lighting->refreshLightingPage(LightingPage::Caller::Window); });
+    connect(m_session.get(), &DeviceSession::lightingPageRefresh, this, [this] { m_lighting->followProfile(); });
     m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
     m_profiles = std::make_unique<ProfileTransfer>(
         this, working(), [this] { refreshAfterProfileChange(); }, m_alerts);
@@ -146,7 +135,7 @@ MainWindow::MainWindow(Options options)
                 path, why, tr("Your changes stay in the window, and the file keeps what it held before."));
         });
     m_profileSwitcher = std::make_unique<ProfileSwitcher>(this, *m_skin, *m_session, m_options.dataFolder, [this] {
-        if (m_macroEditor->recorder().recorderMode() != MacroRecorder::Idle)
+        if (m_macroEditor->isRecording())
             return SwitchBlocker::Recording;
         if (DragChannel::instance().isActive() || m_keys->dragSourceKey() >= 0)
             return SwitchBlocker::Dragging;
@@ -184,7 +173,7 @@ bool MainWindow::initialize()
 
     m_hooks->load(m_options.hookLibraryPath.empty() ? HookLibrary::libraryPath(m_options.programFolder.toStdString())
                                                     : m_options.hookLibraryPath);
-    m_macroEditor->library().scanMacroFolder();
+    m_macroEditor->loadLibrary();
 
     ConfigData& applied = m_session->appliedConfig();
     setInitialValues(applied);
@@ -199,7 +188,7 @@ bool MainWindow::initialize()
     m_profileSwitcher->start(windowIcon());
 
     showPage(Page::Keys);
-    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
+    m_lighting->showProfile();
     refreshKeyButtons();
     m_statistics->syncOsdSwitch();
     m_statistics->showTabIfRequested(m_options.dataFolder);
@@ -214,7 +203,7 @@ bool MainWindow::initialize()
 
 const std::vector<std::string>& MainWindow::macroNames() const
 {
-    return m_macroEditor->library().MacroNames();
+    return m_macroEditor->macroNames();
 }
 
 void MainWindow::waitForServiceStart()
@@ -228,7 +217,7 @@ void MainWindow::shutdown()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_colorPoll.stop();
+    m_lighting->stopColorPoll();
     closeMenus();
     waitForServiceStart();
     m_session->shutdown();
@@ -300,19 +289,19 @@ void MainWindow::buildCommandTable()
         { color(31), Command::BrightnessDown, yes },
         { color(42), Command::SpeedUp, yes },
         { color(41), Command::SpeedDown, yes },
-        { color(15), Command::NumberDown, ClearsSelection::No, 13 },
-        { color(14), Command::NumberUp, ClearsSelection::No, 13 },
-        { color(18), Command::NumberDown, ClearsSelection::No, 16 },
-        { color(17), Command::NumberUp, ClearsSelection::No, 16 },
-        { color(21), Command::NumberDown, ClearsSelection::No, 19 },
-        { color(20), Command::NumberUp, ClearsSelection::No, 19 },
+        { color(15), Command::NumberDown, ClearsSelection::No, 0 },
+        { color(14), Command::NumberUp, ClearsSelection::No, 0 },
+        { color(18), Command::NumberDown, ClearsSelection::No, 1 },
+        { color(17), Command::NumberUp, ClearsSelection::No, 1 },
+        { color(21), Command::NumberDown, ClearsSelection::No, 2 },
+        { color(20), Command::NumberUp, ClearsSelection::No, 2 },
         { color(27), Command::ChooseEffect },
         { color(28), Command::ApplyLighting, yes },
         { color(29), Command::RevertLighting, yes },
         { color(30), Command::LightingDefaults, yes },
         { color(25), Command::ClearSelectedColors },
-        { main(4), Command::ToggleExtraPosition, ClearsSelection::No, 4 },
-        { main(5), Command::ToggleExtraPosition, ClearsSelection::No, 5 },
+        { main(4), Command::ToggleExtraPosition, ClearsSelection::No, 0 },
+        { main(5), Command::ToggleExtraPosition, ClearsSelection::No, 1 },
     };
     for (int i = 0; i < 7; ++i)
         m_commands.push_back({ color(5 + i), Command::ChoosePreset, ClearsSelection::No, i });
@@ -328,7 +317,7 @@ void MainWindow::connectControls()
         connectButton(button);
     for (ShapedButton* button : findChildren<ShapedButton*>(Qt::FindDirectChildrenOnly))
         connect(button, &ShapedButton::activated, this, [this, button] { runCommand(button); });
-    for (SkinnedList* list : { m_skin->macroNameList, m_skin->macroEventList, m_skin->effectList })
+    for (SkinnedList* list : { m_skin->macroNameList, m_skin->macroEventList, m_skin->lighting.effectList })
         connectList(list);
     if (SkinnedList* names = m_skin->macroNameList)
         connect(names, &SkinnedList::rowClicked, this, [this](int row) { m_macroEditor->nameRowClicked(row); },
@@ -457,37 +446,39 @@ void MainWindow::perform(Command command, int argument)
     case Command::StopRecording:
         return m_macroEditor->onRecordStop();
     case Command::ShowEffectMenu:
-        return showMenu(m_skin->control(SkinFile::Color, 1), MenuKind::Effect);
+        return showMenu(m_skin->lighting.effect, MenuKind::Effect);
     case Command::ShowDirectionMenu:
-        if (currentProfile(working()).LedStyle == 2)
-            showMenu(m_skin->control(SkinFile::Color, 2), MenuKind::Direction);
+        if (m_lighting->offersDirections())
+            showMenu(m_skin->lighting.direction, MenuKind::Direction);
         return;
     case Command::BrightnessUp:
-        return stepBrightness(+1);
+        return m_lighting->stepSlider(LightingSlider::Brightness, +1);
     case Command::BrightnessDown:
-        return stepBrightness(-1);
+        return m_lighting->stepSlider(LightingSlider::Brightness, -1);
     case Command::SpeedUp:
-        return stepSpeed(+1);
+        return m_lighting->stepSlider(LightingSlider::Speed, +1);
     case Command::SpeedDown:
-        return stepSpeed(-1);
+        return m_lighting->stepSlider(LightingSlider::Speed, -1);
     case Command::NumberDown:
-        return stepNumber(argument, -1);
+        return m_lighting->stepColorPart(argument, -1);
     case Command::NumberUp:
-        return stepNumber(argument, +1);
+        return m_lighting->stepColorPart(argument, +1);
     case Command::ChooseEffect:
-        return chooseEffect();
+        return m_lighting->takeListedEffect();
     case Command::ApplyLighting:
-        return m_session->pushLighting(Commit::Yes);
+        return m_lighting->save();
     case Command::RevertLighting:
-        return revertLighting();
+        if (askWarning(Warning::RevertLighting))
+            m_lighting->revert();
+        return;
     case Command::LightingDefaults:
-        return restoreLightingDefaults();
+        return m_lighting->restoreDefaults();
     case Command::ClearSelectedColors:
-        return clearSelectedColors();
+        return m_lighting->clearSelectedColors();
     case Command::ToggleExtraPosition:
-        return toggleExtraPosition(argument, argument == 4 ? KEY_COUNT : KEY_COUNT + 1);
+        return m_lighting->togglePositionSwitch(argument);
     case Command::ChoosePreset:
-        return choosePreset(argument);
+        return m_lighting->choosePreset(argument);
     case Command::ChooseProfile:
         return m_profileSwitcher->chooseByHand(argument);
     case Command::BindApplication:
@@ -528,13 +519,6 @@ void MainWindow::clearAllKeys()
     m_session->pushKeys();
 }
 
-void MainWindow::restoreLightingDefaults()
-{
-    setLightingDefaults(currentProfile(working()));
-    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
-    m_lighting->postPreview();
-}
-
 void MainWindow::switchPage(Page page)
 {
     if (m_page == page) {
@@ -549,12 +533,8 @@ void MainWindow::switchPage(Page page)
 
 void MainWindow::showPage(Page page)
 {
-    m_colorPoll.stop();
-    if (page == Page::Lighting)
-        m_colorPoll.start();
     m_skin->showPageGroups(page);
-    if (page == Page::Lighting)
-        m_lighting->showGroups();
+    m_lighting->setShown(page == Page::Lighting);
     update();
 }
 
@@ -599,67 +579,14 @@ void MainWindow::refreshKeyButtons()
 {
     m_keys->refreshKeyButtons();
     // Whenever the keys come from the configuration, recording starts over with real time.
-    m_macroEditor->recorder().setDelayOption(0);
+    m_macroEditor->restartWithRealTime();
 }
 
 void MainWindow::refreshAfterProfileChange()
 {
-    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
+    m_lighting->followProfile();
     refreshKeyButtons();
     m_statistics->syncOsdSwitch();
-}
-
-void MainWindow::stepBrightness(int delta)
-{
-    ProfileData& p = currentProfile(working());
-    // 64 bits: an imported profile may hold any 32-bit value.
-    int64_t position = 255 - int64_t { p.LedIntensity };
-    if (delta > 0 ? position >= 255 : position <= 0)
-        return;
-    position += delta;
-    if (m_skin->brightnessSlider)
-        m_skin->brightnessSlider->setValueOrMinimum(static_cast<int>(std::clamp<int64_t>(position, 0, 255)));
-    p.LedIntensity = static_cast<int32_t>(255 - position);
-    m_lighting->postPreview();
-}
-
-void MainWindow::stepSpeed(int delta)
-{
-    ProfileData& p = currentProfile(working());
-    int64_t position = 6 - int64_t { p.LedSpeed };
-    if (delta > 0 ? position >= 5 : position <= 1)
-        return;
-    position += delta;
-    if (m_skin->speedSlider)
-        m_skin->speedSlider->setValueOrMinimum(static_cast<int>(std::clamp<int64_t>(position, 1, 5)));
-    p.LedSpeed = static_cast<int32_t>(6 - position);
-    m_lighting->postPreview();
-}
-
-void MainWindow::stepNumber(int editKey, int delta)
-{
-    QLineEdit* box = m_skin->edit(SkinFile::Color, editKey);
-    if (!box)
-        return;
-    int value = box->text().toInt();
-    if (delta < 0 ? value <= 0 : value >= 255)
-        return;
-    value += delta;
-    box->setText(QString::asprintf("%d", value));
-}
-
-void MainWindow::chooseEffect()
-{
-    const int row = m_skin->effectList ? m_skin->effectList->currentRow() : -1;
-    if (row < 0 || row > 7)
-        return;
-    ProfileData& p = currentProfile(working());
-    p.ColorIndex = 7;
-    p.LedAlpha = 7;
-    p.LedStyle = row;
-    m_lighting->showNames();
-    m_lighting->showGroups();
-    m_lighting->postPreview();
 }
 
 bool MainWindow::askWarning(Warning kind)
@@ -667,16 +594,6 @@ bool MainWindow::askWarning(Warning kind)
     const int number = static_cast<int>(kind);
     WarningDialog dialog(this, number, WarningDialog::loadSkin(m_options.programFolder, number));
     return dialog.runModal() == WarningDialog::Ok;
-}
-
-void MainWindow::revertLighting()
-{
-    if (!askWarning(Warning::RevertLighting))
-        return;
-    clearSelection();
-    copyLighting(currentProfile(m_session->appliedConfig()), currentProfile(working()));
-    m_lighting->refreshLightingPage(LightingPage::Caller::Window);
-    m_lighting->postPreview();
 }
 
 void MainWindow::resetProfile()
@@ -689,37 +606,6 @@ void MainWindow::resetProfile()
     refreshAfterProfileChange();
 }
 
-void MainWindow::toggleExtraPosition(int key, int position)
-{
-    SkinnedPushButton* button = m_skin->button(SkinFile::Main, key);
-    if (!button)
-        return;
-    currentProfile(working()).KeyColor[position] = button->m_checked ? 0 : 1;
-    m_lighting->postPreview();
-}
-
-void MainWindow::choosePreset(int index)
-{
-    ProfileData& p = currentProfile(working());
-    p.LedColor = PresetColors[index];
-    p.ColorIndex = index;
-    m_lighting->refreshLightingPage(LightingPage::Caller::colorPoll);
-    m_lighting->postPreview();
-}
-
-void MainWindow::clearSelectedColors()
-{
-    ProfileData& p = currentProfile(working());
-    if (p.LedStyle != 9)
-        return;
-    for (int q = 0; q < LED_COUNT; ++q) {
-        if (m_selection->isSelected(q))
-            p.KeyColor[q] = 0;
-    }
-    update(m_skin->keyboardArea);
-    m_lighting->postPreview();
-}
-
 void MainWindow::toggleMacroPicker()
 {
     if (m_macroMenu) {
@@ -730,7 +616,7 @@ void MainWindow::toggleMacroPicker()
     if (!anchor)
         return;
     // Opening stops any recording and rescans the folder, so the menu lists the files as they are.
-    if (!m_macroEditor->library().prepareNameMenu()) {
+    if (!m_macroEditor->prepareNameMenu()) {
         askWarning(Warning::NoMacros);
         return;
     }
@@ -760,166 +646,51 @@ QString MainWindow::webSite() const
     return QString::fromStdString(address);
 }
 
-void MainWindow::connectSliders()
-{
-    // Queued: a choice is handled once the input that made it has been delivered.
-    const std::pair<ImageSlider*, void (MainWindow::*)(int)> sliders[] = {
-        { m_skin->brightnessSlider, &MainWindow::onBrightnessChosen },
-        { m_skin->speedSlider, &MainWindow::onSpeedChosen },
-        { m_skin->alphaSlider, &MainWindow::onAlphaChosen },
-    };
-    for (const auto& [slider, handler] : sliders) {
-        if (slider)
-            connect(slider, &ImageSlider::valueChosen, this, handler, Qt::QueuedConnection);
-    }
-}
-
-// The brightness slider shows 255 - LedIntensity, the speed slider 6 - LedSpeed.
-void MainWindow::onBrightnessChosen(int position)
-{
-    ProfileData& p = currentProfile(working());
-    const int v = std::min(position, 255);
-    if (p.LedIntensity != 255 - v) {
-        p.LedIntensity = 255 - v;
-        m_skin->brightnessSlider->setValueOrMinimum(v);
-        m_lighting->postPreview();
-    }
-    clearSelection();
-}
-
-void MainWindow::onSpeedChosen(int position)
-{
-    ProfileData& p = currentProfile(working());
-    const int v = std::clamp(position, 1, 5);
-    if (p.LedSpeed != 6 - v) {
-        p.LedSpeed = 6 - v;
-        m_skin->speedSlider->setValueOrMinimum(v);
-        m_lighting->postPreview();
-    }
-    clearSelection();
-}
-
-/// The colour bar keeps the key selection: its value picks a colour for the selected keys.
-void MainWindow::onAlphaChosen(int position)
-{
-    ProfileData& p = currentProfile(working());
-    p.LedAlpha = std::min(position, 148);
-    m_skin->alphaSlider->setValueOrMinimum(p.LedAlpha);
-    // Pick the colour at the slider's height in the picker.
-    const QPoint point(m_pickerX, m_skin->colorPicker.top() + 148 - p.LedAlpha);
-    QMetaObject::invokeMethod(this, [this, point] { leftPressAt(point, false); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [this, point] { leftReleaseAt(point); }, Qt::QueuedConnection);
-}
-
 void MainWindow::chooseMacro(int row)
 {
     dismissPopup(m_macroMenu);
-    m_macroEditor->library().chooseByMenu(row);
+    m_macroEditor->chooseFromNameMenu(row);
 }
 
 void MainWindow::onMenuChosen(int item)
 {
     const std::optional<MenuKind> kind = m_menuKind;
     closeMenus();
-    ProfileData& p = currentProfile(working());
     if (kind == MenuKind::Effect) {
-        if (item != p.LedStyle) {
-            p.LedStyle = item;
-            p.ColorIndex = 0;
-            p.LedAlpha = 0;
-            m_lighting->showNames();
-            m_lighting->showGroups();
-            m_lighting->postPreview();
-        }
+        m_lighting->chooseEffect(item);
     } else if (kind == MenuKind::Direction) {
-        if (p.LedDirect != item + 2) {
-            p.LedDirect = item + 2;
-            if (SkinnedPushButton* direction = m_skin->button(SkinFile::Color, 2))
-                direction->setCaption(
-                    QString::fromStdString(getSkinString(m_options.programFolder.toStdString(), item + 10)), 0, 1);
-            m_lighting->postPreview();
-        }
+        m_lighting->chooseDirection(item);
     } else if (kind == MenuKind::MacroFile) {
         m_macroEditor->onMacroFileMenu(item);
     }
     m_menuKind.reset();
 }
 
-void MainWindow::pickColor(QPoint point)
+std::optional<QColor> MainWindow::frameColorAt(QPoint point) const
 {
     // The frame's pixel under the point, at the frame's scale.
     const QPoint pixel = (QPointF(point) * m_frame.devicePixelRatio()).toPoint();
     if (m_frame.isNull() || !m_frame.rect().contains(pixel))
-        return;
-    currentProfile(working()).LedColor = toColorRef(QColor(m_frame.pixel(pixel)));
+        return std::nullopt;
+    return QColor(m_frame.pixel(pixel));
 }
 
 void MainWindow::leftPressAt(QPoint point, bool control)
 {
-    bool moveWindow = point.y() <= kTitleBarHeight;
     closeMenus();
-    if (m_page == Page::Lighting) {
-        const int style = currentProfile(working()).LedStyle;
-        if (m_skin->colorPicker.contains(point) && style == 9) {
-            setCursor(Qt::CrossCursor);
-            pickColor(point);
-            m_pickerX = point.x();
-            m_lighting->refreshLightingPage(LightingPage::Caller::colorPoll);
-            moveWindow = false;
-            if (m_selection->anySelected())
-                m_lighting->postPreview();
-        } else {
-            if (!control)
-                clearSelection();
-            if (style == 9)
-                m_selection->select(KeySelection::positionAt(*m_skin, point));
-        }
-        if (style == 9) {
-            if (m_skin->keyboardArea.contains(point)) {
-                m_selection->bandActive = true;
-                m_selection->bandStart = point;
-                update();
-                return;
-            }
-            m_selection->bandActive = false;
-            update(m_skin->keyboardArea);
-        }
-    }
-    if (moveWindow && windowHandle())
+    const bool takenByPage = m_lighting->pressAt(point, control);
+    if (!takenByPage && point.y() <= kTitleBarHeight && windowHandle())
         windowHandle()->startSystemMove();
 }
 
 void MainWindow::pointerMovedTo(QPoint point)
 {
-    if (m_page != Page::Lighting || currentProfile(working()).LedStyle != 9)
-        return;
-    if (m_skin->colorPicker.contains(point)) {
-        setCursor(Qt::CrossCursor);
-        return;
-    }
-    unsetCursor();
-    KeySelection& s = *m_selection;
-    if (!s.bandActive || s.bandStart.isNull())
-        return;
-    s.bandCorner = point;
-    if (!m_skin->keyboardArea.contains(point)) {
-        s.bandActive = false;
-        s.selectIntersecting(*m_skin, QRect(s.bandStart, point).normalized());
-    }
-    update();
+    m_lighting->pointerMovedTo(point);
 }
 
 void MainWindow::leftReleaseAt(QPoint point)
 {
-    KeySelection& s = *m_selection;
-    if (s.bandActive) {
-        s.bandActive = false;
-        s.selectIntersecting(*m_skin, QRect(s.bandStart, point).normalized());
-        update();
-    }
-    s.bandStart = QPoint();
-    s.bandCorner = QPoint();
-    update(m_skin->keyboardArea);
+    m_lighting->releaseAt(point);
 }
 
 bool MainWindow::event(QEvent* event)

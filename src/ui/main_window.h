@@ -7,11 +7,10 @@
 #include "ui/warning.h"
 #include "system/service_connection.h"
 
+#include <QColor>
 #include <QImage>
-#include <QTimer>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -58,7 +57,6 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int COLOR_POLL_MS = 300;
     /// The results the window ends with.
     enum Result { Saved = 1, ClosedWithoutSaving = 2 };
 
@@ -95,8 +93,9 @@ public:
     void refreshKeyButtons();
     void refreshAfterProfileChange();
 
-    // The mouse handling of the window, in client coordinates: a left press picks a colour,
-    // starts a selection band or moves the window; the pointer drags the band; the release ends it.
+    // The mouse handling of the window, in client coordinates: a left press closes the menus and
+    // goes to the lighting page (a colour pick, a key selection, a rubber band); a press the page
+    // does not take on the title bar moves the window. Moves and releases go to the lighting page.
     void leftPressAt(QPoint point, bool control);
     void pointerMovedTo(QPoint point);
     void leftReleaseAt(QPoint point);
@@ -111,7 +110,6 @@ public:
     LightingPage& lightingPage() { return *m_lighting; }
     StatisticsPage& statisticsPage() { return *m_statistics; }
     KeyAssigner& keyAssigner() { return *m_keys; }
-    const QTimer& colorPoll() const { return m_colorPoll; }
     ProfileSwitcher& profileSwitcher() { return *m_profileSwitcher; }
     SkinnedMenu* menu() const { return m_menu; }
     std::optional<MenuKind> menuKind() const { return m_menuKind; }
@@ -150,31 +148,18 @@ private:
     void saveAndClose();
     void openWebSite();
     void clearAllKeys();
-    void restoreLightingDefaults();
     void chooseMacro(int row);
     void endDialog(int result);
     void closeMenus();
     void clearSelection();
     ConfigData& working();
     void switchPage(Page page);
-    void stepBrightness(int delta);
-    void stepSpeed(int delta);
-    void stepNumber(int editKey, int delta);
-    void chooseEffect();
-    void revertLighting();
     void resetProfile();
-    void toggleExtraPosition(int key, int position);
-    void choosePreset(int index);
-    void clearSelectedColors();
     void toggleMacroPicker();
     void showMessage(const QString& text);
-    void connectSliders();
-    void onBrightnessChosen(int position);
-    void onSpeedChosen(int position);
-    void onAlphaChosen(int position);
     void onMenuChosen(int position);
-    void pickColor(QPoint point);
-    void drawBand(QPoint corner);
+    /// The colour of the painted window at `point`; none outside the picture.
+    std::optional<QColor> frameColorAt(QPoint point) const;
     QString webSite() const;
     bool askWarning(Warning kind);
 
@@ -191,7 +176,6 @@ private:
     std::unique_ptr<HookLibrary> m_hooks;
     std::unique_ptr<MacroEditor> m_macroEditor;
     std::unique_ptr<KeyAssigner> m_keys;
-    QTimer m_colorPoll; // reads the colour under the picker while the lighting page shows
     CommandTable m_commands;
     QImage m_frame;
     Page m_page = Page::Keys;
@@ -199,7 +183,6 @@ private:
     QPointer<SkinnedMenu> m_menu;
     std::optional<MenuKind> m_menuKind;
     QPointer<MacroPicker> m_macroMenu;
-    int m_pickerX = 0;
     bool m_ended = false;
     int m_result = 0;
     bool m_destroyed = false;

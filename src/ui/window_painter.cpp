@@ -108,7 +108,7 @@ void paintWindow(
         painter.drawImage(kKeyboardOverlay, skin.keyboardOverlay);
     }
     if (style == 9) {
-        painter.fillRect(skin.colorSwatch, fromColorRef(profile.LedColor));
+        painter.fillRect(skin.lighting.swatch, fromColorRef(profile.LedColor));
         painter.drawImage(kColorBarTarget, cloneArea(frame, kColorBarSource.x(), kColorBarSource.y(),
                                                kColorBarSource.width(), kColorBarSource.height()));
         drawOutlines(painter, skin, profile, selection);
@@ -119,9 +119,9 @@ void paintWindow(
     if (style == 8)
         return;
     if (profile.ColorIndex >= 0 && profile.ColorIndex < 7)
-        painter.fillRect(skin.colorSwatch, fromColorRef(PresetColors[profile.ColorIndex]));
+        painter.fillRect(skin.lighting.swatch, fromColorRef(PresetColors[profile.ColorIndex]));
     if (style == 6 && profile.ColorIndex == 7)
-        painter.fillRect(skin.colorSwatch, fromColorRef(PresetColors[0]));
+        painter.fillRect(skin.lighting.swatch, fromColorRef(PresetColors[0]));
 }
 
 } // namespace vexa

@@ -54,17 +54,20 @@ protected:
         m_window = std::make_unique<QWidget>();
         m_skin = MainSkin::buildSkin(m_window.get(), kProgramFolder);
         MacroEditor::Callbacks callbacks;
-        callbacks.attachKeyboard = [this] { commands.push_back(CMD_ATTACH); };
-        callbacks.detachKeyboard = [this] { commands.push_back(CMD_DETACH); };
-        callbacks.startKeyUpload = [this] { ++uploads; };
         callbacks.askWarning = [this](Warning kind) {
             warnings.push_back(static_cast<int>(kind));
             return confirm;
         };
-        callbacks.showMessage = [this](const QString& text) { messages.push_back(text); };
         callbacks.keysPageShown = [this] { return keysPage; };
         m_editor = std::make_unique<MacroEditor>(
             *m_skin, m_window.get(), macroFolder(), kProgramFolder, nullptr, nullptr, callbacks);
+        QObject::connect(
+            m_editor.get(), &MacroEditor::keyboardAttachRequested, [this] { commands.push_back(CMD_ATTACH); });
+        QObject::connect(
+            m_editor.get(), &MacroEditor::keyboardDetachRequested, [this] { commands.push_back(CMD_DETACH); });
+        QObject::connect(m_editor.get(), &MacroEditor::keyUploadRequested, [this] { ++uploads; });
+        QObject::connect(
+            m_editor.get(), &MacroEditor::messageForUser, [this](const QString& text) { messages.push_back(text); });
         m_previousFiles = setFileDialogs(&files);
     }
     void TearDown() override { setFileDialogs(m_previousFiles); }

@@ -82,7 +82,7 @@ protected:
     {
         command(SkinFile::Main, 12);
         profile().LedStyle = 9;
-        window->lightingPage().refreshLightingPage(LightingPage::Caller::Window);
+        window->lightingPage().showProfile();
     }
     QPoint centreOf(int position) { return window->skin().positionRect(position).center(); }
 
@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, FirstStartInstallsTheDefaultsAndBothCopiesAreEqualAndVali
     EXPECT_FALSE(w.windowIcon().isNull()) << "the program's icon, from beside the program";
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.currentPage(), Page::Keys);
-    EXPECT_FALSE(w.colorPoll().isActive());
+    EXPECT_FALSE(w.lightingPage().colorPoll().isActive());
 }
 
 TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
     EXPECT_TRUE(s.KeyButtons[16]->m_dragSource);
     EXPECT_EQ(s.KeyButtons[16]->m_dropValue, 16);
     EXPECT_TRUE(w.skin().control(SkinFile::Main, 11)->isHidden());
-    EXPECT_EQ(s.effectList->count(), 8);
+    EXPECT_EQ(s.lighting.effectList->count(), 8);
 }
 
 TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
@@ -185,14 +185,14 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
     MainWindow& w = open();
     command(SkinFile::Main, 12);
     EXPECT_EQ(w.currentPage(), Page::Lighting);
-    EXPECT_TRUE(w.colorPoll().isActive());
+    EXPECT_TRUE(w.lightingPage().colorPoll().isActive());
     EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
     EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
     EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
     EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
     command(SkinFile::Main, 10);
     EXPECT_EQ(w.currentPage(), Page::Keys);
-    EXPECT_FALSE(w.colorPoll().isActive());
+    EXPECT_FALSE(w.lightingPage().colorPoll().isActive());
     EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
     EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
 }
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, NumberButtonsStepTheColourBoxesWithinZeroTo255)
 TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDifferently)
 {
     MainWindow& w = open();
-    w.skin().effectList->setCurrentRow(3);
+    w.skin().lighting.effectList->setCurrentRow(3);
     command(SkinFile::Color, 27);
     EXPECT_EQ(profile().LedStyle, 3);
     EXPECT_EQ(profile().ColorIndex, 7);
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDiff
     EXPECT_EQ(w.menuKind(), std::nullopt);
 
     // No selection: choosing does nothing.
-    w.skin().effectList->setCurrentRow(-1);
+    w.skin().lighting.effectList->setCurrentRow(-1);
     command(SkinFile::Color, 27);
     EXPECT_EQ(profile().LedStyle, 3);
 }
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, TheSpeedAndBrightnessSlidersStoreTheirInverseAndClearTheS
 {
     MainWindow& w = open();
     command(SkinFile::Main, 12);
-    ImageSlider* speed = w.skin().speedSlider;
-    ImageSlider* brightness = w.skin().brightnessSlider;
+    ImageSlider* speed = w.skin().lighting.speed;
+    ImageSlider* brightness = w.skin().lighting.brightness;
     ASSERT_NE(speed, nullptr);
     ASSERT_NE(brightness, nullptr);
     // The slider shows 6 - LedSpeed (1..5) and 255 - LedIntensity (0..255); its ends store the
@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatI
 {
     MainWindow& w = open();
     showPerKeyLighting();
-    const QRect area = w.skin().keyboardArea;
+    const QRect area = w.skin().lighting.keyboardArea;
     const QRect first = w.skin().positionRect(0);
     const QPoint start(first.left() + 1, first.top() + 1);
     ASSERT_TRUE(area.contains(start));
@@ -545,7 +545,7 @@ TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
     };
     for (const Case& c : cases) {
         profile().LedStyle = c.style;
-        w.lightingPage().refreshLightingPage(LightingPage::Caller::Window);
+        w.lightingPage().showProfile();
         EXPECT_EQ(!control(SkinFile::Color, 2)->isHidden(), c.a) << c.style;
         EXPECT_EQ(!control(SkinFile::Color, 3)->isHidden(), c.b) << c.style;
         EXPECT_EQ(!control(SkinFile::Color, 4)->isHidden(), c.c) << c.style;
@@ -598,15 +598,15 @@ TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
     w.skin().edit(SkinFile::Color, 13)->setText(QStringLiteral("300"));
     w.skin().edit(SkinFile::Color, 16)->setText(QStringLiteral("0"));
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("16"));
-    w.lightingPage().colorPoll();
+    w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
     EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->m_text, QStringLiteral("00FF0010"));
     EXPECT_EQ(w.skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("255"));
     // The same colour again changes nothing; a preset colour typed in marks its button.
-    w.lightingPage().colorPoll();
+    w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("0"));
-    w.lightingPage().colorPoll();
+    w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x0000FFu);
     EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->m_checked);
     EXPECT_EQ(w.lightingPage().markerX(), 389);

@@ -331,7 +331,7 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     EXPECT_EQ(deviceModeOf(p.LedStyle), 12);
     paintEveryPage(*window);
     window->runCommand(window->skin().control(SkinFile::Main, 12));
-    window->lightingPage().refreshLightingPage(LightingPage::Caller::Window);
+    window->lightingPage().showProfile();
     ASSERT_FALSE(window->grab().toImage().isNull());
     // The brightness and speed steps start from the stored values, whatever they are.
     for (int button : { 32, 31, 42, 41 })

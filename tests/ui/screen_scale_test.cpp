@@ -129,7 +129,7 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
         EXPECT_EQ(skin.recordButton->picture(ShapedWidget::Normal).devicePixelRatio(), step.ratio);
         EXPECT_EQ(skin.recordButton->pos(), recordPlace);
         EXPECT_EQ(skin.recordButton->size(), recordSize);
-        EXPECT_EQ(skin.brightnessSlider->thumb()->size(), QSize(16, 16));
+        EXPECT_EQ(skin.lighting.brightness->thumb()->size(), QSize(16, 16));
         EXPECT_EQ(window.size(), windowSize);
 
         // What the window paints there: the detail of the picture made for the screen.
