@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,22 @@ void followSteps(ProgramSession& session, const std::function<void(const char*)>
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         activate(step.front);
+        QElapsedTimer sinceActivation;
+        sinceActivation.start();
         const std::vector<int> keys = step.profile == 1 ? std::vector<int> { 16 } : std::vector<int> {};
         const qint64 mode = deviceModeOf(step.profile == 1 ? 6 : 8);
         ASSERT_TRUE(ProgramSession::waitFor(
-            [&] { return session.serviceMacroKeys() == keys && session.serviceEffectMode() == mode; },
+            [&] {
+                if (session.serviceMacroKeys() == keys && session.serviceEffectMode() == mode)
+                    return true;
+                // A test window that maps late may take the focus after the activation (GNOME
+                // Shell gives it to a new window): the step's application comes to the front again.
+                if (sinceActivation.elapsed() > 3000) {
+                    activate(step.front);
+                    sinceActivation.restart();
+                }
+                return false;
+            },
             std::chrono::seconds(20)))
             << "the keyboard holds effect " << session.serviceEffectMode() << ", config.ini profile "
             << session.configFile().ReadInt("Setting", "Profile", -1) << "; " << session.programState();
