@@ -165,7 +165,7 @@ int ServiceConnection::send(uint16_t cmd, const void* data, size_t len)
             qCDebug(lcLink, "Write gave up: another request is still being sent");
             return 0;
         }
-        const int fd = socketOf(CommandSlot);
+        const int fd = m_connections[CommandSlot].shared.load();
         if (fd < 0)
             return -1;
         {
@@ -264,7 +264,7 @@ void ServiceConnection::takeSocket(Slot slot, FileDescriptor socket)
     std::unique_lock guard(m_lock, std::defer_lock);
     if (slot == CommandSlot)
         guard.lock();
-    connection.open = socket.isValid();
+    connection.shared = socket.get();
     connection.socket = std::move(socket);
     connection.input = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
 }

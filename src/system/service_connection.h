@@ -89,8 +89,8 @@ public:
     bool isDelivering();
     bool isRunning() const { return m_thread.joinable(); }
     /// Whether each connection is open now (for tests and traces).
-    bool eventConnectionOpen() const { return m_connections[EventSlot].open.load(); }
-    bool commandConnectionOpen() const { return m_connections[CommandSlot].open.load(); }
+    bool eventConnectionOpen() const { return m_connections[EventSlot].shared.load() >= 0; }
+    bool commandConnectionOpen() const { return m_connections[CommandSlot].shared.load() >= 0; }
     /// How many times the event connection has been opened; a new one may lead to a service
     /// that started anew and knows nothing of what was sent before.
     uint32_t eventConnectionCount() const { return m_eventConnections.load(); }
@@ -106,8 +106,11 @@ private:
     /// One of the two connections. The receive thread opens and closes it; the request
     /// connection changes only under m_lock, as senders use it.
     struct Connection {
-        FileDescriptor socket;
-        std::atomic<bool> open { false }; // for the threads that do not own the socket
+        FileDescriptor socket; // the receive thread's
+        // The descriptor as the other threads see it (-1: closed); senders use it only under
+        // m_lock. Atomic as well, since ThreadSanitizer does not see the timed wait for m_lock
+        // (pthread_mutex_clocklock) and would take the lock's protection for none.
+        std::atomic<int> shared { -1 };
         FrameReassembler input { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
     };
 
