@@ -21,8 +21,7 @@ ProfileSwitcher::ProfileSwitcher(QWidget* window, MainSkin& skin, DeviceSession&
     : m_window(window)
     , m_skin(skin)
     , m_session(session)
-    , m_dataFolder(std::move(dataFolder))
-    , m_follower(std::make_unique<ProfileFollower>(session, m_dataFolder, std::move(blocker)))
+    , m_follower(std::make_unique<ProfileFollower>(session, std::move(dataFolder), std::move(blocker)))
 {
     connect(m_follower.get(), &ProfileFollower::profileChanged, this, &ProfileSwitcher::onProfileChanged);
 }

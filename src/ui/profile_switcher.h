@@ -75,7 +75,6 @@ private:
     QWidget* m_window;
     MainSkin& m_skin;
     DeviceSession& m_session;
-    std::string m_dataFolder;
     std::unique_ptr<ProfileFollower> m_follower;
     std::unique_ptr<FocusSource> m_focus;
     std::unique_ptr<ProfileTray> m_tray;
