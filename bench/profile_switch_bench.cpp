@@ -6,7 +6,8 @@
 // alone. A second line holds the switch against its budget of 100 ms. The same is measured with
 // each Wayland desktop telling the window in front, on its headless compositor: sway through its
 // window list, KWin through the program's script, GNOME Shell through the program's extension;
-// from the desktop's own request to bring a window to the front to the last frame sent.
+// from the focus change in the compositor (KWin, GNOME Shell: the moment the compositor activates
+// the window, taken inside it; sway: the swaymsg request) to the last frame sent.
 #include "core/config/config_store.h"
 #include "core/config/ini_file.h"
 #include "core/config/key_codes.h"
@@ -25,14 +26,23 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QProcess>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -211,13 +221,87 @@ bool startDesktop(benchmark::State& state, test::HeadlessCompositor& desktop, co
     return true;
 }
 
-/// Asks the desktop to bring the window of an app id to the front; `timed` while the benchmark's
-/// clock runs (so that a preparation that is no part of the request can pause it).
-using BringToFront = std::function<void(const char* appId, bool timed)>;
+using Clock = std::chrono::steady_clock;
+
+/// The moment the compositor activated the window a request asked for, on this process's steady
+/// clock; empty until the compositor has told it.
+using Activation = std::shared_ptr<std::optional<Clock::time_point>>;
+
+/// Asks the desktop to bring the window of an app id to the front; fills `activation` once the
+/// compositor tells when it activated the window.
+using BringToFront = std::function<void(const char* appId, const Activation& activation)>;
+
+/// A moment of the wall clock in milliseconds (JavaScript's Date.now()) on the steady clock.
+Clock::time_point steadyOfWallClockMs(qint64 milliseconds)
+{
+    const auto wallNow = std::chrono::system_clock::now();
+    const Clock::time_point steadyNow = Clock::now();
+    const std::chrono::system_clock::time_point then { std::chrono::milliseconds(milliseconds) };
+    return steadyNow - std::chrono::duration_cast<Clock::duration>(wallNow - then);
+}
+
+/// Runs this thread's events until `condition` holds, handling each as it comes (no polling
+/// pause on the timed path); false after `timeoutMs`.
+bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // ends the wait for events at the deadline
+    wake.start(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+/// The moment the desktop's report first reaches a focus source after arm(): a D-Bus call or
+/// signal delivered to it, or its Wayland connection readable.
+class ReportArrival : public QObject {
+public:
+    explicit ReportArrival(const QObject& source)
+        : m_source(source)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void arm() { m_at.reset(); }
+    const std::optional<Clock::time_point>& at() const { return m_at; }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const bool delivery = event->type() == QEvent::MetaCall || event->type() == QEvent::SockAct;
+        if (!m_at && delivery && (receiver == &m_source || receiver->parent() == &m_source))
+            m_at = Clock::now();
+        return false;
+    }
+
+private:
+    const QObject& m_source;
+    std::optional<Clock::time_point> m_at;
+};
+
+/// The median of `values` (0 when there are none).
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 /// The switch with a desktop telling the window in front through `focus`: `bringToFront` asks the
-/// desktop to bring "game" or "editor" to the front; each iteration is timed from that request to
-/// the last frame of the new profile sent.
+/// desktop to bring "game" or "editor" to the front. Each iteration is timed from the moment the
+/// compositor activated the window to the last frame of the new profile sent. The counters split
+/// each switch (medians, ms): request_ms from the benchmark's request to the activation (not
+/// timed: the benchmark's own means of changing the focus), report_ms from the activation to the
+/// desktop's report reaching the focus source, source_ms from there to the source telling the
+/// new window, switch_ms from there to the last frame sent.
 void measureDesktopSwitches(
     benchmark::State& state, FocusSource& focus, const char* desktop, const BringToFront& bringToFront)
 {
@@ -230,11 +314,17 @@ void measureDesktopSwitches(
     }
     ProfileFollower follower(session, fixture.dataFolder, [] { return SwitchBlocker::None; });
     follower.start();
+    Clock::time_point toldAt;
+    QObject::connect(&focus, &FocusSource::activeWindowChanged, [&] { toldAt = Clock::now(); });
     QObject::connect(&focus, &FocusSource::activeWindowChanged, &follower, &ProfileFollower::onActiveWindow);
     int switches = 0;
-    QObject::connect(&follower, &ProfileFollower::profileChanged, [&] { ++switches; });
+    Clock::time_point switchedAt;
+    QObject::connect(&follower, &ProfileFollower::profileChanged, [&] {
+        switchedAt = Clock::now();
+        ++switches;
+    });
     // The editor in front first (profile 1 current), so that each request changes the front.
-    bringToFront("editor", false);
+    bringToFront("editor", std::make_shared<std::optional<Clock::time_point>>());
     if (!waitFor([&] {
             const ActiveWindow& front = focus.activeWindow();
             return !front.identities.empty() && front.identities.front() == "editor";
@@ -246,23 +336,44 @@ void measureDesktopSwitches(
             (std::string(desktop) + " did not bring the editor to the front; in front:" + front).c_str());
         return;
     }
+    ReportArrival report(focus);
+    std::vector<double> requestMs, reportMs, sourceMs, switchMs;
     bool toGame = true;
     for (auto _ : state) {
         const int before = switches;
-        bringToFront(toGame ? "game" : "editor", true);
-        if (!waitFor([&] { return switches > before; }, 5000)) {
+        const Activation activation = std::make_shared<std::optional<Clock::time_point>>();
+        report.arm();
+        const Clock::time_point requestedAt = Clock::now();
+        bringToFront(toGame ? "game" : "editor", activation);
+        if (!runEventsUntil([&] { return switches > before && activation->has_value(); }, 5000)) {
             state.SkipWithError(("the profile did not follow " + std::string(desktop) + "'s focus after "
-                + std::to_string(switches) + " switches; profile " + std::to_string(session.workingConfig().Profile))
+                + std::to_string(switches) + " switches; profile " + std::to_string(session.workingConfig().Profile)
+                + (activation->has_value() ? "" : "; the compositor did not tell when it activated the window"))
                                     .c_str());
             break;
         }
+        const Clock::time_point activatedAt = **activation;
+        if (switchedAt < activatedAt) {
+            state.SkipWithError((std::string(desktop) + " told an activation after the switch it caused").c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(switchedAt - activatedAt).count());
+        requestMs.push_back(millisecondsBetween(requestedAt, activatedAt));
+        const Clock::time_point reportedAt = report.at().value_or(toldAt);
+        reportMs.push_back(millisecondsBetween(activatedAt, reportedAt));
+        sourceMs.push_back(millisecondsBetween(reportedAt, toldAt));
+        switchMs.push_back(millisecondsBetween(toldAt, switchedAt));
         toGame = !toGame;
     }
+    state.counters["request_ms"] = median(requestMs);
+    state.counters["report_ms"] = median(reportMs);
+    state.counters["source_ms"] = median(sourceMs);
+    state.counters["switch_ms"] = median(switchMs);
     session.shutdown();
 }
 
 /// The same switch with sway telling the window in front: from `swaymsg focus` (its process start
-/// included) to the last frame of the new profile sent.
+/// included: sway tells no moment of its own) to the last frame of the new profile sent.
 void BM_SwitchOnSwayFocusChange(benchmark::State& state)
 {
     test::HeadlessCompositor sway(test::HeadlessCompositor::Kind::Sway);
@@ -278,14 +389,39 @@ void BM_SwitchOnSwayFocusChange(benchmark::State& state)
         state.SkipWithError("sway offers no window list");
         return;
     }
-    measureDesktopSwitches(state, *focus, "sway",
-        [&](const char* appId, bool) { sway.swaymsg(std::string("'[app_id=") + appId + "] focus'"); });
+    measureDesktopSwitches(state, *focus, "sway", [&](const char* appId, const Activation& activation) {
+        *activation = Clock::now();
+        sway.swaymsg(std::string("'[app_id=") + appId + "] focus'");
+    });
 }
-BENCHMARK(BM_SwitchOnSwayFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SwitchOnSwayFocusChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+/// Takes the calls of the one-shot KWin scripts that activate a window: each tells the moment,
+/// on KWin's wall clock in milliseconds, just before it made the window active. The moment is
+/// handed to `told` on the benchmark's thread.
+class KWinActivationReceiver : public QDBusVirtualObject {
+public:
+    static constexpr const char* kPath = "/com/orvane/VexaBench/Activation";
+
+    std::function<void(Clock::time_point)> told;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("activated") || message.arguments().size() != 1)
+            return false;
+        const Clock::time_point at = steadyOfWallClockMs(message.arguments().front().toString().toLongLong());
+        connection.send(message.createReply());
+        QMetaObject::invokeMethod(this, [this, at] { told(at); }, Qt::QueuedConnection);
+        return true;
+    }
+};
 
 /// The same switch with KWin telling the window in front through the program's script: from the
-/// run of a one-shot KWin script that activates the window (KWin's own means; loading and
-/// unloading it are not timed) to the last frame of the new profile sent.
+/// moment a one-shot KWin script makes the window active (taken by the script inside KWin, just
+/// before; KWin's clock counts milliseconds, so the span may read up to 1 ms long) to the last
+/// frame of the new profile sent. Loading and running that script are the benchmark's own means
+/// of changing the focus (request_ms), not timed.
 void BM_SwitchOnKWinFocusChange(benchmark::State& state)
 {
     if (privateBus->address().empty()) {
@@ -295,16 +431,23 @@ void BM_SwitchOnKWinFocusChange(benchmark::State& state)
     test::HeadlessCompositor::Options options;
     options.sessionBus = privateBus->address();
     test::HeadlessCompositor kwin(test::HeadlessCompositor::Kind::KWin, options);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    KWinActivationReceiver receiver;
+    if (!bus.registerVirtualObject(QString::fromLatin1(KWinActivationReceiver::kPath), &receiver)) {
+        state.SkipWithError("the benchmark cannot take KWin's calls on the session bus");
+        return;
+    }
     const test::TempDir scripts;
     const std::string windows = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
     for (const char* appId : { "game", "editor" })
         test::writeFile(scripts.file(appId),
             "for (const w of " + windows + ") if (String(w.desktopFileName) === '" + appId
-                + "') { if (workspace.activeWindow !== undefined) workspace.activeWindow = w; else "
-                  "workspace.activeClient = w; }");
+                + "') { const at = Date.now(); if (workspace.activeWindow !== undefined) workspace.activeWindow = w; "
+                  "else workspace.activeClient = w; callDBus('"
+                + bus.baseService().toStdString() + "', '" + KWinActivationReceiver::kPath
+                + "', 'com.orvane.VexaBench', 'activated', String(at)); }");
     test::writeFile(scripts.file("list"),
         "print('listed ' + " + windows + ".map(w => String(w.desktopFileName)).sort().join(','));");
-    QDBusConnection bus = QDBusConnection::sessionBus();
     auto scripting = [&](const QString& method, const QVariantList& arguments) {
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
             QStringLiteral("org.kde.kwin.Scripting"), method);
@@ -315,19 +458,15 @@ void BM_SwitchOnKWinFocusChange(benchmark::State& state)
     // how many it holds, and one dropped meanwhile would give the next script a number in use.
     // KWin 6 keeps a loaded script at /Scripting/Script<id>, KWin 5 at /<id>: the run goes to both.
     int loads = 0;
-    auto runScript = [&](const std::string& file, bool timed) {
-        if (timed)
-            state.PauseTiming();
+    auto runScript = [&](const std::string& file) {
         const QDBusReply<int> id = scripting(QStringLiteral("loadScript"),
             { QString::fromStdString(file), QStringLiteral("vexa-bench-%1").arg(++loads) });
-        if (timed)
-            state.ResumeTiming();
         for (const QString& path : { QStringLiteral("/Scripting/Script%1"), QStringLiteral("/%1") })
             bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path.arg(id.value()),
                 QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")));
     };
     if (!startDesktop(state, kwin, "KWin", [&] {
-            runScript(scripts.file("list"), false);
+            runScript(scripts.file("list"));
             return waitFor([&] { return kwin.hasPrinted("listed editor,game"); }, 2000);
         }))
         return;
@@ -340,16 +479,27 @@ void BM_SwitchOnKWinFocusChange(benchmark::State& state)
         state.SkipWithError(("KWin did not load the focus script: " + focus.problem().toStdString()).c_str());
         return;
     }
-    measureDesktopSwitches(
-        state, focus, "KWin", [&](const char* appId, bool timed) { runScript(scripts.file(appId), timed); });
+    Activation pending;
+    receiver.told = [&](Clock::time_point at) {
+        if (pending)
+            *pending = at;
+        pending.reset();
+    };
+    measureDesktopSwitches(state, focus, "KWin", [&](const char* appId, const Activation& activation) {
+        pending = activation;
+        runScript(scripts.file(appId));
+    });
     for (int load = 1; load <= loads; ++load)
         scripting(QStringLiteral("unloadScript"), { QStringLiteral("vexa-bench-%1").arg(load) });
+    bus.unregisterObject(QString::fromLatin1(KWinActivationReceiver::kPath));
 }
-BENCHMARK(BM_SwitchOnKWinFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SwitchOnKWinFocusChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 /// The same switch with GNOME Shell telling the window in front through the program's extension:
-/// from the D-Bus request to the test's own extension, which activates the window as a click
-/// does, to the last frame of the new profile sent.
+/// from the moment the test's own extension activates the window as a click does (taken by it
+/// inside the shell, just before, on the monotonic clock this process reads too) to the last
+/// frame of the new profile sent. The D-Bus call that asks the extension is the benchmark's own
+/// means of changing the focus (request_ms), not timed.
 void BM_SwitchOnGnomeShellFocusChange(benchmark::State& state)
 {
     if (privateBus->address().empty()) {
@@ -379,11 +529,18 @@ void BM_SwitchOnGnomeShellFocusChange(benchmark::State& state)
         state.SkipWithError(("the GNOME Shell extension does not run: " + focus.problem().toStdString()).c_str());
         return;
     }
-    measureDesktopSwitches(state, focus, "GNOME Shell", [&](const char* appId, bool) {
-        bus.asyncCall(testCall(QStringLiteral("Activate"), { QString::fromLatin1(appId) }));
+    measureDesktopSwitches(state, focus, "GNOME Shell", [&](const char* appId, const Activation& activation) {
+        auto* reply = new QDBusPendingCallWatcher(
+            bus.asyncCall(testCall(QStringLiteral("ActivateTimed"), { QString::fromLatin1(appId) })));
+        QObject::connect(reply, &QDBusPendingCallWatcher::finished, [activation](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<qint64> microseconds = *finished;
+            if (microseconds.isValid() && microseconds.value() >= 0)
+                *activation = Clock::time_point(std::chrono::microseconds(microseconds.value()));
+        });
     });
 }
-BENCHMARK(BM_SwitchOnGnomeShellFocusChange)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SwitchOnGnomeShellFocusChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 /// The budget a switch has: 100 ms from the focus change.
 void BM_SwitchBudget(benchmark::State& state)
@@ -410,7 +567,7 @@ int main(int argc, char** argv)
     // report, the source's batch); its row against 100 ms holds the budget.
     for (const auto& [desktop, name] :
         { std::pair { "sway", "Sway" }, std::pair { "KWin", "KWin" }, std::pair { "GNOME Shell", "GnomeShell" } }) {
-        const std::string measured = std::string("BM_SwitchOn") + name + "FocusChange/min_time:1.000/real_time";
+        const std::string measured = std::string("BM_SwitchOn") + name + "FocusChange/min_time:1.000/manual_time";
         ratios.push_back(
             { std::string("profile switch on ") + desktop + "'s focus change, vs push", measured, push, 8.0 });
         ratios.push_back(
