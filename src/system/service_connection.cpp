@@ -235,7 +235,11 @@ bool ServiceConnection::pause(std::chrono::milliseconds duration)
 void ServiceConnection::receiveLoop()
 {
     while (!stopRequested()) {
-        receivePass();
+        // After a pass that received, the next one waits for data at once: a request sent
+        // meanwhile has its answer read as it comes, not after a pause. Any other pass pauses,
+        // so that a service closing every connection is not retried in a tight loop.
+        if (receivePass() == PassEnd::WaitAgain)
+            continue;
         if (!pause(PASS_PAUSE))
             break;
     }
@@ -297,7 +301,7 @@ bool ServiceConnection::connectSocket(Slot slot)
     return true;
 }
 
-void ServiceConnection::receivePass()
+ServiceConnection::PassEnd ServiceConnection::receivePass()
 {
     for (Slot slot : { EventSlot, CommandSlot }) {
         if (socketOf(slot) >= 0 && !probe(slot))
@@ -309,16 +313,16 @@ void ServiceConnection::receivePass()
             readServicePort({});
             if (m_port.load() == tried || !connectSocket(slot)) {
                 pause(CONNECT_RETRY_PAUSE);
-                return;
+                return PassEnd::Pause;
             }
         }
     }
     for (Slot slot : { EventSlot, CommandSlot }) {
         if (socketOf(slot) < 0)
-            return;
+            return PassEnd::Pause;
         if (!probe(slot)) {
             closeSlot(slot);
-            return;
+            return PassEnd::Pause;
         }
     }
     if (m_subscribePending) {
@@ -333,23 +337,27 @@ void ServiceConnection::receivePass()
     fds[2] = { m_wake.get(), POLLIN, 0 };
     const int ready = poll(fds.data(), m_wake.isValid() ? 3 : 2, READ_WAIT_MS);
     if (ready < 0) {
-        if (errno == EINTR)
-            return;
-        closeSlot(EventSlot);
-        closeSlot(CommandSlot);
-        return;
+        if (errno != EINTR) {
+            closeSlot(EventSlot);
+            closeSlot(CommandSlot);
+        }
+        return PassEnd::Pause;
     }
-    if (ready == 0 || stopRequested())
-        return;
+    if (ready == 0)
+        return PassEnd::WaitAgain;
+    if (stopRequested())
+        return PassEnd::Pause;
     // Each readable connection, the event connection first; a connection the service closed is
     // closed here after the frames it sent before are delivered.
-    const bool eventClosed = fds[0].revents != 0 && readInto(EventSlot) == 0;
-    const bool cmdClosed = fds[1].revents != 0 && readInto(CommandSlot) == 0;
+    const ssize_t eventRead = fds[0].revents != 0 ? readInto(EventSlot) : -1;
+    const ssize_t cmdRead = fds[1].revents != 0 ? readInto(CommandSlot) : -1;
     drainFrames();
-    if (eventClosed)
+    if (eventRead == 0)
         closeSlot(EventSlot);
-    if (cmdClosed)
+    if (cmdRead == 0)
         closeSlot(CommandSlot);
+    const bool bothOpen = eventRead != 0 && cmdRead != 0;
+    return bothOpen && (eventRead > 0 || cmdRead > 0) ? PassEnd::WaitAgain : PassEnd::Pause;
 }
 
 ssize_t ServiceConnection::readInto(Slot slot)

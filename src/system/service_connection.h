@@ -114,10 +114,13 @@ private:
         FrameReassembler input { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
     };
 
+    /// What follows a pass: the next wait for data at once (the pass received bytes, or its wait
+    /// ran out), or a pause first (a connection lost or not opened, a failed wait, a stop).
+    enum class PassEnd { WaitAgain, Pause };
     /// The receive loop: passes until a stop is asked for.
     void receiveLoop();
     /// One pass: check the connections, wait for data, receive and hand the frames over.
-    void receivePass();
+    PassEnd receivePass();
     /// Opens the connection of `slot`, closing the one it held. False when it cannot connect,
     /// and also when TCP_NODELAY cannot be set (the connection then stays in its slot).
     bool connectSocket(Slot slot);

@@ -160,6 +160,25 @@ TEST_F(ServiceLinkTest, SendEndsWhenAnyAnswerArrives)
     ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
 }
 
+// The window takes each answer before it sends the next request, as a profile switch does after
+// the one before. Once a hand-over has ended the receive thread waits for data at once, so each
+// request ends on its answer; a thread that paused after each pass would hold every one of them
+// for its pause (100 ms each, 2 s for the 20).
+TEST_F(ServiceLinkTest, RequestsAfterHandOversEndOnTheirAnswersWithoutAPauseOfTheReceiveThread)
+{
+    m_service.answerEverything();
+    m_link.setReplyWait(std::chrono::minutes(10)); // only an answer can end the wait in time
+    startLink();
+    constexpr size_t kRequests = 20;
+    const auto start = Clock::now();
+    for (size_t i = 1; i <= kRequests; ++i) {
+        EXPECT_EQ(m_link.send(CMD_STAT, "{\"command\": \"start\"}"), 0);
+        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == i && !m_link.isDelivering(); }));
+    }
+    // Half the pause per request: room for a loaded machine, none for the pause.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50 * kRequests));
+}
+
 // A service that stops reading holds a sender for the send bound at most, counted from the start
 // of the send however many bytes went out before the service stopped taking them.
 TEST_F(ServiceLinkTest, SendToAServiceThatReadsNothingEndsWithinItsBound)
