@@ -412,7 +412,8 @@ public:
             return false;
         const Clock::time_point at = steadyOfWallClockMs(message.arguments().front().toString().toLongLong());
         connection.send(message.createReply());
-        QMetaObject::invokeMethod(this, [this, at] { told(at); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, at] { told(at); }, Qt::QueuedConnection);
         return true;
     }
 };
