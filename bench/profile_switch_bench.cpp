@@ -302,8 +302,11 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 /// timed: the benchmark's own means of changing the focus), report_ms from the activation to the
 /// desktop's report reaching the focus source, source_ms from there to the source telling the
 /// new window, switch_ms from there to the last frame sent.
-void measureDesktopSwitches(
-    benchmark::State& state, FocusSource& focus, const char* desktop, const BringToFront& bringToFront)
+/// `hasInFront`, where the desktop can say which window it has in front, tells a refused
+/// activation from a switch that did not follow: a request the desktop has not followed after 3 s
+/// is made again (counted in refused), and the switch is timed from the activation that took.
+void measureDesktopSwitches(benchmark::State& state, FocusSource& focus, const char* desktop,
+    const BringToFront& bringToFront, const std::function<bool(const char* appId)>& hasInFront = {})
 {
     Fixture fixture;
     RunningService service(fixture.folder + "runtime");
@@ -338,14 +341,28 @@ void measureDesktopSwitches(
     }
     ReportArrival report(focus);
     std::vector<double> requestMs, reportMs, sourceMs, switchMs;
+    int refused = 0;
     bool toGame = true;
     for (auto _ : state) {
         const int before = switches;
-        const Activation activation = std::make_shared<std::optional<Clock::time_point>>();
-        report.arm();
-        const Clock::time_point requestedAt = Clock::now();
-        bringToFront(toGame ? "game" : "editor", activation);
-        if (!runEventsUntil([&] { return switches > before && activation->has_value(); }, 5000)) {
+        const char* appId = toGame ? "game" : "editor";
+        Activation activation;
+        Clock::time_point requestedAt;
+        auto request = [&] {
+            activation = std::make_shared<std::optional<Clock::time_point>>();
+            report.arm();
+            requestedAt = Clock::now();
+            bringToFront(appId, activation);
+        };
+        auto followed = [&] { return switches > before && activation->has_value(); };
+        request();
+        bool done = runEventsUntil(followed, 3000);
+        for (int again = 0; !done && hasInFront && again < 3 && !hasInFront(appId); ++again) {
+            ++refused;
+            request();
+            done = runEventsUntil(followed, 3000);
+        }
+        if (!done) {
             state.SkipWithError(("the profile did not follow " + std::string(desktop) + "'s focus after "
                 + std::to_string(switches) + " switches; profile " + std::to_string(session.workingConfig().Profile)
                 + (activation->has_value() ? "" : "; the compositor did not tell when it activated the window"))
@@ -369,6 +386,8 @@ void measureDesktopSwitches(
     state.counters["report_ms"] = median(reportMs);
     state.counters["source_ms"] = median(sourceMs);
     state.counters["switch_ms"] = median(switchMs);
+    if (hasInFront)
+        state.counters["refused"] = refused;
     session.shutdown();
 }
 
@@ -530,16 +549,29 @@ void BM_SwitchOnGnomeShellFocusChange(benchmark::State& state)
         state.SkipWithError(("the GNOME Shell extension does not run: " + focus.problem().toStdString()).c_str());
         return;
     }
-    measureDesktopSwitches(state, focus, "GNOME Shell", [&](const char* appId, const Activation& activation) {
-        auto* reply = new QDBusPendingCallWatcher(
-            bus.asyncCall(testCall(QStringLiteral("ActivateTimed"), { QString::fromLatin1(appId) })));
-        QObject::connect(reply, &QDBusPendingCallWatcher::finished, [activation](QDBusPendingCallWatcher* finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<qint64> microseconds = *finished;
-            if (microseconds.isValid() && microseconds.value() >= 0)
-                *activation = Clock::time_point(std::chrono::microseconds(microseconds.value()));
-        });
-    });
+    // The shell's own answer on the window in front, through the program's extension.
+    auto hasInFront = [&](const char* appId) {
+        const QDBusReply<QString> focused
+            = bus.call(QDBusMessage::createMethodCall(QStringLiteral("com.orvane.VexaConfig.Focus"),
+                           QStringLiteral("/com/orvane/VexaConfig/Focus"),
+                           QStringLiteral("com.orvane.VexaConfig.Focus"), QStringLiteral("GetFocus")),
+                QDBus::Block, 10000);
+        return focused.isValid() && focused.value().contains(QStringLiteral("\"wmClass\":\"%1\"").arg(appId));
+    };
+    measureDesktopSwitches(
+        state, focus, "GNOME Shell",
+        [&](const char* appId, const Activation& activation) {
+            auto* reply = new QDBusPendingCallWatcher(
+                bus.asyncCall(testCall(QStringLiteral("ActivateTimed"), { QString::fromLatin1(appId) })));
+            QObject::connect(
+                reply, &QDBusPendingCallWatcher::finished, [activation](QDBusPendingCallWatcher* finished) {
+                    finished->deleteLater();
+                    const QDBusPendingReply<qint64> microseconds = *finished;
+                    if (microseconds.isValid() && microseconds.value() >= 0)
+                        *activation = Clock::time_point(std::chrono::microseconds(microseconds.value()));
+                });
+        },
+        hasInFront);
 }
 BENCHMARK(BM_SwitchOnGnomeShellFocusChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
