@@ -318,7 +318,12 @@ void measureDesktopSwitches(benchmark::State& state, FocusSource& focus, const c
     ProfileFollower follower(session, fixture.dataFolder, [] { return SwitchBlocker::None; });
     follower.start();
     Clock::time_point toldAt;
-    QObject::connect(&focus, &FocusSource::activeWindowChanged, [&] { toldAt = Clock::now(); });
+    // The windows the source told since the last request, for a failure message.
+    std::vector<std::pair<Clock::time_point, std::string>> told;
+    QObject::connect(&focus, &FocusSource::activeWindowChanged, [&](const ActiveWindow& window) {
+        toldAt = Clock::now();
+        told.emplace_back(toldAt, window.identities.empty() ? std::string("none") : window.identities.front());
+    });
     QObject::connect(&focus, &FocusSource::activeWindowChanged, &follower, &ProfileFollower::onActiveWindow);
     int switches = 0;
     Clock::time_point switchedAt;
@@ -326,18 +331,26 @@ void measureDesktopSwitches(benchmark::State& state, FocusSource& focus, const c
         switchedAt = Clock::now();
         ++switches;
     });
-    // The editor in front first (profile 1 current), so that each request changes the front.
-    bringToFront("editor", std::make_shared<std::optional<Clock::time_point>>());
-    if (!waitFor([&] {
-            const ActiveWindow& front = focus.activeWindow();
-            return !front.identities.empty() && front.identities.front() == "editor";
-        })) {
-        std::string front;
-        for (const std::string& name : focus.activeWindow().identities)
-            front += " " + name;
-        state.SkipWithError(
-            (std::string(desktop) + " did not bring the editor to the front; in front:" + front).c_str());
-        return;
+    // The editor in front first (profile 1 current), so that each request changes the front. A
+    // test window that maps late may still take the focus (GNOME Shell gives it to a new window):
+    // the editor is brought to the front again until it has stayed there for a second.
+    auto editorInFront = [&] {
+        const ActiveWindow& front = focus.activeWindow();
+        return !front.identities.empty() && front.identities.front() == "editor";
+    };
+    const QDeadlineTimer settleDeadline(30000);
+    for (;;) {
+        bringToFront("editor", std::make_shared<std::optional<Clock::time_point>>());
+        if (waitFor(editorInFront, 5000) && !runEventsUntil([&] { return !editorInFront(); }, 1000))
+            break;
+        if (settleDeadline.hasExpired()) {
+            std::string front;
+            for (const std::string& name : focus.activeWindow().identities)
+                front += " " + name;
+            state.SkipWithError(
+                (std::string(desktop) + " did not keep the editor in front; in front:" + front).c_str());
+            return;
+        }
     }
     ReportArrival report(focus);
     std::vector<double> requestMs, reportMs, sourceMs, switchMs;
@@ -349,6 +362,7 @@ void measureDesktopSwitches(benchmark::State& state, FocusSource& focus, const c
         Activation activation;
         Clock::time_point requestedAt;
         auto request = [&] {
+            told.clear();
             activation = std::make_shared<std::optional<Clock::time_point>>();
             report.arm();
             requestedAt = Clock::now();
@@ -371,7 +385,12 @@ void measureDesktopSwitches(benchmark::State& state, FocusSource& focus, const c
         }
         const Clock::time_point activatedAt = **activation;
         if (switchedAt < activatedAt) {
-            state.SkipWithError((std::string(desktop) + " told an activation after the switch it caused").c_str());
+            std::string sequence;
+            for (const auto& [at, name] : told)
+                sequence += " " + name + " at " + std::to_string(millisecondsBetween(activatedAt, at)) + " ms;";
+            state.SkipWithError((std::string(desktop) + " activated " + appId
+                + " after the switch it caused; told since " + "the request (from the activation):" + sequence)
+                                    .c_str());
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(switchedAt - activatedAt).count());
