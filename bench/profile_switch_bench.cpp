@@ -7,7 +7,8 @@
 // each Wayland desktop telling the window in front, on its headless compositor: sway through its
 // window list, KWin through the program's script, GNOME Shell through the program's extension;
 // from the focus change in the compositor (KWin, GNOME Shell: the moment the compositor activates
-// the window, taken inside it; sway: the swaymsg request) to the last frame sent.
+// the window, taken inside it; sway: the swaymsg request) to the last frame sent. Each send
+// returns once the service has answered it: the last frame sent is the last frame it received.
 #include "core/config/config_store.h"
 #include "core/config/ini_file.h"
 #include "core/config/key_codes.h"
@@ -615,8 +616,9 @@ int main(int argc, char** argv)
         { "profile switch on focus change, vs push", "BM_SwitchOnFocusChange/min_time:1.000/real_time", push, 1.5 },
         { "profile switch on focus change, vs 100 ms", "BM_SwitchOnFocusChange/min_time:1.000/real_time", budget, 1.0 },
     };
-    // Each desktop's row against the push alone holds what the desktop adds (its request, its
-    // report, the source's batch); its row against 100 ms holds the budget.
+    // Each desktop's row against the push alone holds what the desktop adds (its report from the
+    // activation on, the source's batch; sway's row also its swaymsg request); its row against
+    // 100 ms holds the budget.
     for (const auto& [desktop, name] :
         { std::pair { "sway", "Sway" }, std::pair { "KWin", "KWin" }, std::pair { "GNOME Shell", "GnomeShell" } }) {
         const std::string measured = std::string("BM_SwitchOn") + name + "FocusChange/min_time:1.000/manual_time";
