@@ -249,10 +249,16 @@ TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
     toggle.setGeometry(50, 0, 40, 20);
     toggle.setToggle(true);
     QSignalSpy toggleCommands(&toggle, &SkinnedButton::activated);
+    QSignalSpy flips(&toggle, &QAbstractButton::toggled);
     QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(toggle.isChecked());
     QTest::mouseRelease(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggleCommands.size(), 1);
+    EXPECT_EQ(flips.size(), 1);
+    // The program unchecks it without a command.
+    toggle.setChecked(false);
+    EXPECT_EQ(flips.size(), 2);
     EXPECT_EQ(toggleCommands.size(), 1);
     EXPECT_EQ(plainCommands.size(), 1);
     EXPECT_FALSE(toggle.isDown());
