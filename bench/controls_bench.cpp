@@ -6,6 +6,7 @@
 #include "support/ratio_report.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -83,15 +84,21 @@ struct ButtonFixture {
     {
         button->setGeometry(0, 0, 80, 30);
         const QImage picture = mask().copy(0, 300, 200, 100);
-        button->setStateImages(picture, picture.mirrored(), picture.rgbSwapped(), picture, 10, 10, 80, 30);
+        button->setStateImages(picture, picture.mirrored(), picture.rgbSwapped(), picture, QRect(10, 10, 80, 30));
         target.fill(Qt::black);
     }
     void setState(State s)
     {
-        button->m_hover = s == State::Over;
+        if (s == State::Over) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        }
         button->setDown(s == State::Down);
         button->setEnabled(s != State::Disabled);
-        button->m_text = s == State::Caption ? QStringLiteral("Export") : QString();
+        button->setCaption(s == State::Caption ? QStringLiteral("Export") : QString());
     }
 };
 

@@ -37,8 +37,8 @@ DropTarget* DragChannel::targetOf(const QWidget* window) const
     return it->second.second;
 }
 
-bool DragChannel::begin(QWidget* source, DragData data, uint32_t allowedEffects, QPoint pressPos, const QPixmap& image,
-    Completion completion)
+bool DragChannel::begin(QWidget* source, DragData data, Qt::DropActions allowedActions, QPoint pressPos,
+    const QPixmap& image, Completion completion)
 {
     if (m_active || !qApp)
         return false;
@@ -46,14 +46,19 @@ bool DragChannel::begin(QWidget* source, DragData data, uint32_t allowedEffects,
     m_dragging = false;
     m_source = source;
     m_data = std::move(data);
-    m_allowed = allowedEffects;
+    m_allowed = allowedActions;
     m_pressPos = pressPos;
     m_completion = std::move(completion);
     m_current = nullptr;
-    m_lastEffect = kDropEffectNone;
+    m_lastAction = Qt::IgnoreAction;
     m_image = image;
     qApp->installEventFilter(this);
     return true;
+}
+
+Qt::DropAction DragChannel::allowed(Qt::DropAction action) const
+{
+    return m_allowed.testFlag(action) ? action : Qt::IgnoreAction;
 }
 
 QWidget* DragChannel::imageWindow() const
@@ -115,25 +120,26 @@ void DragChannel::moveOver(QWidget* window, QPoint globalPos)
                 old->dragLeave(m_current);
         }
         m_current = window;
-        m_lastEffect = kDropEffectNone;
+        m_lastAction = Qt::IgnoreAction;
         if (window)
-            targetOf(window)->dragEnter(window, m_data, currentKeyState(), window->mapFromGlobal(globalPos));
+            targetOf(window)->dragEnter(window, m_data, QGuiApplication::mouseButtons(),
+                QGuiApplication::keyboardModifiers(), window->mapFromGlobal(globalPos));
     }
     // A target hears "over" on every move it is under the pointer, the first one included.
     if (m_current) {
         DropTarget* target = targetOf(m_current);
-        m_lastEffect
-            = target->dragOver(m_current, m_data, currentKeyState(), m_current->mapFromGlobal(globalPos)) & m_allowed;
+        m_lastAction = allowed(target->dragOver(m_current, m_data, QGuiApplication::mouseButtons(),
+            QGuiApplication::keyboardModifiers(), m_current->mapFromGlobal(globalPos)));
     }
 }
 
 void DragChannel::finish(QPoint globalPos, bool allowDrop)
 {
-    uint32_t effect = kDropEffectNone;
+    Qt::DropAction action = Qt::IgnoreAction;
     QPointer<QWidget> window = m_current;
     DropTarget* target = window ? targetOf(window) : nullptr;
     const DragData data = m_data;
-    const uint32_t lastEffect = m_lastEffect;
+    const Qt::DropAction lastAction = m_lastAction;
     const bool dragging = m_dragging;
     Completion completion = std::move(m_completion);
     QPointer<QWidget> source = m_source;
@@ -149,13 +155,13 @@ void DragChannel::finish(QPoint globalPos, bool allowDrop)
         m_imageWindow->hide();
 
     if (target && dragging) {
-        if (allowDrop && lastEffect != kDropEffectNone)
-            effect = target->drop(window, data, lastEffect, window->mapFromGlobal(globalPos)) & m_allowed;
+        if (allowDrop && lastAction != Qt::IgnoreAction)
+            action = allowed(target->drop(window, data, lastAction, window->mapFromGlobal(globalPos)));
         else
             target->dragLeave(window);
     }
     if (source && completion)
-        completion(effect, globalPos);
+        completion(action, globalPos);
 }
 
 bool DragChannel::eventFilter(QObject* watched, QEvent* event)

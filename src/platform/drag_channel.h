@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,25 +15,27 @@ class QWidget;
 
 namespace vexa {
 
-/// The effects of a drop: nothing taken, or the data copied.
-constexpr uint32_t kDropEffectNone = 0;
-constexpr uint32_t kDropEffectCopy = 1;
-
 /// What a drag carries: a short UTF-16 text, or nothing readable as text.
 struct DragData {
     std::optional<QString> unicodeText;
 };
 
-/// A window's part in drops. Points are in the window's client coordinates; effects are
-/// kDropEffect* values.
+/// A window's part in drops. Points are in the window's client coordinates; `buttons` and
+/// `modifiers` are those held as the pointer moves. Qt::IgnoreAction is "nothing taken".
 class DropTarget {
 public:
     virtual ~DropTarget() = default;
-    virtual uint32_t dragEnter(QWidget* window, const DragData& data, uint32_t keyState, QPoint point) = 0;
-    virtual uint32_t dragOver(QWidget* window, const DragData& data, uint32_t keyState, QPoint point) = 0;
+    /// The pointer brought the drag over the window; the answer is not used.
+    virtual Qt::DropAction dragEnter(
+        QWidget* window, const DragData& data, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint point)
+        = 0;
+    /// The action the window would take if the drag were dropped here now.
+    virtual Qt::DropAction dragOver(
+        QWidget* window, const DragData& data, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint point)
+        = 0;
     virtual void dragLeave(QWidget* window) = 0;
-    /// The drop itself with the effect the last dragOver answered; returns the effect taken.
-    virtual uint32_t drop(QWidget* window, const DragData& data, uint32_t effect, QPoint point) = 0;
+    /// The drop itself with the action the last dragOver answered; returns the action taken.
+    virtual Qt::DropAction drop(QWidget* window, const DragData& data, Qt::DropAction action, QPoint point) = 0;
 };
 
 /// The in-process drag channel. A drag source begins a drag from its press handler and returns;
@@ -46,9 +47,9 @@ public:
 /// learns the outcome from its completion.
 class DragChannel : public QObject {
 public:
-    /// Called once when the drag ends: the effect of the drop (kDropEffectNone when nothing was
+    /// Called once when the drag ends: the action of the drop (Qt::IgnoreAction when nothing was
     /// dropped) and where the pointer was released, in global coordinates.
-    using Completion = std::function<void(uint32_t effect, QPoint releasePos)>;
+    using Completion = std::function<void(Qt::DropAction action, QPoint releasePos)>;
 
     static DragChannel& instance();
 
@@ -57,7 +58,7 @@ public:
     DropTarget* targetOf(const QWidget* window) const;
 
     /// Begins a drag; false (and no completion) when a drag is already on. `image` may be null.
-    bool begin(QWidget* source, DragData data, uint32_t allowedEffects, QPoint pressPos, const QPixmap& image,
+    bool begin(QWidget* source, DragData data, Qt::DropActions allowedActions, QPoint pressPos, const QPixmap& image,
         Completion completion);
 
     bool isActive() const { return m_active; }
@@ -78,17 +79,19 @@ private:
     void moveOver(QWidget* window, QPoint globalPos);
     void finish(QPoint globalPos, bool allowDrop);
     QWidget* targetWindowAt(QPoint globalPos) const;
+    /// `action` when the drag offers it, else Qt::IgnoreAction.
+    Qt::DropAction allowed(Qt::DropAction action) const;
 
     std::map<const QWidget*, std::pair<QPointer<QWidget>, DropTarget*>> m_targets;
     bool m_active = false;
     bool m_dragging = false;
     QPointer<QWidget> m_source;
     DragData m_data;
-    uint32_t m_allowed = 0;
+    Qt::DropActions m_allowed;
     QPoint m_pressPos;
     Completion m_completion;
     QPointer<QWidget> m_current; // the window whose target had the last enter
-    uint32_t m_lastEffect = 0;
+    Qt::DropAction m_lastAction = Qt::IgnoreAction;
     QPixmap m_image;
     QPointer<QLabel> m_imageWindow;
 };

@@ -92,22 +92,4 @@ QWidget* widgetUnder(QPoint globalPos)
     return child ? child : window;
 }
 
-uint32_t currentKeyState()
-{
-    uint32_t state = 0;
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
-    if (buttons & Qt::LeftButton)
-        state |= kLeftButtonHeld;
-    if (buttons & Qt::RightButton)
-        state |= kRightButtonHeld;
-    if (buttons & Qt::MiddleButton)
-        state |= kMiddleButtonHeld;
-    if (modifiers & Qt::ShiftModifier)
-        state |= kShiftHeld;
-    if (modifiers & Qt::ControlModifier)
-        state |= kControlHeld;
-    return state;
-}
-
 } // namespace vexa

@@ -42,10 +42,8 @@ void setBoxValue(QLineEdit* box, int value)
 
 void setChecked(SkinnedPushButton* button, bool checked)
 {
-    if (button && button->m_checked != checked) {
-        button->m_checked = checked;
-        button->update();
-    }
+    if (button)
+        button->setChecked(checked);
 }
 
 void setVisible(std::initializer_list<QWidget*> controls, bool visible)
@@ -158,8 +156,7 @@ uint32_t LightingPage::editedColor() const
 void LightingPage::setHexLabel(uint32_t color)
 {
     if (SkinnedPushButton* hex = m_controls.hexColor) {
-        hex->setCaption(
-            QString::asprintf("00%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF), 0, 1);
+        hex->setCaption(QString::asprintf("00%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
     }
 }
 
@@ -252,7 +249,7 @@ void LightingPage::showSliders()
 void LightingPage::showNames()
 {
     if (SkinnedPushButton* effect = m_controls.effect)
-        effect->setCaption(QString::fromStdString(getSkinString(m_programFolder, profile().LedStyle)), 0, 1);
+        effect->setCaption(QString::fromStdString(getSkinString(m_programFolder, profile().LedStyle)));
     showDirectionName();
 }
 
@@ -261,7 +258,7 @@ void LightingPage::showDirectionName()
     // The direction's text number; a LedDirect near the 32-bit limit names no text rather than overflowing.
     const auto directionText = static_cast<int32_t>(std::min<int64_t>(int64_t { profile().LedDirect } + 8, INT32_MAX));
     if (SkinnedPushButton* direction = m_controls.direction)
-        direction->setCaption(QString::fromStdString(getSkinString(m_programFolder, directionText)), 0, 1);
+        direction->setCaption(QString::fromStdString(getSkinString(m_programFolder, directionText)));
 }
 
 void LightingPage::showGroups()
@@ -433,7 +430,7 @@ void LightingPage::togglePositionSwitch(int index)
     SkinnedPushButton* button = m_controls.positionSwitches.at(static_cast<size_t>(index));
     if (!button)
         return;
-    profile().KeyColor[KEY_COUNT + index] = button->m_checked ? 0 : 1;
+    profile().KeyColor[KEY_COUNT + index] = button->isChecked() ? 0 : 1;
     postPreview();
 }
 

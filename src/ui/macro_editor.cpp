@@ -318,7 +318,7 @@ void MacroEditor::setMacroButtonText(const std::string& text)
 {
     if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(9))) {
         // The placeholder is the library's own text; a macro's name is shown as it is.
-        button->setCaption(text == kNoMacroChosenText ? translated(text) : Text(text), 5, 4);
+        button->setCaption(text == kNoMacroChosenText ? translated(text) : Text(text));
         button->repaint();
     }
 }
@@ -442,7 +442,7 @@ void MacroEditor::showDelayOption(int type)
 {
     for (int t = 0; t < 3; ++t) {
         if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(11 + t)))
-            button->setCheckedLook(t == type);
+            button->setChecked(t == type);
     }
 }
 

@@ -23,8 +23,8 @@ MacroPicker::MacroPicker(QWidget* owner, QPoint topLeft, const std::vector<QStri
     m_list->setColors(Qt::white, Qt::white, QColor(222, 0, 0), Qt::black);
     for (const QString& name : names)
         m_list->addRow(name, 0);
-    m_list->onSelectionChange = [this] { choose(); };
-    m_list->onDoubleClick = [this] { choose(); };
+    connect(m_list, &SkinnedList::rowChosen, this, &MacroPicker::choose);
+    connect(m_list, &SkinnedList::rowDoubleClicked, this, &MacroPicker::choose);
     show();
 }
 

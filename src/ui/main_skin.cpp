@@ -86,13 +86,10 @@ bool takesFinePictures(qreal ratio)
 
 void cutStateImages(SkinnedPushButton* button, const ScreenPictures& screen, const QRect& area, bool label)
 {
-    const int right = area.x() + area.width();
-    const int bottom = area.y() + area.height();
     if (label)
-        button->setStateImages(screen.main, screen.main, screen.main, screen.main, area.x(), area.y(), right, bottom);
+        button->setStateImages(screen.main, screen.main, screen.main, screen.main, area);
     else
-        button->setStateImages(
-            screen.main, screen.over, screen.down, screen.disabled, area.x(), area.y(), right, bottom);
+        button->setStateImages(screen.main, screen.over, screen.down, screen.disabled, area);
 }
 
 /// Runs a call once, when the window is first shown.
@@ -285,14 +282,11 @@ public:
 void setCaption(SkinnedPushButton* button, const SkinEntry& entry, QRect textRect, uint32_t normal, uint32_t hot,
     uint32_t pressed, int fontHeight)
 {
-    button->m_checked = entry.checked;
-    button->m_useTextRect = true;
-    button->m_textRect = textRect;
-    button->m_textColor = normal;
-    button->m_hotTextColor = hot;
-    button->m_pressedTextColor = pressed;
-    button->m_fontHeight = fontHeight;
-    button->setCaption(textOf(entry), 0, 1);
+    button->setChecked(entry.checked);
+    button->setCaptionRect(textRect);
+    button->setCaptionColors(fromColorRef(normal), fromColorRef(hot), fromColorRef(pressed));
+    button->setFontPixelHeight(fontHeight);
+    button->setCaption(textOf(entry));
 }
 
 } // namespace
@@ -341,7 +335,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     for (int key : { 10, 11, 12 }) {
         const SkinEntry e = b.button(key);
         auto* button = b.standardButton(e);
-        button->m_toggle = true;
+        button->setToggle(true);
         setCaption(button, e, QRect(QPoint(0, 0), rectOf(e).size()), 0xA1A1A1, 0xFFFFFF, 0x0000FF, 16);
         // The tab of the advanced page stays hidden for the window's whole life.
         if (key == 11)
@@ -350,7 +344,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     }
     for (int key : { 4, 5 }) {
         auto* button = b.standardButton(b.button(key));
-        button->m_toggle = true;
+        button->setToggle(true);
         skin->add(SkinFile::Main, key, button);
         skin->lighting.positionSwitches[static_cast<size_t>(key - 4)] = button;
     }
@@ -362,7 +356,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         if (b.value("BUTTONPOS", key).empty())
             continue;
         auto* button = b.standardButton(b.button(key));
-        button->m_toggle = true;
+        button->setToggle(true);
         skin->add(SkinFile::Main, key, button);
     }
     if (!b.value("BUTTONPOS", APP_BINDING_KEY).empty()) {
@@ -381,13 +375,12 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         const QRect rect = rectOf(e).translated(2, -17);
         auto* key = new KeyButton(window);
         key->setGeometry(rect);
-        key->setStateImages(skin->MainScreen, skin->MainScreen, skin->MainScreen, skin->MainScreen, rect.left(),
-            rect.top(), rect.width(), rect.height());
+        key->setStateImages(skin->MainScreen, skin->MainScreen, skin->MainScreen, skin->MainScreen, rect);
         // The key with index 96 neither starts drags nor takes drops.
         if (p != 96) {
             key->setDropRange(0, 2000);
-            key->m_dragSource = true;
-            key->m_dropValue = p;
+            key->setDragSource(true);
+            key->setDropValue(p);
         }
         skin->KeyButtons[p] = key;
         const QImage shape = loadPicture(b.skinPath(QStringLiteral("Keys/") + textOf(e) + QStringLiteral(".png")));
@@ -400,8 +393,9 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
         skin->add(SkinFile::Macro, key, b.standardButton(b.button(key)));
     {
         auto* chooser = b.standardButton(b.button(9));
-        chooser->m_fontHeight = 14;
-        chooser->setCaption(QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()), 5, 4);
+        chooser->setFontPixelHeight(14);
+        chooser->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter, 5);
+        chooser->setCaption(QCoreApplication::translate(kMacroLibraryTextContext, kNoMacroChosenText.data()));
         skin->add(SkinFile::Macro, 9, chooser);
     }
     skin->add(SkinFile::Macro, 10, b.edit(b.button(10), ID_MACRO_NAME_EDIT, 0));
@@ -429,14 +423,14 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     skin->add(SkinFile::Advance, 2, skin->statisticsButton);
     {
         auto* label = b.standardButton(b.button(3));
-        label->m_textColor = label->m_hotTextColor = label->m_pressedTextColor = 0xFFFFFF;
-        label->m_fontHeight = 28;
-        label->setCaption(QStringLiteral("0"), 0, 1);
+        label->setCaptionColors(fromColorRef(0xFFFFFF), fromColorRef(0xFFFFFF), fromColorRef(0xFFFFFF));
+        label->setFontPixelHeight(28);
+        label->setCaption(QStringLiteral("0"));
         skin->add(SkinFile::Advance, 3, label);
         auto* maximum = b.standardButton(b.button(4));
-        maximum->m_textColor = maximum->m_hotTextColor = maximum->m_pressedTextColor = 0x0000FF;
-        maximum->m_fontHeight = 30;
-        maximum->setCaption(QStringLiteral("0"), 0, 1);
+        maximum->setCaptionColors(fromColorRef(0x0000FF), fromColorRef(0x0000FF), fromColorRef(0x0000FF));
+        maximum->setFontPixelHeight(30);
+        maximum->setCaption(QStringLiteral("0"));
         skin->add(SkinFile::Advance, 4, maximum);
     }
     skin->statisticsChart = rectOf(b.button(5));
@@ -453,7 +447,7 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     auto menuButton = [&](int key) {
         const SkinEntry e = b.button(key);
         SkinnedPushButton* created = b.standardButton(e);
-        created->m_checked = e.checked;
+        created->setChecked(e.checked);
         skin->add(SkinFile::Color, key, created);
         return created;
     };
@@ -496,9 +490,9 @@ std::unique_ptr<MainSkin> MainSkin::buildSkin(QWidget* window, const QString& pr
     lighting.clearColors = button(25);
     {
         auto* hex = b.standardButton(b.button(33));
-        hex->m_fontHeight = 16;
-        hex->m_fontWeight = 700;
-        hex->m_textColor = hex->m_hotTextColor = hex->m_pressedTextColor = 0xFFFFFF;
+        hex->setFontPixelHeight(16);
+        hex->setFontWeight(700);
+        hex->setCaptionColors(fromColorRef(0xFFFFFF), fromColorRef(0xFFFFFF), fromColorRef(0xFFFFFF));
         skin->add(SkinFile::Color, 33, hex);
         lighting.hexColor = hex;
     }
@@ -634,8 +628,7 @@ void MainSkin::useReloadedPictures(std::vector<QImage> pictures)
     for (KeyButton* key : KeyButtons) {
         if (!key)
             continue;
-        const QRect r = key->geometry();
-        key->setStateImages(MainScreen, MainScreen, MainScreen, MainScreen, r.left(), r.top(), r.width(), r.height());
+        key->setStateImages(MainScreen, MainScreen, MainScreen, MainScreen, key->geometry());
     }
     usePagePictures(std::vector<QImage>(pictures.begin() + FirstLater, pictures.begin() + HorizontalThumb), m_allCuts);
     for (ImageSlider* slider : { lighting.brightness, lighting.speed })
@@ -675,10 +668,8 @@ void MainSkin::checkTabs(Page page)
         { 12, Page::Lighting } } };
     for (const auto& [key, tabPage] : tabs) {
         SkinnedPushButton* tab = button(SkinFile::Main, key);
-        if (tab && tab->m_checked != (page == tabPage)) {
-            tab->m_checked = page == tabPage;
-            tab->update();
-        }
+        if (tab)
+            tab->setChecked(page == tabPage);
     }
 }
 

@@ -46,7 +46,7 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
             [this] { m_tray->setProfilesEnabled(!m_follower->isBlocked()); });
     }
     if (SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY)) {
-        tray->setCheckedLook(working.TrayEnabled == 1);
+        tray->setChecked(working.TrayEnabled == 1);
         if (!m_tray)
             tray->setToolTip(tr("There is no system tray on this desktop: closing the window ends the program."));
     }
@@ -171,7 +171,7 @@ void ProfileSwitcher::toggleTray()
     SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY);
     if (!tray)
         return;
-    const int enabled = tray->m_checked ? 1 : 0;
+    const int enabled = tray->isChecked() ? 1 : 0;
     m_session.workingConfig().TrayEnabled = enabled;
     m_session.appliedConfig().TrayEnabled = enabled;
     m_session.saveTraySetting();
@@ -188,7 +188,7 @@ void ProfileSwitcher::showCurrentSlot()
     const int current = m_session.workingConfig().Profile;
     for (int p = 0; p < PROFILE_COUNT; ++p) {
         if (SkinnedPushButton* slot = m_skin.button(SkinFile::Main, SLOT_KEY_FIRST + p))
-            slot->setCheckedLook(p == current);
+            slot->setChecked(p == current);
     }
 }
 
@@ -198,7 +198,7 @@ void ProfileSwitcher::showBinding()
     if (!binding)
         return;
     const std::string app = fieldText(currentProfile(m_session.workingConfig()).App);
-    binding->setCaption(app.empty() ? tr("No application") : QString::fromStdString(app), 8, 1);
+    binding->setCaption(app.empty() ? tr("No application") : QString::fromStdString(app));
     QString tip = tr("The application that brings this profile to the keyboard when its window comes to the front.");
     if (m_focus && m_focus->isWorking())
         tip += QLatin1Char('\n') + tr("The window in front is known through %1.").arg(m_focus->description());

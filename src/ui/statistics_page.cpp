@@ -80,18 +80,16 @@ void StatisticsPage::toggleOsd()
 void StatisticsPage::syncOsdSwitch()
 {
     SkinnedPushButton* osd = m_skin.button(SkinFile::Advance, 1);
-    if (!osd || osd->m_checked == (working().OSDEnabled != 0))
-        return;
-    osd->m_checked = working().OSDEnabled != 0;
-    osd->update();
+    if (osd)
+        osd->setChecked(working().OSDEnabled != 0);
 }
 
 void StatisticsPage::showLabels()
 {
     if (SkinnedPushButton* current = m_skin.button(SkinFile::Advance, 3))
-        current->setCaption(QString::fromStdString(m_session.currentApmLabel()), 0, 1);
+        current->setCaption(QString::fromStdString(m_session.currentApmLabel()));
     if (SkinnedPushButton* highest = m_skin.button(SkinFile::Advance, 4))
-        highest->setCaption(QString::fromStdString(m_session.highestApmLabel()), 0, 1);
+        highest->setCaption(QString::fromStdString(m_session.highestApmLabel()));
 }
 
 void StatisticsPage::paint(QImage& frame) const

@@ -29,11 +29,11 @@ void DelayEditor::keyPressEvent(QKeyEvent* event)
 void DelayEditor::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    // The handlers may close the editor; it is destroyed later, after this event.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onEnter)
-        onEnter();
-    else if (key == Qt::Key_Escape && onEscape)
-        onEscape();
+    // A receiver may close the editor; it is destroyed later, after this event.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Q_EMIT committed();
+    else if (key == Qt::Key_Escape)
+        Q_EMIT cancelled();
     QLineEdit::keyReleaseEvent(event);
 }
 

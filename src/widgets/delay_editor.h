@@ -2,20 +2,23 @@
 
 #include <QLineEdit>
 
-#include <functional>
-
 namespace vexa {
 
 /// The in-place editor of a delay row: digits only, at most 7 characters. Enter and Escape are
 /// acted on when the key comes up.
 class DelayEditor : public QLineEdit {
+    Q_OBJECT
+
 public:
     static constexpr int kMaxLength = 7;
 
     explicit DelayEditor(QWidget* parent);
 
-    std::function<void()> onEnter;
-    std::function<void()> onEscape;
+Q_SIGNALS:
+    /// Enter or Return came up: the typed delay is to be taken.
+    void committed();
+    /// Escape came up: the row keeps its delay.
+    void cancelled();
 
 protected:
     // QWidget:

@@ -15,21 +15,20 @@ KeyButton::KeyButton(QWidget* parent)
 {
 }
 
-void KeyButton::setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
-    int x, int y, int width, int height)
+void KeyButton::setStateImages(
+    const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, const QRect& area)
 {
-    setStateImage(Normal, cloneArea(normal, x, y, width, height));
-    setStateImage(Over, cloneArea(over, x, y, width, height));
-    setStateImage(Down, cloneArea(down, x, y, width, height));
-    setStateImage(Disabled, cloneArea(disabled, x, y, width, height));
+    setStateImage(Normal, cloneArea(normal, area.x(), area.y(), area.width(), area.height()));
+    setStateImage(Over, cloneArea(over, area.x(), area.y(), area.width(), area.height()));
+    setStateImage(Down, cloneArea(down, area.x(), area.y(), area.width(), area.height()));
+    setStateImage(Disabled, cloneArea(disabled, area.x(), area.y(), area.width(), area.height()));
 }
 
 void KeyButton::setBinding(bool bound, const QString& name)
 {
-    m_text = bound ? name : QString();
-    m_marked = bound;
-    setToolTip(m_text);
-    update();
+    setCaption(bound ? name : QString());
+    setMarked(bound);
+    setToolTip(caption());
 }
 
 QRect KeyButton::nameBand() const
@@ -46,7 +45,7 @@ QFont KeyButton::nameFont() const
 
 void KeyButton::paintCaption(QPainter& painter, const QColor& color) const
 {
-    if (!m_marked) {
+    if (!isMarked()) {
         SkinnedButton::paintCaption(painter, color);
         return;
     }
@@ -68,7 +67,7 @@ void KeyButton::paintCaption(QPainter& painter, const QColor& color) const
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(band.adjusted(1, 0, -1, 0), Qt::AlignCenter | Qt::TextSingleLine,
-        metrics.elidedText(m_text, Qt::ElideRight, band.width() - 2));
+        metrics.elidedText(caption(), Qt::ElideRight, band.width() - 2));
 }
 
 } // namespace vexa

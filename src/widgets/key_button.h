@@ -12,10 +12,10 @@ class KeyButton : public SkinnedButton {
 public:
     explicit KeyButton(QWidget* parent);
 
-    /// Each state image becomes the area (x, y, width, height) of its picture; none for an empty
-    /// picture.
-    void setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int x,
-        int y, int width, int height);
+    /// Each state image becomes the area `area` (window coordinates) of its picture; none for an
+    /// empty picture.
+    void setStateImages(
+        const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, const QRect& area);
 
     /// Shows the key as bound to the macro `name` (marked, the name on the cap and in the tool
     /// tip), or as a plain key.

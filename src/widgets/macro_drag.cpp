@@ -47,7 +47,7 @@ bool MacroDrag::doDragDrop(
 {
     DragData data { QString::number(number) };
     return DragChannel::instance().begin(
-        source, std::move(data), kDropEffectCopy, pressPos, m_image, std::move(completion));
+        source, std::move(data), Qt::CopyAction, pressPos, m_image, std::move(completion));
 }
 
 } // namespace vexa

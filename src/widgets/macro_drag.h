@@ -27,7 +27,7 @@ public:
     void setCaption(const QString& caption) { m_caption = caption; }
     void setCaptionFont(const QFont& font) { m_captionFont = font; }
 
-    /// Runs a drag of the decimal text of `number` from `source`, offering the copy effect, through
+    /// Runs a drag of the decimal text of `number` from `source`, offering to copy it, through
     /// the drag channel; false when another drag is running. `completion` hears the outcome.
     bool doDragDrop(QWidget* source, int number, QPoint pressPos, DragChannel::Completion completion) const;
 

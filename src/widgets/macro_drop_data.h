@@ -1,20 +1,18 @@
 #pragma once
 
-#include "platform/drag_channel.h"
-
 #include <QPoint>
 
-#include <cstdint>
+#include <optional>
 
 namespace vexa {
 
-/// What a drop target hears of a drag: the data and, depending on the step, the key state or
-/// the drop effects.
+/// What a drop target hears of a drag of a macro number.
 struct MacroDropData {
-    const DragData* dataObject = nullptr;
-    uint32_t keyState = 0; // enter and over only
-    uint32_t dropEffect = 0; // drop: the effect; extended drop: the default effect
-    uint32_t dropEffectList = 0; // extended drop: the allowed effects
+    /// The number the drag carries; none when the drag carries no text.
+    std::optional<int> number;
+    Qt::MouseButtons buttons; // enter and over only
+    Qt::KeyboardModifiers modifiers; // enter and over only
+    Qt::DropAction action = Qt::IgnoreAction; // drop only: the action the last over answered
     QPoint point; // client coordinates of the target window
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/macro_drop_target.h"
 
+#include "core/skin/decimal_text.h"
 #include "widgets/macro_drop_data.h"
 
 #include <QWidget>
@@ -30,18 +31,33 @@ void MacroDropTarget::revoke()
     m_handler = nullptr;
 }
 
-uint32_t MacroDropTarget::dragEnter(QWidget*, const DragData& data, uint32_t keyState, QPoint point)
+namespace {
+
+/// The number a drag's text stands for, read as typed numbers are; none without text.
+std::optional<int> numberOf(const DragData& data)
 {
-    if (!m_handler)
-        return kDropEffectNone;
-    return m_handler->macroDragEnter(MacroDropData { &data, keyState, 0, 0, point });
+    if (!data.unicodeText)
+        return std::nullopt;
+    const QString& text = *data.unicodeText;
+    return parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
-uint32_t MacroDropTarget::dragOver(QWidget*, const DragData& data, uint32_t keyState, QPoint point)
+} // namespace
+
+Qt::DropAction MacroDropTarget::dragEnter(
+    QWidget*, const DragData& data, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    if (m_handler)
+        m_handler->macroDragEnter(MacroDropData { numberOf(data), buttons, modifiers, Qt::IgnoreAction, point });
+    return Qt::IgnoreAction;
+}
+
+Qt::DropAction MacroDropTarget::dragOver(
+    QWidget*, const DragData& data, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint point)
 {
     if (!m_handler)
-        return kDropEffectNone;
-    return m_handler->macroDragOver(MacroDropData { &data, keyState, 0, 0, point });
+        return Qt::IgnoreAction;
+    return m_handler->macroDragOver(MacroDropData { numberOf(data), buttons, modifiers, Qt::IgnoreAction, point });
 }
 
 void MacroDropTarget::dragLeave(QWidget*)
@@ -50,15 +66,11 @@ void MacroDropTarget::dragLeave(QWidget*)
         m_handler->macroDragLeave();
 }
 
-uint32_t MacroDropTarget::drop(QWidget*, const DragData& data, uint32_t effect, QPoint point)
+Qt::DropAction MacroDropTarget::drop(QWidget*, const DragData& data, Qt::DropAction action, QPoint point)
 {
     if (!m_handler)
-        return kDropEffectNone;
-    // The extended drop is asked first; -1 means "not handled", and the plain drop decides.
-    const intptr_t answer = m_handler->macroDropEx(MacroDropData { &data, 0, effect, effect, point });
-    if (answer != -1)
-        return static_cast<uint32_t>(answer);
-    return m_handler->macroDrop(MacroDropData { &data, 0, effect, 0, point }) ? effect : kDropEffectNone;
+        return Qt::IgnoreAction;
+    return m_handler->macroDrop(MacroDropData { numberOf(data), {}, {}, action, point }) ? action : Qt::IgnoreAction;
 }
 
 } // namespace vexa

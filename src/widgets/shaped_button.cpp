@@ -1,21 +1,22 @@
 #include "widgets/shaped_button.h"
 
-#include "platform/pointer.h"
-
-#include <QEvent>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace vexa {
 
 ShapedButton::ShapedButton(QWidget* parent)
     : ShapedWidget(parent)
-    , m_hoverTimer(new QTimer(this))
 {
-    m_hoverTimer->setInterval(kHoverTimerMs);
-    connect(m_hoverTimer, &QTimer::timeout, this, &ShapedButton::checkHover);
-    trackPointer();
+}
+
+void ShapedButton::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    update();
 }
 
 void ShapedButton::setLatched(bool latched)
@@ -40,11 +41,6 @@ ShapedWidget::Picture ShapedButton::shownPicture() const
     default:
         return Normal;
     }
-}
-
-bool ShapedButton::isHoverTimerActive() const
-{
-    return m_hoverTimer->isActive();
 }
 
 void ShapedButton::paintEvent(QPaintEvent*)
@@ -72,22 +68,23 @@ void ShapedButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_toggle && m_latched)
         return;
-    m_hoverTimer->stop();
-    const State next = m_captured && isInsideShape(event->position().toPoint()) ? State::Pressed : State::Hover;
-    if (next != m_state) {
-        m_state = next;
-        update();
-    }
-    m_hoverTimer->start();
+    // A held press follows the pointer in and out of the shape.
+    setState(m_captured && isInsideShape(event->position().toPoint()) ? State::Pressed : State::Hover);
 }
 
-void ShapedButton::checkHover()
+void ShapedButton::enterEvent(QEnterEvent* event)
 {
-    m_hoverTimer->stop();
-    if (!isInsideShape(mapFromGlobal(pointerPosition())) && m_state == State::Hover && !m_captured) {
-        m_state = State::Normal;
-        update();
-    }
+    ShapedWidget::enterEvent(event);
+    if ((m_toggle && m_latched) || m_captured || !isEnabled())
+        return;
+    setState(State::Hover);
+}
+
+void ShapedButton::leaveEvent(QEvent* event)
+{
+    ShapedWidget::leaveEvent(event);
+    if (m_state == State::Hover && !m_captured)
+        setState(State::Normal);
 }
 
 void ShapedButton::mouseReleaseEvent(QMouseEvent* event)

@@ -2,20 +2,17 @@
 
 #include "widgets/shaped_widget.h"
 
-class QTimer;
-
 namespace vexa {
 
-/// The shaped push button of the recorder and the statistics: four pictures, a hover state that
-/// a 50 ms timer drops once the pointer has left the shape, and an optional latch. A release
-/// inside the shape is the button's command (activated).
+/// The shaped push button of the recorder and the statistics: four pictures, a hover state while
+/// the pointer is over the shape (the window's mask, so entering and leaving follow the shape),
+/// and an optional latch. A release inside the shape is the button's command (activated).
 class ShapedButton : public ShapedWidget {
     Q_OBJECT
 
 public:
     /// Where the pointer and the left button are with respect to the shape.
     enum class State { Normal, Hover, Pressed, Disabled };
-    static constexpr int kHoverTimerMs = 50;
 
     explicit ShapedButton(QWidget* parent);
 
@@ -28,7 +25,6 @@ public:
     void setControlId(int id) { m_controlId = id; }
     /// The picture painting shows now.
     Picture shownPicture() const;
-    bool isHoverTimerActive() const;
 
 Q_SIGNALS:
     /// A left release inside the shape.
@@ -41,17 +37,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
     void changeEvent(QEvent*) override;
 
 private:
-    /// Drops the hover once the pointer has left the shape.
-    void checkHover();
+    void setState(State state);
 
     State m_state = State::Normal;
     bool m_toggle = false;
     bool m_latched = false;
     int m_controlId = 0;
-    QTimer* m_hoverTimer;
 };
 
 } // namespace vexa

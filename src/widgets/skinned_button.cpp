@@ -1,10 +1,8 @@
 #include "widgets/skinned_button.h"
 
-#include "widgets/macro_drag.h"
-#include "platform/colors.h"
-#include "core/skin/decimal_text.h"
 #include "platform/fonts.h"
 #include "platform/pointer.h"
+#include "widgets/macro_drag.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -37,23 +35,18 @@ SkinnedButton::Look SkinnedButton::chooseLook(const DrawState& s)
     return { Normal, CaptionColor::Text };
 }
 
-QPoint SkinnedButton::captionPosition(int align, int width, int height, int cx, int cy, int offset)
+QPoint SkinnedButton::captionPosition(
+    Qt::Alignment align, CaptionRotation rotation, int width, int height, int cx, int cy, int offset)
 {
     QPoint at;
-    switch (align) {
-    case 2:
+    if (rotation == CaptionRotation::Rotated90)
         at = { width / 2 - cy / 2, height / 2 + cx / 2 };
-        break;
-    case 3:
+    else if (rotation == CaptionRotation::Rotated270)
         at = { width / 2 + cy / 2, height / 2 - cx / 2 };
-        break;
-    case 4:
+    else if (align & Qt::AlignLeft)
         at = { 0, height / 2 - cy / 2 };
-        break;
-    default:
+    else
         at = { width / 2 - cx / 2, height / 2 - cy / 2 };
-        break;
-    }
     return { at.x() + offset, at.y() };
 }
 
@@ -64,6 +57,7 @@ SkinnedButton::SkinnedButton(QWidget* parent, const QString& face, bool stretchI
 {
     setFocusPolicy(Qt::NoFocus); // not a tab stop
     setMouseTracking(true);
+    setCheckable(true);
     trackPointer();
     connect(this, &QAbstractButton::clicked, this, &SkinnedButton::activated);
 }
@@ -79,19 +73,95 @@ void SkinnedButton::setStateImage(StateImage state, QImage image)
     update();
 }
 
-void SkinnedButton::setCaption(const QString& text, int offset, int align)
+void SkinnedButton::setCaption(const QString& text)
 {
-    m_text = text;
-    m_textOffset = offset;
-    m_textAlign = align;
+    m_caption = text;
     update();
 }
 
-void SkinnedButton::setCheckedLook(bool value)
+void SkinnedButton::setCaptionAlignment(Qt::Alignment align, int offset)
 {
-    if (value == m_checked)
+    m_captionAlign = align;
+    m_captionOffset = offset;
+    update();
+}
+
+void SkinnedButton::setCaptionRotation(CaptionRotation rotation)
+{
+    m_captionRotation = rotation;
+    update();
+}
+
+void SkinnedButton::setCaptionRect(const QRect& rect)
+{
+    m_captionRect = rect;
+    update();
+}
+
+void SkinnedButton::setCaptionColors(const QColor& normal, const QColor& hot, const QColor& pressed)
+{
+    m_captionColor = normal;
+    m_hotCaptionColor = hot;
+    m_pressedCaptionColor = pressed;
+    update();
+}
+
+QColor SkinnedButton::captionColor(CaptionColor which) const
+{
+    switch (which) {
+    case CaptionColor::Hot:
+        return m_hotCaptionColor;
+    case CaptionColor::Pressed:
+        return m_pressedCaptionColor;
+    case CaptionColor::Text:
+        break;
+    }
+    return m_captionColor;
+}
+
+void SkinnedButton::setFontPixelHeight(int height)
+{
+    m_fontHeight = height;
+    update();
+}
+
+void SkinnedButton::setFontWeight(int weight)
+{
+    m_fontWeight = weight;
+    update();
+}
+
+void SkinnedButton::setToggle(bool toggle)
+{
+    m_toggle = toggle;
+    update();
+}
+
+void SkinnedButton::setMarked(bool marked)
+{
+    if (marked == m_marked)
         return;
-    m_checked = value;
+    m_marked = marked;
+    update();
+}
+
+void SkinnedButton::setPictureMode(bool pictureMode)
+{
+    m_pictureMode = pictureMode;
+    update();
+}
+
+void SkinnedButton::setPictureLit(bool lit)
+{
+    m_pictureLit = lit;
+    update();
+}
+
+void SkinnedButton::setHovered(bool hover)
+{
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
     update();
 }
 
@@ -111,7 +181,7 @@ void SkinnedButton::setDropRange(int min, int max)
 
 SkinnedButton::DrawState SkinnedButton::drawState() const
 {
-    return { m_pictureMode, m_pictureLit, m_toggle, m_checked, isDown(), m_hover, !isEnabled() };
+    return { m_pictureMode, m_pictureLit, m_toggle, isChecked(), isDown(), m_hover, !isEnabled() };
 }
 
 QFont SkinnedButton::captionFont() const
@@ -147,12 +217,9 @@ void SkinnedButton::paint(QPainter& painter) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5));
     }
-    if (m_text.isEmpty())
+    if (m_caption.isEmpty())
         return;
-    const uint32_t color = look.color == CaptionColor::Hot ? m_hotTextColor
-        : look.color == CaptionColor::Pressed              ? m_pressedTextColor
-                                                           : m_textColor;
-    paintCaption(painter, fromColorRef(color));
+    paintCaption(painter, captionColor(look.color));
 }
 
 void SkinnedButton::paintCaption(QPainter& painter, const QColor& color) const
@@ -161,21 +228,21 @@ void SkinnedButton::paintCaption(QPainter& painter, const QColor& color) const
     const QFont font = captionFont();
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    if (m_useTextRect) {
-        painter.drawText(m_textRect, Qt::AlignCenter | Qt::TextSingleLine,
-            metrics.elidedText(m_text, Qt::ElideRight, m_textRect.width()));
+    if (!m_captionRect.isNull()) {
+        painter.drawText(m_captionRect, Qt::AlignCenter | Qt::TextSingleLine,
+            metrics.elidedText(m_caption, Qt::ElideRight, m_captionRect.width()));
         return;
     }
-    const int cx = metrics.horizontalAdvance(m_text);
+    const int cx = metrics.horizontalAdvance(m_caption);
     const int cy = metrics.height();
-    const QPoint at = captionPosition(m_textAlign, width(), height(), cx, cy, m_textOffset);
+    const QPoint at = captionPosition(m_captionAlign, m_captionRotation, width(), height(), cx, cy, m_captionOffset);
     // The position is the top-left corner of the (rotated) text cell.
     painter.translate(at);
-    if (m_textAlign == 2)
+    if (m_captionRotation == CaptionRotation::Rotated90)
         painter.rotate(-90);
-    else if (m_textAlign == 3)
+    else if (m_captionRotation == CaptionRotation::Rotated270)
         painter.rotate(90);
-    painter.drawText(0, metrics.ascent(), m_text);
+    painter.drawText(0, metrics.ascent(), m_caption);
 }
 
 void SkinnedButton::mousePressEvent(QMouseEvent* event)
@@ -192,28 +259,26 @@ void SkinnedButton::mousePressEvent(QMouseEvent* event)
     if (!m_dragImagePath.isEmpty())
         source.setDragImage(m_dragImagePath);
     QPointer<SkinnedButton> self(this);
-    const bool started
-        = source.doDragDrop(this, m_dropValue, event->globalPosition().toPoint(), [self](uint32_t effect, QPoint pos) {
-              if (self)
-                  self->finishDrag(effect, pos);
-          });
+    const bool started = source.doDragDrop(
+        this, m_dropValue, event->globalPosition().toPoint(), [self](Qt::DropAction action, QPoint pos) {
+            if (self)
+                self->finishDrag(action, pos);
+        });
     if (!started)
         Q_EMIT dragEnded(false);
 }
 
-void SkinnedButton::finishDrag(uint32_t effect, QPoint releasePos)
+void SkinnedButton::finishDrag(Qt::DropAction action, QPoint releasePos)
 {
-    if (effect == kDropEffectNone) {
+    if (action == Qt::IgnoreAction) {
         // The drag took the release: the press ends without a click.
         Q_EMIT dragEnded(false);
         setDown(false);
         return;
     }
     Q_EMIT dragEnded(true);
-    if (QWidget* under = widgetUnder(releasePos); under && under != this && m_hover) {
-        m_hover = false;
-        update();
-    }
+    if (QWidget* under = widgetUnder(releasePos); under && under != this)
+        setHovered(false);
     // The release the drag took comes back to the button, after dragEnded, so that a queued
     // receiver knows to ignore the click it makes before it hears of the click.
     QCoreApplication::postEvent(this,
@@ -229,9 +294,14 @@ void SkinnedButton::mouseReleaseEvent(QMouseEvent* event)
     }
     // A toggle flips on the release and reports itself; the platform's click does not happen.
     setDown(false);
-    m_checked = !m_checked;
-    update();
+    setChecked(!isChecked());
     Q_EMIT activated();
+}
+
+void SkinnedButton::nextCheckState()
+{
+    // A click (QAbstractButton::click) leaves the checked state to the program; a toggle flips
+    // on its release instead.
 }
 
 void SkinnedButton::mouseMoveEvent(QMouseEvent* event)
@@ -239,83 +309,60 @@ void SkinnedButton::mouseMoveEvent(QMouseEvent* event)
     QAbstractButton::mouseMoveEvent(event);
     if ((event->buttons() & Qt::LeftButton) && !m_hover)
         return;
-    if (!m_hover) {
-        if (rect().contains(event->position().toPoint())) {
-            m_hover = true;
-            update();
-        }
-    } else if (!rect().contains(event->position().toPoint())) {
-        m_hover = false;
-        update();
-    }
+    // A held press keeps the moves coming once the pointer is out, and the leave is told only
+    // at the release: the over look goes with the pointer.
+    if (!rect().contains(event->position().toPoint()))
+        setHovered(false);
     Q_EMIT pointerMoved(event->globalPosition().toPoint());
+}
+
+void SkinnedButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovered(true);
 }
 
 void SkinnedButton::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
-    if (m_hover) {
-        m_hover = false;
-        update();
-    }
+    setHovered(false);
 }
 
 void SkinnedButton::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
-    m_hover = false;
-    update();
+    setHovered(false);
 }
 
 std::optional<int> SkinnedButton::acceptedNumber(const MacroDropData& data) const
 {
-    if (!data.dataObject || !data.dataObject->unicodeText)
+    if (!data.number || *data.number < m_dropMin || *data.number > m_dropMax)
         return std::nullopt;
-    const QString& text = *data.dataObject->unicodeText;
-    const int n
-        = parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
-    if (n < m_dropMin || n > m_dropMax)
-        return std::nullopt;
-    return n;
+    return data.number;
 }
 
-namespace {
-bool hasText(const MacroDropData& data)
+void SkinnedButton::macroDragEnter(const MacroDropData& data)
 {
-    return data.dataObject && data.dataObject->unicodeText;
-}
-} // namespace
-
-uint32_t SkinnedButton::macroDragEnter(const MacroDropData& data)
-{
-    if (!hasText(data))
-        return 0;
     if (auto n = acceptedNumber(data))
         Q_EMIT dragHovered(*n, m_dropValue);
-    return 0;
 }
 
-uint32_t SkinnedButton::macroDragOver(const MacroDropData& data)
+Qt::DropAction SkinnedButton::macroDragOver(const MacroDropData& data)
 {
     auto n = acceptedNumber(data);
     if (!n)
-        return kDropEffectNone;
+        return Qt::IgnoreAction;
     Q_EMIT dragHovered(*n, m_dropValue);
-    return kDropEffectCopy;
+    return Qt::CopyAction;
 }
 
-intptr_t SkinnedButton::macroDrop(const MacroDropData& data)
+bool SkinnedButton::macroDrop(const MacroDropData& data)
 {
-    if (!hasText(data))
-        return 0;
+    if (!data.number)
+        return false;
     if (auto n = acceptedNumber(data))
         Q_EMIT numberDropped(*n, m_dropValue);
-    return 1;
-}
-
-intptr_t SkinnedButton::macroDropEx(const MacroDropData&)
-{
-    return -1;
+    return true;
 }
 
 void SkinnedButton::macroDragLeave()

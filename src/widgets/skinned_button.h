@@ -4,6 +4,7 @@
 #include "widgets/macro_drop_target.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -11,13 +12,13 @@
 class QPainter;
 
 #include <array>
-#include <cstdint>
 #include <memory>
 
 namespace vexa {
 
 /// What the skinned buttons have in common: four state images, a caption in one of three colours,
-/// toggles, tool tips, and drags and drops of numbers. SkinnedPushButton and KeyButton differ only in
+/// a checked look (QAbstractButton's checked state; every skinned button is checkable), toggles,
+/// tool tips, and drags and drops of numbers. SkinnedPushButton and KeyButton differ only in
 /// the caption face, whether images are stretched, and how state images are given.
 ///
 /// Notifications are signals. A window that follows a drag the way the button reports it connects
@@ -30,7 +31,7 @@ public:
     enum StateImage { Normal, Over, Down, Disabled, kStateCount };
     enum class CaptionColor { Text, Hot, Pressed };
 
-    /// The flags DrawItem chooses the image and caption colour from.
+    /// The flags the image and the caption colour are chosen from.
     struct DrawState {
         bool pictureMode = false;
         bool pictureLit = false;
@@ -49,8 +50,14 @@ public:
     /// The image and caption colour for a state: the first matching row of the caption table.
     static Look chooseLook(const DrawState& state);
 
-    /// Where a measured caption (cx x cy) is written in a W x H button, offset included.
-    static QPoint captionPosition(int align, int width, int height, int cx, int cy, int offset);
+    /// How a caption turns: not at all, a quarter turn counter-clockwise (reading upwards) or
+    /// clockwise (reading downwards). A turned caption is centred on the button.
+    enum class CaptionRotation { None, Rotated90, Rotated270 };
+
+    /// Where a measured caption (cx x cy) is written in a W x H button, offset included: left or
+    /// centred across, centred down.
+    static QPoint captionPosition(
+        Qt::Alignment align, CaptionRotation rotation, int width, int height, int cx, int cy, int offset);
 
     explicit SkinnedButton(QWidget* parent, const QString& face, bool stretchImages);
     ~SkinnedButton() override;
@@ -58,14 +65,59 @@ public:
     void setStateImage(StateImage state, QImage image);
     const QImage& stateImage(StateImage state) const { return m_images[state]; }
 
-    /// Sets the caption, its offset and alignment (m_textAlign's values).
-    void setCaption(const QString& text, int offset, int align);
-    /// Shows the button checked or not (the skin's checked look; not QAbstractButton's checked state).
-    void setCheckedLook(bool checked);
+    /// The caption drawn over the state image (not QAbstractButton's text, which would make a
+    /// shortcut of an ampersand in a macro's name).
+    void setCaption(const QString& text);
+    const QString& caption() const { return m_caption; }
+    /// Where the caption sits when no caption rectangle is set: the alignment, moved `offset`
+    /// pixels across.
+    void setCaptionAlignment(Qt::Alignment align, int offset = 0);
+    Qt::Alignment captionAlignment() const { return m_captionAlign; }
+    int captionOffset() const { return m_captionOffset; }
+    void setCaptionRotation(CaptionRotation rotation);
+    CaptionRotation captionRotation() const { return m_captionRotation; }
+    /// Draws the caption centred in `rect`, elided to its width; a null rectangle goes back to the
+    /// alignment.
+    void setCaptionRect(const QRect& rect);
+    QRect captionRect() const { return m_captionRect; }
+    /// The caption's colour in the normal look, the hot one (hovered, lit, checked toggle) and
+    /// pressed.
+    void setCaptionColors(const QColor& normal, const QColor& hot, const QColor& pressed);
+    QColor captionColor(CaptionColor which) const;
+    /// The caption's face: the height of its character cell in pixels and its weight (400
+    /// regular, 700 bold).
+    void setFontPixelHeight(int height);
+    void setFontWeight(int weight);
+    QFont captionFont() const;
+
+    /// A toggle flips its checked state on the release of a left press and then reports its
+    /// command; other buttons show checked only when the program checks them (setChecked), and a
+    /// click leaves that to the program.
+    void setToggle(bool toggle);
+    bool isToggle() const { return m_toggle; }
+    /// The white frame of a marked button.
+    void setMarked(bool marked);
+    bool isMarked() const { return m_marked; }
+    /// In picture mode the button shows its normal or over image only: over while lit.
+    void setPictureMode(bool pictureMode);
+    void setPictureLit(bool lit);
+    /// Whether the pointer is over the button (the over look).
+    bool isHovered() const { return m_hover; }
+
     /// Sets the one tool tip of the button; a null text does nothing.
     void setToolTipText(const QString& text);
     /// Accepts dropped numbers in [min, max] from now on.
     void setDropRange(int min, int max);
+    int dropMinimum() const { return m_dropMin; }
+    int dropMaximum() const { return m_dropMax; }
+    /// The number the button's drag signals carry, and that a drag from it carries.
+    void setDropValue(int value) { m_dropValue = value; }
+    int dropValue() const { return m_dropValue; }
+    /// A drag source starts a drag of its drop value on a left press.
+    void setDragSource(bool source) { m_dragSource = source; }
+    bool isDragSource() const { return m_dragSource; }
+    /// The picture that follows the pointer in a drag from the button; none when empty.
+    void setDragImagePath(const QString& path) { m_dragImagePath = path; }
 
     /// Draws the button as it looks now (image, frame, caption) with `painter`.
     void paint(QPainter& painter) const;
@@ -73,37 +125,12 @@ public:
     int controlId() const { return m_controlId; }
     void setControlId(int id) { m_controlId = id; }
     DrawState drawState() const;
-    QFont captionFont() const;
 
     // MacroDropHandler:
-    uint32_t macroDragEnter(const MacroDropData& data) override;
-    uint32_t macroDragOver(const MacroDropData& data) override;
+    void macroDragEnter(const MacroDropData& data) override;
+    Qt::DropAction macroDragOver(const MacroDropData& data) override;
     void macroDragLeave() override;
-    intptr_t macroDropEx(const MacroDropData& data) override;
-    intptr_t macroDrop(const MacroDropData& data) override;
-
-    // Settings the owner sets directly after creation (call update() after changing them).
-    bool m_checked = false;
-    bool m_toggle = false;
-    bool m_marked = false;
-    bool m_hover = false;
-    bool m_useTextRect = false;
-    QRect m_textRect;
-    QString m_text;
-    int m_fontHeight = 16;
-    int m_fontWeight = 400;
-    int m_textOffset = 0;
-    int m_textAlign = 0; // 2 rotated 90, 3 rotated 270, 4 left, else centred
-    bool m_pictureMode = false;
-    bool m_pictureLit = false;
-    uint32_t m_textColor = 0xC8C8C8; // 0x00BBGGRR
-    uint32_t m_hotTextColor = 0xFFFFFF;
-    uint32_t m_pressedTextColor = 0x0000FF;
-    int m_dropMin = 0;
-    int m_dropMax = 0;
-    int m_dropValue = 0;
-    bool m_dragSource = false;
-    QString m_dragImagePath;
+    bool macroDrop(const MacroDropData& data) override;
 
 Q_SIGNALS:
     /// A click, or the release that flips a toggle: the button's command.
@@ -123,7 +150,7 @@ Q_SIGNALS:
     void pointerMoved(QPoint globalPos);
 
 protected:
-    /// Draws the caption m_text in `color`, over the state image and the mark frame.
+    /// Draws the caption in `color`, over the state image and the mark frame.
     virtual void paintCaption(QPainter& painter, const QColor& color) const;
 
     // QWidget:
@@ -131,18 +158,43 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
+    // QAbstractButton:
+    void nextCheckState() override;
 
 private:
     std::optional<int> acceptedNumber(const MacroDropData& data) const;
-    void finishDrag(uint32_t effect, QPoint releasePos);
+    void finishDrag(Qt::DropAction action, QPoint releasePos);
+    void setHovered(bool hover);
 
     std::array<QImage, kStateCount> m_images;
     QString m_face;
     bool m_stretchImages;
     int m_controlId = 0;
     MacroDropTarget m_dropTarget;
+
+    bool m_toggle = false;
+    bool m_marked = false;
+    bool m_hover = false;
+    bool m_pictureMode = false;
+    bool m_pictureLit = false;
+    QString m_caption;
+    QRect m_captionRect; // null: placed by alignment, offset and rotation
+    Qt::Alignment m_captionAlign = Qt::AlignCenter;
+    int m_captionOffset = 0;
+    CaptionRotation m_captionRotation = CaptionRotation::None;
+    QColor m_captionColor { 200, 200, 200 };
+    QColor m_hotCaptionColor { 255, 255, 255 };
+    QColor m_pressedCaptionColor { 255, 0, 0 };
+    int m_fontHeight = 16;
+    int m_fontWeight = 400;
+    int m_dropMin = 0;
+    int m_dropMax = 0;
+    int m_dropValue = 0;
+    bool m_dragSource = false;
+    QString m_dragImagePath;
 };
 
 } // namespace vexa

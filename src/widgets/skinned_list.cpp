@@ -331,9 +331,9 @@ void SkinnedList::mousePressEvent(QMouseEvent* event)
         source.setDragImage(m_dragImagePath);
     QPointer<SkinnedList> self(this);
     const bool started = source.doDragDrop(
-        this, dragNumberOf(row), event->globalPosition().toPoint(), [self](uint32_t effect, QPoint) {
+        this, dragNumberOf(row), event->globalPosition().toPoint(), [self](Qt::DropAction action, QPoint) {
             if (self)
-                self->finishDrag(effect);
+                self->finishDrag(action);
         });
     if (!started)
         Q_EMIT dragEnded(false);
@@ -345,13 +345,12 @@ void SkinnedList::chooseRow(int row)
     if (row < 0)
         return;
     setCurrentRow(row);
-    if (onSelectionChange)
-        onSelectionChange();
+    Q_EMIT rowChosen(row);
 }
 
-void SkinnedList::finishDrag(uint32_t effect)
+void SkinnedList::finishDrag(Qt::DropAction action)
 {
-    Q_EMIT dragEnded(effect != kDropEffectNone);
+    Q_EMIT dragEnded(action != Qt::IgnoreAction);
 }
 
 void SkinnedList::mouseReleaseEvent(QMouseEvent* event)
@@ -372,8 +371,7 @@ void SkinnedList::mouseDoubleClickEvent(QMouseEvent* event)
     if (row < 0)
         return;
     setCurrentRow(row);
-    if (onDoubleClick)
-        onDoubleClick();
+    Q_EMIT rowDoubleClicked(row);
 }
 
 void SkinnedList::changeEvent(QEvent* event)
@@ -396,8 +394,8 @@ void SkinnedList::openDelayEditor()
     editor->setFont(rowFont());
     editor->setText(rowText(row));
     editor->selectAll();
-    editor->onEnter = [this] { commitDelay(); };
-    editor->onEscape = [this] { cancelDelay(); };
+    connect(editor, &DelayEditor::committed, this, &SkinnedList::commitDelay);
+    connect(editor, &DelayEditor::cancelled, this, &SkinnedList::cancelDelay);
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
     m_editor = editor;

@@ -81,10 +81,6 @@ public:
     /// Opens the delay editor over the selected row; nothing when one is open or none is selected.
     void openDelayEditor();
 
-    /// Called when a click or a navigation key selects a row (every left press on the list).
-    std::function<void()> onSelectionChange;
-    std::function<void()> onDoubleClick;
-
     /// Draws one row as the list does.
     void drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool focused) const;
 
@@ -92,6 +88,10 @@ Q_SIGNALS:
     /// A left press on the list, `row` being the row nearest the pointer (-1 for an empty list),
     /// or a key that moved the choice to `row`.
     void rowClicked(int row);
+    /// A click or a navigation key made `row` the current row (every left press on a row).
+    void rowChosen(int row);
+    /// A left double click made `row` the current row.
+    void rowDoubleClicked(int row);
     /// A right release on the list while reporting is on.
     void rowRightClicked(int row);
     /// The delay editor committed `value` milliseconds on `row`.
@@ -120,7 +120,7 @@ private:
     void closeDelayEditor();
     void repaintRow(int row);
     void applyPalette();
-    void finishDrag(uint32_t effect);
+    void finishDrag(Qt::DropAction action);
 
     int m_controlId;
     QString m_dragImagePath;

@@ -58,12 +58,10 @@ void SkinnedMenu::createAndShow()
         const QRect r = itemRect(i, count, width, height);
         auto* button = new KeyButton(this);
         button->setGeometry(r);
-        button->setStateImages(
-            m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3], r.x(), r.y(), r.width(), r.height());
-        button->setCaption(m_items[i].text, 10, 4);
-        button->m_textColor = 0xFFFFFF;
-        button->m_hotTextColor = 0xC8C8C8;
-        button->m_pressedTextColor = 0x0000FF;
+        button->setStateImages(m_pictures[0], m_pictures[1], m_pictures[2], m_pictures[3], r);
+        button->setCaption(m_items[i].text);
+        button->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter, 10);
+        button->setCaptionColors(Qt::white, QColor(200, 200, 200), Qt::red);
         connect(button, &SkinnedButton::activated, this, [this, i] { choose(i); });
         button->show();
         m_buttons.push_back(button);

@@ -10,13 +10,14 @@ SkinnedPushButton::SkinnedPushButton(QWidget* parent)
 {
 }
 
-void SkinnedPushButton::setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled,
-    int left, int top, int right, int bottom)
+void SkinnedPushButton::setStateImages(
+    const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, const QRect& area)
 {
     const QImage* pictures[kStateCount] = { &normal, &over, &down, &disabled };
     for (int state = 0; state < kStateCount; ++state) {
         QImage image = stateImage(static_cast<StateImage>(state));
-        cutBitmap(image, *pictures[state], left, top, right, bottom);
+        cutBitmap(
+            image, *pictures[state], area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
         setStateImage(static_cast<StateImage>(state), std::move(image));
     }
 }

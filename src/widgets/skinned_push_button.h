@@ -10,10 +10,10 @@ class SkinnedPushButton : public SkinnedButton {
 public:
     explicit SkinnedPushButton(QWidget* parent);
 
-    /// Each state image becomes the rectangle (left, top)-(right, bottom) of its picture; an empty
+    /// Each state image becomes the area `area` (window coordinates) of its picture; an empty
     /// picture keeps the image the state had.
-    void setStateImages(const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, int left,
-        int top, int right, int bottom);
+    void setStateImages(
+        const QImage& normal, const QImage& over, const QImage& down, const QImage& disabled, const QRect& area);
 };
 
 } // namespace vexa

@@ -90,8 +90,7 @@ SkinnedPushButton* WarningDialog::makeButton(const WarningSkin& skin, const QRec
     // Tab and the arrow keys move between the buttons; Space presses the focused one.
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(rect);
-    button->setStateImages(
-        skin.main, skin.over, skin.down, skin.disabled, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    button->setStateImages(skin.main, skin.over, skin.down, skin.disabled, rect);
     button->show();
     return button;
 }

@@ -190,6 +190,45 @@ TEST(LookProgramTest, ListsStayDarkWhenDisabledAndShowNoHandleWithNothingToScrol
         << session.describe();
 }
 
+// The record button, a shaped window, lights while the pointer is over it and goes out once the
+// pointer has left: slowly onto the plain background, or in one jump onto another control.
+TEST(LookProgramTest, TheRecordButtonLightsUnderThePointerAndGoesOutWhenItLeaves)
+{
+    if (!ProgramSession::canRun())
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+    ProgramSession session;
+    ASSERT_TRUE(session.start()) << session.describe();
+    const QRect record = ProgramSession::skinRect("skin_macro.ini", "BUTTONPOS", test::recordStop);
+    const QPoint resting(30, 110); // plain background: no control reacts to the pointer there
+    session.moveTo(resting);
+    // The button is out and painted once two looks in a row agree.
+    QImage plain;
+    ASSERT_TRUE(session.waitForScreen(record, [&](const QImage& now) {
+        const bool steady = !now.isNull() && now == plain;
+        plain = now;
+        return steady;
+    }));
+
+    struct Case {
+        const char* name;
+        QPoint away;
+        bool slow;
+    };
+    for (const Case& c : { Case { "onto the background, slowly", resting, true },
+             Case { "onto another control, in one jump", test::controlPoint(test::Insert), false } }) {
+        SCOPED_TRACE(c.name);
+        session.moveTo(record.center());
+        ASSERT_TRUE(session.waitForScreen(record, [&](const QImage& now) { return now != plain; }))
+            << "the record button does not light under the pointer";
+        const int steps = c.slow ? 12 : 1;
+        for (int step = 1; step <= steps; ++step)
+            session.moveTo(record.center() + (c.away - record.center()) * step / steps);
+        EXPECT_TRUE(session.waitForScreen(record, [&](const QImage& now) { return now == plain; }))
+            << "the record button stays lit after the pointer left";
+    }
+    ASSERT_TRUE(session.running()) << session.programState();
+}
+
 TEST(LookProgramTest, ABoundKeyKeepsItsLegendAndShowsTheNameElidedOnTheCap)
 {
     if (!ProgramSession::canRun())

@@ -19,14 +19,14 @@ public:
     using QWidget::QWidget;
     QString text = QStringLiteral("205");
     QPixmap image;
-    std::optional<uint32_t> effect;
+    std::optional<Qt::DropAction> action;
     int releases = 0;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        DragChannel::instance().begin(this, DragData { text }, kDropEffectCopy, event->globalPosition().toPoint(),
-            image, [this](uint32_t e, QPoint) { effect = e; });
+        DragChannel::instance().begin(this, DragData { text }, Qt::CopyAction, event->globalPosition().toPoint(), image,
+            [this](Qt::DropAction a, QPoint) { action = a; });
     }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
 };
@@ -37,21 +37,26 @@ public:
     bool accept = true;
     QStringList calls;
 
-    uint32_t dragEnter(QWidget*, const DragData& data, uint32_t, QPoint point) override
+    Qt::DropAction dragEnter(
+        QWidget*, const DragData& data, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint point) override
     {
         calls << QStringLiteral("enter %1 %2,%3").arg(data.unicodeText.value_or("-")).arg(point.x()).arg(point.y());
-        return kDropEffectNone;
+        return Qt::IgnoreAction;
     }
-    uint32_t dragOver(QWidget*, const DragData&, uint32_t, QPoint) override
+    Qt::DropAction dragOver(QWidget*, const DragData&, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) override
     {
         calls << QStringLiteral("over");
-        return accept ? kDropEffectCopy : kDropEffectNone;
+        return accept ? Qt::CopyAction : Qt::IgnoreAction;
     }
     void dragLeave(QWidget*) override { calls << QStringLiteral("leave"); }
-    uint32_t drop(QWidget*, const DragData& data, uint32_t effect, QPoint point) override
+    Qt::DropAction drop(QWidget*, const DragData& data, Qt::DropAction action, QPoint point) override
     {
-        calls << QStringLiteral("drop %1 %2 %3,%4").arg(*data.unicodeText).arg(effect).arg(point.x()).arg(point.y());
-        return effect;
+        calls << QStringLiteral("drop %1 %2 %3,%4")
+                     .arg(*data.unicodeText)
+                     .arg(static_cast<int>(action))
+                     .arg(point.x())
+                     .arg(point.y());
+        return action;
     }
 };
 
@@ -97,8 +102,8 @@ TEST_F(DragChannelTest, DropOnAnAcceptingTargetEndsWithItsEffect)
     QTest::mouseMove(handle(), QPoint(240, 45));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(240, 45));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "over", "over", "drop 205 1 40,45" }));
-    ASSERT_TRUE(source->effect.has_value());
-    EXPECT_EQ(*source->effect, kDropEffectCopy);
+    ASSERT_TRUE(source->action.has_value());
+    EXPECT_EQ(*source->action, Qt::CopyAction);
     EXPECT_EQ(source->releases, 0); // the drag took the release
     EXPECT_FALSE(DragChannel::instance().isActive());
 }
@@ -119,7 +124,7 @@ TEST_F(DragChannelTest, AReleaseBeforeTheStartDistanceIsNoDrag)
     EXPECT_FALSE(DragChannel::instance().isDragging());
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(12, 11));
     EXPECT_TRUE(target.calls.isEmpty());
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
+    EXPECT_EQ(source->action, std::optional<Qt::DropAction>(Qt::IgnoreAction));
 }
 
 TEST_F(DragChannelTest, ARefusingTargetHearsLeaveInsteadOfDrop)
@@ -129,7 +134,7 @@ TEST_F(DragChannelTest, ARefusingTargetHearsLeaveInsteadOfDrop)
     QTest::mouseMove(handle(), QPoint(230, 40));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(230, 40));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "over", "leave" }));
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
+    EXPECT_EQ(source->action, std::optional<Qt::DropAction>(Qt::IgnoreAction));
 }
 
 TEST_F(DragChannelTest, LeavingATargetAndDisabledWindowsTakeNoPart)
@@ -140,7 +145,7 @@ TEST_F(DragChannelTest, LeavingATargetAndDisabledWindowsTakeNoPart)
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(330, 40));
     EXPECT_EQ(target.calls, QStringList({ "enter 205 30,40", "over", "leave" }));
     EXPECT_TRUE(disabledTarget.calls.isEmpty());
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
+    EXPECT_EQ(source->action, std::optional<Qt::DropAction>(Qt::IgnoreAction));
 }
 
 TEST_F(DragChannelTest, EscapeCancelsAndADragImageFollowsThePointer)
@@ -160,7 +165,7 @@ TEST_F(DragChannelTest, EscapeCancelsAndADragImageFollowsThePointer)
     EXPECT_FALSE(DragChannel::instance().isActive());
     EXPECT_EQ(DragChannel::instance().imageWindow(), nullptr);
     EXPECT_EQ(target.calls.last(), "leave");
-    EXPECT_EQ(source->effect, std::optional<uint32_t>(kDropEffectNone));
+    EXPECT_EQ(source->action, std::optional<Qt::DropAction>(Qt::IgnoreAction));
 }
 
 TEST_F(DragChannelTest, TheWindowPressedOnHearsTheLeaveHoweverTheDragLeavesIt)
@@ -202,7 +207,7 @@ TEST_F(DragChannelTest, TheWindowPressedOnHearsTheLeaveHoweverTheDragLeavesIt)
 TEST_F(DragChannelTest, ASecondDragCannotBeginWhileOneRuns)
 {
     QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_FALSE(DragChannel::instance().begin(source, {}, kDropEffectCopy, {}, {}, nullptr));
+    EXPECT_FALSE(DragChannel::instance().begin(source, {}, Qt::CopyAction, {}, {}, nullptr));
     QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(10, 10));
 }
 

@@ -96,6 +96,7 @@ inline void drainPosted()
 } // namespace vexa::testing
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 
 namespace vexa::testing {
@@ -106,6 +107,20 @@ inline void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::Mous
     Qt::MouseButtons buttons = Qt::NoButton)
 {
     QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+/// Tells `widget` that the pointer came in at `local`, or went out, as the application does when
+/// the pointer crosses its edge.
+inline void sendEnter(QWidget* widget, QPoint local)
+{
+    QEnterEvent event { QPointF(local), QPointF(local), QPointF(widget->mapToGlobal(local)) };
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void sendLeave(QWidget* widget)
+{
+    QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
 }
 

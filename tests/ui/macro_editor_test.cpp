@@ -212,7 +212,7 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
         const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
         const auto* chooser = dynamic_cast<const SkinnedButton*>(skin->control(SkinFile::Macro, 9));
         ASSERT_NE(chooser, nullptr);
-        EXPECT_EQ(chooser->m_text, QString::fromUtf8(c.chooser));
+        EXPECT_EQ(chooser->caption(), QString::fromUtf8(c.chooser));
 
         messages.clear();
         edit(10).setText(QString());

@@ -152,10 +152,10 @@ TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
     EXPECT_GT(keys, 100);
     // Key index 96 neither starts drags nor takes drops; its neighbours do both.
     ASSERT_NE(s.KeyButtons[96], nullptr);
-    EXPECT_FALSE(s.KeyButtons[96]->m_dragSource);
-    EXPECT_EQ(s.KeyButtons[96]->m_dropMax, 0);
-    EXPECT_TRUE(s.KeyButtons[16]->m_dragSource);
-    EXPECT_EQ(s.KeyButtons[16]->m_dropValue, 16);
+    EXPECT_FALSE(s.KeyButtons[96]->isDragSource());
+    EXPECT_EQ(s.KeyButtons[96]->dropMaximum(), 0);
+    EXPECT_TRUE(s.KeyButtons[16]->isDragSource());
+    EXPECT_EQ(s.KeyButtons[16]->dropValue(), 16);
     EXPECT_TRUE(w.skin().control(SkinFile::Main, 11)->isHidden());
     EXPECT_EQ(s.lighting.effectList->count(), 8);
 }
@@ -186,8 +186,8 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
     command(SkinFile::Main, 12);
     EXPECT_EQ(w.currentPage(), Page::Lighting);
     EXPECT_TRUE(w.lightingPage().colorPoll().isActive());
-    EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->m_checked);
-    EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->m_checked);
+    EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->isChecked());
+    EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->isChecked());
     EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
     EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
     command(SkinFile::Main, 10);
@@ -353,15 +353,15 @@ TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
     command(SkinFile::Color, 5 + 4);
     EXPECT_EQ(profile().LedColor, 0xFF0000u);
     EXPECT_EQ(profile().ColorIndex, 4);
-    EXPECT_TRUE(w.skin().button(SkinFile::Color, 9)->m_checked);
-    EXPECT_FALSE(w.skin().button(SkinFile::Color, 5)->m_checked);
+    EXPECT_TRUE(w.skin().button(SkinFile::Color, 9)->isChecked());
+    EXPECT_FALSE(w.skin().button(SkinFile::Color, 5)->isChecked());
     EXPECT_EQ(w.lightingPage().markerX(), 510);
 
     SkinnedPushButton* logo = w.skin().button(SkinFile::Main, 4);
-    logo->m_checked = true; // pressed in
+    logo->setChecked(true); // pressed in
     command(SkinFile::Main, 4);
     EXPECT_EQ(profile().KeyColor[104], 0);
-    logo->m_checked = false;
+    logo->setChecked(false);
     command(SkinFile::Main, 4);
     EXPECT_EQ(profile().KeyColor[104], 1);
 
@@ -417,8 +417,8 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
-    EXPECT_EQ(w.skin().KeyButtons[16]->m_text, QStringLiteral("charlie"));
-    EXPECT_TRUE(w.skin().KeyButtons[16]->m_marked);
+    EXPECT_EQ(w.skin().KeyButtons[16]->caption(), QStringLiteral("charlie"));
+    EXPECT_TRUE(w.skin().KeyButtons[16]->isMarked());
     EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
@@ -449,7 +449,7 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(profile().keys[16].MacroName[0], u'\0');
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "0");
-    EXPECT_TRUE(w.skin().KeyButtons[16]->m_text.isEmpty());
+    EXPECT_TRUE(w.skin().KeyButtons[16]->caption().isEmpty());
     EXPECT_EQ(w.keyAssigner().dragSourceKey(), -1);
 
     // A leave of a key the drag did not start from removes nothing.
@@ -475,7 +475,7 @@ TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
     command(SkinFile::Macro, 20);
     EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc4"), "0");
-    EXPECT_TRUE(w.skin().KeyButtons[3]->m_text.isEmpty());
+    EXPECT_TRUE(w.skin().KeyButtons[3]->caption().isEmpty());
 }
 
 TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
@@ -600,7 +600,7 @@ TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("16"));
     w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
-    EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->m_text, QStringLiteral("00FF0010"));
+    EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->caption(), QStringLiteral("00FF0010"));
     EXPECT_EQ(w.skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("255"));
     // The same colour again changes nothing; a preset colour typed in marks its button.
     w.lightingPage().pollColorBoxes();
@@ -608,7 +608,7 @@ TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
     w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("0"));
     w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x0000FFu);
-    EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->m_checked);
+    EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->isChecked());
     EXPECT_EQ(w.lightingPage().markerX(), 389);
 }
 

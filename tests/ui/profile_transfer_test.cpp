@@ -176,7 +176,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
         EXPECT_TRUE(y.KeyInfo == x.KeyInfo) << k;
     }
     // The window follows the imported profile: the key shows its macro, the lighting page its values.
-    EXPECT_EQ(second->skin().KeyButtons[16]->m_text, QStringLiteral("alpha"));
+    EXPECT_EQ(second->skin().KeyButtons[16]->caption(), QStringLiteral("alpha"));
     EXPECT_EQ(second->skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("153")); // red of 0x336699
 
     // Nothing is pushed or saved: config.ini and AppliedConfig stay as they were.
@@ -325,7 +325,7 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     EXPECT_EQ(fieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
     EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
     EXPECT_EQ(p.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(window->skin().KeyButtons[4]->m_text, QStringLiteral("Nowhere"));
+    EXPECT_EQ(window->skin().KeyButtons[4]->caption(), QStringLiteral("Nowhere"));
 
     // A LedStyle of 12 goes to the keyboard as mode 12.
     EXPECT_EQ(deviceModeOf(p.LedStyle), 12);

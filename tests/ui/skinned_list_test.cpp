@@ -432,7 +432,7 @@ protected:
         names->setValueBase(200);
         names->setDropRange(0, 2000);
         key->setGeometry(250, 50, 40, 40);
-        key->m_dropValue = 10;
+        key->setDropValue(10);
         key->setDropRange(0, 2000);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -483,7 +483,7 @@ TEST_F(SkinnedListDragTest, ADropOutsideAnyKeyEndsWithoutASource)
 
 TEST_F(SkinnedListDragTest, TheListTakesNoDrops)
 {
-    key->m_dragSource = true;
+    key->setDragSource(true);
     QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(260, 60));
     QTest::mouseMove(handle(), QPoint(280, 80)); // the drag starts over the key itself
     QTest::mouseMove(handle(), rowInWindow(1));

@@ -82,7 +82,7 @@ protected:
         ASSERT_NE(control, nullptr);
         window->runCommand(control);
     }
-    QString label(int key) { return window->skin().button(SkinFile::Advance, key)->m_text; }
+    QString label(int key) { return window->skin().button(SkinFile::Advance, key)->caption(); }
     DeviceSession& session() { return window->session(); }
     /// The page's drawing alone, on a grey frame of the window's size.
     QImage drawing()
@@ -231,11 +231,11 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     SkinnedPushButton* osd = window->skin().button(SkinFile::Advance, 1);
     command(SkinFile::Advance, 1);
     EXPECT_EQ(session().workingConfig().OSDEnabled, 0);
-    EXPECT_FALSE(osd->m_checked);
+    EXPECT_FALSE(osd->isChecked());
     EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
     command(SkinFile::Advance, 1);
     EXPECT_EQ(session().workingConfig().OSDEnabled, 1);
-    EXPECT_TRUE(osd->m_checked);
+    EXPECT_TRUE(osd->isChecked());
 
     // A history whose span is 0 draws nothing at all.
     session().startStatistics();

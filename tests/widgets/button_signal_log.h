@@ -46,7 +46,7 @@ public:
 
 private:
     /// The button's drop value stands for it in the entries.
-    static int idOf(const SkinnedButton* button) { return 1000 + button->m_dropValue; }
+    static int idOf(const SkinnedButton* button) { return 1000 + button->dropValue(); }
     void add(const char* name, int a, int b) { entries.emplace_back(name, a, b); }
 };
 

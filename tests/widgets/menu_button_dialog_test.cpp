@@ -60,12 +60,12 @@ TEST(SkinnedMenu, ChoosingAnItemReportsItsPosition)
     KeyButton* second = menu.itemButton(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geometry(), QRect(0, 51, 80, 48));
-    EXPECT_EQ(second->m_text, QStringLiteral("Breath"));
-    EXPECT_EQ(second->m_textOffset, 10);
-    EXPECT_EQ(second->m_textAlign, 4);
-    EXPECT_EQ(second->m_textColor, 0xFFFFFFu);
-    EXPECT_EQ(second->m_hotTextColor, 0xC8C8C8u);
-    EXPECT_EQ(second->m_pressedTextColor, 0x0000FFu);
+    EXPECT_EQ(second->caption(), QStringLiteral("Breath"));
+    EXPECT_EQ(second->captionOffset(), 10);
+    EXPECT_TRUE(second->captionAlignment() & Qt::AlignLeft);
+    EXPECT_EQ(second->captionColor(SkinnedButton::CaptionColor::Text), QColor(255, 255, 255));
+    EXPECT_EQ(second->captionColor(SkinnedButton::CaptionColor::Hot), QColor(200, 200, 200));
+    EXPECT_EQ(second->captionColor(SkinnedButton::CaptionColor::Pressed), QColor(255, 0, 0));
     EXPECT_EQ(second->stateImage(SkinnedButton::Over).pixelColor(0, 0), QColor(Qt::red));
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_EQ(chosen.size(), 1);
@@ -181,23 +181,30 @@ TEST_F(ShapedButtonTest, ReleasingOutsideTheShapeSendsNoCommand)
     EXPECT_EQ(commands.size(), 1);
 }
 
-TEST_F(ShapedButtonTest, HoverIsDroppedSoonAfterThePointerLeavesTheShape)
+TEST_F(ShapedButtonTest, HoverComesAndGoesWithThePointer)
 {
-    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    sendEnter(button, QPoint(5, 5));
     EXPECT_EQ(button->state(), ShapedButton::State::Hover);
     EXPECT_EQ(shown(), QColor(Qt::green));
-    EXPECT_TRUE(button->isHoverTimerActive());
-    // The pointer moves on over the parent; the button hears nothing more.
-    sendMouse(&parent, QEvent::MouseMove, QPoint(150, 90), Qt::NoButton);
-    ASSERT_TRUE(waitFor([&] { return button->state() == ShapedButton::State::Normal; }));
-    EXPECT_FALSE(button->isHoverTimerActive());
+    sendMouse(button, QEvent::MouseMove, QPoint(6, 5), Qt::NoButton);
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
+    sendLeave(button);
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
+    EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
-TEST_F(ShapedButtonTest, HoverStaysWhileThePointerIsInside)
+TEST_F(ShapedButtonTest, APressCarriedOutOfTheShapeKeepsItsLookUntilTheRelease)
 {
-    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
-    ASSERT_TRUE(waitFor([&] { return !button->isHoverTimerActive(); }));
+    sendEnter(button, QPoint(5, 5));
+    sendMouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
+    sendMouse(button, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton, Qt::LeftButton); // the key colour is outside
     EXPECT_EQ(button->state(), ShapedButton::State::Hover);
+    sendLeave(button); // the press holds the pointer: no hover is dropped, no command sent
+    EXPECT_EQ(button->state(), ShapedButton::State::Hover);
+    sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(button->state(), ShapedButton::State::Pressed);
+    sendMouse(button, QEvent::MouseButtonRelease, QPoint(5, 5));
+    EXPECT_EQ(button->state(), ShapedButton::State::Normal);
 }
 
 TEST_F(ShapedButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
@@ -211,8 +218,8 @@ TEST_F(ShapedButtonTest, ALatchFlipsOnlyForAPressThatStartedInside)
     EXPECT_TRUE(button->isLatched());
     EXPECT_EQ(button->shownPicture(), ShapedWidget::Pressed);
     sendMouse(button, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton); // ignored while latched
+    sendEnter(button, QPoint(5, 5));
     EXPECT_EQ(button->state(), ShapedButton::State::Normal);
-    EXPECT_FALSE(button->isHoverTimerActive());
 }
 
 TEST_F(ShapedButtonTest, DisabledShowsTheDisabledPictureUntilEnabled)

@@ -1,9 +1,8 @@
-#include "widgets/skinned_push_button.h"
-#include "widgets/key_button.h"
 #include "platform/drag_channel.h"
-#include "widgets/macro_drop_data.h"
-#include "widgets/button_signal_log.h"
 #include "support/qt_test_support.h"
+#include "widgets/button_signal_log.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_push_button.h"
 
 #include <QFontMetrics>
 #include <QSignalSpy>
@@ -45,21 +44,28 @@ TEST(SkinnedButton, CaptionTableTakesTheFirstMatchingRow)
 
 TEST(SkinnedButton, CaptionPlacementTable)
 {
+    using Rotation = SkinnedButton::CaptionRotation;
     struct Case {
-        int align, width, height, cx, cy, offset;
+        Qt::Alignment align;
+        Rotation rotation;
+        int width, height, cx, cy, offset;
         QPoint at;
     };
     const Case cases[] = {
-        { 1, 100, 30, 40, 16, 0, { 30, 7 } },
-        { 0, 101, 31, 41, 15, 0, { 30, 8 } },
-        { 4, 100, 30, 40, 16, 5, { 5, 7 } },
-        { 2, 30, 100, 40, 16, 0, { 7, 70 } },
-        { 3, 30, 100, 40, 16, 0, { 23, 30 } },
-        { 1, 10, 10, 40, 16, -3, { -18, -3 } },
+        { Qt::AlignCenter, Rotation::None, 100, 30, 40, 16, 0, { 30, 7 } },
+        { Qt::AlignCenter, Rotation::None, 101, 31, 41, 15, 0, { 30, 8 } },
+        { Qt::AlignLeft | Qt::AlignVCenter, Rotation::None, 100, 30, 40, 16, 5, { 5, 7 } },
+        { Qt::AlignCenter, Rotation::Rotated90, 30, 100, 40, 16, 0, { 7, 70 } },
+        { Qt::AlignCenter, Rotation::Rotated270, 30, 100, 40, 16, 0, { 23, 30 } },
+        // A turned caption is centred whatever the alignment says.
+        { Qt::AlignLeft, Rotation::Rotated90, 30, 100, 40, 16, 0, { 7, 70 } },
+        { Qt::AlignCenter, Rotation::None, 10, 10, 40, 16, -3, { -18, -3 } },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SkinnedButton::captionPosition(c.align, c.width, c.height, c.cx, c.cy, c.offset), c.at)
-            << "align " << c.align;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(SkinnedButton::captionPosition(c.align, c.rotation, c.width, c.height, c.cx, c.cy, c.offset), c.at)
+            << "row " << i;
+    }
 }
 
 class ButtonTest : public ::testing::Test {
@@ -79,19 +85,25 @@ TEST_F(ButtonTest, StateImagesFollowTheButtonsState)
 {
     KeyButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
-    button.setStateImages(normal, over, down, disabled, 10, 10, 40, 20);
+    button.setStateImages(normal, over, down, disabled, QRect(10, 10, 40, 20));
     EXPECT_EQ(centre(button), QColor(Qt::blue));
-    button.m_hover = true;
+    sendEnter(&button, QPoint(5, 5));
     EXPECT_EQ(centre(button), QColor(Qt::green));
     button.setDown(true);
     EXPECT_EQ(centre(button), QColor(Qt::red));
     button.setDown(false);
-    button.m_hover = false;
+    sendLeave(&button);
     button.setEnabled(false);
     EXPECT_EQ(centre(button), QColor(Qt::gray));
     button.setEnabled(true);
-    button.setCheckedLook(true);
+    button.setChecked(true);
     EXPECT_EQ(centre(button), QColor(Qt::red));
+    // The program's check is not a command, and a click leaves the check to the program.
+    QSignalSpy commands(&button, &SkinnedButton::activated);
+    button.setChecked(false);
+    button.click();
+    EXPECT_FALSE(button.isChecked());
+    EXPECT_EQ(commands.size(), 1);
 }
 
 TEST_F(ButtonTest, CBitmapBtnCutsItsRectangleOutOfFullWindowPictures)
@@ -100,13 +112,13 @@ TEST_F(ButtonTest, CBitmapBtnCutsItsRectangleOutOfFullWindowPictures)
     picture.setPixelColor(30, 40, Qt::yellow); // the button's top-left pixel
     SkinnedPushButton button(&parent);
     button.setGeometry(30, 40, 20, 10);
-    button.setStateImages(picture, over, down, disabled, 30, 40, 50, 50);
+    button.setStateImages(picture, over, down, disabled, QRect(30, 40, 20, 10));
     EXPECT_EQ(button.stateImage(SkinnedButton::Normal).size(), QSize(20, 10));
     const QImage shown = button.grab().toImage();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black));
     // A picture that failed to load keeps what the state had.
-    button.setStateImages(QImage(), over, down, disabled, 0, 0, 20, 10);
+    button.setStateImages(QImage(), over, down, disabled, QRect(0, 0, 20, 10));
     EXPECT_EQ(button.stateImage(SkinnedButton::Normal).pixelColor(0, 0), QColor(Qt::yellow));
 }
 
@@ -119,8 +131,8 @@ TEST_F(ButtonTest, AMissingStateImageDrawsNothingAndTheMarkFrameIsWhite)
     KeyButton button(&parent);
     button.setGeometry(0, 0, 40, 20);
     EXPECT_EQ(parent.grab(QRect(0, 0, 40, 20)).toImage().pixelColor(20, 10), QColor(Qt::darkCyan));
-    button.setStateImages(normal, over, down, disabled, 0, 0, 40, 20);
-    button.m_marked = true;
+    button.setStateImages(normal, over, down, disabled, QRect(0, 0, 40, 20));
+    button.setMarked(true);
     const QImage shown = button.grab().toImage();
     EXPECT_EQ(shown.pixelColor(2, 10), QColor(Qt::white));
     EXPECT_EQ(shown.pixelColor(20, 10), QColor(Qt::blue));
@@ -144,14 +156,14 @@ TEST_F(ButtonTest, ABoundKeyKeepsItsWholeLegendAndShowsTheNameElidedOnABand)
     };
     KeyButton key(&parent);
     key.setGeometry(0, 0, 31, 29);
-    key.setStateImages(cap, cap, cap, cap, 0, 0, 31, 29);
+    key.setStateImages(cap, cap, cap, cap, QRect(0, 0, 31, 29));
     const QRect band = key.nameBand();
     ASSERT_GE(band.height(), 6);
     ASSERT_LT(band.bottom(), 29);
 
     key.setBinding(true, QStringLiteral("Second"));
-    EXPECT_TRUE(key.m_marked);
-    EXPECT_EQ(key.m_text, QStringLiteral("Second"));
+    EXPECT_TRUE(key.isMarked());
+    EXPECT_EQ(key.caption(), QStringLiteral("Second"));
     EXPECT_EQ(key.toolTip(), QStringLiteral("Second"));
     // The name does not fit the cap: it is elided in the band's face.
     EXPECT_GT(QFontMetrics(key.nameFont()).horizontalAdvance(QStringLiteral("Second")), band.width() - 2);
@@ -172,8 +184,8 @@ TEST_F(ButtonTest, ABoundKeyKeepsItsWholeLegendAndShowsTheNameElidedOnABand)
     EXPECT_GT(lit, 10);
 
     key.setBinding(false, QStringLiteral("Second"));
-    EXPECT_FALSE(key.m_marked);
-    EXPECT_TRUE(key.m_text.isEmpty());
+    EXPECT_FALSE(key.isMarked());
+    EXPECT_TRUE(key.caption().isEmpty());
     EXPECT_TRUE(key.toolTip().isEmpty());
     EXPECT_EQ(key.grab().toImage().convertToFormat(QImage::Format_RGB32), cap.convertToFormat(QImage::Format_RGB32));
 }
@@ -182,9 +194,10 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
 {
     KeyButton button(&parent);
     button.setGeometry(0, 0, 120, 30);
-    button.setStateImages(solid(120, 30, Qt::black), over, down, disabled, 0, 0, 120, 30);
-    button.m_textColor = 0x0000FF; // red, as 0x00BBGGRR
-    button.setCaption(QStringLiteral("MMMM"), 0, 4);
+    button.setStateImages(solid(120, 30, Qt::black), over, down, disabled, QRect(0, 0, 120, 30));
+    button.setCaptionColors(Qt::red, Qt::white, Qt::white);
+    button.setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    button.setCaption(QStringLiteral("MMMM"));
     const QImage shown = button.grab().toImage();
     int reddest = 0;
     int firstColumn = -1;
@@ -203,12 +216,14 @@ TEST_F(ButtonTest, CaptionIsDrawnInTheChosenColour)
 
 TEST_F(ButtonTest, RotatedCaptionsRunAlongTheButtonAndStayCentred)
 {
-    for (int align : { 2, 3 }) {
+    for (auto rotation : { SkinnedButton::CaptionRotation::Rotated90, SkinnedButton::CaptionRotation::Rotated270 }) {
+        const int align = static_cast<int>(rotation);
         KeyButton button(&parent);
         button.setGeometry(0, 0, 30, 120);
-        button.setStateImages(solid(30, 120, Qt::black), over, down, disabled, 0, 0, 30, 120);
-        button.m_textColor = 0xFFFFFF;
-        button.setCaption(QStringLiteral("MMMMMM"), 0, align);
+        button.setStateImages(solid(30, 120, Qt::black), over, down, disabled, QRect(0, 0, 30, 120));
+        button.setCaptionColors(Qt::white, Qt::white, Qt::white);
+        button.setCaptionRotation(rotation);
+        button.setCaption(QStringLiteral("MMMMMM"));
         const QImage shown = button.grab().toImage();
         QRect ink;
         for (int y = 0; y < shown.height(); ++y)
@@ -232,12 +247,18 @@ TEST_F(ButtonTest, ClicksAreCommandsAndTogglesFlipOnTheRelease)
 
     SkinnedPushButton toggle(&parent);
     toggle.setGeometry(50, 0, 40, 20);
-    toggle.m_toggle = true;
+    toggle.setToggle(true);
     QSignalSpy toggleCommands(&toggle, &SkinnedButton::activated);
+    QSignalSpy flips(&toggle, &QAbstractButton::toggled);
     QTest::mousePress(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_FALSE(toggle.m_checked);
+    EXPECT_FALSE(toggle.isChecked());
     QTest::mouseRelease(&toggle, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(toggle.m_checked);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggleCommands.size(), 1);
+    EXPECT_EQ(flips.size(), 1);
+    // The program unchecks it without a command.
+    toggle.setChecked(false);
+    EXPECT_EQ(flips.size(), 2);
     EXPECT_EQ(toggleCommands.size(), 1);
     EXPECT_EQ(plainCommands.size(), 1);
     EXPECT_FALSE(toggle.isDown());
@@ -272,47 +293,49 @@ TEST_F(ButtonTest, HoverComesWithTheMouseAndMovesAreForwardedInScreenCoordinates
     SkinnedPushButton button(&parent);
     button.setGeometry(10, 10, 40, 20);
     QSignalSpy moves(&button, &SkinnedButton::pointerMoved);
+    sendEnter(&button, QPoint(3, 4));
+    EXPECT_TRUE(button.isHovered());
     sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton);
-    EXPECT_TRUE(button.m_hover);
+    EXPECT_TRUE(button.isHovered());
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves[0][0].toPoint(), button.mapToGlobal(QPoint(3, 4)));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&button, &leave);
-    EXPECT_FALSE(button.m_hover);
+    sendLeave(&button);
+    EXPECT_FALSE(button.isHovered());
     // A move with the left button down that starts no hover is not forwarded.
     sendMouse(&button, QEvent::MouseMove, QPoint(3, 4), Qt::NoButton, Qt::LeftButton);
-    EXPECT_FALSE(button.m_hover);
+    EXPECT_FALSE(button.isHovered());
     EXPECT_EQ(moves.size(), 1);
 }
 
 TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
 {
     KeyButton button(&parent);
-    button.m_dropValue = 10;
+    button.setDropValue(10);
     button.setDropRange(0, 2000);
     struct Case {
         std::optional<QString> text;
-        uint32_t overResult;
-        intptr_t dropResult;
+        Qt::DropAction overResult;
+        Qt::DropAction dropResult;
         std::optional<int> dropped;
     };
     const Case cases[] = {
-        { QStringLiteral("12abc"), kDropEffectCopy, 1, 12 },
-        { QStringLiteral("-5"), kDropEffectNone, 1, std::nullopt },
-        { QStringLiteral("2000"), kDropEffectCopy, 1, 2000 },
-        { QStringLiteral("2001"), kDropEffectNone, 1, std::nullopt },
-        { QStringLiteral(" 0"), kDropEffectCopy, 1, 0 },
-        { std::nullopt, kDropEffectNone, 0, std::nullopt },
+        { QStringLiteral("12abc"), Qt::CopyAction, Qt::CopyAction, 12 },
+        { QStringLiteral("-5"), Qt::IgnoreAction, Qt::CopyAction, std::nullopt },
+        { QStringLiteral("2000"), Qt::CopyAction, Qt::CopyAction, 2000 },
+        { QStringLiteral("2001"), Qt::IgnoreAction, Qt::CopyAction, std::nullopt },
+        { QStringLiteral(" 0"), Qt::CopyAction, Qt::CopyAction, 0 },
+        { std::nullopt, Qt::IgnoreAction, Qt::IgnoreAction, std::nullopt },
     };
+    // The button hears the drag through its drop target, as the drag channel calls it.
+    DropTarget* target = DragChannel::instance().targetOf(&button);
+    ASSERT_NE(target, nullptr);
     for (const Case& c : cases) {
         QSignalSpy feedback(&button, &SkinnedButton::dragHovered);
         QSignalSpy values(&button, &SkinnedButton::numberDropped);
         const DragData data { c.text };
-        const MacroDropData info { &data, 0x1, kDropEffectCopy, 0, QPoint(1, 1) };
-        EXPECT_EQ(button.macroDragEnter(info), 0u);
-        EXPECT_EQ(button.macroDragOver(info), c.overResult);
-        EXPECT_EQ(button.macroDropEx(info), -1);
-        EXPECT_EQ(button.macroDrop(info), c.dropResult);
+        EXPECT_EQ(target->dragEnter(&button, data, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1)), Qt::IgnoreAction);
+        EXPECT_EQ(target->dragOver(&button, data, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1)), c.overResult);
+        EXPECT_EQ(target->drop(&button, data, Qt::CopyAction, QPoint(1, 1)), c.dropResult);
         if (c.dropped) {
             ASSERT_EQ(feedback.size(), 2); // enter and over
             EXPECT_EQ(feedback[0][0].toInt(), *c.dropped);
@@ -326,7 +349,7 @@ TEST_F(ButtonTest, DropsAreConvertedAndCheckedAgainstTheRange)
         }
     }
     QSignalSpy left(&button, &SkinnedButton::dragLeft);
-    button.macroDragLeave();
+    target->dragLeave(&button);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0][0].toInt(), 10);
 }
@@ -336,12 +359,12 @@ TEST_F(ButtonTest, DraggingAKeyOntoAnotherReportsEveryStepInOrder)
     parent.setGeometry(100, 100, 300, 100);
     KeyButton source(&parent);
     source.setGeometry(0, 0, 50, 50);
-    source.m_dropValue = 3;
-    source.m_dragSource = true;
+    source.setDropValue(3);
+    source.setDragSource(true);
     source.setDropRange(0, 2000);
     KeyButton target(&parent);
     target.setGeometry(200, 0, 50, 50);
-    target.m_dropValue = 10;
+    target.setDropValue(10);
     target.setDropRange(0, 2000);
     log.listen(&source);
     log.listen(&target);
@@ -374,8 +397,8 @@ TEST_F(ButtonTest, ADragThatDropsNowhereEndsWithoutAClick)
     parent.setGeometry(100, 100, 300, 100);
     KeyButton source(&parent);
     source.setGeometry(0, 0, 50, 50);
-    source.m_dropValue = 3;
-    source.m_dragSource = true;
+    source.setDropValue(3);
+    source.setDragSource(true);
     log.listen(&source);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
