@@ -24,8 +24,6 @@ public:
     bool isToggle() const { return m_toggle; }
     bool isLatched() const { return m_latched; }
     void setLatched(bool latched);
-    int controlId() const { return m_controlId; }
-    void setControlId(int id) { m_controlId = id; }
     /// The picture painting shows now.
     Picture shownPicture() const;
     bool isHoverTimerActive() const;
@@ -50,7 +48,6 @@ private:
     State m_state = State::Normal;
     bool m_toggle = false;
     bool m_latched = false;
-    int m_controlId = 0;
     QTimer* m_hoverTimer;
 };
 

@@ -58,7 +58,7 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
 
-    testing::dropNumber(*window, 202, 16);
+    testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -70,7 +70,7 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     EXPECT_TRUE(status.contains(QStringLiteral("\"attached\":true"))) << status.toStdString();
 
     // A preset colour is previewed at once: effect 0 (mode 3) with brightness 255 and preset 4.
-    window->runCommand(window->skin().control(SkinFile::Color, 5 + 4));
+    window->runCommand(window->skin().lighting.presets[4]);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             status = serviceStatus();
@@ -145,7 +145,7 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
     const EnabledUserUnit unit(temp);
     auto window = showWindowWithThreeMacros(temp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
-    testing::dropNumber(*window, 202, 16);
+    testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
