@@ -50,6 +50,17 @@ std::unique_ptr<MainWindow> showWindowWithThreeMacros(const test::TempDir& temp)
     return window;
 }
 
+/// Waits until the service holds a macro key; `status` is what it said last.
+bool serviceHoldsAMacroKey(QString& status)
+{
+    return QTest::qWaitFor(
+        [&] {
+            status = serviceStatus();
+            return status.contains(QStringLiteral("\"macro_keys\":[{"));
+        },
+        30000);
+}
+
 TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
 {
     test::TempDir temp;
@@ -60,13 +71,7 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
 
     testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = serviceStatus();
-            return status.contains(QStringLiteral("\"macro_keys\":[{"));
-        },
-        30000))
-        << status.toStdString();
+    ASSERT_TRUE(serviceHoldsAMacroKey(status)) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("\"attached\":true"))) << status.toStdString();
 
     // A preset colour is previewed at once: effect 0 (mode 3) with brightness 255 and preset 4.
@@ -147,13 +152,7 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
     testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = serviceStatus();
-            return status.contains(QStringLiteral("\"macro_keys\":[{"));
-        },
-        30000))
-        << status.toStdString();
+    ASSERT_TRUE(serviceHoldsAMacroKey(status)) << status.toStdString();
 
     window.reset();
     EXPECT_EQ(unit.calls(), "--user start VexaTapdeckService\n--user is-enabled VexaTapdeckService\n");
