@@ -27,7 +27,7 @@ KeyAssigner::KeyAssigner(MainSkin& skin, DeviceSession& session, const std::vect
 
 void KeyAssigner::showKey(int key)
 {
-    KeyButton* button = m_skin.KeyButtons[key];
+    KeyButton* button = m_skin.keys.keyButtons[key];
     if (!button)
         return;
     const auto& record = currentProfile(m_session.workingConfig()).keys[key];

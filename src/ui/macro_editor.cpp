@@ -10,9 +10,12 @@
 #include "widgets/shaped_button.h"
 #include "widgets/skinned_button.h"
 #include "widgets/skinned_list.h"
+#include "widgets/skinned_push_button.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+
+#include <initializer_list>
 
 namespace vexa {
 
@@ -65,9 +68,9 @@ MacroEditor::MacroEditor(MainSkin& skin, QWidget* window, std::string macroFolde
     m_library.setAppliedConfig(applied);
     m_recorder.setView(this);
     m_recorder.setHooks(hooks);
-    if (m_skin.macroNameList) {
+    if (m_skin.macro.nameList) {
         // A filtered list shows fewer rows than there are macros: a row drags its own macro.
-        m_skin.macroNameList->setDragNumber([this](int row) {
+        m_skin.macro.nameList->setDragNumber([this](int row) {
             const int macro = m_library.macroOfRow(row);
             return macro < 0 ? -1 : kMacroNameDragBase + macro;
         });
@@ -76,23 +79,13 @@ MacroEditor::MacroEditor(MainSkin& skin, QWidget* window, std::string macroFolde
 
 MacroEditor::~MacroEditor()
 {
-    if (m_skin.macroNameList)
-        m_skin.macroNameList->setDragNumber({});
-}
-
-QWidget* MacroEditor::macroControl(int key) const
-{
-    return m_skin.control(SkinFile::Macro, key);
-}
-
-QWidget* MacroEditor::mainControl(int key) const
-{
-    return m_skin.control(SkinFile::Main, key);
+    if (m_skin.macro.nameList)
+        m_skin.macro.nameList->setDragNumber({});
 }
 
 int MacroEditor::selectedEventRow() const
 {
-    const SkinnedList* list = m_skin.macroEventList;
+    const SkinnedList* list = m_skin.macro.eventList;
     if (!list)
         return -1;
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -168,8 +161,8 @@ void MacroEditor::onRecordStop()
 void MacroEditor::onModify()
 {
     if (m_recorder.modifyEntry(selectedEventRow()) == MacroRecorder::ModifyResult::OpenDelayEditor
-        && m_skin.macroEventList)
-        m_skin.macroEventList->openDelayEditor();
+        && m_skin.macro.eventList)
+        m_skin.macro.eventList->openDelayEditor();
 }
 
 void MacroEditor::onDeleteEntry()
@@ -194,7 +187,7 @@ void MacroEditor::onInsert()
 
 void MacroEditor::onAdd()
 {
-    const QLineEdit* nameBox = m_skin.edit(SkinFile::Macro, 10);
+    const QLineEdit* nameBox = m_skin.macro.nameBox;
     const MacroLibrary::AddResult result = m_library.AddMacro(nameBox ? nameBox->text().toStdString() : std::string());
     switch (result.status) {
     case MacroLibrary::AddStatus::Added:
@@ -232,7 +225,7 @@ void MacroEditor::onDelayOption(int type)
 
 void MacroEditor::onFilter()
 {
-    const QLineEdit* filterBox = m_skin.edit(SkinFile::Macro, 16);
+    const QLineEdit* filterBox = m_skin.macro.filterBox;
     m_library.Filter(filterBox ? filterBox->text().toStdString() : std::string());
 }
 
@@ -294,7 +287,7 @@ void MacroEditor::refuseName(MacroNameCheck check)
 
 void MacroEditor::setNameRows(const std::vector<std::string>& rows)
 {
-    SkinnedList* list = m_skin.macroNameList;
+    SkinnedList* list = m_skin.macro.nameList;
     if (!list)
         return;
     list->clear();
@@ -304,19 +297,19 @@ void MacroEditor::setNameRows(const std::vector<std::string>& rows)
 
 void MacroEditor::selectNameRow(int row)
 {
-    if (m_skin.macroNameList)
-        m_skin.macroNameList->setCurrentRow(row);
+    if (m_skin.macro.nameList)
+        m_skin.macro.nameList->setCurrentRow(row);
 }
 
 void MacroEditor::setFilterText(const std::string& text)
 {
-    if (QLineEdit* filterBox = m_skin.edit(SkinFile::Macro, 16))
+    if (QLineEdit* filterBox = m_skin.macro.filterBox)
         filterBox->setText(Text(text));
 }
 
 void MacroEditor::setMacroButtonText(const std::string& text)
 {
-    if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(9))) {
+    if (auto* button = m_skin.macro.chooser) {
         // The placeholder is the library's own text; a macro's name is shown as it is.
         button->setCaption(text == kNoMacroChosenText ? translated(text) : Text(text));
         button->repaint();
@@ -325,7 +318,7 @@ void MacroEditor::setMacroButtonText(const std::string& text)
 
 void MacroEditor::setNameBoxText(const std::string& text)
 {
-    if (QLineEdit* nameBox = m_skin.edit(SkinFile::Macro, 10))
+    if (QLineEdit* nameBox = m_skin.macro.nameBox)
         nameBox->setText(Text(text));
 }
 
@@ -347,33 +340,33 @@ void MacroEditor::macroFileNotSaved(const std::string& path, const FileError& wh
 
 void MacroEditor::clearRows()
 {
-    if (m_skin.macroEventList) {
-        m_skin.macroEventList->clear();
-        m_skin.macroEventList->repaint();
+    if (m_skin.macro.eventList) {
+        m_skin.macro.eventList->clear();
+        m_skin.macro.eventList->repaint();
     }
 }
 
 void MacroEditor::insertRow(int row, const EventRow& content)
 {
-    if (m_skin.macroEventList)
-        m_skin.macroEventList->insertRowAt(row, Text(content.text), content.icon);
+    if (m_skin.macro.eventList)
+        m_skin.macro.eventList->insertRowAt(row, Text(content.text), content.icon);
 }
 
 void MacroEditor::removeRow(int row)
 {
-    if (m_skin.macroEventList)
-        delete m_skin.macroEventList->takeItem(row);
+    if (m_skin.macro.eventList)
+        delete m_skin.macro.eventList->takeItem(row);
 }
 
 void MacroEditor::replaceRow(int row, const EventRow& content)
 {
-    if (m_skin.macroEventList)
-        m_skin.macroEventList->setRow(row, Text(content.text), content.icon);
+    if (m_skin.macro.eventList)
+        m_skin.macro.eventList->setRow(row, Text(content.text), content.icon);
 }
 
 void MacroEditor::selectRow(int row)
 {
-    SkinnedList* list = m_skin.macroEventList;
+    SkinnedList* list = m_skin.macro.eventList;
     if (!list)
         return;
     if (row < 0) {
@@ -388,81 +381,87 @@ void MacroEditor::selectRow(int row)
 
 void MacroEditor::setEditorControlsEnabled(bool enabled)
 {
-    for (int key : { 16, 17, 9, 6, 7, 8, 10, 11, 12, 13, 14, 2, 3, 4, 18, 19, 20 })
-        enable(macroControl(key), enabled);
-    enable(m_skin.macroNameList, enabled);
+    const MacroControls& macro = m_skin.macro;
+    for (QWidget* control : std::initializer_list<QWidget*> { macro.filterBox, macro.filter, macro.chooser,
+             macro.addMacro, macro.deleteMacro, macro.fileMenu, macro.nameBox, macro.delayOptions[0],
+             macro.delayOptions[1], macro.delayOptions[2], macro.delayBox, macro.deleteEntry, macro.moveEntryDown,
+             macro.moveEntryUp, macro.spares[0], macro.spares[1], macro.clearAllKeys, macro.nameList })
+        enable(control, enabled);
     // The page tabs and the profile row: a recording stays on the page and the profile it began in.
-    for (int key : { 10, 11, 12, 14, 15, 16, 17, 18, 19, SLOT_KEY_FIRST, SLOT_KEY_FIRST + 1, SLOT_KEY_FIRST + 2,
-             APP_BINDING_KEY })
-        enable(mainControl(key), enabled);
-    for (KeyButton* key : m_skin.KeyButtons)
+    const TitleBarControls& bar = m_skin.titleBar;
+    const ProfileControls& profiles = m_skin.profiles;
+    for (QWidget* control : std::initializer_list<QWidget*> { bar.keysTab, bar.statisticsTab, bar.lightingTab,
+             profiles.importProfile, profiles.exportProfile, profiles.reset, bar.website, bar.minimize, bar.close,
+             profiles.profileSlots[0], profiles.profileSlots[1], profiles.profileSlots[2], profiles.application })
+        enable(control, enabled);
+    for (KeyButton* key : m_skin.keys.keyButtons)
         enable(key, enabled);
 }
 
 void MacroEditor::setEventListLocked(bool locked)
 {
-    if (m_skin.macroEventList)
-        m_skin.macroEventList->setLocked(locked);
+    if (m_skin.macro.eventList)
+        m_skin.macro.eventList->setLocked(locked);
 }
 
 void MacroEditor::setModifyEnabled(bool enabled)
 {
-    enable(macroControl(1), enabled);
+    enable(m_skin.macro.modifyEntry, enabled);
 }
 
 void MacroEditor::setInsertEnabled(bool enabled)
 {
-    enable(macroControl(5), enabled);
+    enable(m_skin.macro.insertEntry, enabled);
 }
 
 void MacroEditor::setRecordLook(RecordLook look)
 {
-    if (!m_skin.recordButton)
+    if (!m_skin.macro.record)
         return;
     const QString skins = m_programFolder + QStringLiteral("skins/");
     const QString name = look == RecordLook::Stop ? QStringLiteral("Stop") : QStringLiteral("Record");
     const QString normal = skins + name + QStringLiteral(".bmp");
     const QString lit = skins + name + QStringLiteral("1.bmp");
-    m_skin.recordButton->setImages(normal, lit, lit, normal);
-    m_skin.recordButton->repaint();
+    m_skin.macro.record->setImages(normal, lit, lit, normal);
+    m_skin.macro.record->repaint();
 }
 
 void MacroEditor::setRecordEnabled(bool enabled)
 {
-    enable(m_skin.recordButton, enabled);
+    enable(m_skin.macro.record, enabled);
 }
 
 void MacroEditor::focusEventList()
 {
-    if (m_skin.macroEventList)
-        m_skin.macroEventList->setFocus();
+    if (m_skin.macro.eventList)
+        m_skin.macro.eventList->setFocus();
 }
 
 void MacroEditor::showDelayOption(int type)
 {
     for (int t = 0; t < 3; ++t) {
-        if (auto* button = dynamic_cast<SkinnedButton*>(macroControl(11 + t)))
+        if (auto* button = m_skin.macro.delayOptions[static_cast<size_t>(t)])
             button->setChecked(t == type);
     }
 }
 
 void MacroEditor::setDelayBoxEnabled(bool enabled)
 {
-    enable(macroControl(14), enabled);
+    enable(m_skin.macro.delayBox, enabled);
 }
 
 std::string MacroEditor::delayBoxText() const
 {
-    const QLineEdit* delayBox = m_skin.edit(SkinFile::Macro, 14);
+    const QLineEdit* delayBox = m_skin.macro.delayBox;
     return delayBox ? delayBox->text().toStdString() : std::string("0");
 }
 
 RecorderView::PointerTarget MacroEditor::controlUnderPointer() const
 {
     const QWidget* under = widgetUnder(pointerPosition());
-    if (isOrHolds(m_skin.recordButton, under))
+    if (isOrHolds(m_skin.macro.record, under))
         return PointerTarget::RecordButton;
-    if (isOrHolds(macroControl(1), under))
+    if (isOrHolds(m_skin.macro.modifyEntry, under))
         return PointerTarget::ModifyButton;
     return PointerTarget::Other;
 }

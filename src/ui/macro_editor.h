@@ -122,8 +122,6 @@ private:
     void detachKeyboard() override;
 
     void refuseName(MacroNameCheck check);
-    QWidget* macroControl(int key) const;
-    QWidget* mainControl(int key) const;
     int selectedEventRow() const;
 
     MainSkin& m_skin;

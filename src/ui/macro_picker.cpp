@@ -11,7 +11,7 @@ MacroPicker::MacroPicker(QWidget* owner, QPoint topLeft, const std::vector<QStri
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
     , m_background(background)
     , m_rows(std::min(static_cast<int>(names.size()), kMaxRows))
-    , m_list(new SkinnedList(this, ID_MACRO_MENU_LIST))
+    , m_list(new SkinnedList(this))
 {
     // The click that closes the picker does nothing else, as with the skinned menus.
     setAttribute(Qt::WA_NoMouseReplay);

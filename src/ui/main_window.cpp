@@ -249,66 +249,67 @@ void MainWindow::clearSelection()
 
 void MainWindow::buildCommandTable()
 {
-    auto main = [this](int key) { return m_skin->control(SkinFile::Main, key); };
-    auto macro = [this](int key) { return m_skin->control(SkinFile::Macro, key); };
-    auto advance = [this](int key) { return m_skin->control(SkinFile::Advance, key); };
-    auto color = [this](int key) { return m_skin->control(SkinFile::Color, key); };
+    const TitleBarControls& bar = m_skin->titleBar;
+    const ProfileControls& profiles = m_skin->profiles;
+    const MacroControls& macro = m_skin->macro;
+    const StatisticsControls& statistics = m_skin->statistics;
+    const LightingControls& lighting = m_skin->lighting;
     constexpr ClearsSelection yes = ClearsSelection::Yes;
+    constexpr ClearsSelection no = ClearsSelection::No;
 
     m_commands = {
         { nullptr, Command::SaveAndClose },
-        { main(17), Command::OpenWebSite },
-        { main(18), Command::Minimize },
-        { main(19), Command::CloseWithoutSaving },
-        { main(10), Command::ShowKeys },
-        { main(11), Command::ShowStatistics },
-        { main(12), Command::ShowLighting },
-        { main(14), Command::ImportProfile },
-        { main(15), Command::ExportProfile },
-        { main(16), Command::ResetProfile },
-        { advance(1), Command::ToggleOsd },
-        { advance(2), Command::ToggleStatistics },
-        { macro(17), Command::FilterMacros },
-        { macro(9), Command::ToggleMacroPicker },
-        { macro(1), Command::ModifyEntry },
-        { macro(2), Command::DeleteEntry },
-        { macro(3), Command::MoveEntryDown },
-        { macro(4), Command::MoveEntryUp },
-        { macro(5), Command::InsertEntry },
-        { macro(11), Command::ChooseDelayOption, ClearsSelection::No, 0 },
-        { macro(12), Command::ChooseDelayOption, ClearsSelection::No, 1 },
-        { macro(13), Command::ChooseDelayOption, ClearsSelection::No, 2 },
-        { macro(6), Command::AddMacro },
-        { macro(7), Command::DeleteMacro },
-        { macro(8), Command::ShowMacroFileMenu },
-        { macro(20), Command::ClearAllKeys },
-        { macro(15), Command::StopRecording },
-        { color(1), Command::ShowEffectMenu, yes },
-        { color(2), Command::ShowDirectionMenu, yes },
-        { color(32), Command::BrightnessUp, yes },
-        { color(31), Command::BrightnessDown, yes },
-        { color(42), Command::SpeedUp, yes },
-        { color(41), Command::SpeedDown, yes },
-        { color(15), Command::NumberDown, ClearsSelection::No, 0 },
-        { color(14), Command::NumberUp, ClearsSelection::No, 0 },
-        { color(18), Command::NumberDown, ClearsSelection::No, 1 },
-        { color(17), Command::NumberUp, ClearsSelection::No, 1 },
-        { color(21), Command::NumberDown, ClearsSelection::No, 2 },
-        { color(20), Command::NumberUp, ClearsSelection::No, 2 },
-        { color(27), Command::ChooseEffect },
-        { color(28), Command::ApplyLighting, yes },
-        { color(29), Command::RevertLighting, yes },
-        { color(30), Command::LightingDefaults, yes },
-        { color(25), Command::ClearSelectedColors },
-        { main(4), Command::ToggleExtraPosition, ClearsSelection::No, 0 },
-        { main(5), Command::ToggleExtraPosition, ClearsSelection::No, 1 },
+        { bar.website, Command::OpenWebSite },
+        { bar.minimize, Command::Minimize },
+        { bar.close, Command::CloseWithoutSaving },
+        { bar.keysTab, Command::ShowKeys },
+        { bar.statisticsTab, Command::ShowStatistics },
+        { bar.lightingTab, Command::ShowLighting },
+        { profiles.importProfile, Command::ImportProfile },
+        { profiles.exportProfile, Command::ExportProfile },
+        { profiles.reset, Command::ResetProfile },
+        { statistics.osdSwitch, Command::ToggleOsd },
+        { statistics.startStop, Command::ToggleStatistics },
+        { macro.filter, Command::FilterMacros },
+        { macro.chooser, Command::ToggleMacroPicker },
+        { macro.modifyEntry, Command::ModifyEntry },
+        { macro.deleteEntry, Command::DeleteEntry },
+        { macro.moveEntryDown, Command::MoveEntryDown },
+        { macro.moveEntryUp, Command::MoveEntryUp },
+        { macro.insertEntry, Command::InsertEntry },
+        { macro.addMacro, Command::AddMacro },
+        { macro.deleteMacro, Command::DeleteMacro },
+        { macro.fileMenu, Command::ShowMacroFileMenu },
+        { macro.clearAllKeys, Command::ClearAllKeys },
+        { macro.record, Command::StopRecording },
+        { lighting.effect, Command::ShowEffectMenu, yes },
+        { lighting.direction, Command::ShowDirectionMenu, yes },
+        { lighting.brightnessUp, Command::BrightnessUp, yes },
+        { lighting.brightnessDown, Command::BrightnessDown, yes },
+        { lighting.speedUp, Command::SpeedUp, yes },
+        { lighting.speedDown, Command::SpeedDown, yes },
+        { lighting.applyEffect, Command::ChooseEffect },
+        { lighting.save, Command::ApplyLighting, yes },
+        { lighting.revert, Command::RevertLighting, yes },
+        { lighting.defaults, Command::LightingDefaults, yes },
+        { lighting.clearColors, Command::ClearSelectedColors },
+        { profiles.application, Command::BindApplication },
+        { profiles.traySwitch, Command::ToggleTray },
     };
+    // The rows of controls that come in sets carry their place in the set.
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        m_commands.push_back({ macro.delayOptions[at], Command::ChooseDelayOption, no, i });
+        m_commands.push_back({ lighting.colorDown[at], Command::NumberDown, no, i });
+        m_commands.push_back({ lighting.colorUp[at], Command::NumberUp, no, i });
+    }
+    for (int i = 0; i < 2; ++i)
+        m_commands.push_back(
+            { lighting.positionSwitches[static_cast<size_t>(i)], Command::ToggleExtraPosition, no, i });
     for (int i = 0; i < 7; ++i)
-        m_commands.push_back({ color(5 + i), Command::ChoosePreset, ClearsSelection::No, i });
+        m_commands.push_back({ lighting.presets[static_cast<size_t>(i)], Command::ChoosePreset, no, i });
     for (int p = 0; p < PROFILE_COUNT; ++p)
-        m_commands.push_back({ main(SLOT_KEY_FIRST + p), Command::ChooseProfile, ClearsSelection::No, p });
-    m_commands.push_back({ main(APP_BINDING_KEY), Command::BindApplication });
-    m_commands.push_back({ main(TRAY_SWITCH_KEY), Command::ToggleTray });
+        m_commands.push_back({ profiles.profileSlots[static_cast<size_t>(p)], Command::ChooseProfile, no, p });
 }
 
 void MainWindow::connectControls()
@@ -317,12 +318,12 @@ void MainWindow::connectControls()
         connectButton(button);
     for (ShapedButton* button : findChildren<ShapedButton*>(Qt::FindDirectChildrenOnly))
         connect(button, &ShapedButton::activated, this, [this, button] { runCommand(button); });
-    for (SkinnedList* list : { m_skin->macroNameList, m_skin->macroEventList, m_skin->lighting.effectList })
+    for (SkinnedList* list : { m_skin->macro.nameList, m_skin->macro.eventList, m_skin->lighting.effectList })
         connectList(list);
-    if (SkinnedList* names = m_skin->macroNameList)
+    if (SkinnedList* names = m_skin->macro.nameList)
         connect(names, &SkinnedList::rowClicked, this, [this](int row) { m_macroEditor->nameRowClicked(row); },
             Qt::QueuedConnection);
-    if (SkinnedList* entries = m_skin->macroEventList)
+    if (SkinnedList* entries = m_skin->macro.eventList)
         connect(entries, &SkinnedList::delayEdited, this,
             [this](int value, int row) { m_macroEditor->delayEdited(value, row); }, Qt::QueuedConnection);
 }
@@ -440,7 +441,7 @@ void MainWindow::perform(Command command, int argument)
     case Command::DeleteMacro:
         return m_macroEditor->onDelete();
     case Command::ShowMacroFileMenu:
-        return showMenu(m_skin->control(SkinFile::Macro, 8), MenuKind::MacroFile);
+        return showMenu(m_skin->macro.fileMenu, MenuKind::MacroFile);
     case Command::ClearAllKeys:
         return clearAllKeys();
     case Command::StopRecording:
@@ -612,7 +613,7 @@ void MainWindow::toggleMacroPicker()
         dismissPopup(m_macroMenu);
         return;
     }
-    QWidget* anchor = m_skin->control(SkinFile::Macro, 9);
+    QWidget* anchor = m_skin->macro.chooser;
     if (!anchor)
         return;
     // Opening stops any recording and rescans the folder, so the menu lists the files as they are.

@@ -45,7 +45,7 @@ void ProfileSwitcher::start(const QIcon& trayIcon)
         connect(m_tray->menu(), &QMenu::aboutToShow, this,
             [this] { m_tray->setProfilesEnabled(!m_follower->isBlocked()); });
     }
-    if (SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY)) {
+    if (SkinnedPushButton* tray = m_skin.profiles.traySwitch) {
         tray->setChecked(working.TrayEnabled == 1);
         if (!m_tray)
             tray->setToolTip(tr("There is no system tray on this desktop: closing the window ends the program."));
@@ -73,7 +73,7 @@ void ProfileSwitcher::onProfileChanged(int profile)
 
 void ProfileSwitcher::editBinding()
 {
-    QWidget* anchor = m_skin.control(SkinFile::Main, APP_BINDING_KEY);
+    QWidget* anchor = m_skin.profiles.application;
     if (!anchor || m_bindingMenu)
         return;
     auto* menu = new QMenu(m_window);
@@ -168,7 +168,7 @@ void ProfileSwitcher::addFocusOffer(QMenu& menu)
 
 void ProfileSwitcher::toggleTray()
 {
-    SkinnedPushButton* tray = m_skin.button(SkinFile::Main, TRAY_SWITCH_KEY);
+    SkinnedPushButton* tray = m_skin.profiles.traySwitch;
     if (!tray)
         return;
     const int enabled = tray->isChecked() ? 1 : 0;
@@ -187,14 +187,14 @@ void ProfileSwitcher::showCurrentSlot()
 {
     const int current = m_session.workingConfig().Profile;
     for (int p = 0; p < PROFILE_COUNT; ++p) {
-        if (SkinnedPushButton* slot = m_skin.button(SkinFile::Main, SLOT_KEY_FIRST + p))
+        if (SkinnedPushButton* slot = m_skin.profiles.profileSlots[static_cast<size_t>(p)])
             slot->setChecked(p == current);
     }
 }
 
 void ProfileSwitcher::showBinding()
 {
-    SkinnedPushButton* binding = m_skin.button(SkinFile::Main, APP_BINDING_KEY);
+    SkinnedPushButton* binding = m_skin.profiles.application;
     if (!binding)
         return;
     const std::string app = fieldText(currentProfile(m_session.workingConfig()).App);

@@ -49,7 +49,7 @@ void StatisticsPage::showTabIfRequested(const std::string& dataFolder)
 {
     if (!tabRequested(dataFolder))
         return;
-    if (QWidget* tab = m_skin.control(SkinFile::Main, 11))
+    if (QWidget* tab = m_skin.titleBar.statisticsTab)
         tab->show();
 }
 
@@ -58,10 +58,10 @@ void StatisticsPage::toggle()
     m_running = !m_running;
     const QString skins = m_programFolder + QStringLiteral("skins/");
     const QString prefix = m_running ? QStringLiteral("APMStop") : QStringLiteral("APMStart");
-    if (m_skin.statisticsButton) {
+    if (m_skin.statistics.startStop) {
         const QString one = skins + prefix + QStringLiteral("1.bmp");
         const QString two = skins + prefix + QStringLiteral("2.bmp");
-        m_skin.statisticsButton->setImages(one, two, two, one);
+        m_skin.statistics.startStop->setImages(one, two, two, one);
     }
     if (m_running)
         m_session.startStatistics();
@@ -79,16 +79,16 @@ void StatisticsPage::toggleOsd()
 
 void StatisticsPage::syncOsdSwitch()
 {
-    SkinnedPushButton* osd = m_skin.button(SkinFile::Advance, 1);
+    SkinnedPushButton* osd = m_skin.statistics.osdSwitch;
     if (osd)
         osd->setChecked(working().OSDEnabled != 0);
 }
 
 void StatisticsPage::showLabels()
 {
-    if (SkinnedPushButton* current = m_skin.button(SkinFile::Advance, 3))
+    if (SkinnedPushButton* current = m_skin.statistics.current)
         current->setCaption(QString::fromStdString(m_session.currentApmLabel()));
-    if (SkinnedPushButton* highest = m_skin.button(SkinFile::Advance, 4))
+    if (SkinnedPushButton* highest = m_skin.statistics.highest)
         highest->setCaption(QString::fromStdString(m_session.highestApmLabel()));
 }
 
@@ -100,7 +100,7 @@ void StatisticsPage::paint(QImage& frame) const
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    const QRect& chartRect = m_skin.statisticsChart;
+    const QRect& chartRect = m_skin.statistics.chart;
     const ChartRect chart { chartRect.left(), chartRect.top(), chartRect.left() + chartRect.width(),
         chartRect.top() + chartRect.height() };
     QPolygon line;
@@ -119,7 +119,7 @@ void StatisticsPage::paint(QImage& frame) const
         return;
     for (int p = 0; p < KEY_COUNT; ++p) {
         const QColor color = fromColorRef(heatMapColor(s.strikes[static_cast<size_t>(p)], s.maxStrikes));
-        for (const QRect& part : m_skin.KeyRegions[static_cast<size_t>(p)])
+        for (const QRect& part : m_skin.keys.keyRegions[static_cast<size_t>(p)])
             painter.fillRect(part, color);
         const QRect outline = m_skin.positionRect(p).adjusted(2, 2, -2, -2);
         if (outline.isEmpty())

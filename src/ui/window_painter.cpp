@@ -64,7 +64,7 @@ void fillKeyShapes(QImage& frame, const MainSkin& skin, const ProfileData& profi
     const qreal ratio = frame.devicePixelRatio();
     for (int q = 0; q < KEY_COUNT; ++q) {
         const QRgb pixel = positionColor(profile, selection, q).rgb();
-        for (const QRect& part : skin.KeyRegions[q]) {
+        for (const QRect& part : skin.keys.keyRegions[q]) {
             const QRect r = framePixels(part, ratio) & bounds;
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));

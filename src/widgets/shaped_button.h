@@ -21,8 +21,6 @@ public:
     bool isToggle() const { return m_toggle; }
     bool isLatched() const { return m_latched; }
     void setLatched(bool latched);
-    int controlId() const { return m_controlId; }
-    void setControlId(int id) { m_controlId = id; }
     /// The picture painting shows now.
     Picture shownPicture() const;
 
@@ -47,7 +45,6 @@ private:
     State m_state = State::Normal;
     bool m_toggle = false;
     bool m_latched = false;
-    int m_controlId = 0;
 };
 
 } // namespace vexa

@@ -122,8 +122,6 @@ public:
     /// Draws the button as it looks now (image, frame, caption) with `painter`.
     void paint(QPainter& painter) const;
 
-    int controlId() const { return m_controlId; }
-    void setControlId(int id) { m_controlId = id; }
     DrawState drawState() const;
 
     // MacroDropHandler:
@@ -172,7 +170,6 @@ private:
     std::array<QImage, kStateCount> m_images;
     QString m_face;
     bool m_stretchImages;
-    int m_controlId = 0;
     MacroDropTarget m_dropTarget;
 
     bool m_toggle = false;

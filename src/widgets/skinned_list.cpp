@@ -43,9 +43,8 @@ private:
 
 } // namespace
 
-SkinnedList::SkinnedList(QWidget* parent, int controlId)
+SkinnedList::SkinnedList(QWidget* parent)
     : QListWidget(parent)
-    , m_controlId(controlId)
     , m_rowFont(fontWithCellHeight(captionFace(QStringLiteral("Tahoma")), 14))
 {
     const QPalette system = QApplication::palette();

@@ -15,10 +15,6 @@
 
 namespace vexa {
 
-constexpr int ID_MACRO_MENU_LIST = 4113;
-constexpr int ID_MACRO_EVENT_LIST = 4114;
-constexpr int ID_MACRO_NAME_LIST = 4115;
-
 /// The owner-drawn list of macro names and macro entries. Rows are 14 pixels high with an
 /// optional 12 x 12 icon (the row's item data: 0 none, BMP_EVENT_*). It reports clicks
 /// (rowClicked on every left press, rowRightClicked on a right release when reporting is on, with
@@ -33,10 +29,8 @@ public:
     static constexpr int kRowHeight = 14;
     static constexpr int kIconSize = 12;
 
-    SkinnedList(QWidget* parent, int controlId);
+    explicit SkinnedList(QWidget* parent);
     ~SkinnedList() override;
-
-    int controlId() const { return m_controlId; }
 
     // Rows.
     int addRow(const QString& text, int itemData = 0);
@@ -122,7 +116,6 @@ private:
     void applyPalette();
     void finishDrag(Qt::DropAction action);
 
-    int m_controlId;
     QString m_dragImagePath;
     QFont m_rowFont;
     QFont m_secondFont;

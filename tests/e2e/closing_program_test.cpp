@@ -6,6 +6,7 @@
 // is cleared at the next start. Judged by the files, the keyboard service and the messages shown.
 #include "e2e/message_text.h"
 #include "e2e/tray_desktop.h"
+#include "e2e/two_profiles.h"
 
 #include "core/config/safe_file.h"
 #include "support/ended_process.h"
@@ -27,18 +28,6 @@ using namespace test;
 namespace fs = std::filesystem;
 
 constexpr int kRippleRow = 3; // of the effect list: Static, Breathing, Wave, Ripple, ...
-
-/// Profile 1: Reactive (4) and no macro keys. Profile 2: Spectrum Cycle (6), key 17 plays "demo",
-/// bound to the calculator.
-void seedTwoProfiles(ProgramSession& session)
-{
-    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    session.seedConfigValue("GROUP0", "LedStyle", "4");
-    session.seedConfigValue("GROUP1", "LedStyle", "6");
-    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
-    session.seedConfigValue("GROUP1", "MacroName17", "demo");
-    session.seedConfigValue("GROUP1", "App", "XCalc");
-}
 
 bool profile2OnTheKeyboard(const ProgramSession& session)
 {
@@ -98,7 +87,7 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
             continue;
         }
         ProgramSession session;
-        seedTwoProfiles(session);
+        seedTwoProfiles(session, "XCalc"); // the second bound to the calculator
         session.seedConfigValue("Setting", "TrayEnabled", v.close == Close::TrayQuit ? "1" : "0");
         TrayDesktop tray(session);
         if (v.close == Close::TrayQuit) {
@@ -146,7 +135,7 @@ TEST(ClosingProgramTest, AFailedSaveIsToldAndTheCloseLetsTheUserStayUntilItCanSa
     if (QStandardPaths::findExecutable(QString::fromLatin1(kCalculator)).isEmpty())
         GTEST_SKIP() << "xcalc is not installed";
     ProgramSession session;
-    seedTwoProfiles(session);
+    seedTwoProfiles(session, "XCalc"); // the second bound to the calculator
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceEffectMode() >= 0; }));
     const std::string config = session.dataFolder() + "config.ini";

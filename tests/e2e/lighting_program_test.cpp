@@ -3,6 +3,8 @@
 // effects and directions from the menus, the sliders and their buttons, per-key colours, and the
 // revert, save and default buttons, and a click on the colour bar's track. Judged by what the keyboard service holds, what config.ini
 // says and what the screen shows.
+#include "core/device/lighting_requests.h"
+#include "support/picture_difference.h"
 #include "support/program_session.h"
 
 #include <QColor>
@@ -22,9 +24,8 @@ namespace vexa {
 namespace {
 
 using test::ProgramSession;
+using test::share;
 
-// The keyboard's mode for each effect, in the order of the effect menu.
-constexpr int kDeviceMode[10] = { 3, 2, 1, 6, 9, 7, 5, 8, 4, 10 };
 constexpr int kEffects = 10;
 constexpr int kDirections = 2;
 // The flag a committed (saved) lighting carries in its "color".
@@ -76,19 +77,6 @@ std::string compact(const QJsonObject& object)
     if (reached)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the service's key colours are " << compact(request);
-}
-
-/// The share of the pixels of `image` that show exactly `color` (0 for a null image).
-double share(const QImage& image, const QColor& color)
-{
-    if (image.isNull())
-        return 0;
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y) == color ? 1 : 0;
-    }
-    return static_cast<double>(count) / (image.width() * image.height());
 }
 
 void clickAs(const ProgramSession& session, QPoint point, bool quick)
@@ -158,14 +146,14 @@ TEST_F(LightingProgramTest, EveryEffectAndDirectionChosenFromTheMenusReachesTheS
         SCOPED_TRACE("effect " + std::to_string(effect));
         const bool quick = effect % 2 == 0;
         ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, effect, quick));
-        EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[effect] } }));
+        EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(effect) } }));
         if (effect != 2)
             continue;
         // Only the wave has a direction; it starts at 3, its menu offers 2 and 3.
         for (int row : { 0, 1 }) {
             SCOPED_TRACE("direction row " + std::to_string(row));
             ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(2), kDirections, row, row == 0));
-            EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "direction", row + 2 } }));
+            EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(2) }, { "direction", row + 2 } }));
         }
     }
     EXPECT_TRUE(session.running()) << session.describe();
@@ -230,7 +218,7 @@ TEST_F(LightingProgramTest, SlidersFollowTheirThumbsAndButtonsAndTheZoneSwitches
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { step.field, step.expected } }));
+        EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(2) }, { step.field, step.expected } }));
     }
 
     // The logo and edge zone switches light their zone while pressed in; outside the per-key
@@ -266,7 +254,7 @@ TEST_F(LightingProgramTest, TheKeyboardAndTheWheelMoveTheSliders)
     for (const Step& step : { Step { "End", 1 }, Step { "Left", 2 }, Step { "Home", 5 }, Step { "Right", 4 } }) {
         SCOPED_TRACE(step.keys);
         session.keys(step.keys);
-        EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "speed", step.speed } }));
+        EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(2) }, { "speed", step.speed } }));
     }
 
     // The wheel turned away over the brightness slider raises the brightness (lowers LedIntensity,
@@ -286,7 +274,7 @@ TEST_F(LightingProgramTest, TheKeyboardAndTheWheelMoveTheSliders)
         std::chrono::seconds(15)))
         << "color " << color;
     session.xdotool("click 5");
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[2] }, { "color", 255 }, { "speed", 4 } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(2) }, { "color", 255 }, { "speed", 4 } }));
     EXPECT_TRUE(session.running()) << session.describe();
 }
 
@@ -387,31 +375,31 @@ TEST_F(LightingProgramTest, SaveRevertAndDefaultsReachTheServiceAndConfig)
     // Save: the keyboard gets the lighting as committed and config.ini holds it.
     ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 5, true));
     session.click(ProgramSession::colorControl(28).center());
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[5] }, { "color", 255 + kCommitFlag } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(5) }, { "color", 255 + kCommitFlag } }));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return savedStyle() == 5; })) << "LedStyle " << savedStyle();
 
     // An unsaved change, then revert answered with Cancel: the change stays (the brightness step
     // after it goes out with the changed effect).
     ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 3, false));
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[3] }, { "color", 255 } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(3) }, { "color", 255 } }));
     session.click(ProgramSession::colorControl(29).center());
     ASSERT_TRUE(answerWarning(false));
     session.click(ProgramSession::colorControl(32).center());
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[3] }, { "color", 254 } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(3) }, { "color", 254 } }));
 
     // Revert answered with OK: back to the saved lighting.
     session.slowClick(ProgramSession::colorControl(29).center());
     ASSERT_TRUE(answerWarning(true));
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[5] }, { "color", 255 } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(5) }, { "color", 255 } }));
     EXPECT_EQ(savedStyle(), 5);
 
     // Defaults: the keyboard shows them at once, config.ini only after a save.
     ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 7, true));
     session.click(ProgramSession::colorControl(30).center());
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[0] }, { "direction", 3 }, { "speed", 3 } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(0) }, { "direction", 3 }, { "speed", 3 } }));
     EXPECT_EQ(savedStyle(), 5);
     session.slowClick(ProgramSession::colorControl(28).center());
-    EXPECT_TRUE(serviceEffectIs(session, { { "mode", kDeviceMode[0] }, { "color", 255 + kCommitFlag } }));
+    EXPECT_TRUE(serviceEffectIs(session, { { "mode", deviceModeOf(0) }, { "color", 255 + kCommitFlag } }));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return savedStyle() == 0; })) << "LedStyle " << savedStyle();
 }
 

@@ -6,6 +6,7 @@
 // config.ini and by the program's windows.
 #include "core/config/ini_file.h"
 #include "e2e/tray_desktop.h"
+#include "e2e/two_profiles.h"
 #include "support/program_session.h"
 
 #include <QJsonArray>
@@ -31,6 +32,7 @@ namespace vexa {
 namespace {
 
 using test::ProgramSession;
+using test::seedTwoProfiles;
 using test::TrayDesktop;
 
 /// The process id the running service wrote into its state file; 0 when there is none.
@@ -42,16 +44,6 @@ pid_t servicePid(const ProgramSession& session)
     const QRegularExpressionMatch match
         = QRegularExpression(QStringLiteral("\"pid\":\\s*([0-9]+)")).match(QString::fromUtf8(state.readAll()));
     return match.hasMatch() ? static_cast<pid_t>(match.captured(1).toLong()) : 0;
-}
-
-/// Profile 1: effect 4 and no macro keys. Profile 2: effect 6 and key 17 plays "demo".
-void seedTwoProfiles(ProgramSession& session)
-{
-    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    session.seedConfigValue("GROUP0", "LedStyle", "4");
-    session.seedConfigValue("GROUP1", "LedStyle", "6");
-    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
-    session.seedConfigValue("GROUP1", "MacroName17", "demo");
 }
 
 std::string helperPath()
@@ -194,15 +186,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
 void startInTray(ProgramSession& session, TrayDesktop& tray)
 {
     seedTwoProfiles(session);
-    session.seedConfigValue("Setting", "TrayEnabled", "1");
-    ASSERT_TRUE(tray.start()) << "trayer shows no window";
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
-}
-
-bool trayerInstalled()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty();
+    tray.startProgram();
 }
 
 TEST(ProfileSwitchProgramTest, TheBindingMenuListsApplicationsOnlyAndABindingMovesBetweenProfilesWithAWord)
@@ -263,10 +247,8 @@ TEST(ProfileSwitchProgramTest, TheBindingMenuListsApplicationsOnlyAndABindingMov
 
 TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAndQuitsAsTheCloseDoes)
 {
-    if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-    if (!trayerInstalled())
-        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
+    if (const std::string missing = TrayDesktop::missingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
 
     ProgramSession session;
     TrayDesktop tray(session);
@@ -350,19 +332,14 @@ bool inFront(const ProgramSession& session, const std::string& other)
 
 TEST(ProfileSwitchProgramTest, ASecondStartBringsTheWindowBackFromTheTrayFromBehindAnotherApplicationAndMinimised)
 {
-    if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-    if (!trayerInstalled())
-        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
+    if (const std::string missing = TrayDesktop::missingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
     const QString xcalc = QStandardPaths::findExecutable(QStringLiteral("xcalc"));
     ASSERT_FALSE(xcalc.isEmpty()) << "xcalc (x11-apps) is not installed";
 
     ProgramSession session;
-    session.seedConfigValue("Setting", "TrayEnabled", "1");
     TrayDesktop tray(session);
-    ASSERT_TRUE(tray.start()) << "trayer shows no window";
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon; " << session.describe();
+    ASSERT_NO_FATAL_FAILURE(tray.startProgram());
     const int iconWindows = static_cast<int>(tray.iconWindows());
     const auto calculator = session.startOnDisplay(xcalc, {});
     std::string calculatorId;
@@ -407,10 +384,8 @@ TEST(ProfileSwitchProgramTest, ASecondStartBringsTheWindowBackFromTheTrayFromBeh
 
 TEST(ProfileSwitchProgramTest, TheProfileRowAndTheTrayProfilesAreLockedWhileAMacroIsRecorded)
 {
-    if (!ProgramSession::canRun())
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-    if (!trayerInstalled())
-        GTEST_SKIP() << "trayer is not installed: this display can show no system tray";
+    if (const std::string missing = TrayDesktop::missingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
 
     ProgramSession session;
     TrayDesktop tray(session);

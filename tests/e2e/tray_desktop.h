@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,26 @@ public:
     explicit TrayDesktop(ProgramSession& session)
         : m_session(session)
     {
+    }
+
+    /// What a desktop with a tray lacks here, for a skipped test's message; empty when nothing.
+    static std::string missingTools()
+    {
+        if (!ProgramSession::canRun())
+            return "Xvfb, xdotool or openbox is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            return "trayer is not installed: this display can show no system tray";
+        return {};
+    }
+
+    /// Starts the tray, then the program with its tray switch on; fails the test unless the
+    /// program's icon shows in the tray.
+    void startProgram()
+    {
+        m_session.seedConfigValue("Setting", "TrayEnabled", "1");
+        ASSERT_TRUE(start()) << "trayer shows no window";
+        ASSERT_TRUE(m_session.start()) << m_session.describe();
+        ASSERT_TRUE(waitForIcon()) << "no tray icon; " << m_session.describe();
     }
 
     /// Starts the tray; true once it shows its panel.

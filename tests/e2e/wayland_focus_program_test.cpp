@@ -6,6 +6,7 @@
 // reason.
 #include "core/device/lighting_requests.h"
 #include "e2e/native_wayland.h"
+#include "e2e/two_profiles.h"
 #include "support/headless_compositor.h"
 #include "support/program_session.h"
 #include "support/temp_dir.h"
@@ -31,6 +32,7 @@ namespace {
 
 using test::HeadlessCompositor;
 using test::ProgramSession;
+using test::seedTwoProfiles;
 
 // Profile 1: effect 4, no macro keys. Profile 2 (the game): effect 6, key 17 plays "demo".
 // Profile 3 (the tool, bound by the X11 class its desktop file names): effect 8, no macro keys.
@@ -45,12 +47,7 @@ std::string windowProgram()
 
 void seedProfiles(ProgramSession& session)
 {
-    session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    session.seedConfigValue("GROUP0", "LedStyle", "4");
-    session.seedConfigValue("GROUP1", "LedStyle", "6");
-    session.seedConfigValue("GROUP1", "ButtonFunc17", "17");
-    session.seedConfigValue("GROUP1", "MacroName17", "demo");
-    session.seedConfigValue("GROUP1", "App", kGame);
+    seedTwoProfiles(session, kGame);
     session.seedConfigValue("GROUP2", "LedStyle", "8");
     session.seedConfigValue("GROUP2", "App", kToolX11Class);
 }

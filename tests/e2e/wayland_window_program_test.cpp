@@ -185,6 +185,22 @@ private:
     bool m_pointerReady = false;
 };
 
+/// Sway with swaybar across the screen's top: sway's host of a system tray.
+HeadlessCompositor::Options withTrayBar()
+{
+    HeadlessCompositor::Options options;
+    options.trayBar = true;
+    return options;
+}
+
+/// Starts the program; fails the test unless its window shows where sway's tree says.
+void startProgram(ProgramSession& session, NativeWindow& window)
+{
+    ASSERT_TRUE(session.start()) << session.describe();
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
+        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+}
+
 /// Whether most of `image` is one dark colour, as a menu's panel is (its text aside).
 bool mostlyDarkPanel(const QImage& image)
 {
@@ -301,9 +317,7 @@ TEST(WaylandWindowProgramTest, OnSwayTheNativeWindowTakesClicksKeysDragsAndMoves
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
     SCOPED_TRACE("a click on the LIGHTING tab shows the lighting page");
@@ -377,9 +391,7 @@ TEST(WaylandWindowProgramTest, OnSwayTheMacroPickerAndTheEffectMenuOpenUnderThei
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     seedThreeMacros(session);
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
 
     struct Menu {
@@ -437,9 +449,7 @@ TEST(WaylandWindowProgramTest, OnSwayTheResetConfirmationIsAnsweredByEscapeTabAn
     session.seedMacro("demo", { { 1, 4 }, { 0, 4 } });
     session.seedConfigValue("GROUP0", "ButtonFunc17", "17");
     session.seedConfigValue("GROUP0", "MacroName17", "demo");
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
     ASSERT_TRUE(window.moveTo(QPoint(10, 10))) << "the virtual pointer does not answer";
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }));
 
@@ -478,9 +488,7 @@ TEST(WaylandWindowProgramTest, OnSwaySwaybarShowsTheTrayIconAndItsClickBringsBac
     // click asks the item to show its own menu, which Qt's tray icon does not do, so the tray's
     // menu cannot be reached there; a left click shows the window, as on other desktops.
     ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
-    HeadlessCompositor::Options options;
-    options.trayBar = true;
-    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, options);
+    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, withTrayBar());
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
     auto trayItems = [&] {
         return sway.run("gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path "
@@ -504,9 +512,7 @@ TEST(WaylandWindowProgramTest, OnSwaySwaybarShowsTheTrayIconAndItsClickBringsBac
 
     ProgramSession session(nativeOn(sway));
     session.seedConfigValue("Setting", "TrayEnabled", "1");
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
     ASSERT_TRUE(ProgramSession::waitFor([&] { return trayItems().find("StatusNotifierItem") != std::string::npos; }))
         << "the program put no icon in the tray: " << trayItems();
     // The icon is where the bar changed.
@@ -541,9 +547,7 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     NativeWindow window(sway);
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
 
     const std::string main
         = IniFile(ProgramSession::programFolder() + "skins/skin_main.ini").ReadString("Screen", "Main", "");
@@ -588,17 +592,13 @@ TEST(WaylandWindowProgramTest, OnSwayASecondStartAsksForTheWindowWithATokenOfIts
     // sway gives a window that asks with a valid token what its setting focus_on_window_activation
     // says: the attention mark by default, the focus when set to "focus".
     ASSERT_TRUE(ProgramSession::canRun()) << "Xvfb or xdotool is not installed";
-    HeadlessCompositor::Options options;
-    options.trayBar = true;
-    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, options);
+    HeadlessCompositor sway(HeadlessCompositor::Kind::Sway, withTrayBar());
     ASSERT_TRUE(sway.start()) << "sway cannot run here: " << sway.why();
     NativeWindow window(sway);
     ASSERT_TRUE(window.pointerReady()) << "the virtual pointer does not answer";
     ProgramSession session(nativeOn(sway));
     session.seedConfigValue("Setting", "TrayEnabled", "1");
-    ASSERT_TRUE(session.start()) << session.describe();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return window.ready(); }))
-        << "the window is not in sway's tree or not where the tree says; " << window.saveScreen("start");
+    ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
     sway.startClient(QString::fromStdString(ProgramSession::programFolder() + "../tests/e2e/named_window"),
         { QStringLiteral("org.example.Other"), QStringLiteral("other") });
     // Focused once (which clears an attention mark), then behind the other window.

@@ -3,6 +3,7 @@
 // page starts and stops a measurement, the desktop's close request saves and applies what was
 // changed, and the window's own close button leaves without saving. Judged by the keyboard
 // service, config.ini and what the screen shows.
+#include "support/picture_difference.h"
 #include "support/program_session.h"
 
 #include "core/device/frame_reassembler.h"
@@ -34,22 +35,10 @@ namespace vexa {
 namespace {
 
 using test::ProgramSession;
+using test::share;
 
 constexpr qint64 kCommitFlag = 0x1000000;
 constexpr uint16_t kServiceControl = 0x7E01;
-
-/// The share of the pixels of `image` that show exactly `color` (0 for a null image).
-double share(const QImage& image, const QColor& color)
-{
-    if (image.isNull())
-        return 0;
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y) == color ? 1 : 0;
-    }
-    return static_cast<double>(count) / (image.width() * image.height());
-}
 
 bool measuring(const ProgramSession& session, bool expected)
 {

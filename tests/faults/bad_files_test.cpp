@@ -105,9 +105,9 @@ protected:
             window.showPage(page);
             window.grab();
         }
-        window.runCommand(window.skin().control(SkinFile::Color, 5 + 2));
+        window.runCommand(window.skin().lighting.presets[2]);
         if (!window.macroNames().empty())
-            testing::dropNumber(window, 200, 30);
+            testing::dropOn(window.skin().keys.keyButtons[30], 200);
         window.session().applyProfile(Commit::No);
         QTest::qWait(0);
     }
@@ -200,8 +200,8 @@ TEST_F(FaultBadFiles, AConfigTooLargeToReadIsLeftAloneUntilTheCloseMayReplaceIt)
         EXPECT_EQ(currentProfile(window->session().workingConfig()).LedStyle, 0);
 
         // What would save writes nothing into it, and says nothing: the file is held back.
-        window->runCommand(window->skin().control(SkinFile::Color, 5 + 2));
-        window->runCommand(window->skin().control(SkinFile::Color, 28));
+        window->runCommand(window->skin().lighting.presets[2]);
+        window->runCommand(window->skin().lighting.save);
         testing::drainPosted();
         EXPECT_EQ(told.messages.size(), 1u);
         EXPECT_TRUE(unchanged());
@@ -243,7 +243,7 @@ TEST_F(FaultBadFiles, DamagedMacroAndProfileFilesAreReadWithoutHarm)
     auto window = openWindow();
     ASSERT_EQ(window->macroNames().size(), 4u);
     for (int m = 0; m < 4; ++m)
-        testing::dropNumber(*window, 200 + m, 40 + m);
+        testing::dropOn(window->skin().keys.keyButtons[40 + m], 200 + m);
     useWindow(*window);
 
     // Profile files: a damaged one leaves what it cannot read as it was.

@@ -125,7 +125,7 @@ void runWithFault(Fault fault)
     ASSERT_TRUE(window.initialize());
     window.show();
     // One save while the folder is fine, so that there is a previous config.ini to keep.
-    testing::dropNumber(window, 200, 10);
+    testing::dropOn(window.skin().keys.keyButtons[10], 200);
     ASSERT_TRUE(fs::exists(ConfigFilePath(dataFolder)));
     testing::clickNameRow(window, 0); // "alpha" is open in the editor
 
@@ -163,9 +163,9 @@ void runWithFault(Fault fault)
     // action whose save fails is told once, naming config.ini and why.
     test::AnsweringRunner ok(QMessageBox::Ok);
     setDialogRunner(&ok);
-    testing::dropNumber(window, 200, 20);
-    window.runCommand(window.skin().control(SkinFile::Color, 5 + 3));
-    window.runCommand(window.skin().control(SkinFile::Color, 28));
+    testing::dropOn(window.skin().keys.keyButtons[20], 200);
+    window.runCommand(window.skin().lighting.presets[3]);
+    window.runCommand(window.skin().lighting.save);
     testing::drainPosted();
     window.session().applyProfile(Commit::Yes);
     testing::drainPosted();
@@ -178,11 +178,11 @@ void runWithFault(Fault fault)
 
     // A new macro that cannot be written leaves the editor with the macro it shows.
     if (macroFolderBroken(fault)) {
-        window.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("fresh"));
-        window.runCommand(window.skin().control(SkinFile::Macro, 6));
+        window.skin().macro.nameBox->setText(QStringLiteral("fresh"));
+        window.runCommand(window.skin().macro.addMacro);
         testing::drainPosted();
         EXPECT_EQ(window.macroEditor().library().currentMacro().name, "alpha");
-        EXPECT_EQ(window.skin().edit(SkinFile::Macro, 10)->text(), QStringLiteral("fresh"));
+        EXPECT_EQ(window.skin().macro.nameBox->text(), QStringLiteral("fresh"));
         EXPECT_FALSE(fs::exists(dataFolder + "Macros/fresh.ini"));
         ASSERT_EQ(ok.messages.size(), 4u);
         EXPECT_TRUE(ok.messages.back().contains(reason)) << ok.messages.back().toStdString();

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     for (int generation = first;; ++generation) {
         // A drop as the key button reports it; the window handles it once the loop runs.
         const int key = generation % vexa::KEY_COUNT;
-        vexa::KeyButton* button = window.skin().KeyButtons[key] ? window.skin().KeyButtons[key] : window.skin().KeyButtons[0];
+        vexa::KeyButton* button = window.skin().keys.keyButtons[key] ? window.skin().keys.keyButtons[key]
+                                                                     : window.skin().keys.keyButtons[0];
         Q_EMIT button->numberDropped(200 + generation % 3, key);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         std::printf("saved %d\n", generation);

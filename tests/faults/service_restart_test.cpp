@@ -92,8 +92,8 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         const int preset = round % 7;
         const int key = 16 + (round * 7) % 60;
         Clock::time_point started = Clock::now();
-        window.runCommand(window.skin().control(SkinFile::Color, 5 + preset));
-        testing::dropNumber(window, 200 + round % 3, key);
+        window.runCommand(window.skin().lighting.presets[static_cast<size_t>(preset)]);
+        testing::dropOn(window.skin().keys.keyButtons[key], 200 + round % 3);
         macroKeys.insert(key);
         EXPECT_LT(test::ElapsedMs(started), HANG_MS);
 
@@ -117,9 +117,9 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
 
         // And the user works on with the service back.
         started = Clock::now();
-        window.runCommand(window.skin().control(SkinFile::Color, 5 + (preset + 1) % 7));
+        window.runCommand(window.skin().lighting.presets[static_cast<size_t>((preset + 1) % 7)]);
         EXPECT_LT(test::ElapsedMs(started), HANG_MS);
-        window.runCommand(window.skin().control(SkinFile::Color, 5 + preset));
+        window.runCommand(window.skin().lighting.presets[static_cast<size_t>(preset)]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/macro_test_folder.h"
 
 #include "widgets/key_button.h"
+#include "widgets/skinned_push_button.h"
 #include "widgets/shaped_button.h"
 #include "widgets/skinned_list.h"
 #include "ui/macro_editor.h"
@@ -74,9 +75,10 @@ protected:
 
     MacroEditor& editor() { return *m_editor; }
     MainSkin& skin() { return *m_skin; }
-    SkinnedList& names() { return *m_skin->macroNameList; }
-    SkinnedList& events() { return *m_skin->macroEventList; }
-    QLineEdit& edit(int key) { return *m_skin->edit(SkinFile::Macro, key); }
+    SkinnedList& names() { return *m_skin->macro.nameList; }
+    SkinnedList& events() { return *m_skin->macro.eventList; }
+    QLineEdit& nameBox() { return *m_skin->macro.nameBox; }
+    QLineEdit& filterBox() { return *m_skin->macro.filterBox; }
 
     QStringList rows(const SkinnedList& list) const
     {
@@ -114,7 +116,7 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
     writeMacro("abc", { { 1, 240 }, { 15, MACRO_DELAY_CODE }, { 0, 240 } });
     writeMacro("xyz", {});
     editor().library().scanMacroFolder();
-    edit(16).setText(QStringLiteral("b"));
+    filterBox().setText(QStringLiteral("b"));
     editor().onFilter();
     EXPECT_EQ(rows(names()), QStringList { QStringLiteral("abc") });
     // The filtered row drags its own macro's number.
@@ -126,27 +128,27 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
     keysPage = true;
     editor().nameRowClicked(0);
     EXPECT_EQ(editor().library().currentMacro().name, "abc");
-    EXPECT_EQ(edit(10).text(), QStringLiteral("abc"));
+    EXPECT_EQ(nameBox().text(), QStringLiteral("abc"));
     const QString left = QString::fromStdString(eventText({ 1, 240 }));
     EXPECT_EQ(rows(events()), (QStringList { left, QStringLiteral("15 MS"), left }));
     EXPECT_EQ(events().count(), 3);
     EXPECT_EQ(events().rowData(1), BMP_EVENT_DELAY);
     EXPECT_EQ(events().currentRow(), 2);
 
-    edit(10).setText(QStringLiteral("abc"));
+    nameBox().setText(QStringLiteral("abc"));
     editor().onAdd();
     EXPECT_EQ(editor().library().currentMacro().name, "abc(1)");
     EXPECT_TRUE(fs::exists(macroFolder() + "abc(1).ini"));
-    EXPECT_EQ(edit(16).text(), QString());
+    EXPECT_EQ(filterBox().text(), QString());
     EXPECT_EQ(names().count(), 3);
     EXPECT_EQ(events().count(), 0);
 }
 
 TEST_F(MacroEditorTest, RefusedNamesAndAnEmptyNameBoxShowAMessage)
 {
-    edit(10).setText(QString());
+    nameBox().setText(QString());
     editor().onAdd();
-    edit(10).setText(QStringLiteral("a/b"));
+    nameBox().setText(QStringLiteral("a/b"));
     editor().onAdd();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].toStdString(), kEnterMacroNameText);
@@ -210,16 +212,16 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
         // A window built now shows the chooser's caption in the language.
         QWidget window;
         const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
-        const auto* chooser = dynamic_cast<const SkinnedButton*>(skin->control(SkinFile::Macro, 9));
+        const auto* chooser = skin->macro.chooser;
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->caption(), QString::fromUtf8(c.chooser));
 
         messages.clear();
-        edit(10).setText(QString());
+        nameBox().setText(QString());
         editor().onAdd();
-        edit(10).setText(QStringLiteral("a/b"));
+        nameBox().setText(QStringLiteral("a/b"));
         editor().onAdd();
-        edit(10).setText(QString(300, QLatin1Char('x')));
+        nameBox().setText(QString(300, QLatin1Char('x')));
         editor().onAdd();
         EXPECT_EQ(messages,
             (QStringList { QString::fromUtf8(c.emptyName), QString::fromUtf8(c.unusableName),
@@ -229,17 +231,17 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
 
 TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
 {
-    edit(10).setText(QStringLiteral("rec"));
+    nameBox().setText(QStringLiteral("rec"));
     editor().onAdd();
     editor().onDelayOption(2);
     editor().onRecordStop();
     EXPECT_EQ(commands, std::vector<uint16_t> { CMD_DETACH });
     EXPECT_TRUE(events().isLocked());
     EXPECT_FALSE(names().isEnabled());
-    EXPECT_FALSE(edit(10).isEnabled());
-    EXPECT_FALSE(skin().KeyButtons[0]->isEnabled());
-    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
-    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
+    EXPECT_FALSE(nameBox().isEnabled());
+    EXPECT_FALSE(skin().keys.keyButtons[0]->isEnabled());
+    EXPECT_TRUE(skin().macro.record->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Stop.bmp")));
+    EXPECT_TRUE(skin().macro.record->pictureFile(ShapedWidget::Hover).endsWith(QStringLiteral("skins/Stop1.bmp")));
 
     EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, false, false }));
     EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, true, false }));
@@ -251,8 +253,8 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
     EXPECT_EQ(commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
     EXPECT_FALSE(events().isLocked());
     EXPECT_TRUE(names().isEnabled());
-    EXPECT_TRUE(skin().KeyButtons[0]->isEnabled());
-    EXPECT_TRUE(skin().recordButton->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Record.bmp")));
+    EXPECT_TRUE(skin().keys.keyButtons[0]->isEnabled());
+    EXPECT_TRUE(skin().macro.record->pictureFile(ShapedWidget::Normal).endsWith(QStringLiteral("skins/Record.bmp")));
 
     // Delete entry works on the list's selection: the press takes its release with it.
     events().setCurrentRow(0);
@@ -290,7 +292,7 @@ TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
     fs::remove(blocked);
     fs::create_directory(blocked);
     testing::LogCapture log;
-    edit(10).setText(QStringLiteral("new"));
+    nameBox().setText(QStringLiteral("new"));
     editor().onAdd();
     EXPECT_FALSE(fs::exists(macroFolder() + "new.ini"));
     EXPECT_EQ(editor().library().currentMacro().name, "abc");

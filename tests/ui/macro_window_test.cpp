@@ -68,7 +68,8 @@ protected:
     }
     void writeMacro(const std::string& name) { test::writeFile(macroFile(name), "[Macro]\r\nCount=0\r\n"); }
     std::string macroFile(const std::string& name) const { return dataFolder + "Macros/" + name + ".ini"; }
-    void command(int key) { window->runCommand(window->skin().control(SkinFile::Macro, key)); }
+    const MacroControls& macro() { return window->skin().macro; }
+    void press(QWidget* control) { testing::press(*window, control); }
     MacroLibrary& library() { return window->macroEditor().library(); }
     MacroRecorder& recorder() { return window->macroEditor().recorder(); }
 
@@ -87,20 +88,20 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
         writeMacro(name);
     MainWindow& w = open();
     EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "alpha", "mike", "zulu" }));
-    ASSERT_EQ(w.skin().macroNameList->count(), 3);
-    EXPECT_EQ(w.skin().macroNameList->item(0)->text(), QStringLiteral("alpha"));
+    ASSERT_EQ(w.skin().macro.nameList->count(), 3);
+    EXPECT_EQ(w.skin().macro.nameList->item(0)->text(), QStringLiteral("alpha"));
 
-    w.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("bravo"));
-    command(6);
+    w.skin().macro.nameBox->setText(QStringLiteral("bravo"));
+    press(macro().addMacro);
     EXPECT_TRUE(std::filesystem::exists(macroFile("bravo")));
     EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "alpha", "bravo", "mike", "zulu" }));
     // The key buttons drag positions of the library the window shows.
-    dropNumber(w, 201, 5);
+    dropOn(w.skin().keys.keyButtons[5], 201);
     EXPECT_EQ(IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName6", ""), "bravo");
 
     // A name that cannot be a file name is refused with a message; nothing is written.
-    w.skin().edit(SkinFile::Macro, 10)->setText(QStringLiteral("../escape"));
-    command(6);
+    w.skin().macro.nameBox->setText(QStringLiteral("../escape"));
+    press(macro().addMacro);
     ASSERT_EQ(runner.messages.size(), 1u);
     EXPECT_FALSE(runner.messages[0].isEmpty());
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "escape.ini"));
@@ -110,26 +111,26 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
 TEST_F(MacroWindowTest, TheNameMenuRescansAndChoosesAndWarnsWhenThereAreNoMacros)
 {
     MainWindow& w = open();
-    command(9);
+    press(macro().chooser);
     EXPECT_EQ(w.macroPicker(), nullptr);
     EXPECT_EQ(runner.asked, 1); // warning 1: no macros
 
     writeMacro("late"); // written while the program runs: the menu rescans
-    command(9);
+    press(macro().chooser);
     ASSERT_NE(w.macroPicker(), nullptr);
     EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "late" }));
     chooseInPicker(w, 0);
     EXPECT_EQ(w.macroPicker(), nullptr);
     EXPECT_EQ(library().currentIndex(), 0);
-    EXPECT_EQ(w.skin().edit(SkinFile::Macro, 10)->text(), QStringLiteral("late"));
+    EXPECT_EQ(w.skin().macro.nameBox->text(), QStringLiteral("late"));
 
     // A name row is chosen only while the keys page shows.
     writeMacro("other");
     library().scanMacroFolder();
-    w.runCommand(w.skin().control(SkinFile::Main, 12));
+    w.runCommand(w.skin().titleBar.lightingTab);
     clickNameRow(w, 1);
     EXPECT_EQ(library().currentMacro().name, "late");
-    w.runCommand(w.skin().control(SkinFile::Main, 10));
+    w.runCommand(w.skin().titleBar.keysTab);
     clickNameRow(w, 1);
     EXPECT_EQ(library().currentMacro().name, "other");
 }
@@ -139,11 +140,11 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
     writeMacro("demo");
     MainWindow& w = open();
     clickNameRow(w, 0);
-    command(13); // no delays
+    press(macro().delayOptions[2]); // no delays
     EXPECT_EQ(recorder().delayOptionType(), 2);
-    command(15);
+    press(macro().record);
     ASSERT_EQ(recorder().recorderMode(), MacroRecorder::Record);
-    EXPECT_FALSE(w.skin().control(SkinFile::Macro, 6)->isEnabled()); // the rest of the page is locked
+    EXPECT_FALSE(w.skin().macro.addMacro->isEnabled()); // the rest of the page is locked
 
     // The hook library's reports, as its thread emits them: queued to the window.
     HookLibrary& hooks = w.hookLibrary();
@@ -152,17 +153,17 @@ TEST_F(MacroWindowTest, RecordingTakesTheHookMessagesAndSavesOnStop)
     Q_EMIT hooks.keyEvent({ 'A', true, false });
     Q_EMIT hooks.mouseButton({ HookMouseButton::Right, false });
     Q_EMIT hooks.mouseButton({ HookMouseButton::Right, true });
-    EXPECT_EQ(w.skin().macroEventList->count(), 0); // queued, not handled inside the emit
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.skin().macroEventList->count() == 4; }));
-    command(15);
+    EXPECT_EQ(w.skin().macro.eventList->count(), 0); // queued, not handled inside the emit
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.skin().macro.eventList->count() == 4; }));
+    press(macro().record);
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
-    EXPECT_TRUE(w.skin().control(SkinFile::Macro, 6)->isEnabled());
+    EXPECT_TRUE(w.skin().macro.addMacro->isEnabled());
 
     EXPECT_EQ(readMacroCount(IniFile(macroFile("demo"))), 4);
-    EXPECT_EQ(w.skin().macroEventList->count(), 4);
+    EXPECT_EQ(w.skin().macro.eventList->count(), 4);
 
     // Clearing the keys refreshes the key buttons, which sets the delay choice back to real time.
-    command(20);
+    press(macro().clearAllKeys);
     EXPECT_EQ(recorder().delayOptionType(), 0);
 }
 
@@ -173,14 +174,14 @@ TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy
     clickNameRow(w, 0);
 
     files.path = QString::fromStdString(temp.folder() + "shared.mac");
-    command(8);
+    press(macro().fileMenu);
     ASSERT_NE(w.menu(), nullptr);
     EXPECT_EQ(w.menuKind(), MenuKind::MacroFile);
     chooseMenuItem(w, 0);
     EXPECT_EQ(w.menuKind(), std::nullopt);
     ASSERT_TRUE(std::filesystem::exists(temp.folder() + "shared.mac"));
 
-    command(8);
+    press(macro().fileMenu);
     chooseMenuItem(w, 1);
     EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "demo", "shared" }));
 
@@ -189,12 +190,12 @@ TEST_F(MacroWindowTest, TheImportExportMenuExportsTheCurrentMacroAndImportsACopy
     test::writeFile(temp.folder() + "shared.mac", "keep");
     files.path = QString::fromStdString(temp.folder() + "shared");
     runner.answer = QMessageBox::No;
-    command(8);
+    press(macro().fileMenu);
     chooseMenuItem(w, 0);
     EXPECT_EQ(runner.asked, 1);
     EXPECT_EQ(test::readFile(temp.folder() + "shared.mac"), "keep");
     runner.answer = QMessageBox::Yes;
-    command(8);
+    press(macro().fileMenu);
     chooseMenuItem(w, 0);
     EXPECT_EQ(runner.asked, 2);
     EXPECT_NE(test::readFile(temp.folder() + "shared.mac"), "keep");

@@ -67,20 +67,15 @@ protected:
     }
 
     ProfileData& profile() { return currentProfile(window->session().workingConfig()); }
-    QWidget* control(SkinFile file, int key) { return window->skin().control(file, key); }
-    void command(SkinFile file, int key)
-    {
-        QWidget* c = control(file, key);
-        ASSERT_NE(c, nullptr);
-        window->runCommand(c);
-    }
+    MainSkin& skin() { return window->skin(); }
+    void press(QWidget* control) { testing::press(*window, control); }
     std::string configValue(const char* section, const char* key)
     {
         return IniFile(dataFolder + "config.ini").ReadString(section, key, "<missing>");
     }
     void showPerKeyLighting()
     {
-        command(SkinFile::Main, 12);
+        press(skin().titleBar.lightingTab);
         profile().LedStyle = 9;
         window->lightingPage().showProfile();
     }
@@ -143,20 +138,20 @@ TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
     EXPECT_FALSE(s.windowRegion.isEmpty());
     int keys = 0;
     for (int p = 0; p < KEY_COUNT; ++p) {
-        if (!s.KeyButtons[p])
+        if (!s.keys.keyButtons[p])
             continue;
         ++keys;
-        EXPECT_FALSE(s.KeyRegions[p].isEmpty()) << p;
-        EXPECT_TRUE(s.KeyButtons[p]->geometry().intersects(s.KeyRegions[p].boundingRect())) << p;
+        EXPECT_FALSE(s.keys.keyRegions[p].isEmpty()) << p;
+        EXPECT_TRUE(s.keys.keyButtons[p]->geometry().intersects(s.keys.keyRegions[p].boundingRect())) << p;
     }
     EXPECT_GT(keys, 100);
     // Key index 96 neither starts drags nor takes drops; its neighbours do both.
-    ASSERT_NE(s.KeyButtons[96], nullptr);
-    EXPECT_FALSE(s.KeyButtons[96]->isDragSource());
-    EXPECT_EQ(s.KeyButtons[96]->dropMaximum(), 0);
-    EXPECT_TRUE(s.KeyButtons[16]->isDragSource());
-    EXPECT_EQ(s.KeyButtons[16]->dropValue(), 16);
-    EXPECT_TRUE(w.skin().control(SkinFile::Main, 11)->isHidden());
+    ASSERT_NE(s.keys.keyButtons[96], nullptr);
+    EXPECT_FALSE(s.keys.keyButtons[96]->isDragSource());
+    EXPECT_EQ(s.keys.keyButtons[96]->dropMaximum(), 0);
+    EXPECT_TRUE(s.keys.keyButtons[16]->isDragSource());
+    EXPECT_EQ(s.keys.keyButtons[16]->dropValue(), 16);
+    EXPECT_TRUE(w.skin().titleBar.statisticsTab->isHidden());
     EXPECT_EQ(s.lighting.effectList->count(), 8);
 }
 
@@ -165,7 +160,7 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
     open();
     const std::string before = test::readFile(dataFolder + "config.ini");
     profile().LedStyle = 5;
-    command(SkinFile::Main, 19);
+    press(skin().titleBar.close);
     EXPECT_TRUE(window->isEnded());
     EXPECT_EQ(window->result(), MainWindow::ClosedWithoutSaving);
     EXPECT_EQ(test::readFile(dataFolder + "config.ini"), before);
@@ -183,25 +178,25 @@ TEST_F(MainWindowTest, CloseButtonEndsWithoutSavingAndTheSystemCloseSavesFirst)
 TEST_F(MainWindowTest, TabsSwitchPagesAndTheColourPollRunsOnlyOnTheLightingPage)
 {
     MainWindow& w = open();
-    command(SkinFile::Main, 12);
+    press(skin().titleBar.lightingTab);
     EXPECT_EQ(w.currentPage(), Page::Lighting);
     EXPECT_TRUE(w.lightingPage().colorPoll().isActive());
-    EXPECT_TRUE(w.skin().button(SkinFile::Main, 12)->isChecked());
-    EXPECT_FALSE(w.skin().button(SkinFile::Main, 10)->isChecked());
-    EXPECT_TRUE(w.skin().KeyButtons[0]->isHidden());
-    EXPECT_FALSE(w.skin().control(SkinFile::Color, 27)->isHidden());
-    command(SkinFile::Main, 10);
+    EXPECT_TRUE(w.skin().titleBar.lightingTab->isChecked());
+    EXPECT_FALSE(w.skin().titleBar.keysTab->isChecked());
+    EXPECT_TRUE(w.skin().keys.keyButtons[0]->isHidden());
+    EXPECT_FALSE(w.skin().lighting.applyEffect->isHidden());
+    press(skin().titleBar.keysTab);
     EXPECT_EQ(w.currentPage(), Page::Keys);
     EXPECT_FALSE(w.lightingPage().colorPoll().isActive());
-    EXPECT_TRUE(w.skin().control(SkinFile::Color, 27)->isHidden());
-    EXPECT_FALSE(w.skin().KeyButtons[0]->isHidden());
+    EXPECT_TRUE(w.skin().lighting.applyEffect->isHidden());
+    EXPECT_FALSE(w.skin().keys.keyButtons[0]->isHidden());
 }
 
 TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
 {
     MainWindow& w = open();
-    QWidget* lightingTab = control(SkinFile::Main, 12);
-    endDrag(w.skin().button(SkinFile::Main, 12), true);
+    QWidget* lightingTab = w.skin().titleBar.lightingTab;
+    endDrag(w.skin().titleBar.lightingTab, true);
     w.runCommand(lightingTab);
     EXPECT_EQ(w.currentPage(), Page::Keys);
     EXPECT_EQ(w.suppressedControl(), nullptr);
@@ -212,59 +207,61 @@ TEST_F(MainWindowTest, TheClickThatEndsADragRunsNoCommand)
 TEST_F(MainWindowTest, BrightnessAndSpeedButtonsStopAtTheirLimitsAndClearTheSelection)
 {
     struct Case {
-        int key;
+        SkinnedPushButton* LightingControls::*button;
         int intensity;
         int speed;
         int expectedIntensity;
         int expectedSpeed;
     };
     const Case cases[] = {
-        { 32, 0, 3, 0, 3 }, // brightness + at position 255
-        { 32, 100, 3, 99, 3 },
-        { 31, 255, 3, 255, 3 }, // brightness - at position 0
-        { 31, 100, 3, 101, 3 },
-        { 42, 255, 1, 255, 1 }, // speed + at position 5
-        { 42, 255, 3, 255, 2 },
-        { 41, 255, 5, 255, 5 }, // speed - at position 1
-        { 41, 255, 3, 255, 4 },
+        { &LightingControls::brightnessUp, 0, 3, 0, 3 }, // brightness + at position 255
+        { &LightingControls::brightnessUp, 100, 3, 99, 3 },
+        { &LightingControls::brightnessDown, 255, 3, 255, 3 }, // brightness - at position 0
+        { &LightingControls::brightnessDown, 100, 3, 101, 3 },
+        { &LightingControls::speedUp, 255, 1, 255, 1 }, // speed + at position 5
+        { &LightingControls::speedUp, 255, 3, 255, 2 },
+        { &LightingControls::speedDown, 255, 5, 255, 5 }, // speed - at position 1
+        { &LightingControls::speedDown, 255, 3, 255, 4 },
     };
     open();
     for (const Case& c : cases) {
         profile().LedIntensity = c.intensity;
         profile().LedSpeed = c.speed;
         window->selection().select(3);
-        command(SkinFile::Color, c.key);
-        EXPECT_EQ(profile().LedIntensity, c.expectedIntensity) << c.key << " " << c.intensity;
-        EXPECT_EQ(profile().LedSpeed, c.expectedSpeed) << c.key << " " << c.speed;
-        EXPECT_FALSE(window->selection().anySelected()) << c.key;
+        press(skin().lighting.*c.button);
+        const auto row = &c - cases;
+        EXPECT_EQ(profile().LedIntensity, c.expectedIntensity) << "row " << row << ", " << c.intensity;
+        EXPECT_EQ(profile().LedSpeed, c.expectedSpeed) << "row " << row << ", " << c.speed;
+        EXPECT_FALSE(window->selection().anySelected()) << "row " << row;
     }
 }
 
 TEST_F(MainWindowTest, NumberButtonsStepTheColourBoxesWithinZeroTo255)
 {
+    enum Step { Up, Down };
     struct Case {
-        int button;
-        int box;
+        size_t part; // red, green, blue
+        Step step;
         const char* before;
         const char* after;
     };
     const Case cases[] = {
-        { 14, 13, "255", "255" },
-        { 14, 13, "5", "6" },
-        { 15, 13, "0", "0" },
-        { 15, 13, "7", "6" },
-        { 17, 16, "254", "255" },
-        { 18, 16, "1", "0" },
-        { 20, 19, "9", "10" },
-        { 21, 19, "10", "9" },
+        { 0, Up, "255", "255" },
+        { 0, Up, "5", "6" },
+        { 0, Down, "0", "0" },
+        { 0, Down, "7", "6" },
+        { 1, Up, "254", "255" },
+        { 1, Down, "1", "0" },
+        { 2, Up, "9", "10" },
+        { 2, Down, "10", "9" },
     };
     open();
+    const LightingControls& lighting = skin().lighting;
     for (const Case& c : cases) {
-        QLineEdit* box = window->skin().edit(SkinFile::Color, c.box);
-        ASSERT_NE(box, nullptr);
+        QLineEdit* box = lighting.colorBoxes[c.part];
         box->setText(QString::fromLatin1(c.before));
-        command(SkinFile::Color, c.button);
-        EXPECT_EQ(box->text().toStdString(), c.after) << c.button << " " << c.before;
+        press(c.step == Up ? lighting.colorUp[c.part] : lighting.colorDown[c.part]);
+        EXPECT_EQ(box->text().toStdString(), c.after) << c.part << (c.step == Up ? " up " : " down ") << c.before;
     }
 }
 
@@ -272,13 +269,13 @@ TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDiff
 {
     MainWindow& w = open();
     w.skin().lighting.effectList->setCurrentRow(3);
-    command(SkinFile::Color, 27);
+    press(skin().lighting.applyEffect);
     EXPECT_EQ(profile().LedStyle, 3);
     EXPECT_EQ(profile().ColorIndex, 7);
     EXPECT_EQ(profile().LedAlpha, 7);
 
     profile().LedStyle = 0;
-    command(SkinFile::Color, 1);
+    press(skin().lighting.effect);
     ASSERT_NE(w.menu(), nullptr);
     EXPECT_EQ(w.menuKind(), MenuKind::Effect);
     EXPECT_EQ(w.menu()->items().size(), 10u);
@@ -291,7 +288,7 @@ TEST_F(MainWindowTest, EffectFromTheListAndFromTheMenuSetColourIndexAndAlphaDiff
 
     // No selection: choosing does nothing.
     w.skin().lighting.effectList->setCurrentRow(-1);
-    command(SkinFile::Color, 27);
+    press(skin().lighting.applyEffect);
     EXPECT_EQ(profile().LedStyle, 3);
 }
 
@@ -299,14 +296,14 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
 {
     MainWindow& w = open();
     profile().LedStyle = 1;
-    command(SkinFile::Color, 2);
+    press(skin().lighting.direction);
     EXPECT_EQ(w.menu(), nullptr);
     profile().LedStyle = 2;
-    command(SkinFile::Color, 2);
+    press(skin().lighting.direction);
     ASSERT_NE(w.menu(), nullptr);
     EXPECT_EQ(w.menuKind(), MenuKind::Direction);
     QPointer<SkinnedMenu> first = w.menu();
-    w.showMenu(control(SkinFile::Macro, 8), MenuKind::MacroFile);
+    w.showMenu(w.skin().macro.fileMenu, MenuKind::MacroFile);
     ASSERT_FALSE(first.isNull()); // closed at once, deleted once the event loop runs again
     EXPECT_TRUE(first->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -318,7 +315,7 @@ TEST_F(MainWindowTest, OpeningABitmapMenuReplacesTheOpenOneAndTheDirectionMenuNe
 TEST_F(MainWindowTest, TheSpeedAndBrightnessSlidersStoreTheirInverseAndClearTheSelection)
 {
     MainWindow& w = open();
-    command(SkinFile::Main, 12);
+    press(skin().titleBar.lightingTab);
     ImageSlider* speed = w.skin().lighting.speed;
     ImageSlider* brightness = w.skin().lighting.brightness;
     ASSERT_NE(speed, nullptr);
@@ -350,36 +347,36 @@ TEST_F(MainWindowTest, TheSpeedAndBrightnessSlidersStoreTheirInverseAndClearTheS
 TEST_F(MainWindowTest, PresetsSwitchesDefaultsAndWebSite)
 {
     MainWindow& w = open();
-    command(SkinFile::Color, 5 + 4);
+    press(skin().lighting.presets[4]);
     EXPECT_EQ(profile().LedColor, 0xFF0000u);
     EXPECT_EQ(profile().ColorIndex, 4);
-    EXPECT_TRUE(w.skin().button(SkinFile::Color, 9)->isChecked());
-    EXPECT_FALSE(w.skin().button(SkinFile::Color, 5)->isChecked());
+    EXPECT_TRUE(w.skin().lighting.presets[4]->isChecked());
+    EXPECT_FALSE(w.skin().lighting.presets[0]->isChecked());
     EXPECT_EQ(w.lightingPage().markerX(), 510);
 
-    SkinnedPushButton* logo = w.skin().button(SkinFile::Main, 4);
+    SkinnedPushButton* logo = w.skin().lighting.positionSwitches[0];
     logo->setChecked(true); // pressed in
-    command(SkinFile::Main, 4);
+    press(skin().lighting.positionSwitches[0]);
     EXPECT_EQ(profile().KeyColor[104], 0);
     logo->setChecked(false);
-    command(SkinFile::Main, 4);
+    press(skin().lighting.positionSwitches[0]);
     EXPECT_EQ(profile().KeyColor[104], 1);
 
     profile().LedStyle = 7;
     profile().KeyColor[3] = 0x123456;
-    command(SkinFile::Color, 30);
+    press(skin().lighting.defaults);
     EXPECT_EQ(profile().LedStyle, 0);
     EXPECT_EQ(profile().KeyColor[3], 0);
 
     AnsweringRunner ok(QMessageBox::Ok);
     setDialogRunner(&ok);
-    command(SkinFile::Main, 17);
+    press(skin().titleBar.website);
     ASSERT_EQ(openedUrls.size(), 1u);
     EXPECT_EQ(openedUrls[0].scheme(), QStringLiteral("https"));
     EXPECT_EQ(ok.asked, 0);
     // Without a browser, the address is shown for the user to copy.
     browserOpens = false;
-    command(SkinFile::Main, 17);
+    press(skin().titleBar.website);
     ASSERT_EQ(ok.messages.size(), 1u);
     EXPECT_TRUE(ok.messages[0].contains(openedUrls[0].toString())) << ok.messages[0].toStdString();
     setDialogRunner(nullptr);
@@ -391,18 +388,18 @@ TEST_F(MainWindowTest, ResetAndRevertAskFirst)
     AnsweringRunner cancel(WarningDialog::Cancel);
     setDialogRunner(&cancel);
     profile().LedStyle = 4;
-    command(SkinFile::Main, 16);
-    command(SkinFile::Color, 29);
+    press(skin().profiles.reset);
+    press(skin().lighting.revert);
     EXPECT_EQ(cancel.asked, 2);
     EXPECT_EQ(profile().LedStyle, 4);
 
     AnsweringRunner ok(WarningDialog::Ok);
     setDialogRunner(&ok);
-    command(SkinFile::Color, 29); // revert to what was applied
+    press(skin().lighting.revert); // revert to what was applied
     EXPECT_EQ(profile().LedStyle, 0);
     profile().LedStyle = 4;
     profile().keys[5].ButtonFunc = BUTTONFUNC_MACRO;
-    command(SkinFile::Main, 16);
+    press(skin().profiles.reset);
     EXPECT_EQ(ok.asked, 2);
     EXPECT_EQ(profile().LedStyle, 0);
     EXPECT_EQ(profile().keys[5].ButtonFunc, BUTTONFUNC_NONE);
@@ -413,69 +410,70 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
 {
     MainWindow& w = open();
     ASSERT_EQ(w.macroNames().size(), 3u);
-    dropNumber(w, 202, 16);
+    dropOn(w.skin().keys.keyButtons[16], 202);
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
-    EXPECT_EQ(w.skin().KeyButtons[16]->caption(), QStringLiteral("charlie"));
-    EXPECT_TRUE(w.skin().KeyButtons[16]->isMarked());
+    EXPECT_EQ(w.skin().keys.keyButtons[16]->caption(), QStringLiteral("charlie"));
+    EXPECT_TRUE(w.skin().keys.keyButtons[16]->isMarked());
     EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
-    const std::pair<int, int> ignored[] = { { 16, 20 }, { 203, 20 }, { 200, 104 } };
-    for (const auto& [number, key] : ignored)
-        dropNumber(w, number, key);
+    for (int number : { 16, 203 })
+        dropOn(w.skin().keys.keyButtons[20], number);
+    Q_EMIT w.skin().keys.keyButtons[0]->numberDropped(200, KEY_COUNT); // no key of the skin reports this
+    drainPosted();
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc21"), "0");
 }
 
 TEST_F(MainWindowTest, AFilteredListDragsTheLibraryPositionOfItsMacro)
 {
     MainWindow& w = open();
-    w.skin().edit(SkinFile::Macro, 16)->setText(QStringLiteral("char"));
-    command(SkinFile::Macro, 17);
-    ASSERT_EQ(w.skin().macroNameList->count(), 1);
-    EXPECT_EQ(w.skin().macroNameList->dragNumberOf(0), 202);
+    w.skin().macro.filterBox->setText(QStringLiteral("char"));
+    press(skin().macro.filter);
+    ASSERT_EQ(w.skin().macro.nameList->count(), 1);
+    EXPECT_EQ(w.skin().macro.nameList->dragNumberOf(0), 202);
 }
 
 TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
 {
     MainWindow& w = open();
-    dropNumber(w, 200, 16);
+    dropOn(w.skin().keys.keyButtons[16], 200);
     ASSERT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
-    beginDrag(w, 16);
-    hoverDrag(w, 16, 16); // over its own key
+    beginDrag(w.skin().keys.keyButtons[16]);
+    hoverDrag(w.skin().keys.keyButtons[16], 16); // over its own key
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
-    leaveDrag(w, 16); // leaves it
+    leaveDrag(w.skin().keys.keyButtons[16]); // leaves it
     EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(profile().keys[16].MacroName[0], u'\0');
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "0");
-    EXPECT_TRUE(w.skin().KeyButtons[16]->caption().isEmpty());
+    EXPECT_TRUE(w.skin().keys.keyButtons[16]->caption().isEmpty());
     EXPECT_EQ(w.keyAssigner().dragSourceKey(), -1);
 
     // A leave of a key the drag did not start from removes nothing.
-    dropNumber(w, 201, 20);
-    beginDrag(w, 16);
-    hoverDrag(w, 16, 20);
-    leaveDrag(w, 20);
+    dropOn(w.skin().keys.keyButtons[20], 201);
+    beginDrag(w.skin().keys.keyButtons[16]);
+    hoverDrag(w.skin().keys.keyButtons[20], 16);
+    leaveDrag(w.skin().keys.keyButtons[20]);
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 
     // A press on the key that ends without a drag leaves no drag source behind: a later drag of
     // a macro name that passes over the key leaves it bound.
-    beginDrag(w, 20);
-    endDrag(w.skin().KeyButtons[20], false);
-    hoverDrag(w, 200, 20);
-    leaveDrag(w, 20);
+    beginDrag(w.skin().keys.keyButtons[20]);
+    endDrag(w.skin().keys.keyButtons[20], false);
+    hoverDrag(w.skin().keys.keyButtons[20], 200);
+    leaveDrag(w.skin().keys.keyButtons[20]);
     EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
 }
 
 TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
 {
     MainWindow& w = open();
-    dropNumber(w, 201, 3);
-    command(SkinFile::Macro, 20);
+    dropOn(w.skin().keys.keyButtons[3], 201);
+    press(skin().macro.clearAllKeys);
     EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc4"), "0");
-    EXPECT_TRUE(w.skin().KeyButtons[3]->caption().isEmpty());
+    EXPECT_TRUE(w.skin().keys.keyButtons[3]->caption().isEmpty());
 }
 
 TEST_F(MainWindowTest, ClickCtrlClickAndClickOutsideSelectPositions)
@@ -520,10 +518,10 @@ TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatI
     EXPECT_FALSE(w.selection().isSelected(60));
 
     // A preset colour goes to the selected positions.
-    command(SkinFile::Color, 5 + 2);
+    press(skin().lighting.presets[2]);
     EXPECT_EQ(profile().KeyColor[2], static_cast<int32_t>(PresetColors[2]));
     EXPECT_EQ(profile().KeyColor[60], 0);
-    command(SkinFile::Color, 25);
+    press(skin().lighting.clearColors);
     EXPECT_EQ(profile().KeyColor[2], 0);
     EXPECT_TRUE(w.selection().isSelected(2));
 }
@@ -531,7 +529,7 @@ TEST_F(MainWindowTest, ARubberBandDraggedOutOfTheKeyboardAreaEndsAndSelectsWhatI
 TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
 {
     MainWindow& w = open();
-    command(SkinFile::Main, 12);
+    press(skin().titleBar.lightingTab);
     struct Case {
         int style;
         bool a, b, c, d, e, f;
@@ -546,16 +544,17 @@ TEST_F(MainWindowTest, EffectGroupsShowTheControlsOfTheEffect)
     for (const Case& c : cases) {
         profile().LedStyle = c.style;
         w.lightingPage().showProfile();
-        EXPECT_EQ(!control(SkinFile::Color, 2)->isHidden(), c.a) << c.style;
-        EXPECT_EQ(!control(SkinFile::Color, 3)->isHidden(), c.b) << c.style;
-        EXPECT_EQ(!control(SkinFile::Color, 4)->isHidden(), c.c) << c.style;
-        EXPECT_EQ(!control(SkinFile::Color, 13)->isHidden(), c.d) << c.style;
-        EXPECT_EQ(!control(SkinFile::Main, 4)->isHidden(), c.e) << c.style;
-        EXPECT_EQ(!control(SkinFile::Color, 5)->isHidden(), c.f) << c.style;
+        const LightingControls& lighting = skin().lighting;
+        EXPECT_EQ(!lighting.direction->isHidden(), c.a) << c.style;
+        EXPECT_EQ(!lighting.brightness->isHidden(), c.b) << c.style;
+        EXPECT_EQ(!lighting.speed->isHidden(), c.c) << c.style;
+        EXPECT_EQ(!lighting.colorBoxes[0]->isHidden(), c.d) << c.style;
+        EXPECT_EQ(!lighting.positionSwitches[0]->isHidden(), c.e) << c.style;
+        EXPECT_EQ(!lighting.presets[0]->isHidden(), c.f) << c.style;
     }
     // Group E hidden on the lighting page stays hidden on the keys page.
-    command(SkinFile::Main, 10);
-    EXPECT_TRUE(control(SkinFile::Main, 4)->isHidden());
+    press(skin().titleBar.keysTab);
+    EXPECT_TRUE(skin().lighting.positionSwitches[0]->isHidden());
 }
 
 TEST(PositionPaintColorTest, DimsUnselectedColoursAndGreysSelectedEmptyOnes)
@@ -584,9 +583,9 @@ TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
         }
         return widest.center();
     };
-    const QPoint unselected = pointIn(w.skin().KeyRegions[30]);
-    const QPoint selected = pointIn(w.skin().KeyRegions[31]);
-    ASSERT_TRUE(w.skin().KeyRegions[30].contains(unselected));
+    const QPoint unselected = pointIn(w.skin().keys.keyRegions[30]);
+    const QPoint selected = pointIn(w.skin().keys.keyRegions[31]);
+    ASSERT_TRUE(w.skin().keys.keyRegions[30].contains(unselected));
     EXPECT_EQ(QColor(shot.pixel(unselected)), QColor(0x5B, 0x3D, 0x1E));
     EXPECT_EQ(QColor(shot.pixel(selected)), QColor(0x99, 0x66, 0x33));
 }
@@ -594,21 +593,21 @@ TEST_F(MainWindowTest, ThePerKeyPagePaintsKeyShapesInTheirColours)
 TEST_F(MainWindowTest, TheColourPollTakesATypedColourOnceAndLimitsEachPartTo255)
 {
     MainWindow& w = open();
-    command(SkinFile::Main, 12);
-    w.skin().edit(SkinFile::Color, 13)->setText(QStringLiteral("300"));
-    w.skin().edit(SkinFile::Color, 16)->setText(QStringLiteral("0"));
-    w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("16"));
+    press(skin().titleBar.lightingTab);
+    w.skin().lighting.colorBoxes[0]->setText(QStringLiteral("300"));
+    w.skin().lighting.colorBoxes[1]->setText(QStringLiteral("0"));
+    w.skin().lighting.colorBoxes[2]->setText(QStringLiteral("16"));
     w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
-    EXPECT_EQ(w.skin().button(SkinFile::Color, 33)->caption(), QStringLiteral("00FF0010"));
-    EXPECT_EQ(w.skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("255"));
+    EXPECT_EQ(w.skin().lighting.hexColor->caption(), QStringLiteral("00FF0010"));
+    EXPECT_EQ(w.skin().lighting.colorBoxes[0]->text(), QStringLiteral("255"));
     // The same colour again changes nothing; a preset colour typed in marks its button.
     w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x1000FFu);
-    w.skin().edit(SkinFile::Color, 19)->setText(QStringLiteral("0"));
+    w.skin().lighting.colorBoxes[2]->setText(QStringLiteral("0"));
     w.lightingPage().pollColorBoxes();
     EXPECT_EQ(profile().LedColor, 0x0000FFu);
-    EXPECT_TRUE(w.skin().button(SkinFile::Color, 5)->isChecked());
+    EXPECT_TRUE(w.skin().lighting.presets[0]->isChecked());
     EXPECT_EQ(w.lightingPage().markerX(), 389);
 }
 
@@ -704,8 +703,8 @@ TEST(PagePicturesTest, OtherPagesGetTheirPicturesAfterTheWindowShows)
 {
     QWidget window;
     const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, kProgramFolder);
-    SkinnedPushButton* save = skin->button(SkinFile::Color, 28);
-    SkinnedPushButton* osd = skin->button(SkinFile::Advance, 1);
+    SkinnedPushButton* save = skin->lighting.save;
+    SkinnedPushButton* osd = skin->statistics.osdSwitch;
     ASSERT_TRUE(save && osd);
     EXPECT_FALSE(skin->MainScreen.isNull());
     EXPECT_FALSE(skin->pagePicturesFinished());
@@ -732,7 +731,7 @@ TEST(PagePicturesTest, APageShownFirstTakesThePicturesAtOnce)
     skin->showPageGroups(Page::Lighting);
     EXPECT_TRUE(skin->pagePicturesFinished());
     EXPECT_FALSE(skin->lightingBackground.isNull());
-    EXPECT_FALSE(skin->button(SkinFile::Color, 27)->stateImage(SkinnedButton::Over).isNull());
+    EXPECT_FALSE(skin->lighting.applyEffect->stateImage(SkinnedButton::Over).isNull());
     window.show(); // nothing left to decode
     QCoreApplication::processEvents();
     EXPECT_TRUE(skin->pagePicturesFinished());
@@ -770,7 +769,7 @@ TEST(PagePicturesTest, ASkinOfBmpAndJpegPicturesLoads)
     EXPECT_FALSE(skin->windowRegion.isEmpty());
     EXPECT_EQ(skin->advanceScreen.size(), skin->MainScreen.size());
     EXPECT_EQ(skin->lightingBackground.size(), skin->MainScreen.size());
-    EXPECT_FALSE(skin->button(SkinFile::Advance, 1)->stateImage(SkinnedButton::Normal).isNull());
+    EXPECT_FALSE(skin->statistics.osdSwitch->stateImage(SkinnedButton::Normal).isNull());
 }
 
 } // namespace

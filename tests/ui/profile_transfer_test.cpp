@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Profile export and import in the main window, through the file-dialog seam, with two data
 // folders standing for two installations.
-#include "ui/main_window.h"
 #include "core/config/config_model.h"
 #include "core/config/ini_file.h"
-#include "ui/lighting_page.h"
-#include "ui/profile_transfer.h"
 #include "core/config/utf16_text.h"
-#include "widgets/skinned_push_button.h"
-#include "widgets/key_button.h"
-#include "platform/dialog_seams.h"
-#include "support/qt_test_support.h"
-#include "system/device_session.h"
 #include "core/device/lighting_requests.h"
-#include "ui/main_skin.h"
+#include "platform/dialog_seams.h"
 #include "support/answering_runner.h"
+#include "support/qt_test_support.h"
 #include "support/temp_dir.h"
+#include "system/device_session.h"
+#include "ui/lighting_page.h"
+#include "ui/main_skin.h"
+#include "ui/main_window.h"
+#include "ui/profile_transfer.h"
+#include "ui/window_driver.h"
+#include "widgets/key_button.h"
+#include "widgets/skinned_push_button.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,8 @@
 
 namespace vexa {
 namespace {
+
+using testing::press;
 
 const QString kProgramFolder = QStringLiteral(VEXA_PROGRAM_DIR);
 
@@ -85,12 +88,6 @@ protected:
         return window;
     }
     static ProfileData& profile(MainWindow& window) { return currentProfile(window.session().workingConfig()); }
-    static void command(MainWindow& window, SkinFile file, int key)
-    {
-        QWidget* control = window.skin().control(file, key);
-        ASSERT_NE(control, nullptr);
-        window.runCommand(control);
-    }
     static std::string fileText(MainWindow& window, const char* name)
     {
         return test::readFile(window.dataFolder() + name);
@@ -98,8 +95,9 @@ protected:
     /// Paints every page; with sanitizers this is where out-of-range values would show.
     static void paintEveryPage(MainWindow& window)
     {
-        for (int tab : { 12, 11, 10 }) {
-            command(window, SkinFile::Main, tab);
+        const TitleBarControls& bar = window.skin().titleBar;
+        for (QWidget* tab : { bar.lightingTab, bar.statisticsTab, bar.keysTab }) {
+            press(window, tab);
             const QImage shot = window.grab().toImage();
             ASSERT_FALSE(shot.isNull());
         }
@@ -138,7 +136,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
     auto first = open("first");
     fillProfile(profile(*first));
     dialogs.answer = QString::fromStdString(temp.file("game")); // typed without its extension
-    command(*first, SkinFile::Main, 15);
+    press(*first, first->skin().profiles.exportProfile);
     ASSERT_EQ(dialogs.saved, 1);
     EXPECT_TRUE(dialogs.shownFolder.endsWith(QStringLiteral("/*.prf")));
     EXPECT_EQ(dialogs.shownFilter, QStringLiteral("Profile File(*.prf)"));
@@ -148,7 +146,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
     auto second = open("second");
     const std::string configBefore = fileText(*second, "config.ini");
     dialogs.answer = QString::fromStdString(temp.file("game.prf"));
-    command(*second, SkinFile::Main, 14);
+    press(*second, second->skin().profiles.importProfile);
     ASSERT_EQ(dialogs.opened, 1);
     EXPECT_EQ(dialogs.shownFilter, QStringLiteral("Profile File(*.prf)"));
 
@@ -176,8 +174,8 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
         EXPECT_TRUE(y.KeyInfo == x.KeyInfo) << k;
     }
     // The window follows the imported profile: the key shows its macro, the lighting page its values.
-    EXPECT_EQ(second->skin().KeyButtons[16]->caption(), QStringLiteral("alpha"));
-    EXPECT_EQ(second->skin().edit(SkinFile::Color, 13)->text(), QStringLiteral("153")); // red of 0x336699
+    EXPECT_EQ(second->skin().keys.keyButtons[16]->caption(), QStringLiteral("alpha"));
+    EXPECT_EQ(second->skin().lighting.colorBoxes[0]->text(), QStringLiteral("153")); // red of 0x336699
 
     // Nothing is pushed or saved: config.ini and AppliedConfig stay as they were.
     EXPECT_EQ(fileText(*second, "config.ini"), configBefore);
@@ -191,8 +189,8 @@ TEST_F(ProfileTransferTest, CancelledDialogsChangeNothing)
     fillProfile(profile(*window));
     const int32_t style = profile(*window).LedStyle;
     dialogs.answer.clear();
-    command(*window, SkinFile::Main, 15);
-    command(*window, SkinFile::Main, 14);
+    press(*window, window->skin().profiles.exportProfile);
+    press(*window, window->skin().profiles.importProfile);
     EXPECT_EQ(dialogs.saved, 1);
     EXPECT_EQ(dialogs.opened, 1);
     EXPECT_EQ(profile(*window).LedStyle, style);
@@ -202,7 +200,7 @@ TEST_F(ProfileTransferTest, CancelledDialogsChangeNothing)
     AnsweringRunner ok(QMessageBox::Ok);
     setDialogRunner(&ok);
     dialogs.answer = QString::fromStdString(temp.file("missing.prf"));
-    command(*window, SkinFile::Main, 14);
+    press(*window, window->skin().profiles.importProfile);
     EXPECT_EQ(profile(*window).LedStyle, style);
     ASSERT_EQ(ok.messages.size(), 1u);
     EXPECT_TRUE(ok.messages[0].startsWith(
@@ -218,7 +216,7 @@ TEST_F(ProfileTransferTest, AnExportThatCannotBeWrittenIsToldAndOneStoreWarning)
     AnsweringRunner ok(QMessageBox::Ok);
     setDialogRunner(&ok);
     testing::LogCapture log;
-    command(*window, SkinFile::Main, 15);
+    press(*window, window->skin().profiles.exportProfile);
     testing::drainPosted();
     const std::vector<QString> warnings = log.inCategory("vexa.store");
     ASSERT_EQ(warnings.size(), 1u);
@@ -236,7 +234,7 @@ TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOt
     auto window = open("one");
     fillProfile(profile(*window));
     dialogs.answer = QString::fromStdString(path);
-    command(*window, SkinFile::Main, 15);
+    press(*window, window->skin().profiles.exportProfile);
 
     IniFile file(path);
     EXPECT_EQ(file.ReadString("Notes", "Owner", ""), "me");
@@ -257,13 +255,13 @@ TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheF
 
     AnsweringRunner no(QMessageBox::No);
     setDialogRunner(&no);
-    command(*window, SkinFile::Main, 15);
+    press(*window, window->skin().profiles.exportProfile);
     EXPECT_EQ(no.asked, 1);
     EXPECT_EQ(test::readFile(path), before);
 
     AnsweringRunner yes(QMessageBox::Yes);
     setDialogRunner(&yes);
-    command(*window, SkinFile::Main, 15);
+    press(*window, window->skin().profiles.exportProfile);
     setDialogRunner(nullptr);
     EXPECT_EQ(yes.asked, 1);
     EXPECT_EQ(IniFile(path).ReadInt("GROUP", "LedStyle", -1), 9);
@@ -272,7 +270,7 @@ TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheF
     AnsweringRunner never(QMessageBox::No);
     setDialogRunner(&never);
     dialogs.answer = QString::fromStdString(temp.file("new"));
-    command(*window, SkinFile::Main, 15);
+    press(*window, window->skin().profiles.exportProfile);
     setDialogRunner(nullptr);
     EXPECT_EQ(never.asked, 0);
     EXPECT_EQ(IniFile(temp.file("new.prf")).ReadInt("GROUP", "LedStyle", -1), 9);
@@ -288,7 +286,7 @@ TEST_F(ProfileTransferTest, AForeignIniFileIsRefusedAndChangesNothing)
     AnsweringRunner ok(QMessageBox::Ok);
     setDialogRunner(&ok);
     dialogs.answer = QString::fromStdString(path);
-    command(*window, SkinFile::Main, 14);
+    press(*window, window->skin().profiles.importProfile);
 
     ASSERT_EQ(ok.messages.size(), 1u);
     EXPECT_EQ(ok.messages[0],
@@ -315,7 +313,7 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
 
     auto window = open("one");
     dialogs.answer = QString::fromStdString(path);
-    command(*window, SkinFile::Main, 14);
+    press(*window, window->skin().profiles.importProfile);
 
     const ProfileData& p = profile(*window);
     EXPECT_EQ(p.LedStyle, 12); // kept as it is: nothing is validated on import
@@ -325,17 +323,18 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     EXPECT_EQ(fieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
     EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
     EXPECT_EQ(p.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(window->skin().KeyButtons[4]->caption(), QStringLiteral("Nowhere"));
+    EXPECT_EQ(window->skin().keys.keyButtons[4]->caption(), QStringLiteral("Nowhere"));
 
     // A LedStyle of 12 goes to the keyboard as mode 12.
     EXPECT_EQ(deviceModeOf(p.LedStyle), 12);
     paintEveryPage(*window);
-    window->runCommand(window->skin().control(SkinFile::Main, 12));
+    window->runCommand(window->skin().titleBar.lightingTab);
     window->lightingPage().showProfile();
     ASSERT_FALSE(window->grab().toImage().isNull());
     // The brightness and speed steps start from the stored values, whatever they are.
-    for (int button : { 32, 31, 42, 41 })
-        command(*window, SkinFile::Color, button);
+    const LightingControls& lighting = window->skin().lighting;
+    for (QWidget* button : { lighting.brightnessUp, lighting.brightnessDown, lighting.speedUp, lighting.speedDown })
+        press(*window, button);
     EXPECT_EQ(p.LedIntensity, -2147483647); // one step down from the lowest value: 255 - (position - 1)
     EXPECT_EQ(p.LedSpeed, -2147483647);
     ASSERT_FALSE(window->grab().toImage().isNull());

@@ -102,8 +102,8 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
     MainSkin& skin = window.skin();
     ASSERT_TRUE(shown.picturesInPlace());
     const QSize windowSize = window.size();
-    const QPoint recordPlace = skin.recordButton->pos();
-    const QSize recordSize = skin.recordButton->size();
+    const QPoint recordPlace = skin.macro.record->pos();
+    const QSize recordSize = skin.macro.record->size();
     // The title bar left of the tabs: the skin's name and logo drawn into the picture.
     const QRect title(20, 10, 230, 75);
 
@@ -121,14 +121,14 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
         EXPECT_EQ(skin.MainScreen.devicePixelRatio(), step.ratio);
         EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), step.ratio);
         EXPECT_EQ(skin.keyboardOverlay.devicePixelRatio(), step.ratio);
-        SkinnedPushButton* importButton = skin.button(SkinFile::Main, 14);
-        SkinnedPushButton* saveButton = skin.button(SkinFile::Color, 28);
+        SkinnedPushButton* importButton = skin.profiles.importProfile;
+        SkinnedPushButton* saveButton = skin.lighting.save;
         ASSERT_TRUE(importButton && saveButton);
         EXPECT_EQ(importButton->stateImage(SkinnedButton::Normal).devicePixelRatio(), step.ratio);
         EXPECT_EQ(saveButton->stateImage(SkinnedButton::Normal).devicePixelRatio(), step.ratio);
-        EXPECT_EQ(skin.recordButton->picture(ShapedWidget::Normal).devicePixelRatio(), step.ratio);
-        EXPECT_EQ(skin.recordButton->pos(), recordPlace);
-        EXPECT_EQ(skin.recordButton->size(), recordSize);
+        EXPECT_EQ(skin.macro.record->picture(ShapedWidget::Normal).devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.macro.record->pos(), recordPlace);
+        EXPECT_EQ(skin.macro.record->size(), recordSize);
         EXPECT_EQ(skin.lighting.brightness->thumb()->size(), QSize(16, 16));
         EXPECT_EQ(window.size(), windowSize);
 
@@ -167,7 +167,7 @@ TEST(ScreenScaleTest, QuickMovesEndWithThePicturesOfTheLastScreen)
     EXPECT_EQ(skin.pictureRatio(), 2.0);
     EXPECT_EQ(skin.MainScreen.devicePixelRatio(), 2.0);
     EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), 2.0);
-    EXPECT_EQ(skin.statisticsButton->picture(ShapedWidget::Normal).devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.statistics.startStop->picture(ShapedWidget::Normal).devicePixelRatio(), 2.0);
 }
 
 // A move between two screens that take the same pictures decodes nothing again.

@@ -50,6 +50,17 @@ std::unique_ptr<MainWindow> showWindowWithThreeMacros(const test::TempDir& temp)
     return window;
 }
 
+/// Waits until the service holds a macro key; `status` is what it said last.
+bool serviceHoldsAMacroKey(QString& status)
+{
+    return QTest::qWaitFor(
+        [&] {
+            status = serviceStatus();
+            return status.contains(QStringLiteral("\"macro_keys\":[{"));
+        },
+        30000);
+}
+
 TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
 {
     test::TempDir temp;
@@ -58,19 +69,13 @@ TEST(ServiceWindowTest, TheWindowStartsTheServiceAndADropReachesTheKeyboard)
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
 
-    testing::dropNumber(*window, 202, 16);
+    testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = serviceStatus();
-            return status.contains(QStringLiteral("\"macro_keys\":[{"));
-        },
-        30000))
-        << status.toStdString();
+    ASSERT_TRUE(serviceHoldsAMacroKey(status)) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("\"attached\":true"))) << status.toStdString();
 
     // A preset colour is previewed at once: effect 0 (mode 3) with brightness 255 and preset 4.
-    window->runCommand(window->skin().control(SkinFile::Color, 5 + 4));
+    window->runCommand(window->skin().lighting.presets[4]);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             status = serviceStatus();
@@ -145,15 +150,9 @@ TEST(ServiceWindowTest, ClosingTheWindowLeavesTheBackgroundServiceRunning)
     const EnabledUserUnit unit(temp);
     auto window = showWindowWithThreeMacros(temp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->session().settingsPushed(); }, 60000));
-    testing::dropNumber(*window, 202, 16);
+    testing::dropOn(window->skin().keys.keyButtons[16], 202);
     QString status;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            status = serviceStatus();
-            return status.contains(QStringLiteral("\"macro_keys\":[{"));
-        },
-        30000))
-        << status.toStdString();
+    ASSERT_TRUE(serviceHoldsAMacroKey(status)) << status.toStdString();
 
     window.reset();
     EXPECT_EQ(unit.calls(), "--user start VexaTapdeckService\n--user is-enabled VexaTapdeckService\n");

@@ -2,19 +2,20 @@
 // The advanced page: the statistics button, the APM labels, the graph and the heat map, the OSD
 // switch and the setting that shows the page's tab; with answers handed to the session directly,
 // with the real keyboard service's answers after injected strikes, and on a virtual display.
-#include "ui/main_window.h"
 #include "core/config/config_model.h"
 #include "core/config/ini_file.h"
 #include "core/config/key_codes.h"
-#include "ui/statistics_page.h"
-#include "widgets/skinned_push_button.h"
-#include "widgets/shaped_button.h"
-#include "platform/colors.h"
-#include "system/device_session.h"
 #include "core/device/statistics_drawing.h"
-#include "ui/main_skin.h"
+#include "platform/colors.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
+#include "system/device_session.h"
+#include "ui/main_skin.h"
+#include "ui/main_window.h"
+#include "ui/statistics_page.h"
+#include "ui/window_driver.h"
+#include "widgets/shaped_button.h"
+#include "widgets/skinned_push_button.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,13 +77,10 @@ protected:
         std::filesystem::copy_file(kProgramFolder.toStdString() + "config.ini", dataFolder + "config.ini");
         IniFile(dataFolder + "config.ini").WriteString("Setting", "ShowStatistics", value);
     }
-    void command(SkinFile file, int key)
-    {
-        QWidget* control = window->skin().control(file, key);
-        ASSERT_NE(control, nullptr);
-        window->runCommand(control);
-    }
-    QString label(int key) { return window->skin().button(SkinFile::Advance, key)->caption(); }
+    MainSkin& skin() { return window->skin(); }
+    void press(QWidget* control) { testing::press(*window, control); }
+    QString currentRate() { return skin().statistics.current->caption(); }
+    QString highestRate() { return skin().statistics.highest->caption(); }
     DeviceSession& session() { return window->session(); }
     /// The page's drawing alone, on a grey frame of the window's size.
     QImage drawing()
@@ -95,7 +93,7 @@ protected:
     /// A point of the key shape of position p (shapes may be rings: the first part's centre).
     QPoint insideKey(int p)
     {
-        const QRegion& shape = window->skin().KeyRegions[static_cast<size_t>(p)];
+        const QRegion& shape = window->skin().keys.keyRegions[static_cast<size_t>(p)];
         EXPECT_FALSE(shape.isEmpty()) << p;
         return shape.isEmpty() ? QPoint() : shape.begin()->center();
     }
@@ -126,11 +124,11 @@ TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
         if (c.value)
             installConfigWith(c.value);
         open();
-        EXPECT_EQ(!window->skin().control(SkinFile::Main, 11)->isHidden(), c.shown) << (c.value ? c.value : "absent");
+        EXPECT_EQ(!window->skin().titleBar.statisticsTab->isHidden(), c.shown) << (c.value ? c.value : "absent");
         if (c.shown) {
-            command(SkinFile::Main, 11);
+            press(skin().titleBar.statisticsTab);
             EXPECT_EQ(window->currentPage(), Page::Statistics);
-            EXPECT_FALSE(window->skin().control(SkinFile::Advance, 2)->isHidden());
+            EXPECT_FALSE(window->skin().statistics.startStop->isHidden());
         }
         window.reset();
     }
@@ -139,40 +137,40 @@ TEST_F(StatisticsPageTest, TheTabStaysHiddenUnlessTheSettingAsksForIt)
 TEST_F(StatisticsPageTest, TheButtonSwapsItsPicturesAndRunsTheRealtimePoll)
 {
     open();
-    ShapedButton* button = window->skin().statisticsButton;
+    ShapedButton* button = window->skin().statistics.startStop;
     ASSERT_NE(button, nullptr);
     session().onStatistics("{\"apm\":12}");
-    ASSERT_EQ(label(4), QStringLiteral("12"));
+    ASSERT_EQ(highestRate(), QStringLiteral("12"));
 
-    command(SkinFile::Advance, 2);
+    press(skin().statistics.startStop);
     EXPECT_TRUE(window->statisticsPage().isRunning());
     EXPECT_TRUE(button->pictureFile(ShapedButton::Normal).endsWith(QStringLiteral("skins/APMStop1.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Pressed).endsWith(QStringLiteral("skins/APMStop2.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Disabled).endsWith(QStringLiteral("skins/APMStop1.bmp")));
     EXPECT_TRUE(session().statisticsRunning()); // the statistics poll
-    EXPECT_EQ(label(4), QStringLiteral("0")); // a new measurement starts from 0
+    EXPECT_EQ(highestRate(), QStringLiteral("0")); // a new measurement starts from 0
 
-    command(SkinFile::Advance, 2);
+    press(skin().statistics.startStop);
     EXPECT_FALSE(window->statisticsPage().isRunning());
     EXPECT_TRUE(button->pictureFile(ShapedButton::Normal).endsWith(QStringLiteral("skins/APMStart1.bmp")));
     EXPECT_TRUE(button->pictureFile(ShapedButton::Hover).endsWith(QStringLiteral("skins/APMStart2.bmp")));
     EXPECT_FALSE(session().statisticsRunning());
-    EXPECT_EQ(label(3), QStringLiteral("0"));
+    EXPECT_EQ(currentRate(), QStringLiteral("0"));
 }
 
 TEST_F(StatisticsPageTest, LabelsShowTheCutTextAndKeepTheHighest)
 {
     open();
     session().onStatistics("{\"apm\":57}");
-    EXPECT_EQ(label(3), QStringLiteral("57"));
-    EXPECT_EQ(label(4), QStringLiteral("57"));
+    EXPECT_EQ(currentRate(), QStringLiteral("57"));
+    EXPECT_EQ(highestRate(), QStringLiteral("57"));
     session().onStatistics("{\"apm\":40,\"x\":1}");
-    EXPECT_EQ(label(3), QStringLiteral("40"));
-    EXPECT_EQ(label(4), QStringLiteral("57"));
+    EXPECT_EQ(currentRate(), QStringLiteral("40"));
+    EXPECT_EQ(highestRate(), QStringLiteral("57"));
     session().onStatistics("{\"apm\": 61}");
-    EXPECT_EQ(label(3), QStringLiteral(" 61")); // the cut text itself, blank included
-    EXPECT_EQ(label(4), QStringLiteral("61"));
+    EXPECT_EQ(currentRate(), QStringLiteral(" 61")); // the cut text itself, blank included
+    EXPECT_EQ(highestRate(), QStringLiteral("61"));
 }
 
 TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
@@ -196,7 +194,7 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
     session().onStatistics(historyAnswer(
         40, [](int) { return 150; }, "[65,95],[66,5],[67,100],[68,85]"));
     ASSERT_GT(session().statistics().historySpan, 0);
-    const QRect chart = window->skin().statisticsChart;
+    const QRect chart = window->skin().statistics.chart;
     ASSERT_FALSE(chart.isEmpty());
     const int lineY = chart.top() + chart.height() - chart.height() * 150 / 300;
 
@@ -228,12 +226,12 @@ TEST_F(StatisticsPageTest, GraphAndHeatMapOfAMeasurement)
         EXPECT_EQ(image.pixel(insideKey(p)), fromColorRef(0x0000FF).rgb()) << p;
 
     // The OSD switch flips the setting and its pressed state.
-    SkinnedPushButton* osd = window->skin().button(SkinFile::Advance, 1);
-    command(SkinFile::Advance, 1);
+    SkinnedPushButton* osd = window->skin().statistics.osdSwitch;
+    press(skin().statistics.osdSwitch);
     EXPECT_EQ(session().workingConfig().OSDEnabled, 0);
     EXPECT_FALSE(osd->isChecked());
     EXPECT_EQ(drawing().pixel(insideKey(a)), kGrey);
-    command(SkinFile::Advance, 1);
+    press(skin().statistics.osdSwitch);
     EXPECT_EQ(session().workingConfig().OSDEnabled, 1);
     EXPECT_TRUE(osd->isChecked());
 
@@ -255,7 +253,7 @@ TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
     const ApmStatistics& s = session().statistics();
     EXPECT_EQ(s.apmHistory.front(), 300);
     EXPECT_EQ(s.apmHistory.back(), 300);
-    const QRect chart = window->skin().statisticsChart;
+    const QRect chart = window->skin().statistics.chart;
     const QImage image = drawing();
     EXPECT_TRUE(graphNear(image, chart.left() + 1, chart.top()));
     EXPECT_FALSE(graphNear(image, chart.left() + 1, chart.top() + chart.height()));
@@ -273,7 +271,7 @@ TEST_F(StatisticsPageTest, AGraphAboveTheChartsTopStaysInsideTheChart)
     // Fast typing: every other second far above the 300 the chart is high.
     session().onStatistics(historyAnswer(
         40, [](int i) { return i % 2 ? 0 : 3000; }, "[65,1]"));
-    const QRect chart = window->skin().statisticsChart;
+    const QRect chart = window->skin().statistics.chart;
     const QImage image = drawing();
     EXPECT_TRUE(graphNear(image, chart.left() + 2, chart.top()));
     EXPECT_TRUE(graphNear(image, chart.left() + 2, chart.top() + chart.height()));
@@ -294,10 +292,10 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return session().settingsPushed(); }, 60000));
     session().workingConfig().OSDEnabled = 1;
-    command(SkinFile::Main, 11);
+    press(skin().titleBar.statisticsTab);
 
     const auto started = std::chrono::steady_clock::now();
-    command(SkinFile::Advance, 2);
+    press(skin().statistics.startStop);
     ASSERT_TRUE(session().statisticsRunning());
     // The service answers one connection's requests in order: once a realtime answer is back, the
     // measurement has started and counts the strikes injected from here on.
@@ -313,7 +311,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     // The statistics poll asks every 3 seconds; the labels follow the service's answer, which within the
     // first minute is the 32 strikes per minute of the whole seconds measured so far.
     const auto showsTheRateOf32Strikes = [&] {
-        const int shown = label(3).toInt();
+        const int shown = currentRate().toInt();
         const auto measured = std::chrono::steady_clock::now() - started;
         const int64_t longest = std::chrono::duration_cast<std::chrono::seconds>(measured).count() + 2;
         for (int64_t seconds = 1; seconds <= longest; ++seconds) {
@@ -322,12 +320,12 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
         }
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(showsTheRateOf32Strikes, 30000)) << label(3).toStdString();
-    const QString highest = label(4);
-    EXPECT_GE(highest.toInt(), label(3).toInt());
+    ASSERT_TRUE(QTest::qWaitFor(showsTheRateOf32Strikes, 30000)) << currentRate().toStdString();
+    const QString highest = highestRate();
+    EXPECT_GE(highest.toInt(), currentRate().toInt());
 
-    command(SkinFile::Advance, 2);
-    EXPECT_EQ(label(3), QStringLiteral("0"));
+    press(skin().statistics.startStop);
+    EXPECT_EQ(currentRate(), QStringLiteral("0"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session().statistics().historySpan > 0; }, 30000));
     const ApmStatistics& s = session().statistics();
     const int a = positionOfVirtualKey(65);
@@ -340,7 +338,7 @@ TEST_F(StatisticsPageTest, AMeasurementOfStrikesFromTheRealService)
     for (int32_t value : s.apmHistory)
         historySum += value;
     EXPECT_GE(historySum, 32);
-    EXPECT_EQ(label(4), highest);
+    EXPECT_EQ(highestRate(), highest);
 
     // The window itself draws the measurement on the advanced page.
     const QImage shot = window->grab().toImage();
@@ -363,7 +361,7 @@ TEST_F(StatisticsPageTest, ScreenshotChild)
     installConfigWith("1");
     open();
     session().workingConfig().OSDEnabled = 1;
-    command(SkinFile::Main, 11);
+    press(skin().titleBar.statisticsTab);
     session().onStatistics(historyAnswer(
         300, [](int) { return 150; }, "[65,100],[66,5]"));
     window->move(0, 0);
@@ -425,7 +423,7 @@ TEST_F(StatisticsPageTest, ScreenshotOnAVirtualDisplay)
     EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(65))), fromColorRef(0x0000FF).rgb());
     EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(66))), fromColorRef(0xFF0000).rgb());
     EXPECT_EQ(shot.pixel(insideKey(positionOfVirtualKey(90))), fromColorRef(0xFF0000).rgb());
-    const QRect chart = window->skin().statisticsChart;
+    const QRect chart = window->skin().statistics.chart;
     EXPECT_TRUE(graphNear(shot, chart.left() + 40, chart.top() + chart.height() - chart.height() / 2));
 }
 

@@ -3,43 +3,50 @@
 // Reports of the main window's controls, given the way the controls give them, for tests that
 // look at what the window makes of them. Real input on the controls is tested with the controls
 // and on the running program.
+#include "support/qt_test_support.h"
 #include "ui/main_skin.h"
 #include "ui/main_window.h"
 #include "widgets/key_button.h"
+#include "widgets/shaped_button.h"
 #include "widgets/skinned_list.h"
-#include "support/qt_test_support.h"
+#include "widgets/skinned_push_button.h"
+
+#include <gtest/gtest.h>
 
 namespace vexa::testing {
 
-/// The key button that reports for `key`; any key button when there is none (the report then
-/// names a key that does not exist).
-inline KeyButton* keyButtonFor(MainWindow& w, int key)
+/// A click on `control`, as the window takes it once the control reports it.
+inline void press(MainWindow& w, QWidget* control)
 {
-    if (key >= 0 && key < KEY_COUNT && w.skin().KeyButtons[key])
-        return w.skin().KeyButtons[key];
-    return w.skin().KeyButtons[0];
+    ASSERT_NE(control, nullptr);
+    w.runCommand(control);
 }
 
-/// `number` dropped on `key`, handled as the window handles it: after the input.
-inline void dropNumber(MainWindow& w, int number, int key)
+/// Drag number `number` (a macro's, or a key's) dropped on `key`, as the key reports it; handled
+/// as the window handles it: after the input.
+inline void dropOn(KeyButton* key, int number)
 {
-    Q_EMIT keyButtonFor(w, key)->numberDropped(number, key);
+    ASSERT_NE(key, nullptr);
+    Q_EMIT key->numberDropped(number, key->dropValue());
     drainPosted();
 }
 
-inline void beginDrag(MainWindow& w, int key)
+/// A drag from `key` has begun.
+inline void beginDrag(KeyButton* key)
 {
-    Q_EMIT keyButtonFor(w, key)->dragBegan(key);
+    Q_EMIT key->dragBegan(key->dropValue());
 }
 
-inline void hoverDrag(MainWindow& w, int number, int key)
+/// Drag number `number` is over `key`.
+inline void hoverDrag(KeyButton* key, int number)
 {
-    Q_EMIT keyButtonFor(w, key)->dragHovered(number, key);
+    Q_EMIT key->dragHovered(number, key->dropValue());
 }
 
-inline void leaveDrag(MainWindow& w, int key)
+/// The drag has left `key`.
+inline void leaveDrag(KeyButton* key)
 {
-    Q_EMIT keyButtonFor(w, key)->dragLeft(key);
+    Q_EMIT key->dragLeft(key->dropValue());
 }
 
 /// The press on `button` has ended; `clickFollows` when a drop was taken and a click follows.
@@ -52,7 +59,7 @@ inline void endDrag(SkinnedButton* button, bool clickFollows)
 /// A left press on row `row` of the macro name list, as the list reports it.
 inline void clickNameRow(MainWindow& w, int row)
 {
-    Q_EMIT w.skin().macroNameList->rowClicked(row);
+    Q_EMIT w.skin().macro.nameList->rowClicked(row);
     drainPosted();
 }
 
