@@ -35,12 +35,12 @@ struct Fixture {
         setInitialValues(*config);
         config->Profile = 0;
         validateConfig(*config);
-        ResetProfile(*config, 0);
-        for (int k = 0; k < KEY_COUNT; ++k) {
+        resetProfileToDefaults(*config, 0);
+        for (int k = 0; k < kKeyCount; ++k) {
             KeyAssignment& key = config->profiles[0].keys[k];
-            key.ButtonFunc = BUTTONFUNC_MACRO;
-            key.KeyNumber = static_cast<uint8_t>(KEYINFO_STEPS);
-            for (int s = 0; s < KEYINFO_STEPS; ++s)
+            key.ButtonFunc = kButtonFuncMacro;
+            key.KeyNumber = static_cast<uint8_t>(kKeyInfoSteps);
+            for (int s = 0; s < kKeyInfoSteps; ++s)
                 key.KeyInfo[s] = { static_cast<uint32_t>(1 + s % 5), static_cast<uint32_t>(s * 7 + k) };
             key.MacroName[0] = u'M';
         }
@@ -62,7 +62,7 @@ struct Fixture {
             key.MacroName[0] = u'N';
             key.KeyInfo[0].value ^= 1;
         }
-        SaveConfig(path, *config);
+        saveConfig(path, *config);
         bytes = readAll(path);
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
@@ -105,7 +105,7 @@ void BM_SaveConfig(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveConfig(f.path, f.next()));
+        benchmark::DoNotOptimize(saveConfig(f.path, f.next()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
 }
 BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
@@ -148,7 +148,7 @@ void BM_LoadConfig(benchmark::State& state)
     auto config = std::make_unique<ConfigData>();
     for (auto _ : state) {
         setInitialValues(*config);
-        LoadConfig(f.path, *config);
+        loadConfig(f.path, *config);
         benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);
     }
 }
@@ -160,7 +160,7 @@ void BM_LoadFloor(benchmark::State& state)
 {
     Fixture& f = fixture();
     std::vector<std::pair<size_t, size_t>> values; // offset and length of each KeyInfo value's text
-    for (int number = 1; number <= KEY_COUNT; ++number) {
+    for (int number = 1; number <= kKeyCount; ++number) {
         const std::string line = "\nKeyInfo" + std::to_string(number) + "=";
         const size_t at = f.bytes.find(line);
         const size_t end = f.bytes.find_first_of("\r\n", at + line.size());
@@ -179,11 +179,11 @@ void BM_LoadFloor(benchmark::State& state)
         text.resize(static_cast<size_t>(info.st_size));
         benchmark::DoNotOptimize(::read(fd, text.data(), text.size()));
         ::close(fd);
-        for (int k = 0; k < KEY_COUNT; ++k) {
+        for (int k = 0; k < kKeyCount; ++k) {
             const auto [offset, length] = values[static_cast<size_t>(k)];
             KeyInfoSteps& steps = config->profiles[0].keys[k].KeyInfo;
             benchmark::DoNotOptimize(decodeStructText(std::string_view(text).substr(offset, length),
-                std::span(reinterpret_cast<uint8_t*>(steps.data()), KEYINFO_BYTES)));
+                std::span(reinterpret_cast<uint8_t*>(steps.data()), kKeyInfoBytes)));
         }
         benchmark::DoNotOptimize(config->profiles[0].keys[103].KeyInfo[999].value);
     }
@@ -196,8 +196,8 @@ int main(int argc, char** argv)
 {
     return vexa::bench::runAndPrintRatios(argc, argv,
         {
-            { "SaveConfig / write the bytes once", "BM_SaveConfig", "BM_SaveFloor", 2.0 },
-            { "LoadConfig / read and decode once", "BM_LoadConfig", "BM_LoadFloor", 3.0 },
-            { "rewrite per write / SaveConfig", "BM_SaveRewritePerWrite", "BM_SaveConfig", 0.0 },
+            { "saveConfig / write the bytes once", "BM_SaveConfig", "BM_SaveFloor", 2.0 },
+            { "loadConfig / read and decode once", "BM_LoadConfig", "BM_LoadFloor", 3.0 },
+            { "rewrite per write / saveConfig", "BM_SaveRewritePerWrite", "BM_SaveConfig", 0.0 },
         });
 }

@@ -44,7 +44,7 @@ const QImage& mask()
 void BM_RegionFromBitmap(benchmark::State& state)
 {
     for (auto _ : state) {
-        QRegion region = RegionFromBitmap(mask());
+        QRegion region = regionFromBitmap(mask());
         benchmark::DoNotOptimize(region.rectCount());
     }
 }
@@ -54,7 +54,7 @@ void BM_RegionRuns(benchmark::State& state)
 {
     const PixelView view = pixelView(mask());
     for (auto _ : state) {
-        auto runs = vexa::RegionFromBitmap(view);
+        auto runs = vexa::regionFromBitmap(view);
         benchmark::DoNotOptimize(runs->rectCount());
     }
 }
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return vexa::bench::runAndPrintRatios(argc, argv,
         {
-            { "RegionFromBitmap / copy the mask once", "BM_RegionFromBitmap", "BM_MaskCopyFloor", 3.0 },
+            { "regionFromBitmap / copy the mask once", "BM_RegionFromBitmap", "BM_MaskCopyFloor", 3.0 },
             { "region runs alone / copy the mask once", "BM_RegionRuns", "BM_MaskCopyFloor", 0.0 },
             { "paint normal / draw the image once", "BM_PaintButton/0", "BM_PaintFloor", 3.0 },
             { "paint over / draw the image once", "BM_PaintButton/1", "BM_PaintFloor", 3.0 },

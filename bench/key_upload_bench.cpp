@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A key upload of the largest configuration (104 macro keys of 1000 steps: compile, payload,
-// config.ini, one KM_IO_CONFIG_FILTER frame) to the running keyboard service, against the floor
+// config.ini, one kKmIoConfigFilter frame) to the running keyboard service, against the floor
 // of its unavoidable work: reading the 104 macro files, reading config.ini and writing it once
 // as durably as a save does, and sending 418,956 bytes over loopback to a reader that answers
 // at once. Every timed upload differs from the one before, so each one saves.
@@ -91,7 +91,7 @@ public:
         char ack;
         recv(m_client, &ack, 1, 0);
     }
-    uint64_t m_frameSize = 16 + MAX_KEY_FILTER_PAYLOAD;
+    uint64_t m_frameSize = 16 + kMaxKeyFilterPayload;
 
 private:
     int m_client = -1;
@@ -107,17 +107,17 @@ struct Fixture {
         std::filesystem::create_directories(folder + "data/Macros");
         std::filesystem::create_directories(folder + "runtime");
         dataFolder = folder + "data/";
-        for (int k = 0; k < KEY_COUNT; ++k) {
+        for (int k = 0; k < kKeyCount; ++k) {
             CurrentMacro macro;
             macro.name = "macro" + std::to_string(k);
-            for (int s = 0; s < MACRO_EVENTS; ++s) {
+            for (int s = 0; s < kMacroEvents; ++s) {
                 // The delays differ from macro to macro, so that keys trading macros change steps.
                 macro.events[static_cast<size_t>(s)] = s % 3 == 2
-                    ? MacroEvent { 10 + s + k, MACRO_DELAY_CODE }
+                    ? MacroEvent { 10 + s + k, kMacroDelayCode }
                     : MacroEvent { s % 3 == 0 ? 1 : 0, codeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
             }
-            macro.count = MACRO_EVENTS;
-            WriteMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
+            macro.count = kMacroEvents;
+            writeMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
             macroFiles.push_back(dataFolder + "Macros/" + macro.name + ".ini");
         }
     }
@@ -142,9 +142,9 @@ void BM_KeyUploadLargest(benchmark::State& state)
 {
     RunningService service(fixture().folder + "runtime");
     DeviceSession session(fixture().dataFolder, nullptr);
-    for (int k = 0; k < KEY_COUNT; ++k) {
+    for (int k = 0; k < kKeyCount; ++k) {
         KeyAssignment& key = currentProfile(session.workingConfig()).keys[static_cast<size_t>(k)];
-        key.ButtonFunc = BUTTONFUNC_MACRO;
+        key.ButtonFunc = kButtonFuncMacro;
         copyToField("macro" + std::to_string(k), key.MacroName);
     }
     if (!session.start(service.connectionOptions()) || !waitFor([&] { return session.settingsPushed(); })) {
@@ -161,7 +161,7 @@ void BM_KeyUploadLargest(benchmark::State& state)
         QCoreApplication::processEvents(); // the answers are handled between uploads
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (16 + MAX_KEY_FILTER_PAYLOAD));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (16 + kMaxKeyFilterPayload));
     session.shutdown();
 }
 BENCHMARK(BM_KeyUploadLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -169,7 +169,7 @@ BENCHMARK(BM_KeyUploadLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 void BM_KeyUploadFloor(benchmark::State& state)
 {
     // config.ini as the uploads left it.
-    const std::string configPath = ConfigFilePath(fixture().dataFolder);
+    const std::string configPath = configFileOf(fixture().dataFolder);
     const std::string configText = readWhole(configPath);
     if (configText.empty()) {
         state.SkipWithError("no config.ini: the upload benchmark runs first");
@@ -177,7 +177,7 @@ void BM_KeyUploadFloor(benchmark::State& state)
     }
     const std::string floorCopy = fixture().folder + "floor-config.ini";
     const std::string floorTemp = floorCopy + ".tmp";
-    std::vector<uint8_t> frame(16 + MAX_KEY_FILTER_PAYLOAD, 0);
+    std::vector<uint8_t> frame(16 + kMaxKeyFilterPayload, 0);
     Sink sink;
     std::vector<char> buffer(std::max<size_t>(64 * 1024, configText.size()));
     for (auto _ : state) {

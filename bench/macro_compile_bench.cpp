@@ -29,19 +29,19 @@ struct Fixture {
         root = mkdtemp(pattern.data());
         macroFolder = root + "/Macros/";
         std::filesystem::create_directory(macroFolder);
-        for (int k = 0; k < KEY_COUNT; ++k) {
+        for (int k = 0; k < kKeyCount; ++k) {
             CurrentMacro macro;
             macro.name = "Macro " + std::to_string(k + 1);
             // Press, delay, release of ever other keys and buttons, 1000 entries.
-            for (int i = 0; i + 3 <= MACRO_EVENTS; i += 3) {
+            for (int i = 0; i + 3 <= kMacroEvents; i += 3) {
                 const uint32_t code = i % 30 == 0 ? 240 + (i / 30) % 5 : 16 + (i + k) % 144;
                 macro.appendEvent({ 1, code });
-                macro.appendEvent({ 10 + i, MACRO_DELAY_CODE });
+                macro.appendEvent({ 10 + i, kMacroDelayCode });
                 macro.appendEvent({ 0, code });
             }
-            macro.appendEvent({ 25, MACRO_DELAY_CODE });
-            const std::string path = *MacroPath(macroFolder, macro.name);
-            WriteMacroFile(path, macro);
+            macro.appendEvent({ 25, kMacroDelayCode });
+            const std::string path = *macroPath(macroFolder, macro.name);
+            writeMacroFile(path, macro);
             names.push_back(macro.name);
             paths.push_back(path);
         }
@@ -70,10 +70,10 @@ void BM_CompileAllMacroKeys(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         int32_t total = 0;
-        for (int k = 0; k < KEY_COUNT; ++k)
+        for (int k = 0; k < kKeyCount; ++k)
             total += compileMacroForKey(f.macroFolder, f.names[k], k, *f.working, *f.applied);
         benchmark::DoNotOptimize(total);
-        if (total != KEY_COUNT * MACRO_EVENTS)
+        if (total != kKeyCount * kMacroEvents)
             state.SkipWithError("a macro did not compile fully");
     }
 }

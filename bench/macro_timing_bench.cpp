@@ -77,7 +77,7 @@ public:
         vexa::FrameReassembler input;
         vexa::FrameReassembler::Frame answer;
         m_ready = vexa::bench::sendAll(
-                      commands, vexa::encodeFrame(vexa::KM_IO_CONFIG_FILTER, vexa::encodeKeyFilterPayload(keys)))
+                      commands, vexa::encodeFrame(vexa::kKmIoConfigFilter, vexa::encodeKeyFilterPayload(keys)))
             && vexa::bench::receiveFrame(commands, input, answer) && m_keyboard.isGrabbed();
         close(commands);
     }

@@ -159,7 +159,7 @@ struct LightingFixture {
         frame = QImage(window->size(), QImage::Format_RGB32);
         profile = currentProfile(window->session().workingConfig());
         profile.LedStyle = 9;
-        for (int q = 0; q < LED_COUNT; ++q) {
+        for (int q = 0; q < kLedCount; ++q) {
             profile.KeyColor[q] = 0x102030 + q * 0x010203;
             selected[q] = true;
         }

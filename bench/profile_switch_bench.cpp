@@ -69,23 +69,23 @@ struct Fixture {
         dataFolder = folder + "data/";
         std::filesystem::create_directories(dataFolder + "Macros");
         std::filesystem::create_directories(folder + "runtime");
-        IniFile ini(ConfigFilePath(dataFolder));
+        IniFile ini(configFileOf(dataFolder));
         IniWriteBatch batch(ini);
         ini.writeInt("Setting", "Profile", 0);
         ini.writeInt("GROUP0", "LedStyle", 4);
         ini.writeInt("GROUP1", "LedStyle", 6);
-        ini.WriteString("GROUP1", "App", "game");
+        ini.writeString("GROUP1", "App", "game");
         for (int k = 0; k < kMacroKeys; ++k) {
             CurrentMacro macro;
             macro.name = "macro" + std::to_string(k);
             for (int s = 0; s < kMacroSteps; ++s)
                 macro.events[static_cast<size_t>(s)] = s % 3 == 2
-                    ? MacroEvent { 10 + s, MACRO_DELAY_CODE }
+                    ? MacroEvent { 10 + s, kMacroDelayCode }
                     : MacroEvent { s % 3 == 0 ? 1 : 0, codeOfVirtualKey(0x41 + static_cast<uint32_t>(s / 3 % 26)) };
             macro.count = kMacroSteps;
-            WriteMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
-            ini.writeInt("GROUP1", "ButtonFunc" + std::to_string(k + 1), BUTTONFUNC_MACRO);
-            ini.WriteString("GROUP1", "MacroName" + std::to_string(k + 1), macro.name);
+            writeMacroFile(dataFolder + "Macros/" + macro.name + ".ini", macro);
+            ini.writeInt("GROUP1", "ButtonFunc" + std::to_string(k + 1), kButtonFuncMacro);
+            ini.writeString("GROUP1", "MacroName" + std::to_string(k + 1), macro.name);
         }
     }
     ~Fixture()
@@ -102,7 +102,7 @@ bool startSession(DeviceSession& session, const Fixture& fixture, const RunningS
 {
     ConfigData& applied = session.appliedConfig();
     setInitialValues(applied);
-    LoadConfig(ConfigFilePath(fixture.dataFolder), applied);
+    loadConfig(configFileOf(fixture.dataFolder), applied);
     session.workingConfig() = applied;
     validateConfig(session.workingConfig());
     applied = session.workingConfig();

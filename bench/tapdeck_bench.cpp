@@ -44,8 +44,8 @@ std::string perKeyRequest()
 {
     std::string keys;
     std::string colors;
-    for (int i = 0; i < vexa::LED_COUNT; ++i) {
-        keys += (i ? "," : "") + std::to_string(i < vexa::KEY_COUNT ? 0x41 + i % 26 : 0);
+    for (int i = 0; i < vexa::kLedCount; ++i) {
+        keys += (i ? "," : "") + std::to_string(i < vexa::kKeyCount ? 0x41 + i % 26 : 0);
         colors += (i ? "," : "") + std::to_string(0xFF0000 + i * 257);
     }
     return "{\"profile_id\":1,\"mode\":1,\"keys\":[" + keys + "],\"colors\":[" + colors + "]}";
@@ -54,9 +54,9 @@ std::string perKeyRequest()
 std::vector<uint8_t> largestPayload()
 {
     std::vector<vexa::MacroKeyRecord> keys;
-    for (int position = 0; position < vexa::KEY_COUNT; ++position) {
+    for (int position = 0; position < vexa::kKeyCount; ++position) {
         vexa::MacroKeyRecord key { position, static_cast<uint16_t>(0x41 + position % 26), {} };
-        for (int step = 0; step < vexa::KEYINFO_STEPS; ++step)
+        for (int step = 0; step < vexa::kKeyInfoSteps; ++step)
             key.steps.push_back({ static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step) });
         keys.push_back(std::move(key));
     }
@@ -220,13 +220,13 @@ void runRoundTrips(benchmark::State& state, int port, const std::vector<Request>
 
 std::vector<Request> previewRequests()
 {
-    return { { vexa::CMD_LIGHT_EFFECT, vexa::encodeFrame(vexa::CMD_LIGHT_EFFECT, kEffect) },
-        { vexa::CMD_LIGHT_KEYS, vexa::encodeFrame(vexa::CMD_LIGHT_KEYS, perKeyRequest()) } };
+    return { { vexa::kCmdLightEffect, vexa::encodeFrame(vexa::kCmdLightEffect, kEffect) },
+        { vexa::kCmdLightKeys, vexa::encodeFrame(vexa::kCmdLightKeys, perKeyRequest()) } };
 }
 
 std::vector<Request> payloadRequests()
 {
-    return { { vexa::KM_IO_CONFIG_FILTER, vexa::encodeFrame(vexa::KM_IO_CONFIG_FILTER, largestPayload()) } };
+    return { { vexa::kKmIoConfigFilter, vexa::encodeFrame(vexa::kKmIoConfigFilter, largestPayload()) } };
 }
 
 /// The service's answer size to each request, so the floor answers with as many bytes.
@@ -323,8 +323,8 @@ int portUnder(Load wanted)
 
 std::vector<Request> smallRequest()
 {
-    return { { vexa::CMD_STAT,
-        vexa::encodeFrame(vexa::CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) } };
+    return { { vexa::kCmdStat,
+        vexa::encodeFrame(vexa::kCmdStat, std::string_view("{\"command\": \"get_realtime_stat\"}")) } };
 }
 
 void BM_RoundTrip(benchmark::State& state, Load load)

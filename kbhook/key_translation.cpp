@@ -53,31 +53,31 @@ constexpr Row KEY_ROWS[] = {
     { KEY_F24, 135, false },
 };
 
-constexpr size_t INPUT_CODE_LIMIT = 256;
+constexpr size_t kInputCodeLimit = 256;
 
 struct Entry {
     uint16_t virtualKey = 0;
     bool extended = false;
 };
 
-constexpr std::array<Entry, INPUT_CODE_LIMIT> makeTable()
+constexpr std::array<Entry, kInputCodeLimit> makeTable()
 {
-    std::array<Entry, INPUT_CODE_LIMIT> table {};
+    std::array<Entry, kInputCodeLimit> table {};
     for (const Row& row : KEY_ROWS)
         table[row.inputCode] = { row.virtualKey, row.extended };
     return table;
 }
 
-constexpr std::array<Entry, INPUT_CODE_LIMIT> VIRTUAL_KEY_OF_INPUT_CODE = makeTable();
+constexpr std::array<Entry, kInputCodeLimit> kVirtualKeyOfInputCode = makeTable();
 
 // Virtual keys above 255 are the keyboard's own values (269 keypad Enter, 500, 510).
-constexpr size_t VIRTUAL_KEY_LIMIT = 512;
+constexpr size_t kVirtualKeyLimit = 512;
 
 // The reverse table keeps the first row of each virtual key. The generic Shift, Ctrl and Alt
 // keys (16, 17, 18), which a macro may carry, play as their left-hand keys.
-constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> makeReverseTable()
+constexpr std::array<uint16_t, kVirtualKeyLimit> makeReverseTable()
 {
-    std::array<uint16_t, VIRTUAL_KEY_LIMIT> table {};
+    std::array<uint16_t, kVirtualKeyLimit> table {};
     for (const Row& row : KEY_ROWS) {
         if (table[row.virtualKey] == 0)
             table[row.virtualKey] = row.inputCode;
@@ -88,15 +88,15 @@ constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> makeReverseTable()
     return table;
 }
 
-constexpr std::array<uint16_t, VIRTUAL_KEY_LIMIT> INPUT_CODE_OF_VIRTUAL_KEY = makeReverseTable();
+constexpr std::array<uint16_t, kVirtualKeyLimit> kInputCodeOfVirtualKey = makeReverseTable();
 
 } // namespace
 
 std::optional<VirtualKey> virtualKeyOfInputCode(uint32_t inputCode)
 {
-    if (inputCode >= VIRTUAL_KEY_OF_INPUT_CODE.size())
+    if (inputCode >= kVirtualKeyOfInputCode.size())
         return std::nullopt;
-    const Entry& entry = VIRTUAL_KEY_OF_INPUT_CODE[inputCode];
+    const Entry& entry = kVirtualKeyOfInputCode[inputCode];
     if (entry.virtualKey == 0)
         return std::nullopt;
     return VirtualKey { entry.virtualKey, entry.extended };
@@ -104,9 +104,9 @@ std::optional<VirtualKey> virtualKeyOfInputCode(uint32_t inputCode)
 
 std::optional<uint32_t> inputCodeOfVirtualKey(uint32_t virtualKey)
 {
-    if (virtualKey >= INPUT_CODE_OF_VIRTUAL_KEY.size() || INPUT_CODE_OF_VIRTUAL_KEY[virtualKey] == 0)
+    if (virtualKey >= kInputCodeOfVirtualKey.size() || kInputCodeOfVirtualKey[virtualKey] == 0)
         return std::nullopt;
-    return INPUT_CODE_OF_VIRTUAL_KEY[virtualKey];
+    return kInputCodeOfVirtualKey[virtualKey];
 }
 
 std::optional<uint32_t> inputButtonOfVirtualKey(uint32_t virtualKey)

@@ -22,8 +22,8 @@ namespace vexa {
 
 namespace {
 
-constexpr int REPLY_TIMEOUT_MS = 10000;
-constexpr uint32_t MAX_REPLY = 16 * 1024 * 1024;
+constexpr int kReplyTimeoutMs = 10000;
+constexpr uint32_t kMaxReply = 16 * 1024 * 1024;
 
 int failure(const std::string& text)
 {
@@ -63,12 +63,12 @@ int64_t nowMs()
 
 int runControlCommand(const ServiceOptions& options)
 {
-    std::ifstream file(ServiceStateFilePath());
+    std::ifstream file(serviceStateFilePath());
     std::ostringstream text;
     text << file.rdbuf();
     const std::optional<int> port = file ? parseServicePort(text.str()) : std::nullopt;
     if (!port)
-        return failure("the service is not running (no state file at " + ServiceStateFilePath() + ")");
+        return failure("the service is not running (no state file at " + serviceStateFilePath() + ")");
 
     const FileDescriptor connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address {};
@@ -77,7 +77,7 @@ int runControlCommand(const ServiceOptions& options)
     address.sin_port = htons(static_cast<uint16_t>(*port));
     if (!connection.isValid() || connect(connection.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return failure("cannot reach the service at port " + std::to_string(*port) + ": " + std::strerror(errno));
-    const std::vector<uint8_t> frame = encodeFrame(CMD_CONTROL, requestText(options));
+    const std::vector<uint8_t> frame = encodeFrame(kCmdControl, requestText(options));
     size_t sent = 0;
     while (sent < frame.size()) {
         const ssize_t n = send(connection.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -87,13 +87,13 @@ int runControlCommand(const ServiceOptions& options)
             sent += static_cast<size_t>(n);
     }
 
-    FrameReassembler input(MAX_REPLY);
+    FrameReassembler input(kMaxReply);
     FrameReassembler::Frame reply;
-    const int64_t deadline = nowMs() + REPLY_TIMEOUT_MS;
+    const int64_t deadline = nowMs() + kReplyTimeoutMs;
     std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
         const FrameReassembler::Status status = input.next(reply);
-        if (status == FrameReassembler::Status::Frame && reply.header.cmd == CMD_CONTROL)
+        if (status == FrameReassembler::Status::Frame && reply.header.cmd == kCmdControl)
             break;
         if (status == FrameReassembler::Status::BadMagic || status == FrameReassembler::Status::TooLong)
             return failure("the service answered with a broken frame");

@@ -16,7 +16,7 @@ namespace vexa {
 
 namespace {
 
-constexpr uint16_t KEPT_COMMANDS[] = { CMD_LIGHT_EFFECT, CMD_LIGHT_KEYS, KM_IO_CONFIG_FILTER };
+constexpr uint16_t KEPT_COMMANDS[] = { kCmdLightEffect, kCmdLightKeys, kKmIoConfigFilter };
 
 /// `value` when it is an absolute path; empty otherwise.
 std::string absolutePath(const char* value)
@@ -103,9 +103,9 @@ bool KeptSettings::isKept(uint16_t cmd)
 std::string KeptSettings::pathOf(uint16_t cmd) const
 {
     switch (cmd) {
-    case CMD_LIGHT_EFFECT:
+    case kCmdLightEffect:
         return m_folder + "/light-effect.json";
-    case CMD_LIGHT_KEYS:
+    case kCmdLightKeys:
         return m_folder + "/light-keys.json";
     default:
         return m_folder + "/macro-keys";
@@ -129,7 +129,7 @@ std::vector<KeptSettings::Setting> KeptSettings::load(std::vector<Problem>& prob
         const std::string path = pathOf(cmd);
         // Each file holds the data of one accepted request, so none is larger than the largest
         // request the service takes.
-        SmallFile file = readSmallFile(path, MAX_KEY_FILTER_PAYLOAD, Links::Refuse);
+        SmallFile file = readSmallFile(path, kMaxKeyFilterPayload, Links::Refuse);
         if (file.outcome == SmallFile::Outcome::Refused)
             problems.push_back({ path, std::move(file.why) });
         if (file.outcome == SmallFile::Outcome::Read)

@@ -41,7 +41,7 @@ public:
     /// Creates the folder (0700, and its missing parents) and moves there what the earlier
     /// folder holds and the folder lacks; false with `error` when the folder cannot be made.
     bool prepare(std::string& error) const;
-    /// True for the requests whose data is kept: KM_IO_CONFIG_FILTER, CMD_LIGHT_EFFECT, CMD_LIGHT_KEYS.
+    /// True for the requests whose data is kept: kKmIoConfigFilter, kCmdLightEffect, kCmdLightKeys.
     static bool isKept(uint16_t cmd);
 
     /// Keeps an accepted request's data; false with `error` when it cannot be written.

@@ -8,7 +8,7 @@ namespace vexa {
 
 namespace {
 
-constexpr uint32_t CODE_LIMIT = 1024;
+constexpr uint32_t kCodeLimit = 1024;
 
 } // namespace
 
@@ -26,7 +26,7 @@ void KeyEventRouter::setHolding(bool holding)
     if (holding)
         return;
     m_player.stopAll();
-    for (uint32_t code = 0; code < CODE_LIMIT; ++code) {
+    for (uint32_t code = 0; code < kCodeLimit; ++code) {
         if (m_forwardedDown.test(code))
             m_sink.writeKey(static_cast<uint16_t>(code), 0);
     }
@@ -45,7 +45,7 @@ void KeyEventRouter::route(uint16_t type, uint16_t code, int value, MacroPlayer:
                 ++m_macroPlays;
             return;
         }
-        if (m_holding && code < CODE_LIMIT)
+        if (m_holding && code < kCodeLimit)
             m_forwardedDown.set(code, value != 0);
     }
     if (m_holding)

@@ -27,7 +27,7 @@ std::optional<size_t> chooseKeyboard(const std::vector<InputDeviceInfo>& devices
     for (size_t i = 0; i < devices.size(); ++i) {
         const InputDeviceInfo& device = devices[i];
         // The service's own output is never its input: what it writes would come back to it.
-        if (!device.readable || device.name.rfind(OWN_DEVICE_PREFIX, 0) == 0)
+        if (!device.readable || device.name.rfind(kOwnDevicePrefix, 0) == 0)
             continue;
         if (!wanted.empty()) {
             if (device.devnode == wanted)

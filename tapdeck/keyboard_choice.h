@@ -17,7 +17,7 @@ struct InputDeviceInfo {
 };
 
 /// The name prefix of the service's own virtual devices, which are never chosen.
-inline constexpr const char* OWN_DEVICE_PREFIX = "Vexa Tapdeck ";
+inline constexpr const char* kOwnDevicePrefix = "Vexa Tapdeck ";
 
 /// The keyboard to use: the readable device at `wanted` when one is named (with its links
 /// already resolved), otherwise the readable full keyboard with the lowest event number. The

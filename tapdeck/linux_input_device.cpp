@@ -24,12 +24,12 @@ namespace {
 
 // How often the keyboards are looked for while none is there, for systems where udev does not
 // announce new devices (containers, a stopped udevd).
-constexpr std::chrono::milliseconds RESCAN_PERIOD { 2000 };
+constexpr std::chrono::milliseconds kRescanPeriod { 2000 };
 // Strikes the loop has not taken yet beyond this many are not counted (a loop that stalled
 // that long has worse troubles; the keyboard itself never waits for it).
-constexpr size_t MAX_NEWS = 65536;
+constexpr size_t kMaxNews = 65536;
 // Low among real-time priorities: above every ordinary program, below the system's own.
-constexpr int KEYBOARD_PRIORITY = 10;
+constexpr int kKeyboardPriority = 10;
 
 MacroPlayer::Time steadyNow()
 {
@@ -181,7 +181,7 @@ void LinuxInputDevice::tell(News news)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (news.kind == News::Strike && m_news.size() >= MAX_NEWS)
+        if (news.kind == News::Strike && m_news.size() >= kMaxNews)
             return;
         m_news.push_back(news);
     }
@@ -196,7 +196,7 @@ void LinuxInputDevice::runKeyboard()
     // CAP_SYS_NICE), keys and macro steps take the processor before ordinary programs, so that a
     // machine busy with other work does not make them late; elsewhere the thread runs as any.
     sched_param realTime {};
-    realTime.sched_priority = KEYBOARD_PRIORITY;
+    realTime.sched_priority = kKeyboardPriority;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0)
         ServiceLog::info("the keyboard's thread runs at real-time priority");
     std::array<epoll_event, 8> events;
@@ -204,7 +204,7 @@ void LinuxInputDevice::runKeyboard()
         int timeout = -1;
         if (!m_keyboard) {
             const auto untilScan = std::chrono::ceil<std::chrono::milliseconds>(m_nextScan - steadyNow());
-            timeout = static_cast<int>(std::clamp<int64_t>(untilScan.count(), 0, RESCAN_PERIOD.count()));
+            timeout = static_cast<int>(std::clamp<int64_t>(untilScan.count(), 0, kRescanPeriod.count()));
         }
         const int count = epoll_wait(m_epoll.get(), events.data(), static_cast<int>(events.size()), timeout);
         for (int i = 0; i < count; ++i) {
@@ -272,7 +272,7 @@ void LinuxInputDevice::armTimer()
 bool LinuxInputDevice::scan(Time now, std::string* error)
 {
     m_rescan = false;
-    m_nextScan = now + RESCAN_PERIOD;
+    m_nextScan = now + kRescanPeriod;
     if (m_keyboard)
         return true;
     const std::vector<InputDeviceInfo> devices = m_keyboards->list();

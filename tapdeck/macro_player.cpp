@@ -114,7 +114,7 @@ bool MacroPlayer::advance(Play& play, Time now)
 
 void MacroPlayer::press(Play& play, uint32_t code, bool button)
 {
-    if (code < CODE_LIMIT) {
+    if (code < kCodeLimit) {
         play.keysDown.set(code);
         m_keysDown.set(code);
     }
@@ -126,7 +126,7 @@ void MacroPlayer::press(Play& play, uint32_t code, bool button)
 
 void MacroPlayer::release(Play& current, uint32_t code, bool button)
 {
-    if (code < CODE_LIMIT)
+    if (code < kCodeLimit)
         current.keysDown.reset(code);
     writeRelease(code, button);
 }
@@ -138,7 +138,7 @@ void MacroPlayer::releaseHeldBy(const Play& play)
         if (&other != &play)
             codes &= ~other.keysDown;
     }
-    for (uint32_t code = 0; code < CODE_LIMIT; ++code) {
+    for (uint32_t code = 0; code < kCodeLimit; ++code) {
         if (codes.test(code))
             writeRelease(code, isButton(code));
     }
@@ -147,7 +147,7 @@ void MacroPlayer::releaseHeldBy(const Play& play)
 void MacroPlayer::writeRelease(uint32_t code, bool button)
 {
     // The key is up on the device now, whichever macro pressed it.
-    if (code < CODE_LIMIT) {
+    if (code < kCodeLimit) {
         for (Play& play : m_plays)
             play.keysDown.reset(code);
         m_keysDown.reset(code);
@@ -161,7 +161,7 @@ void MacroPlayer::writeRelease(uint32_t code, bool button)
 void MacroPlayer::stopAll()
 {
     m_plays.clear();
-    for (uint32_t code = 0; code < CODE_LIMIT; ++code) {
+    for (uint32_t code = 0; code < kCodeLimit; ++code) {
         if (m_keysDown.test(code))
             writeRelease(code, isButton(code));
     }

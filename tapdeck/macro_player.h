@@ -47,8 +47,8 @@ public:
 
 private:
     // Buttons live in the same code space as keys (BTN_LEFT is 0x110), below this limit.
-    static constexpr size_t CODE_LIMIT = 1024;
-    using Codes = std::bitset<CODE_LIMIT>;
+    static constexpr size_t kCodeLimit = 1024;
+    using Codes = std::bitset<kCodeLimit>;
 
     struct Play {
         uint32_t virtualKey = 0;

@@ -108,7 +108,7 @@ void restoreAndKeep(RequestHandler& handler, const KeptSettings& kept)
 int serve(const ServiceOptions& options)
 {
     ServiceLog::setVerbose(options.verbose);
-    const std::string statePath = ServiceStateFilePath();
+    const std::string statePath = serviceStateFilePath();
     const std::string folder = folderOf(statePath);
     std::string error;
     if (!preparePrivateFolder(folder, error)) {

@@ -16,9 +16,9 @@ namespace vexa {
 namespace {
 
 // The kernel answers within the request's own send; this only bounds a kernel that does not.
-constexpr suseconds_t ANSWER_WAIT_US = 100 * 1000;
+constexpr suseconds_t kAnswerWaitUs = 100 * 1000;
 // Answers to earlier questions that may still be queued are read past, up to this many reads.
-constexpr int MAX_READS = 4;
+constexpr int kMaxReads = 4;
 
 struct Request {
     nlmsghdr header;
@@ -58,7 +58,7 @@ bool PeerCredentials::open(std::string& error)
             = std::string("cannot ask the kernel who owns a connection (socket diagnostics): ") + std::strerror(errno);
         return false;
     }
-    const timeval wait { 0, ANSWER_WAIT_US };
+    const timeval wait { 0, kAnswerWaitUs };
     setsockopt(m_diagnostics.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     return true;
 }
@@ -108,7 +108,7 @@ std::optional<uid_t> PeerCredentials::peerUid(const sockaddr_storage& own, const
         return std::nullopt;
 
     std::array<char, 8192> buffer;
-    for (int read = 0; read < MAX_READS; ++read) {
+    for (int read = 0; read < kMaxReads; ++read) {
         const ssize_t got = recv(m_diagnostics.get(), buffer.data(), buffer.size(), 0);
         if (got < 0 && errno == EINTR)
             continue;

@@ -92,23 +92,23 @@ RequestHandler::~RequestHandler()
 RequestHandler::Outcome RequestHandler::handle(uint16_t cmd, std::span<const uint8_t> data)
 {
     switch (cmd) {
-    case CMD_SUBSCRIBE:
+    case kCmdSubscribe:
         return { deviceEventText(), true };
-    case CMD_ATTACH:
+    case kCmdAttach:
         m_attached = true;
         return { ok() };
-    case CMD_DETACH:
+    case kCmdDetach:
         m_attached = false;
         return { ok() };
-    case KM_IO_CONFIG_FILTER:
+    case kKmIoConfigFilter:
         return { taken(cmd, data, handleKeyFilter(data)) };
-    case CMD_STAT:
+    case kCmdStat:
         return { handleStatistics(textOf(data)) };
-    case CMD_LIGHT_EFFECT:
+    case kCmdLightEffect:
         return { taken(cmd, data, handleEffect(textOf(data))) };
-    case CMD_LIGHT_KEYS:
+    case kCmdLightKeys:
         return { taken(cmd, data, handleKeyColors(textOf(data))) };
-    case CMD_CONTROL:
+    case kCmdControl:
         return { handleControl(textOf(data)) };
     default:
         return { error("unknown command") };
@@ -124,7 +124,7 @@ std::string RequestHandler::taken(uint16_t cmd, std::span<const uint8_t> data, s
 
 std::string RequestHandler::deviceEventText() const
 {
-    return m_device.isConnected() ? DEVICE_CONNECTED_EVENT : DEVICE_DISCONNECTED_EVENT;
+    return m_device.isConnected() ? kDeviceConnectedEvent : kDeviceDisconnectedEvent;
 }
 
 void RequestHandler::keyStruck(uint32_t virtualKey)
@@ -172,7 +172,7 @@ std::string RequestHandler::handleKeyColors(std::string_view text)
     const auto colors = request.find("colors");
     if (keys == request.end() || colors == request.end() || !isIntegerArray(*keys) || !isIntegerArray(*colors))
         return error("per-key request needs integer lists \"keys\" and \"colors\"");
-    if (keys->size() != colors->size() || keys->size() > static_cast<size_t>(LED_COUNT))
+    if (keys->size() != colors->size() || keys->size() > static_cast<size_t>(kLedCount))
         return error("\"keys\" and \"colors\" differ in length or are too long");
     if (!isOptionalInteger(request, "profile_id") || !isOptionalInteger(request, "mode"))
         return error("\"profile_id\" and \"mode\" must be integers");

@@ -14,10 +14,10 @@ namespace vexa {
 
 /// The service's own command for its control commands (status, plug, unplug, strike): JSON
 /// text such as {"control":"strike","vk":65,"count":3}. The program never sends it.
-constexpr uint16_t CMD_CONTROL = 0x7E01;
+constexpr uint16_t kCmdControl = 0x7E01;
 
-constexpr const char* DEVICE_CONNECTED_EVENT = "::KMHID:DEVICE CONNECTED";
-constexpr const char* DEVICE_DISCONNECTED_EVENT = "::KMHID:DEVICE DISCONNECTED";
+constexpr const char* kDeviceConnectedEvent = "::KMHID:DEVICE CONNECTED";
+constexpr const char* kDeviceDisconnectedEvent = "::KMHID:DEVICE DISCONNECTED";
 
 /// Answers the requests of one service, whatever connection they come on: every request gets
 /// an answer text of at least one byte, to be sent back with the request's `cmd`. Requests that

@@ -8,7 +8,7 @@
 
 namespace vexa {
 
-// The service's files in its runtime folder (the folder of ServiceStateFilePath()): the
+// The service's files in its runtime folder (the folder of serviceStateFilePath()): the
 // state file the program reads the port from, and the lock that keeps one service per user.
 
 /// Creates `folder` (and a missing parent) with mode 0700. False with `error` set when it

@@ -28,7 +28,7 @@ void StrikeStatistics::recordStrike(uint32_t virtualKey, int64_t nowMs)
         return;
     ++m_strikesOfKeys[virtualKey];
     const int64_t second = std::max<int64_t>(0, nowMs - m_startMs) / 1000;
-    if (second >= static_cast<int64_t>(MAX_SECONDS))
+    if (second >= static_cast<int64_t>(kMaxSeconds))
         return;
     if (m_strikesPerSecond.size() <= static_cast<size_t>(second))
         m_strikesPerSecond.resize(static_cast<size_t>(second) + 1, 0);
@@ -105,7 +105,7 @@ std::string StrikeStatistics::historyAnswer(int64_t nowMs, bool withStrikes) con
     strikes += "]";
     std::string answer;
     // Fewer, longer groups until the answer fits one receive of the program.
-    for (size_t maxGroups = MAX_GROUPS;; maxGroups /= 2) {
+    for (size_t maxGroups = kMaxGroups;; maxGroups /= 2) {
         std::string groups = "[";
         for (const HistoryGroup& group : history(nowMs, maxGroups)) {
             if (groups.size() > 1)
@@ -115,7 +115,7 @@ std::string StrikeStatistics::historyAnswer(int64_t nowMs, bool withStrikes) con
         }
         groups += "]";
         answer = "{\"apm_history\":" + groups + ",\"strikes_of_keys\":" + strikes + "}";
-        if (answer.size() <= ANSWER_BUDGET || maxGroups <= 1)
+        if (answer.size() <= kAnswerBudget || maxGroups <= 1)
             return answer;
     }
 }

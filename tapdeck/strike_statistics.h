@@ -27,11 +27,11 @@ public:
 
     /// Strikes are kept per second for at most this long; later seconds count as without strikes
     /// in the history (the totals per key and the realtime value still count them).
-    static constexpr size_t MAX_SECONDS = 7 * 24 * 3600;
-    static constexpr size_t MAX_GROUPS = 100;
+    static constexpr size_t kMaxSeconds = 7 * 24 * 3600;
+    static constexpr size_t kMaxGroups = 100;
     /// Largest answer text: the whole frame stays within 4000 bytes, so that a client that takes
     /// each read of at most 4000 bytes as one frame still gets it whole.
-    static constexpr size_t ANSWER_BUDGET = 4000 - 16;
+    static constexpr size_t kAnswerBudget = 4000 - 16;
 
     /// Starts a new measurement, forgetting the previous one.
     void start(int64_t nowMs);
@@ -48,7 +48,7 @@ public:
     int64_t realtimeApm(int64_t nowMs) const;
 
     /// The measurement's history in at most `maxGroups` groups (see the class comment).
-    std::vector<HistoryGroup> history(int64_t nowMs, size_t maxGroups = MAX_GROUPS) const;
+    std::vector<HistoryGroup> history(int64_t nowMs, size_t maxGroups = kMaxGroups) const;
 
     /// Strikes of each virtual key, rising by key.
     const std::map<uint32_t, uint64_t>& strikesOfKeys() const { return m_strikesOfKeys; }

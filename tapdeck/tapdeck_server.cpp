@@ -21,23 +21,23 @@ namespace vexa {
 
 namespace {
 
-constexpr size_t READ_CHUNK = 64 * 1024;
+constexpr size_t kReadChunk = 64 * 1024;
 // Bytes read from one client per turn: a frame in progress is read in a few turns at most.
-constexpr size_t READ_BUDGET = 512 * 1024;
+constexpr size_t kReadBudget = 512 * 1024;
 // A client's share of a turn: this many requests, or this long, whichever comes first (at least
 // one request, whatever it costs).
-constexpr int REQUESTS_PER_TURN = 4;
+constexpr int kRequestsPerTurn = 4;
 // Requests left over are answered one per share, so that one that arrives meanwhile from
 // another client waits for one request at most.
-constexpr int LEFT_OVER_PER_TURN = 1;
-constexpr auto TURN_SHARE = std::chrono::microseconds(500);
+constexpr int kLeftOverPerTurn = 1;
+constexpr auto kTurnShare = std::chrono::microseconds(500);
 // The time the shares of clients with piled-up requests may take in one turn; the rest have
 // theirs in the next turn, which comes at once. Short, so that a request that arrives meanwhile
 // waits for little more than one share.
-constexpr auto TURN_BUDGET = std::chrono::microseconds(20);
-constexpr size_t SEND_BUFFER = 256 * 1024;
+constexpr auto kTurnBudget = std::chrono::microseconds(20);
+constexpr size_t kSendBuffer = 256 * 1024;
 // How often the time limits are looked at: their granularity.
-constexpr int64_t LIMIT_CHECK_MS = 100;
+constexpr int64_t kLimitCheckMs = 100;
 
 /// Bytes the kernel holds for the client, not yet taken by it.
 int kernelQueue(int fd)
@@ -167,7 +167,7 @@ int TapdeckServer::run(int signalFd)
             m_device.process(nowMs());
         if (now >= m_nextLimitCheckMs) {
             enforceTimeLimits(now);
-            m_nextLimitCheckMs = now + LIMIT_CHECK_MS;
+            m_nextLimitCheckMs = now + kLimitCheckMs;
         }
         m_warnings.flush(now);
         if (m_closingCount > 0)
@@ -235,7 +235,7 @@ void TapdeckServer::acceptClients(int64_t now)
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         // A fixed kernel send buffer keeps what a client that does not read can hold us to
         // near the queue bound (the kernel would otherwise let it grow to megabytes).
-        const int sendBuffer = static_cast<int>(SEND_BUFFER);
+        const int sendBuffer = static_cast<int>(kSendBuffer);
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         epoll_event event {};
         event.events = EPOLLIN;
@@ -296,7 +296,7 @@ void TapdeckServer::serveBacklog(int64_t now)
 {
     // One share each, in a round that goes on where the last turn's stopped, for as long as the
     // turn may take: however many clients have piled up requests, a turn stays short.
-    const auto turnEnds = std::chrono::steady_clock::now() + TURN_BUDGET;
+    const auto turnEnds = std::chrono::steady_clock::now() + kTurnBudget;
     auto next = m_connections.lower_bound(m_nextInRound);
     for (size_t visited = 0, count = m_connections.size(); visited < count; ++visited, ++next) {
         if (next == m_connections.end())
@@ -319,11 +319,11 @@ bool TapdeckServer::isPaused(const Connection& connection) const
 
 void TapdeckServer::serve(Connection& connection, int64_t now)
 {
-    const int quota = connection.backlog ? LEFT_OVER_PER_TURN : REQUESTS_PER_TURN;
+    const int quota = connection.backlog ? kLeftOverPerTurn : kRequestsPerTurn;
     connection.servedInTurn = m_turn;
     connection.backlog = false;
-    const auto shareEnds = std::chrono::steady_clock::now() + TURN_SHARE;
-    std::array<uint8_t, READ_CHUNK> buffer;
+    const auto shareEnds = std::chrono::steady_clock::now() + kTurnShare;
+    std::array<uint8_t, kReadChunk> buffer;
     size_t read = 0;
     int handled = 0;
     bool waitingForBytes = false; // the turn ended because the client has sent no more yet
@@ -357,7 +357,7 @@ void TapdeckServer::serve(Connection& connection, int64_t now)
         }
         // Only when no whole frame waits is more read, so at most one frame and one chunk wait.
         waitingForBytes = true;
-        if (read >= READ_BUDGET)
+        if (read >= kReadBudget)
             break; // the rest is still readable next turn
         const ssize_t got = recv(connection.fd.get(), buffer.data(), buffer.size(), 0);
         if (got == 0) {
@@ -475,7 +475,7 @@ void TapdeckServer::broadcastDeviceEvent()
     const std::string text = m_handler.deviceEventText();
     for (auto& [fd, connection] : m_connections) {
         if (connection->subscribed && !connection->closing) {
-            queue(*connection, CMD_SUBSCRIBE, text);
+            queue(*connection, kCmdSubscribe, text);
             if (!connection->closing)
                 writeTo(*connection);
         }

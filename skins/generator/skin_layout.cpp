@@ -302,7 +302,7 @@ std::vector<KeyCap> buildKeyCaps()
         KeyCap k;
         k.position = int(p);
         k.cell = { left, y, right - left, bottom - y };
-        const std::string_view name = KeyName(CodeOfPosition(int(p)));
+        const std::string_view name = keyName(codeOfPosition(int(p)));
         k.legend = legendOf(name, k.shifted);
         char id[16];
         std::snprintf(id, sizeof id, "key%03d", int(p) + 1);

@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     for (const char* file : files) {
         vexa::IniFile ini((skins + "/" + file + ".ini").toStdString());
         for (const char* key : keys) {
-            const std::string name = ini.ReadString("Screen", key, "");
+            const std::string name = ini.readString("Screen", key, "");
             if (name.empty())
                 continue;
             ok &= save(load(skins + "/" + QString::fromStdString(name)), QString("%1/%2_%3.png").arg(out, file, key));
@@ -136,15 +136,15 @@ int main(int argc, char** argv)
     vexa::IniFile color((skins + "/skin_color.ini").toStdString());
     const QImage overlay = load(skins + "/Key.png");
     const QImage backgrounds[] = {
-        load(skins + "/" + QString::fromStdString(color.ReadString("Screen", "Disabled", ""))),
+        load(skins + "/" + QString::fromStdString(color.readString("Screen", "Disabled", ""))),
         load(skins + "/color_bg3.jpg"),
         load(skins + "/color_bg2.jpg"),
     };
     const char* names[] = { "lighting_effects", "lighting_spectrum", "lighting_custom" };
     const QImage mainScreen = load(skins + "/"
         + QString::fromStdString(
-            vexa::IniFile((skins + "/skin_main.ini").toStdString()).ReadString("Screen", "Main", "")));
-    const QImage colorScreen = load(skins + "/" + QString::fromStdString(color.ReadString("Screen", "Main", "")));
+            vexa::IniFile((skins + "/skin_main.ini").toStdString()).readString("Screen", "Main", "")));
+    const QImage colorScreen = load(skins + "/" + QString::fromStdString(color.readString("Screen", "Main", "")));
     const QImage dot = load(skins + "/Dot.png");
     const QImage dot1 = load(skins + "/Dot1.png");
     for (int i = 0; i < 3; ++i) {
@@ -197,7 +197,7 @@ int main(int argc, char** argv)
     }
     {
         vexa::IniFile advance((skins + "/skin_advance.ini").toStdString());
-        QImage page = load(skins + "/" + QString::fromStdString(advance.ReadString("Screen", "Main", "")));
+        QImage page = load(skins + "/" + QString::fromStdString(advance.readString("Screen", "Main", "")));
         if (!page.isNull()) {
             QPainter p(&page);
             placeControls(p, mainScreen, skins, "skin_main.ini", "BUTTONPOS", { 4, 5, 10, 12, 14, 15, 16, 17, 18, 19 });

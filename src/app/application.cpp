@@ -72,7 +72,7 @@ bool canReachDisplay()
 /// The program's translations and its dark look, for the window and for every dialog.
 void prepareApplication(QApplication& application)
 {
-    installTranslations(application, Application::ProgramFolder() + QStringLiteral("translations"));
+    installTranslations(application, Application::programFolder() + QStringLiteral("translations"));
     applyDarkLook(application);
 }
 
@@ -122,12 +122,12 @@ ShowRequest showRequestToPassOn()
 
 } // namespace
 
-QString Application::ProgramFolder()
+QString Application::programFolder()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
-int Application::initialize(int& argc, char** argv)
+int Application::run(int& argc, char** argv)
 {
     const CommandLineRequest request = readCommandLine(argc, argv);
     if (request.exitCode)
@@ -139,12 +139,12 @@ int Application::initialize(int& argc, char** argv)
     }
 
     SingleInstanceLock lock;
-    switch (lock.acquire(RuntimeFolder())) {
+    switch (lock.acquire(runtimeFolder())) {
     case SingleInstanceLock::Status::Acquired:
         break;
     case SingleInstanceLock::Status::HeldByAnotherCopy:
         // The running copy shows its window, also when it is hidden in the tray.
-        if (!requestShow(RuntimeFolder(), showRequestToPassOn(), std::chrono::seconds(5)))
+        if (!requestShow(runtimeFolder(), showRequestToPassOn(), std::chrono::seconds(5)))
             tellUser(argc, argv, [] {
                 return QCoreApplication::translate("Application",
                     "The Vexa keyboard configurator is running already but did not answer the request to show "
@@ -162,7 +162,7 @@ int Application::initialize(int& argc, char** argv)
     prepareApplication(application);
     watchTerminationSignals(application);
     // Without its skin the window would be invisible.
-    const QString skinFile = ProgramFolder() + QStringLiteral("skins/skin_main.ini");
+    const QString skinFile = programFolder() + QStringLiteral("skins/skin_main.ini");
     if (!QFileInfo(skinFile).isReadable())
         return reportStartFailure(argc, argv, [&skinFile] {
             return QCoreApplication::translate(
@@ -171,14 +171,14 @@ int Application::initialize(int& argc, char** argv)
         });
 
     MainWindow::Options options;
-    options.programFolder = ProgramFolder();
-    options.dataFolder = DataFolder(options.programFolder.toStdString());
+    options.programFolder = programFolder();
+    options.dataFolder = userDataFolder(options.programFolder.toStdString());
     MainWindow window(std::move(options));
     QObject::connect(&window, &MainWindow::finished, &application, [&application] { application.quit(); });
     window.initialize();
     window.show();
     ShowRequestListener showRequests;
-    if (showRequests.listen(RuntimeFolder()))
+    if (showRequests.listen(runtimeFolder()))
         QObject::connect(&showRequests, &ShowRequestListener::showRequested, &window,
             [&window](const ShowRequest& request) { window.bringToFront(request.activationToken); });
     else

@@ -10,10 +10,10 @@ public:
     /// Runs the program and returns its exit code; a second copy returns 0 at once, silently.
     /// When the single-instance lock cannot be made at all, it says so (on stderr, and in a
     /// message box when there is a display) and returns 1.
-    int initialize(int& argc, char** argv);
+    int run(int& argc, char** argv);
 
     /// The folder of the program file, with a trailing "/" (needs the application object).
-    static QString ProgramFolder();
+    static QString programFolder();
 };
 
 } // namespace vexa

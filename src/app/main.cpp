@@ -6,5 +6,5 @@ int main(int argc, char** argv)
 {
     QGuiApplication::setDesktopFileName(QStringLiteral(VEXA_APPLICATION_ID));
     vexa::Application app;
-    return app.initialize(argc, argv);
+    return app.run(argc, argv);
 }

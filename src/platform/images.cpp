@@ -41,12 +41,12 @@ QImage loadPicture(const QString& path)
     // A skin picture fills at most a window: a file that claims more pixels is damaged or a bomb,
     // and decoding it could take gigabytes.
     const QSize size = reader.size();
-    if (size.isValid() && int64_t { size.width() } * size.height() > MAX_PICTURE_PIXELS) {
+    if (size.isValid() && int64_t { size.width() } * size.height() > kMaxPicturePixels) {
         qCWarning(lcSkin).nospace() << "Picture " << path << " not loaded: " << size.width() << " x " << size.height()
                                     << " pixels is too large";
         return {};
     }
-    reader.setAllocationLimit(static_cast<int>(MAX_PICTURE_PIXELS * 4 / (1024 * 1024)));
+    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)));
     QImage image = reader.read();
     if (image.isNull()) {
         qCWarning(lcSkin).nospace() << "Picture " << path << " not loaded: " << reader.errorString();
@@ -140,10 +140,10 @@ QRegion regionFromRuns(const RegionRuns& runs)
     return result;
 }
 
-QRegion RegionFromBitmap(const QImage& mask)
+QRegion regionFromBitmap(const QImage& mask)
 {
     const QImage pixels = as32Bit(mask);
-    const auto runs = vexa::RegionFromBitmap(pixelView(pixels));
+    const auto runs = vexa::regionFromBitmap(pixelView(pixels));
     return runs ? regionFromRuns(*runs) : QRegion();
 }
 
@@ -156,7 +156,7 @@ QRegion regionFromKeyImage(const QImage& keyImage)
 QRegion regionExcludingColor(const QImage& image, uint32_t rgb)
 {
     const QImage pixels = as32Bit(image);
-    return regionFromRuns(RegionExcludingColor(pixelView(pixels), rgb));
+    return regionFromRuns(regionExcludingColor(pixelView(pixels), rgb));
 }
 
 void setWindowShape(QWidget* window, const QRegion& region)

@@ -14,7 +14,7 @@ class QWidget;
 namespace vexa {
 
 /// The most pixels a picture may have (4096 x 4096); a file that claims more loads as no picture.
-constexpr int64_t MAX_PICTURE_PIXELS = 4096 * 4096;
+constexpr int64_t kMaxPicturePixels = 4096 * 4096;
 
 /// Loads a picture file (PNG, JPEG, BMP, GIF). A missing, empty, undecodable or too large file
 /// gives the empty image, so a control made from it still exists and draws nothing.
@@ -53,7 +53,7 @@ QRegion regionFromRuns(const RegionRuns& runs);
 
 /// The window shape of a mask picture (exact white is outside); the empty region for an empty
 /// picture and for an all-white one.
-QRegion RegionFromBitmap(const QImage& mask);
+QRegion regionFromBitmap(const QImage& mask);
 
 /// The shape of a key image (blue 255 and alpha + green + red >= 600 is inside).
 QRegion regionFromKeyImage(const QImage& keyImage);

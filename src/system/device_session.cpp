@@ -46,7 +46,7 @@ DeviceSession::DeviceSession(std::string dataFolder, ServiceControl* control, QO
 {
     if (!m_dataFolder.empty() && m_dataFolder.back() != '/')
         m_dataFolder += '/';
-    m_statisticsPoll.setInterval(STATISTICS_PERIOD);
+    m_statisticsPoll.setInterval(kStatisticsPeriod);
     connect(&m_statisticsPoll, &QTimer::timeout, this, &DeviceSession::requestRealtime);
     // The link hands each frame over while its receive thread waits: handled right there.
     connect(&m_link, &ServiceConnection::frameReceived, this, &DeviceSession::onServiceData, Qt::DirectConnection);
@@ -59,12 +59,12 @@ DeviceSession::~DeviceSession()
 
 std::string DeviceSession::macroFolder() const
 {
-    return MacroFolder(m_dataFolder);
+    return macroFolderOf(m_dataFolder);
 }
 
 std::string DeviceSession::configPath() const
 {
-    return ConfigFilePath(m_dataFolder);
+    return configFileOf(m_dataFolder);
 }
 
 void DeviceSession::saveApplied()
@@ -78,7 +78,7 @@ void DeviceSession::saveConfigFile(const ConfigData& config, const ConfigSave& h
         return;
     const std::string path = configPath();
     FileError why;
-    if (SaveConfig(path, config, how, &why)) {
+    if (saveConfig(path, config, how, &why)) {
         if (how.replaceUnread)
             m_heldBack = {};
         return;
@@ -99,7 +99,7 @@ void DeviceSession::reportFailedSave(const std::string& path, const FileError& w
 
 void DeviceSession::saveApplicationBinding(int profile)
 {
-    if (m_heldBack.failed() || profile < 0 || profile >= PROFILE_COUNT)
+    if (m_heldBack.failed() || profile < 0 || profile >= kProfileCount)
         return;
     FileError why;
     if (!saveProfileApp(configPath(), profile, m_working->profiles[static_cast<size_t>(profile)], &why))
@@ -120,10 +120,10 @@ void DeviceSession::holdBackConfigFile(const FileError& why)
     m_heldBack = why;
 }
 
-std::array<bool, PROFILE_COUNT> DeviceSession::profilesWithKeptEdits() const
+std::array<bool, kProfileCount> DeviceSession::profilesWithKeptEdits() const
 {
-    std::array<bool, PROFILE_COUNT> kept {};
-    for (int p = 0; p < PROFILE_COUNT; ++p)
+    std::array<bool, kProfileCount> kept {};
+    for (int p = 0; p < kProfileCount; ++p)
         kept[static_cast<size_t>(p)] = p != m_working->Profile
             && hasKeptEdits(m_working->profiles[static_cast<size_t>(p)], m_applied->profiles[static_cast<size_t>(p)]);
     return kept;
@@ -177,7 +177,7 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
             Q_EMIT presenceChanged(false);
     }
     switch (frame.cmd) {
-    case CMD_SUBSCRIBE:
+    case kCmdSubscribe:
         if (characterCount(text) <= 2) {
             attach();
             return;
@@ -199,7 +199,7 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
                 Q_EMIT presenceChanged(false);
         }
         return;
-    case CMD_ATTACH:
+    case kCmdAttach:
         if (m_settingsPushed)
             return;
         m_settingsPushed = true;
@@ -207,7 +207,7 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
         pauseMs(100);
         pushKeys();
         return;
-    case CMD_STAT:
+    case kCmdStat:
         onStatistics(text);
         return;
     default:
@@ -217,12 +217,12 @@ void DeviceSession::onServiceData(const ServiceFrame& frame)
 
 void DeviceSession::attach()
 {
-    m_link.send(CMD_ATTACH);
+    m_link.send(kCmdAttach);
 }
 
 void DeviceSession::detach()
 {
-    m_link.send(CMD_DETACH);
+    m_link.send(kCmdDetach);
 }
 
 void DeviceSession::pushKeys()
@@ -233,14 +233,14 @@ void DeviceSession::pushKeys()
         attach();
         pauseMs(100);
     }
-    m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size());
+    m_link.send(kKmIoConfigFilter, payload.data(), payload.size());
 }
 
 void DeviceSession::refreshMacroKeys()
 {
     bool changed = false;
     const auto& keys = currentProfile(*m_working).keys;
-    std::array<uint8_t, KEY_COUNT> before {};
+    std::array<uint8_t, kKeyCount> before {};
     for (size_t p = 0; p < keys.size(); ++p)
         before[p] = keys[p].ButtonFunc;
     vexa::refreshMacroKeys(macroFolder(), *m_working, *m_applied);
@@ -288,7 +288,7 @@ void DeviceSession::startStatistics()
     m_statistics.reset();
     m_statisticsPoll.start();
     Q_EMIT statisticsChanged();
-    m_link.send(CMD_STAT, STAT_START_REQUEST);
+    m_link.send(kCmdStat, kStatStartRequest);
 }
 
 void DeviceSession::stopStatistics()
@@ -296,14 +296,14 @@ void DeviceSession::stopStatistics()
     m_statisticsPoll.stop();
     m_currentApmLabel = std::string(1, '0');
     Q_EMIT statisticsChanged();
-    m_link.send(CMD_STAT, STAT_STOP_REQUEST);
+    m_link.send(kCmdStat, kStatStopRequest);
     pauseMs(1000);
-    m_link.send(CMD_STAT, STAT_HISTORY_REQUEST);
+    m_link.send(kCmdStat, kStatHistoryRequest);
 }
 
 void DeviceSession::requestRealtime()
 {
-    m_link.send(CMD_STAT, STAT_REALTIME_REQUEST);
+    m_link.send(kCmdStat, kStatRealtimeRequest);
 }
 
 bool DeviceSession::statisticsRunning() const

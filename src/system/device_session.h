@@ -28,7 +28,7 @@ class ServiceControl;
 class DeviceSession : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds STATISTICS_PERIOD { 3000 };
+    static constexpr std::chrono::milliseconds kStatisticsPeriod { 3000 };
 
     /// `dataFolder`: where config.ini and Macros/ live (with its trailing "/"). `control` starts
     /// and stops the keyboard service; it must outlive the session (null: never started).
@@ -51,23 +51,23 @@ public:
     /// Returns within about the link's longest pass; safe to call twice.
     void shutdown();
 
-    /// The handling of one received frame: device events (4), the answer to CMD_ATTACH (1) and
+    /// The handling of one received frame: device events (4), the answer to kCmdAttach (1) and
     /// statistics (6); anything else is ignored.
     void onServiceData(const ServiceFrame& frame);
 
     bool deviceConnected() const { return m_deviceConnected; }
     bool settingsPushed() const { return m_settingsPushed; }
 
-    /// Asks the keyboard service to play the macro keys again (CMD_ATTACH); its answer pushes
+    /// Asks the keyboard service to play the macro keys again (kCmdAttach); its answer pushes
     /// the settings when they have not been pushed since the keyboard came.
     void attach();
-    /// Asks the keyboard service to stop playing the macro keys (CMD_DETACH), as while a macro is
+    /// Asks the keyboard service to stop playing the macro keys (kCmdDetach), as while a macro is
     /// recorded.
     void detach();
 
     /// Sends the current profile's macro keys: copies the key assignments to AppliedConfig,
-    /// compiles every macro key, saves config.ini and sends one KM_IO_CONFIG_FILTER frame (after
-    /// CMD_ATTACH when the settings have not been pushed yet).
+    /// compiles every macro key, saves config.ini and sends one kKmIoConfigFilter frame (after
+    /// kCmdAttach when the settings have not been pushed yet).
     void pushKeys();
     /// Re-reads the macro of every macro key of WorkingConfig; nothing is sent.
     void refreshMacroKeys();
@@ -85,7 +85,7 @@ public:
     void saveApplicationBinding(int profile);
     void saveTraySetting();
     /// The profiles other than the current one whose edits only WorkingConfig holds (hasKeptEdits).
-    std::array<bool, PROFILE_COUNT> profilesWithKeptEdits() const;
+    std::array<bool, kProfileCount> profilesWithKeptEdits() const;
 
     /// config.ini exists but could not be read at start (`why`): from now on nothing is saved into
     /// it, so that what it holds stays, until a close replaces it.
@@ -119,8 +119,6 @@ Q_SIGNALS:
     void presenceChanged(bool connected);
     /// WorkingConfig's key assignments changed (a macro key lost its macro): redraw the keys.
     void keyButtonsRefresh();
-    /// WorkingConfig's lighting changed outside the lighting page: bring the page in line.
-    void lightingPageRefresh();
     /// The APM labels or the graph and heat map changed.
     void statisticsChanged();
     /// A save of config.ini at `path` failed for `why`: the file is as it was, both copies keep

@@ -7,8 +7,8 @@ namespace vexa {
 
 void sendLightingFrames(ServiceConnection& link, const LightingSettings& settings, Commit commit)
 {
-    link.send(CMD_LIGHT_EFFECT, lightingEffectRequest(settings, commit));
-    link.send(CMD_LIGHT_KEYS, lightingKeysRequest(settings));
+    link.send(kCmdLightEffect, lightingEffectRequest(settings, commit));
+    link.send(kCmdLightKeys, lightingKeysRequest(settings));
 }
 
 void sendLightingRequests(ServiceConnection& link, const LightingSettings& settings, Commit commit)
@@ -33,7 +33,7 @@ void LightingPreviewWorker::request(const LightingSettings& settings)
         std::lock_guard guard(m_lock);
         if (m_stop)
             return;
-        if (m_pending.size() >= MAX_PENDING)
+        if (m_pending.size() >= kMaxPending)
             m_pending.pop_front();
         m_pending.push_back(settings);
         if (!m_thread.joinable()) {

@@ -22,11 +22,11 @@ void sendLightingFrames(ServiceConnection& link, const LightingSettings& setting
 
 /// Sends lighting previews away from the user-interface thread. Each preview is a copy of the
 /// settings taken when it was asked for, so the worker never reads the configuration the user
-/// edits. One thread sends them in the order asked; while it is busy at most MAX_PENDING wait,
+/// edits. One thread sends them in the order asked; while it is busy at most kMaxPending wait,
 /// and a newer preview pushes out the oldest waiting one (every preview carries the whole state).
 class LightingPreviewWorker {
 public:
-    static constexpr size_t MAX_PENDING = 4;
+    static constexpr size_t kMaxPending = 4;
 
     explicit LightingPreviewWorker(ServiceConnection& link);
     ~LightingPreviewWorker();

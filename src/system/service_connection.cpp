@@ -25,16 +25,16 @@ namespace vexa {
 
 namespace {
 
-constexpr std::chrono::milliseconds PASS_PAUSE { 100 };
-constexpr std::chrono::milliseconds CONNECT_RETRY_PAUSE { 1000 };
-constexpr int READ_WAIT_MS = 2000;
-constexpr size_t RECEIVE_CHUNK = 64 * 1024;
-constexpr size_t STATE_FILE_LIMIT = 65536;
-constexpr size_t MAX_BUFFERED_DURING_DELIVERY = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds kPassPause { 100 };
+constexpr std::chrono::milliseconds kConnectRetryPause { 1000 };
+constexpr int kReadWaitMs = 2000;
+constexpr size_t kReceiveChunk = 64 * 1024;
+constexpr size_t kStateFileLimit = 65536;
+constexpr size_t kMaxBufferedDuringDelivery = 4 * 1024 * 1024;
 // The longest a send may take, counted from its start (the wait for another sender included):
 // a service that has not taken the frame by then reads nothing, and the sender (the window's
 // thread among them) goes on instead of being held.
-constexpr std::chrono::milliseconds SEND_BOUND { 1000 };
+constexpr std::chrono::milliseconds kSendBound { 1000 };
 
 /// The data as text for traces: up to the first zero byte.
 QString traceText(const void* data, size_t len)
@@ -104,7 +104,7 @@ bool ServiceConnection::start(const StartOptions& options)
         return true;
     if (options.startService)
         options.startService();
-    const std::string path = options.stateFilePath.empty() ? ServiceStateFilePath() : options.stateFilePath;
+    const std::string path = options.stateFilePath.empty() ? serviceStateFilePath() : options.stateFilePath;
     // The service writes its state file once it listens; wait for it at most the start pause.
     const auto deadline = std::chrono::steady_clock::now() + options.startPause;
     struct stat info { };
@@ -129,7 +129,7 @@ bool ServiceConnection::readServicePort(const std::string& path)
     const FileDescriptor file(open(m_stateFilePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isValid())
         return false;
-    std::string text(STATE_FILE_LIMIT, '\0');
+    std::string text(kStateFileLimit, '\0');
     size_t got = 0;
     while (got < text.size()) {
         const ssize_t n = read(file.get(), text.data() + got, text.size() - got);
@@ -150,12 +150,12 @@ int ServiceConnection::send(uint16_t cmd, const void* data, size_t len)
 {
     if (len > UINT32_MAX || (len > 0 && !data))
         return -1;
-    std::array<uint8_t, FRAME_HEADER_SIZE> header {};
+    std::array<uint8_t, kFrameHeaderSize> header {};
     ServiceFrameHeader fields;
     fields.cmd = cmd;
     fields.len = static_cast<uint32_t>(len);
     encodeFrameHeader(fields, header);
-    const auto deadline = std::chrono::steady_clock::now() + SEND_BOUND;
+    const auto deadline = std::chrono::steady_clock::now() + kSendBound;
     {
         std::unique_lock guard(m_lock, deadline);
         if (!guard.owns_lock()) {
@@ -240,7 +240,7 @@ void ServiceConnection::receiveLoop()
         // so that a service closing every connection is not retried in a tight loop.
         if (receivePass() == PassEnd::WaitAgain)
             continue;
-        if (!pause(PASS_PAUSE))
+        if (!pause(kPassPause))
             break;
     }
 }
@@ -270,7 +270,7 @@ void ServiceConnection::takeSocket(Slot slot, FileDescriptor socket)
         guard.lock();
     connection.shared = socket.get();
     connection.socket = std::move(socket);
-    connection.input = FrameReassembler(MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant);
+    connection.input = FrameReassembler(kMaxReceivedData, FrameReassembler::Reading::Tolerant);
 }
 
 bool ServiceConnection::connectSocket(Slot slot)
@@ -312,7 +312,7 @@ ServiceConnection::PassEnd ServiceConnection::receivePass()
             const int tried = m_port.load();
             readServicePort({});
             if (m_port.load() == tried || !connectSocket(slot)) {
-                pause(CONNECT_RETRY_PAUSE);
+                pause(kConnectRetryPause);
                 return PassEnd::Pause;
             }
         }
@@ -327,15 +327,15 @@ ServiceConnection::PassEnd ServiceConnection::receivePass()
     }
     if (m_subscribePending) {
         m_subscribePending = false;
-        const std::vector<uint8_t> subscribe = encodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t> {});
-        sendAll(socketOf(EventSlot), std::chrono::steady_clock::now() + SEND_BOUND, subscribe);
+        const std::vector<uint8_t> subscribe = encodeFrame(kCmdSubscribe, std::span<const uint8_t> {});
+        sendAll(socketOf(EventSlot), std::chrono::steady_clock::now() + kSendBound, subscribe);
     }
 
     std::array<pollfd, 3> fds {};
     fds[0] = { socketOf(EventSlot), POLLIN, 0 };
     fds[1] = { socketOf(CommandSlot), POLLIN, 0 };
     fds[2] = { m_wake.get(), POLLIN, 0 };
-    const int ready = poll(fds.data(), m_wake.isValid() ? 3 : 2, READ_WAIT_MS);
+    const int ready = poll(fds.data(), m_wake.isValid() ? 3 : 2, kReadWaitMs);
     if (ready < 0) {
         if (errno != EINTR) {
             closeSlot(EventSlot);
@@ -365,7 +365,7 @@ ssize_t ServiceConnection::readInto(Slot slot)
     const int fd = socketOf(slot);
     if (fd < 0)
         return -1;
-    std::array<uint8_t, RECEIVE_CHUNK> buffer;
+    std::array<uint8_t, kReceiveChunk> buffer;
     const ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (got <= 0)
         return got == 0 ? 0 : -1;
@@ -434,7 +434,7 @@ void ServiceConnection::waitForDelivery(FrameHandOver& handOver)
             // taking them now lets the event connection go first among everything that arrived.
             for (Slot slot : { EventSlot, CommandSlot }) {
                 const FrameReassembler& input = m_connections[slot].input;
-                while (!ended[slot] && input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY && readInto(slot) > 0)
+                while (!ended[slot] && input.pendingBytes() < kMaxBufferedDuringDelivery && readInto(slot) > 0)
                     continue;
             }
             return;
@@ -452,7 +452,7 @@ void ServiceConnection::waitForDelivery(FrameHandOver& handOver)
             // Past the bound of bytes waiting to be delivered the service is made to wait; the
             // bound counts everything not yet delivered, so a service that sends faster than the
             // window takes frames cannot grow the buffer from one delivery to the next.
-            if (fd >= 0 && !ended[slot] && m_connections[slot].input.pendingBytes() < MAX_BUFFERED_DURING_DELIVERY) {
+            if (fd >= 0 && !ended[slot] && m_connections[slot].input.pendingBytes() < kMaxBufferedDuringDelivery) {
                 slotAt[count - firstSocket] = slot;
                 fds[count++] = { fd, POLLIN, 0 };
             }

@@ -43,15 +43,15 @@ class ServiceConnection : public QObject {
 public:
     /// The longest frame data the link waits for by a header's `len`; a larger `len` is not
     /// waited for (the frame then ends with its receive). The service's answers are far shorter.
-    static constexpr uint32_t MAX_RECEIVED_DATA = 1024 * 1024;
+    static constexpr uint32_t kMaxReceivedData = 1024 * 1024;
     /// How long send waits for any answer before it returns.
-    static constexpr std::chrono::milliseconds REPLY_WAIT { 300 };
+    static constexpr std::chrono::milliseconds kReplyWait { 300 };
 
     /// How start finds and starts the service. The defaults are the program's own.
     struct StartOptions {
         std::function<void()> startService; // starts the keyboard service; nothing when empty
         std::chrono::milliseconds startPause { 1000 }; // the longest wait for the state file
-        std::string stateFilePath; // empty: ServiceStateFilePath()
+        std::string stateFilePath; // empty: serviceStateFilePath()
     };
 
     explicit ServiceConnection(QObject* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     bool readServicePort(const std::string& path);
 
     /// Sends one frame on the request connection, then waits until anything is received or
-    /// REPLY_WAIT has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
+    /// kReplyWait has passed. -1 (nothing sent, no wait) when that connection is not open, else 0.
     /// The send itself ends within one second from the call, the wait for another sender
     /// included; a frame the service has not taken by then is given up and its connection shut.
     int send(uint16_t cmd, const void* data, size_t len);
@@ -81,7 +81,7 @@ public:
     /// requestStop, then waits for the receive thread to end.
     void stop();
 
-    /// Replaces REPLY_WAIT (tests use a long wait to show that an answer ends it).
+    /// Replaces kReplyWait (tests use a long wait to show that an answer ends it).
     void setReplyWait(std::chrono::milliseconds wait) { m_replyWait = wait; }
 
     int port() const { return m_port.load(); }
@@ -111,7 +111,7 @@ private:
         // m_lock. Atomic as well, since ThreadSanitizer does not see the timed wait for m_lock
         // (pthread_mutex_clocklock) and would take the lock's protection for none.
         std::atomic<int> shared { -1 };
-        FrameReassembler input { MAX_RECEIVED_DATA, FrameReassembler::Reading::Tolerant };
+        FrameReassembler input { kMaxReceivedData, FrameReassembler::Reading::Tolerant };
     };
 
     /// What follows a pass: the next wait for data at once (the pass received bytes, or its wait
@@ -155,7 +155,7 @@ private:
     std::mutex m_replyLock;
     std::condition_variable m_replyCondition;
     bool m_replyArrived = false;
-    std::chrono::milliseconds m_replyWait = REPLY_WAIT;
+    std::chrono::milliseconds m_replyWait = kReplyWait;
 
     std::mutex m_stopLock;
     std::condition_variable m_stopCondition;

@@ -38,23 +38,23 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return process.startDetached();
 }
 
-/// Runs `systemctl --user VERB SERVICE_NAME` and waits for it, at most COMMAND_WAIT_MS. Empty
+/// Runs `systemctl --user VERB kServiceName` and waits for it, at most kCommandWaitMs. Empty
 /// when it succeeded; otherwise why not, for the log.
 QString systemctl(const char* verb)
 {
     QProcess process;
     process.setProgram(QStringLiteral("systemctl"));
     process.setArguments(
-        { QStringLiteral("--user"), QString::fromLatin1(verb), QString::fromLatin1(ServiceControl::SERVICE_NAME) });
+        { QStringLiteral("--user"), QString::fromLatin1(verb), QString::fromLatin1(ServiceControl::kServiceName) });
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    if (!process.waitForStarted(ServiceControl::COMMAND_WAIT_MS))
+    if (!process.waitForStarted(ServiceControl::kCommandWaitMs))
         return process.errorString();
-    if (!process.waitForFinished(ServiceControl::COMMAND_WAIT_MS)) {
+    if (!process.waitForFinished(ServiceControl::kCommandWaitMs)) {
         process.kill();
         process.waitForFinished(1000);
-        return QStringLiteral("no answer within %1 ms").arg(ServiceControl::COMMAND_WAIT_MS);
+        return QStringLiteral("no answer within %1 ms").arg(ServiceControl::kCommandWaitMs);
     }
     const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit)
@@ -81,13 +81,13 @@ ServiceControl::~ServiceControl()
 
 bool ServiceControl::userUnitRunsOurService() const
 {
-    const std::string unit = findUserUnitFile(std::string(SERVICE_NAME) + ".service");
+    const std::string unit = findUserUnitFile(std::string(kServiceName) + ".service");
     if (unit.empty())
         return false;
     std::ifstream in(unit, std::ios::binary);
     std::string text(std::istreambuf_iterator<char>(in), {});
     const std::string program = resolvedPath(unitExecStartProgram(text, environment("HOME")));
-    const std::string ours = resolvedPath(m_programFolder + SERVICE_EXECUTABLE);
+    const std::string ours = resolvedPath(m_programFolder + kServiceExecutable);
     if (!program.empty() && program == ours)
         return true;
     qCDebug(lcServiceControl, "the user unit %s runs %s, not the service beside the program", unit.c_str(),
@@ -103,25 +103,25 @@ void ServiceControl::start()
     }
     const QString failure = systemctl("start");
     if (!failure.isEmpty()) {
-        qCWarning(lcServiceControl, "systemctl --user start %s failed (%s); starting the bundled service", SERVICE_NAME,
+        qCWarning(lcServiceControl, "systemctl --user start %s failed (%s); starting the bundled service", kServiceName,
             qUtf8Printable(failure));
         startBundled();
         return;
     }
     // An enabled unit is the user's background service: it plays the macro keys without us.
     if (systemctl("is-enabled").isEmpty()) {
-        qCDebug(lcServiceControl, "the background service %s runs", SERVICE_NAME);
+        qCDebug(lcServiceControl, "the background service %s runs", kServiceName);
         m_started = Started::BackgroundService;
         return;
     }
-    qCDebug(lcServiceControl, "started the user unit %s", SERVICE_NAME);
+    qCDebug(lcServiceControl, "started the user unit %s", kServiceName);
     m_started = Started::UserUnit;
 }
 
 void ServiceControl::startBundled()
 {
     m_started = Started::Bundled;
-    const std::string program = m_programFolder + SERVICE_EXECUTABLE;
+    const std::string program = m_programFolder + kServiceExecutable;
     if (!startDetached(QString::fromStdString(program), {})) {
         qCWarning(lcServiceControl, "cannot start the bundled service %s", program.c_str());
         return;
@@ -135,7 +135,7 @@ void ServiceControl::stop()
     case Started::Nothing:
         return;
     case Started::BackgroundService:
-        qCDebug(lcServiceControl, "leaving the background service %s running", SERVICE_NAME);
+        qCDebug(lcServiceControl, "leaving the background service %s running", kServiceName);
         return;
     case Started::UserUnit:
         if (m_stopping.joinable())
@@ -144,9 +144,9 @@ void ServiceControl::stop()
             const QString failure = systemctl("stop");
             if (!failure.isEmpty())
                 qCWarning(
-                    lcServiceControl, "systemctl --user stop %s failed (%s)", SERVICE_NAME, qUtf8Printable(failure));
+                    lcServiceControl, "systemctl --user stop %s failed (%s)", kServiceName, qUtf8Printable(failure));
             else
-                qCDebug(lcServiceControl, "stopped the user unit %s", SERVICE_NAME);
+                qCDebug(lcServiceControl, "stopped the user unit %s", kServiceName);
         });
         return;
     case Started::Bundled:
@@ -157,7 +157,7 @@ void ServiceControl::stop()
 
 void ServiceControl::stopBundled()
 {
-    std::ifstream in(ServiceStateFilePath(), std::ios::binary);
+    std::ifstream in(serviceStateFilePath(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     const int pid = pidInStateText(text);
     // The state file is only a hint: a stale or forged pid must not make us signal another program.
@@ -207,7 +207,7 @@ bool ServiceControl::runsOurService(int pid) const
     if (path.size() > deleted.size() && path.ends_with(deleted))
         path.resize(path.size() - deleted.size());
     // The kernel names the file with its links resolved; ours may lie behind a link.
-    const std::string ours = m_programFolder + SERVICE_EXECUTABLE;
+    const std::string ours = m_programFolder + kServiceExecutable;
     return path == ours || path == resolvedPath(ours);
 }
 

@@ -15,10 +15,10 @@ namespace vexa {
 /// (warnings show by default).
 class ServiceControl {
 public:
-    static constexpr const char* SERVICE_NAME = "VexaTapdeckService";
-    static constexpr const char* SERVICE_EXECUTABLE = "vexa-tapdeck-service";
+    static constexpr const char* kServiceName = "VexaTapdeckService";
+    static constexpr const char* kServiceExecutable = "vexa-tapdeck-service";
     /// The longest wait for one systemctl call.
-    static constexpr int COMMAND_WAIT_MS = 5000;
+    static constexpr int kCommandWaitMs = 5000;
 
     /// What start() brought up, and so what stop() stops.
     enum class Started {

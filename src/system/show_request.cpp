@@ -31,7 +31,7 @@ std::string socketPath(const std::string& folder)
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    return path + SHOW_REQUEST_SOCKET;
+    return path + kShowRequestSocket;
 }
 
 bool fillAddress(const std::string& path, sockaddr_un& address)

@@ -15,7 +15,7 @@ namespace vexa {
 
 /// The socket beside the single-instance lock through which a later start asks the running copy
 /// to show its window.
-constexpr const char* SHOW_REQUEST_SOCKET = "OrvaneVexaGamingKeyboardCfg.show";
+constexpr const char* kShowRequestSocket = "OrvaneVexaGamingKeyboardCfg.show";
 
 /// What a later start passes on: the desktop's activation token it was started with (Wayland's
 /// XDG_ACTIVATION_TOKEN or X11's DESKTOP_STARTUP_ID), so that the running copy may take the focus.

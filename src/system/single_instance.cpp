@@ -33,7 +33,7 @@ SingleInstanceLock::Status SingleInstanceLock::acquire(const std::string& folder
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    path += LOCK_NAME;
+    path += kLockName;
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.isValid())
         return fail("cannot open the lock file", path, errno);

@@ -10,7 +10,7 @@ namespace vexa {
 /// when the process ends, also when it dies.
 class SingleInstanceLock {
 public:
-    static constexpr const char* LOCK_NAME = "OrvaneVexaGamingKeyboardCfg";
+    static constexpr const char* kLockName = "OrvaneVexaGamingKeyboardCfg";
 
     enum class Status {
         Acquired,
@@ -23,7 +23,7 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    /// Takes the lock file `folder` + LOCK_NAME (the folder is created when missing).
+    /// Takes the lock file `folder` + kLockName (the folder is created when missing).
     Status acquire(const std::string& folder);
     bool isHeld() const { return m_lockFile.isValid(); }
     void release();

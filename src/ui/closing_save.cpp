@@ -20,7 +20,7 @@ bool saveForClose(DeviceSession& session, const ProfileSlots& profilesInMemory, 
             break; // applied to the keyboard, saved nowhere
         case FileAlerts::UnreadConfigAnswer::Replace:
             how.replaceUnread = true;
-            for (int p = 0; p < PROFILE_COUNT; ++p)
+            for (int p = 0; p < kProfileCount; ++p)
                 how.otherProfiles[static_cast<size_t>(p)] = profilesInMemory.isLoaded(p);
             break;
         }

@@ -31,13 +31,13 @@ void KeyAssigner::showKey(int key)
     if (!button)
         return;
     const auto& record = currentProfile(m_session.workingConfig()).keys[key];
-    const bool macro = record.ButtonFunc == BUTTONFUNC_MACRO;
+    const bool macro = record.ButtonFunc == kButtonFuncMacro;
     button->setBinding(macro, QString::fromStdString(fieldText(record.MacroName)));
 }
 
 void KeyAssigner::refreshKeyButtons()
 {
-    for (int key = 0; key < KEY_COUNT; ++key)
+    for (int key = 0; key < kKeyCount; ++key)
         showKey(key);
 }
 
@@ -65,10 +65,10 @@ void KeyAssigner::dragLeft(int key)
 {
     if (!isNewFeedback(0, true))
         return;
-    if (key < 0 || key >= KEY_COUNT || key != m_dragSourceKey)
+    if (key < 0 || key >= kKeyCount || key != m_dragSourceKey)
         return;
     auto& record = currentProfile(m_session.workingConfig()).keys[key];
-    record.ButtonFunc = BUTTONFUNC_NONE;
+    record.ButtonFunc = kButtonFuncNone;
     record.MacroName.fill(u'\0');
     showKey(key);
     m_session.pushKeys();
@@ -79,13 +79,13 @@ void KeyAssigner::numberDropped(int number, int key)
 {
     QThread::msleep(kDropWaitMs);
     m_dragSourceKey = -1;
-    if (number < kMacroValueBase || key < 0 || key >= KEY_COUNT)
+    if (number < kMacroValueBase || key < 0 || key >= kKeyCount)
         return;
     const size_t position = static_cast<size_t>(number - kMacroValueBase);
     if (position >= m_macroNames.size())
         return;
     auto& record = currentProfile(m_session.workingConfig()).keys[key];
-    record.ButtonFunc = BUTTONFUNC_MACRO;
+    record.ButtonFunc = kButtonFuncMacro;
     // The field keeps at most 49 units and its terminating zero; longer names are cut.
     copyToField(m_macroNames[position], record.MacroName);
     showKey(key);

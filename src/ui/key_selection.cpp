@@ -12,7 +12,7 @@ void KeySelection::clear()
 
 void KeySelection::select(int position)
 {
-    if (position < 0 || position >= LED_COUNT)
+    if (position < 0 || position >= kLedCount)
         return;
     m_flags[position] = true;
     m_anySelected = true;
@@ -20,7 +20,7 @@ void KeySelection::select(int position)
 
 int KeySelection::positionAt(const MainSkin& skin, QPoint point)
 {
-    for (int q = 0; q < LED_COUNT; ++q) {
+    for (int q = 0; q < kLedCount; ++q) {
         if (skin.positionRect(q).contains(point))
             return q;
     }
@@ -29,7 +29,7 @@ int KeySelection::positionAt(const MainSkin& skin, QPoint point)
 
 void KeySelection::selectIntersecting(const MainSkin& skin, const QRect& rect)
 {
-    for (int q = 0; q < LED_COUNT; ++q) {
+    for (int q = 0; q < kLedCount; ++q) {
         if (skin.positionRect(q).intersects(rect))
             select(q);
     }

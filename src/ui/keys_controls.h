@@ -13,8 +13,8 @@ class KeyButton;
 /// The keys page's keyboard as the skin builds it: a button per key the skin places (null where it
 /// places none) and each key's shape in window client coordinates.
 struct KeysControls {
-    std::array<KeyButton*, KEY_COUNT> keyButtons {};
-    std::array<QRegion, KEY_COUNT> keyRegions;
+    std::array<KeyButton*, kKeyCount> keyButtons {};
+    std::array<QRegion, kKeyCount> keyRegions;
 };
 
 } // namespace vexa

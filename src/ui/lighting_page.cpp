@@ -187,7 +187,7 @@ bool LightingPage::colorSelectedKeys(int32_t color)
     ProfileData& p = profile();
     if (p.LedStyle != kPerKeyEffect)
         return false;
-    for (int q = 0; q < LED_COUNT; ++q) {
+    for (int q = 0; q < kLedCount; ++q) {
         if (m_selection.isSelected(q))
             p.KeyColor[q] = color;
     }
@@ -208,7 +208,7 @@ void LightingPage::takeNewColor()
 
 void LightingPage::followProfile()
 {
-    applyColorToSelection();
+    m_selection.clear();
     showProfile();
 }
 
@@ -231,7 +231,7 @@ void LightingPage::showColor()
     // The switches show the two positions without a key; the per-key effect colours them instead.
     if (p.LedStyle != kPerKeyEffect) {
         for (size_t i = 0; i < m_controls.positionSwitches.size(); ++i)
-            setChecked(m_controls.positionSwitches[i], p.KeyColor[KEY_COUNT + i] == 0);
+            setChecked(m_controls.positionSwitches[i], p.KeyColor[kKeyCount + i] == 0);
     }
 }
 
@@ -430,7 +430,7 @@ void LightingPage::togglePositionSwitch(int index)
     SkinnedPushButton* button = m_controls.positionSwitches.at(static_cast<size_t>(index));
     if (!button)
         return;
-    profile().KeyColor[KEY_COUNT + index] = button->isChecked() ? 0 : 1;
+    profile().KeyColor[kKeyCount + index] = button->isChecked() ? 0 : 1;
     postPreview();
 }
 

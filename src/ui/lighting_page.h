@@ -52,8 +52,9 @@ public:
 
     /// Shows the current profile's lighting in every control of the page; changes nothing.
     void showProfile();
-    /// The profile changed under the page: the selected keys of the per-key effect take its
-    /// colour, as on every colour change, and the page shows it.
+    /// The profile changed under the page (a slot, the tray, the application in front, a reset):
+    /// the page shows it with no key selected. The keys selected for the profile before keep
+    /// their colours in the new one; only a colour the user chooses paints keys.
     void followProfile();
     /// Gives the selected keys the current colour, in the per-key effect only.
     void applyColorToSelection();

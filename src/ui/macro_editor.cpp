@@ -99,7 +99,7 @@ void MacroEditor::loadLibrary()
 
 const std::vector<std::string>& MacroEditor::macroNames() const
 {
-    return m_library.MacroNames();
+    return m_library.macroNames();
 }
 
 bool MacroEditor::isRecording() const
@@ -143,7 +143,7 @@ void MacroEditor::delayEdited(int value, int row)
     m_recorder.delayEdited(value, row);
 }
 
-void MacroEditor::onRecordStop()
+void MacroEditor::toggleRecording()
 {
     // Recording what cannot be heard would give an empty macro without a word.
     if (m_recorder.recorderMode() == MacroRecorder::Idle && !hearsNativeWaylandInput()) {
@@ -158,37 +158,37 @@ void MacroEditor::onRecordStop()
         m_callbacks.askWarning(Warning::RecordingWithoutMacro);
 }
 
-void MacroEditor::onModify()
+void MacroEditor::editSelectedStep()
 {
     if (m_recorder.modifyEntry(selectedEventRow()) == MacroRecorder::ModifyResult::OpenDelayEditor
         && m_skin.macro.eventList)
         m_skin.macro.eventList->openDelayEditor();
 }
 
-void MacroEditor::onDeleteEntry()
+void MacroEditor::deleteSelectedStep()
 {
     m_recorder.deleteEntry(selectedEventRow());
 }
 
-void MacroEditor::onMoveDown()
+void MacroEditor::moveSelectedStepDown()
 {
     m_recorder.moveDown(selectedEventRow());
 }
 
-void MacroEditor::onMoveUp()
+void MacroEditor::moveSelectedStepUp()
 {
     m_recorder.moveUp(selectedEventRow());
 }
 
-void MacroEditor::onInsert()
+void MacroEditor::insertAtSelectedStep()
 {
     m_recorder.insertEntries(selectedEventRow());
 }
 
-void MacroEditor::onAdd()
+void MacroEditor::addNamedMacro()
 {
     const QLineEdit* nameBox = m_skin.macro.nameBox;
-    const MacroLibrary::AddResult result = m_library.AddMacro(nameBox ? nameBox->text().toStdString() : std::string());
+    const MacroLibrary::AddResult result = m_library.addMacro(nameBox ? nameBox->text().toStdString() : std::string());
     switch (result.status) {
     case MacroLibrary::AddStatus::Added:
         break;
@@ -211,25 +211,25 @@ void MacroEditor::onAdd()
     }
 }
 
-void MacroEditor::onDelete()
+void MacroEditor::deleteChosenMacro()
 {
     const auto confirm = [this] { return m_callbacks.askWarning && m_callbacks.askWarning(Warning::DeleteMacro); };
-    if (m_library.DeleteMacro(confirm) == MacroLibrary::DeleteResult::NoMacros && m_callbacks.askWarning)
+    if (m_library.deleteMacro(confirm) == MacroLibrary::DeleteResult::NoMacros && m_callbacks.askWarning)
         m_callbacks.askWarning(Warning::NoMacros);
 }
 
-void MacroEditor::onDelayOption(int type)
+void MacroEditor::setDelayOption(int type)
 {
     m_recorder.setDelayOption(type);
 }
 
-void MacroEditor::onFilter()
+void MacroEditor::applyNameFilter()
 {
     const QLineEdit* filterBox = m_skin.macro.filterBox;
-    m_library.Filter(filterBox ? filterBox->text().toStdString() : std::string());
+    m_library.setFilter(filterBox ? filterBox->text().toStdString() : std::string());
 }
 
-void MacroEditor::onMacroFileMenu(int item)
+void MacroEditor::takeFileMenuChoice(int item)
 {
     if (item == 0) {
         const std::string proposed = m_library.exportFileName();

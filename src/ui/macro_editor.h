@@ -68,18 +68,18 @@ public:
     void delayEdited(int value, int row);
 
     // The commands of the macro controls.
-    void onRecordStop(); // skin_macro 15
-    void onModify(); // 1
-    void onDeleteEntry(); // 2
-    void onMoveDown(); // 3
-    void onMoveUp(); // 4
-    void onInsert(); // 5
-    void onAdd(); // 6
-    void onDelete(); // 7
-    void onDelayOption(int type); // 11, 12, 13: types 0, 1, 2
-    void onFilter(); // 17
+    void toggleRecording(); // skin_macro 15
+    void editSelectedStep(); // 1
+    void deleteSelectedStep(); // 2
+    void moveSelectedStepDown(); // 3
+    void moveSelectedStepUp(); // 4
+    void insertAtSelectedStep(); // 5
+    void addNamedMacro(); // 6
+    void deleteChosenMacro(); // 7
+    void setDelayOption(int type); // 11, 12, 13: types 0, 1, 2
+    void applyNameFilter(); // 17
     /// The import/export menu's choice: item 0 export, 1 import.
-    void onMacroFileMenu(int item);
+    void takeFileMenuChoice(int item);
 
 Q_SIGNALS:
     /// The keyboard service should play the macro keys again.

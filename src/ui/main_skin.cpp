@@ -101,7 +101,7 @@ public:
         buildLightingPage();
         close();
 
-        m_skin.windowRegion = RegionFromBitmap(m_skin.mask);
+        m_skin.windowRegion = regionFromBitmap(m_skin.mask);
         m_skin.m_pictures->decodeWhenShown(m_window);
     }
 
@@ -136,12 +136,12 @@ private:
 
     std::string value(const char* section, int key) const
     {
-        return m_ini->ReadString(section, std::to_string(key), "");
+        return m_ini->readString(section, std::to_string(key), "");
     }
     SkinEntry entry(const char* section, int key) const { return parseSkinEntry(value(section, key)); }
     SkinEntry button(int key) const { return entry("BUTTONPOS", key); }
     bool places(int key) const { return !value("BUTTONPOS", key).empty(); }
-    QString screenName(const char* key) const { return QString::fromStdString(m_ini->ReadString("Screen", key, "")); }
+    QString screenName(const char* key) const { return QString::fromStdString(m_ini->readString("Screen", key, "")); }
 
     /// Display string `index` of skin_main.ini, from one reading of the file.
     QString skinString(int index)
@@ -152,7 +152,7 @@ private:
             m_strings = std::make_unique<IniFile>(path.toStdString());
             m_strings->beginBatch();
         }
-        return QString::fromStdString(m_strings->ReadString("KYE_STRING", std::to_string(index), ""));
+        return QString::fromStdString(m_strings->readString("KYE_STRING", std::to_string(index), ""));
     }
 
     /// The open layout file's four push-button pictures, in the order Main, Down, Over, Disabled.
@@ -325,7 +325,7 @@ private:
     {
         KeysControls& keys = m_skin.keys;
         const QImage& main = m_skin.MainScreen;
-        for (int p = 0; p < KEY_COUNT; ++p) {
+        for (int p = 0; p < kKeyCount; ++p) {
             const std::string placed = value("KEYPOS", p + 20);
             if (placed.empty())
                 continue;
@@ -529,10 +529,10 @@ void MainSkin::showPageGroups(Page page)
 
 QWidget* MainSkin::positionWindow(int q) const
 {
-    if (q >= 0 && q < KEY_COUNT)
+    if (q >= 0 && q < kKeyCount)
         return keys.keyButtons[q];
-    if (q == KEY_COUNT || q == KEY_COUNT + 1)
-        return lighting.positionSwitches[static_cast<size_t>(q - KEY_COUNT)];
+    if (q == kKeyCount || q == kKeyCount + 1)
+        return lighting.positionSwitches[static_cast<size_t>(q - kKeyCount)];
     return nullptr;
 }
 

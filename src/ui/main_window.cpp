@@ -110,7 +110,7 @@ MainWindow::MainWindow(Options options)
     macroCallbacks.askWarning = [this](Warning kind) { return askWarning(kind); };
     macroCallbacks.alerts = m_alerts;
     macroCallbacks.keysPageShown = [this] { return m_page == Page::Keys; };
-    m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, MacroFolder(m_options.dataFolder),
+    m_macroEditor = std::make_unique<MacroEditor>(*m_skin, this, macroFolderOf(m_options.dataFolder),
         m_options.programFolder, m_hooks.get(), &m_session->appliedConfig(), std::move(macroCallbacks));
     connect(m_macroEditor.get(), &MacroEditor::keyboardAttachRequested, m_session.get(), &DeviceSession::attach);
     connect(m_macroEditor.get(), &MacroEditor::keyboardDetachRequested, m_session.get(), &DeviceSession::detach);
@@ -125,7 +125,6 @@ MainWindow::MainWindow(Options options)
     connect(m_lighting.get(), &LightingPage::previewRequested, m_session.get(), &DeviceSession::previewLighting,
         Qt::QueuedConnection);
     connect(m_session.get(), &DeviceSession::keyButtonsRefresh, this, [this] { refreshKeyButtons(); });
-    connect(m_session.get(), &DeviceSession::lightingPageRefresh, this, [this] { m_lighting->followProfile(); });
     m_statistics = std::make_unique<StatisticsPage>(this, *m_skin, *m_session, m_options.programFolder);
     m_profiles = std::make_unique<ProfileTransfer>(
         this, working(), [this] { refreshAfterProfileChange(); }, m_alerts);
@@ -165,7 +164,7 @@ ConfigData& MainWindow::working()
     return m_session->workingConfig();
 }
 
-bool MainWindow::initialize()
+void MainWindow::initialize()
 {
     setWindowIcon(programIcon(m_options.programFolder));
     installDefaultsOnFirstRun(m_options.programFolder.toStdString(), m_options.dataFolder);
@@ -178,7 +177,7 @@ bool MainWindow::initialize()
     ConfigData& applied = m_session->appliedConfig();
     setInitialValues(applied);
     // A config.ini that exists but cannot be read is kept as it is: the user decides at the close.
-    if (const FileError unread = LoadConfig(m_session->configPath(), applied); unread.failed()) {
+    if (const FileError unread = loadConfig(m_session->configPath(), applied); unread.failed()) {
         m_session->holdBackConfigFile(unread);
         m_alerts->configNotRead(m_session->configPath(), unread);
     }
@@ -198,7 +197,6 @@ bool MainWindow::initialize()
     // window shows at once. Until the link runs, every request is simply not sent.
     if (m_options.startService)
         m_serviceStart = std::thread([this] { m_session->start(m_options.linkOptions); });
-    return true;
 }
 
 const std::vector<std::string>& MainWindow::macroNames() const
@@ -308,7 +306,7 @@ void MainWindow::buildCommandTable()
             { lighting.positionSwitches[static_cast<size_t>(i)], Command::ToggleExtraPosition, no, i });
     for (int i = 0; i < 7; ++i)
         m_commands.push_back({ lighting.presets[static_cast<size_t>(i)], Command::ChoosePreset, no, i });
-    for (int p = 0; p < PROFILE_COUNT; ++p)
+    for (int p = 0; p < kProfileCount; ++p)
         m_commands.push_back({ profiles.profileSlots[static_cast<size_t>(p)], Command::ChooseProfile, no, p });
 }
 
@@ -421,31 +419,31 @@ void MainWindow::perform(Command command, int argument)
     case Command::ToggleStatistics:
         return m_statistics->toggle();
     case Command::FilterMacros:
-        return m_macroEditor->onFilter();
+        return m_macroEditor->applyNameFilter();
     case Command::ToggleMacroPicker:
         return toggleMacroPicker();
     case Command::ModifyEntry:
-        return m_macroEditor->onModify();
+        return m_macroEditor->editSelectedStep();
     case Command::DeleteEntry:
-        return m_macroEditor->onDeleteEntry();
+        return m_macroEditor->deleteSelectedStep();
     case Command::MoveEntryDown:
-        return m_macroEditor->onMoveDown();
+        return m_macroEditor->moveSelectedStepDown();
     case Command::MoveEntryUp:
-        return m_macroEditor->onMoveUp();
+        return m_macroEditor->moveSelectedStepUp();
     case Command::InsertEntry:
-        return m_macroEditor->onInsert();
+        return m_macroEditor->insertAtSelectedStep();
     case Command::ChooseDelayOption:
-        return m_macroEditor->onDelayOption(argument);
+        return m_macroEditor->setDelayOption(argument);
     case Command::AddMacro:
-        return m_macroEditor->onAdd();
+        return m_macroEditor->addNamedMacro();
     case Command::DeleteMacro:
-        return m_macroEditor->onDelete();
+        return m_macroEditor->deleteChosenMacro();
     case Command::ShowMacroFileMenu:
         return showMenu(m_skin->macro.fileMenu, MenuKind::MacroFile);
     case Command::ClearAllKeys:
         return clearAllKeys();
     case Command::StopRecording:
-        return m_macroEditor->onRecordStop();
+        return m_macroEditor->toggleRecording();
     case Command::ShowEffectMenu:
         return showMenu(m_skin->lighting.effect, MenuKind::Effect);
     case Command::ShowDirectionMenu:
@@ -601,7 +599,7 @@ void MainWindow::resetProfile()
 {
     if (!askWarning(Warning::ResetProfile))
         return;
-    ResetProfile(working(), working().Profile);
+    resetProfileToDefaults(working(), working().Profile);
     update();
     m_session->applyProfile(Commit::No);
     refreshAfterProfileChange();
@@ -641,9 +639,9 @@ void MainWindow::showMessage(const QString& text)
 QString MainWindow::webSite() const
 {
     const std::string key = "WebSite";
-    std::string address = IniFile(ConfigFilePath(m_options.dataFolder)).ReadString("Setting", key, "");
+    std::string address = IniFile(configFileOf(m_options.dataFolder)).readString("Setting", key, "");
     if (address.empty())
-        address = IniFile(m_options.programFolder.toStdString() + "config.ini").ReadString("Setting", key, "");
+        address = IniFile(m_options.programFolder.toStdString() + "config.ini").readString("Setting", key, "");
     return QString::fromStdString(address);
 }
 
@@ -662,7 +660,7 @@ void MainWindow::onMenuChosen(int item)
     } else if (kind == MenuKind::Direction) {
         m_lighting->chooseDirection(item);
     } else if (kind == MenuKind::MacroFile) {
-        m_macroEditor->onMacroFileMenu(item);
+        m_macroEditor->takeFileMenuChoice(item);
     }
     m_menuKind.reset();
 }

@@ -75,7 +75,7 @@ public:
 
     /// Window initialisation: folders, first-run installation, configuration, first page,
     /// title, and the start of the keyboard service without holding the window back.
-    bool initialize();
+    void initialize();
     /// Tells the service the program leaves and stops it; runs once.
     void shutdown();
 

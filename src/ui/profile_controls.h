@@ -14,7 +14,7 @@ struct ProfileControls {
     SkinnedPushButton* importProfile = nullptr;
     SkinnedPushButton* exportProfile = nullptr;
     SkinnedPushButton* reset = nullptr;
-    std::array<SkinnedPushButton*, PROFILE_COUNT> profileSlots {};
+    std::array<SkinnedPushButton*, kProfileCount> profileSlots {};
     SkinnedPushButton* application = nullptr; // the application bound to the current profile
     SkinnedPushButton* traySwitch = nullptr; // whether closing the window leaves the program in the tray
 };

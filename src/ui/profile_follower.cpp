@@ -13,7 +13,7 @@ constexpr int kRetryMs = 250;
 
 ProfileFollower::ProfileFollower(DeviceSession& session, std::string dataFolder, std::function<SwitchBlocker()> blocker)
     : m_session(session)
-    , m_configPath(ConfigFilePath(dataFolder))
+    , m_configPath(configFileOf(dataFolder))
     , m_blocker(std::move(blocker))
 {
     m_retry.setSingleShot(true);
@@ -27,7 +27,7 @@ void ProfileFollower::start()
     ConfigData& applied = m_session.appliedConfig();
     m_slots.markLoaded(working.Profile);
     loadProfileApps(m_configPath, working);
-    for (int p = 0; p < PROFILE_COUNT; ++p)
+    for (int p = 0; p < kProfileCount; ++p)
         applied.profiles[p].App = working.profiles[p].App;
 }
 
@@ -39,7 +39,7 @@ bool ProfileFollower::isBlocked() const
 void ProfileFollower::chooseByHand(int profile)
 {
     // The tray's menu reaches this also while a macro is recorded or a dialog waits for an answer.
-    if (profile < 0 || profile >= PROFILE_COUNT || isBlocked())
+    if (profile < 0 || profile >= kProfileCount || isBlocked())
         return;
     m_rules.onChosenByHand();
     if (profile == m_session.workingConfig().Profile)

@@ -110,7 +110,7 @@ void ProfileSwitcher::bindApplication(const QString& name, const std::vector<std
 {
     ConfigData& working = m_session.workingConfig();
     const int profile = working.Profile;
-    if (profile < 0 || profile >= PROFILE_COUNT)
+    if (profile < 0 || profile >= kProfileCount)
         return;
     const std::string text = name.trimmed().toStdString();
     std::vector<std::string> names = identities;
@@ -186,7 +186,7 @@ bool ProfileSwitcher::hidesToTray() const
 void ProfileSwitcher::showCurrentSlot()
 {
     const int current = m_session.workingConfig().Profile;
-    for (int p = 0; p < PROFILE_COUNT; ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
         if (SkinnedPushButton* slot = m_skin.profiles.profileSlots[static_cast<size_t>(p)])
             slot->setChecked(p == current);
     }

@@ -42,7 +42,7 @@ ConfigData& StatisticsPage::working() const
 
 bool StatisticsPage::tabRequested(const std::string& dataFolder)
 {
-    return IniFile(ConfigFilePath(dataFolder)).ReadInt("Setting", "ShowStatistics", 0) != 0;
+    return IniFile(configFileOf(dataFolder)).readInt("Setting", "ShowStatistics", 0) != 0;
 }
 
 void StatisticsPage::showTabIfRequested(const std::string& dataFolder)
@@ -117,7 +117,7 @@ void StatisticsPage::paint(QImage& frame) const
 
     if (!working().OSDEnabled)
         return;
-    for (int p = 0; p < KEY_COUNT; ++p) {
+    for (int p = 0; p < kKeyCount; ++p) {
         const QColor color = fromColorRef(heatMapColor(s.strikes[static_cast<size_t>(p)], s.maxStrikes));
         for (const QRect& part : m_skin.keys.keyRegions[static_cast<size_t>(p)])
             painter.fillRect(part, color);

@@ -40,7 +40,7 @@ QColor positionColor(const ProfileData& profile, const PositionFlags& selection,
 
 void drawOutlines(QPainter& painter, const MainSkin& skin, const ProfileData& profile, const PositionFlags& selection)
 {
-    for (int q = 0; q < LED_COUNT; ++q) {
+    for (int q = 0; q < kLedCount; ++q) {
         const QRect rect = skin.positionRect(q).adjusted(2, 2, -2, -2);
         if (!rect.isEmpty())
             drawOutline(painter, rect, positionColor(profile, selection, q));
@@ -62,7 +62,7 @@ void fillKeyShapes(QImage& frame, const MainSkin& skin, const ProfileData& profi
 {
     const QRect bounds = frame.rect();
     const qreal ratio = frame.devicePixelRatio();
-    for (int q = 0; q < KEY_COUNT; ++q) {
+    for (int q = 0; q < kKeyCount; ++q) {
         const QRgb pixel = positionColor(profile, selection, q).rgb();
         for (const QRect& part : skin.keys.keyRegions[q]) {
             const QRect r = framePixels(part, ratio) & bounds;

@@ -17,7 +17,7 @@ class MainSkin;
 /// The seven preset colours (0x00BBGGRR), in preset button order.
 constexpr std::array<uint32_t, 7> PresetColors { 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF };
 
-using PositionFlags = std::array<bool, LED_COUNT>;
+using PositionFlags = std::array<bool, kLedCount>;
 
 /// The colour a lighting position is drawn in: positions without colour (0 or 1) are grey when
 /// selected and drawn in that value otherwise; coloured ones are dimmed to 3/5 unless selected.

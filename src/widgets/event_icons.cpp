@@ -16,19 +16,19 @@ QImage drawIcon(int resource)
     QPainter painter(&icon);
     const QColor grey(128, 128, 128);
     switch (resource) {
-    case BMP_EVENT_UP:
+    case kBmpEventUp:
         painter.setPen(grey);
         painter.setBrush(Qt::white);
         painter.drawPolygon(QPolygon(
             { QPoint(6, 1), QPoint(11, 6), QPoint(8, 6), QPoint(8, 10), QPoint(4, 10), QPoint(4, 6), QPoint(1, 6) }));
         break;
-    case BMP_EVENT_DOWN:
+    case kBmpEventDown:
         painter.setPen(grey);
         painter.setBrush(Qt::white);
         painter.drawPolygon(QPolygon(
             { QPoint(6, 10), QPoint(11, 5), QPoint(8, 5), QPoint(8, 1), QPoint(4, 1), QPoint(4, 5), QPoint(1, 5) }));
         break;
-    case BMP_EVENT_DELAY:
+    case kBmpEventDelay:
         painter.setPen(Qt::white);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRect(1, 1, 9, 9));
@@ -46,16 +46,16 @@ QImage drawIcon(int resource)
 
 const QImage& eventIcon(int resource)
 {
-    static const QImage up = drawIcon(BMP_EVENT_UP);
-    static const QImage down = drawIcon(BMP_EVENT_DOWN);
-    static const QImage delay = drawIcon(BMP_EVENT_DELAY);
+    static const QImage up = drawIcon(kBmpEventUp);
+    static const QImage down = drawIcon(kBmpEventDown);
+    static const QImage delay = drawIcon(kBmpEventDelay);
     static const QImage none;
     switch (resource) {
-    case BMP_EVENT_UP:
+    case kBmpEventUp:
         return up;
-    case BMP_EVENT_DOWN:
+    case kBmpEventDown:
         return down;
-    case BMP_EVENT_DELAY:
+    case kBmpEventDelay:
         return delay;
     default:
         return none;

@@ -4,7 +4,7 @@
 
 namespace vexa {
 
-/// The 12 x 12 row icon with this resource number (BMP_EVENT_UP, _DOWN, _DELAY: white and grey on
+/// The 12 x 12 row icon with this resource number (kBmpEventUp, _DOWN, _DELAY: white and grey on
 /// black, drawn once); the empty image for any other number.
 const QImage& eventIcon(int resource);
 

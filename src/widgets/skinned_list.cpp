@@ -124,8 +124,8 @@ int SkinnedList::rowData(int row) const
 int SkinnedList::iconOfEvent(const MacroEvent& event)
 {
     if (event.isDelay())
-        return BMP_EVENT_DELAY;
-    return (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP;
+        return kBmpEventDelay;
+    return (event.value & 1) ? kBmpEventDown : kBmpEventUp;
 }
 
 int SkinnedList::addEventRow(const MacroEvent& event)
@@ -407,7 +407,7 @@ void SkinnedList::commitDelay()
         const int value
             = parseLeadingDecimal(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
         const int row = m_editedRow;
-        setRow(row, QStringLiteral("%1 MS").arg(value), BMP_EVENT_DELAY);
+        setRow(row, QStringLiteral("%1 MS").arg(value), kBmpEventDelay);
         setCurrentRow(row);
         Q_EMIT delayEdited(value, row);
     }

@@ -79,7 +79,7 @@ WarningDialog::WarningDialog(QWidget* parent, int kind, const WarningSkin& skin)
     // The dialog answers the keyboard alone: it comes up with the confirming button focused.
     m_button1->setFocus(Qt::OtherFocusReason);
     if (!skin.mask.isNull()) {
-        m_shape = RegionFromBitmap(skin.mask);
+        m_shape = regionFromBitmap(skin.mask);
         setWindowShape(this, m_shape);
     }
 }

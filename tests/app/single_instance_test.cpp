@@ -46,7 +46,7 @@ const BrokenFolder kBrokenFolders[] = {
         } },
     { "the lock file's name taken by a folder",
         [](const test::TempDir& temp) {
-            fs::create_directories(temp.file("taken") + "/" + SingleInstanceLock::LOCK_NAME);
+            fs::create_directories(temp.file("taken") + "/" + SingleInstanceLock::kLockName);
             return temp.file("taken") + "/";
         } },
     { "a folder that is not writable",

@@ -101,7 +101,7 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
 
         // Profile 1 takes Ripple on the keyboard, unsaved.
         applyRippleWithoutSaving(session);
-        EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
+        EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), 4);
 
         // The calculator, clicked, brings profile 2: profile 1 keeps its edit in memory.
         const auto calculator = session.startOnDisplay(QString::fromLatin1(kCalculator), {});
@@ -111,8 +111,8 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
         clickInto(session, calculatorId);
         ASSERT_TRUE(profile2OnTheKeyboard(session)) << session.describe();
         EXPECT_TRUE(
-            ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
-        EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4) << "the switch saved the edit";
+            ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 1; }));
+        EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), 4) << "the switch saved the edit";
 
         if (v.close == Close::Desktop) {
             ASSERT_TRUE(session.requestClose());
@@ -121,10 +121,10 @@ TEST(ClosingProgramTest, EditsKeptForAProfileThatASwitchLeftAreSavedByTheClose)
             session.xdotool("key --delay 100 Up Return"); // "Quit", the menu's last entry
         }
         ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
-        EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), kRippleRow) << "profile 1's edit was lost";
-        EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 6);
-        EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
-        EXPECT_EQ(session.configFile().ReadString("GROUP1", "App", ""), "XCalc");
+        EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), kRippleRow) << "profile 1's edit was lost";
+        EXPECT_EQ(session.configFile().readInt("GROUP1", "LedStyle", -1), 6);
+        EXPECT_EQ(session.configFile().readInt("Setting", "Profile", -1), 1);
+        EXPECT_EQ(session.configFile().readString("GROUP1", "App", ""), "XCalc");
     }
 }
 
@@ -181,9 +181,9 @@ TEST(ClosingProgramTest, AFailedSaveIsToldAndTheCloseLetsTheUserStayUntilItCanSa
     fs::remove(config);
     ASSERT_TRUE(session.requestClose());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
-    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
-    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), kRippleRow);
-    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "ButtonFunc17", -1), 17);
+    EXPECT_EQ(session.configFile().readInt("Setting", "Profile", -1), 1);
+    EXPECT_EQ(session.configFile().readInt("GROUP1", "LedStyle", -1), kRippleRow);
+    EXPECT_EQ(session.configFile().readInt("GROUP1", "ButtonFunc17", -1), 17);
 }
 
 /// config.ini of as many sections as make it far larger than any file the program reads.

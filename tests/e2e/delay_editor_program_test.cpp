@@ -16,7 +16,7 @@ using test::ProgramSession;
 /// A key tap with a delay after the press and after the release: rows 1 and 3 are delays.
 std::vector<MacroEvent> tapWithDelays(int first, int second)
 {
-    return { { 1, 4 }, { first, MACRO_DELAY_CODE }, { 0, 4 }, { second, MACRO_DELAY_CODE } };
+    return { { 1, 4 }, { first, kMacroDelayCode }, { 0, 4 }, { second, kMacroDelayCode } };
 }
 
 std::vector<int32_t> delaysOf(const ProgramSession& session, const std::string& name)

@@ -32,7 +32,7 @@ std::string skinsFolder()
 
 QImage skinPicture(const std::string& layoutFile, const char* key, bool fine)
 {
-    const std::string name = IniFile(skinsFolder() + layoutFile).ReadString("Screen", key, "");
+    const std::string name = IniFile(skinsFolder() + layoutFile).readString("Screen", key, "");
     QString path = QString::fromStdString(skinsFolder() + name);
     if (fine)
         path.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));

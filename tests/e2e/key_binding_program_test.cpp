@@ -28,9 +28,9 @@ void seedBinding(ProgramSession& session, int keyIndex, const std::string& macro
 std::string boundMacro(const ProgramSession& session, int keyIndex)
 {
     const IniFile config = session.configFile();
-    if (config.ReadInt("GROUP0", keyField("ButtonFunc", keyIndex), 0) != 17)
+    if (config.readInt("GROUP0", keyField("ButtonFunc", keyIndex), 0) != 17)
         return {};
-    return config.ReadString("GROUP0", keyField("MacroName", keyIndex), "");
+    return config.readString("GROUP0", keyField("MacroName", keyIndex), "");
 }
 
 const std::vector<MacroEvent> kTap { { 1, 4 }, { 0, 4 } };

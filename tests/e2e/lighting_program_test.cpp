@@ -359,7 +359,7 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
     // Saved, config.ini holds every key's colour (as 0xBBGGRR, numbered from 1).
     session.click(ProgramSession::colorControl(28).center());
     auto saved
-        = [&](int index) { return session.configFile().ReadInt("GROUP0", "KeyColor" + std::to_string(index + 1), -1); };
+        = [&](int index) { return session.configFile().readInt("GROUP0", "KeyColor" + std::to_string(index + 1), -1); };
     EXPECT_TRUE(ProgramSession::waitFor([&] { return saved(q) == 0x00FF00; })) << saved(q);
     EXPECT_EQ(saved(w), 0xFF0000);
     EXPECT_EQ(saved(e), 0x00FFFF);
@@ -370,7 +370,7 @@ TEST_F(LightingProgramTest, PerKeyColoursPaintTheKeysSelectedByClickControlClick
 TEST_F(LightingProgramTest, SaveRevertAndDefaultsReachTheServiceAndConfig)
 {
     startOnLightingPage();
-    auto savedStyle = [&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1); };
+    auto savedStyle = [&] { return session.configFile().readInt("GROUP0", "LedStyle", -1); };
 
     // Save: the keyboard gets the lighting as committed and config.ini holds it.
     ASSERT_TRUE(chooseFromMenu(session, ProgramSession::colorControl(1), kEffects, 5, true));
@@ -424,7 +424,7 @@ TEST_F(LightingProgramTest, AClickOnTheColourBarTrackColoursTheSelectedKeys)
     };
     for (const Case& c : { Case { "near the top", 16, 12 }, Case { "in the middle", 40, 70 } }) {
         SCOPED_TRACE(c.name);
-        session.configFile().WriteString("GROUP0", "LedColor", kUnsavedColor); // read back only after the next save
+        session.configFile().writeString("GROUP0", "LedColor", kUnsavedColor); // read back only after the next save
         session.click(ProgramSession::keyRect(c.key).center()); // selects the key
         session.click(QPoint(picker.center().x(), picker.bottom() - 2)); // colours it
         session.click(QPoint(bar.center().x(), bar.top() + c.barY)); // picks another colour from the same column
@@ -432,10 +432,10 @@ TEST_F(LightingProgramTest, AClickOnTheColourBarTrackColoursTheSelectedKeys)
 
         std::string color;
         ASSERT_TRUE(ProgramSession::waitFor([&] {
-            color = session.configFile().ReadString("GROUP0", "LedColor", "");
+            color = session.configFile().readString("GROUP0", "LedColor", "");
             return color != kUnsavedColor;
         })) << "the lighting was never saved";
-        EXPECT_EQ(session.configFile().ReadString("GROUP0", "KeyColor" + std::to_string(c.key + 1), ""), color)
+        EXPECT_EQ(session.configFile().readString("GROUP0", "KeyColor" + std::to_string(c.key + 1), ""), color)
             << "the selected key did not take the colour picked on the bar";
     }
     ASSERT_TRUE(session.running()) << session.programState();
@@ -443,3 +443,37 @@ TEST_F(LightingProgramTest, AClickOnTheColourBarTrackColoursTheSelectedKeys)
 
 } // namespace
 } // namespace vexa
+
+// Keys selected in one profile are not painted in the next: a change of profile (here by its
+// slot) shows the new profile's colours as they are and selects nothing, so a colour chosen
+// afterwards paints no key until the user selects one there.
+TEST_F(LightingProgramTest, AProfileChangeShowsTheNewProfilesKeyColoursAsTheyAreAndSelectsNothing)
+{
+    constexpr int kQ = 38, kW = 39;
+    const std::string blue = std::to_string(0xFF0000); // the second profile's colour (0xBBGGRR)
+    for (const char* group : { "GROUP0", "GROUP1" })
+        session.seedConfigValue(group, "LedStyle", "9");
+    session.seedConfigValue("GROUP1", "LedColor", blue);
+    session.seedConfigValue("GROUP1", "KeyColor" + std::to_string(kW + 1), "255"); // red
+    startOnLightingPage();
+
+    session.click(ProgramSession::keyRect(kQ).center());
+    session.xdotool("keydown ctrl");
+    session.click(ProgramSession::keyRect(kW).center());
+    session.xdotool("keyup ctrl");
+    session.click(ProgramSession::mainControl(22).center()); // the second profile's slot
+    // The keyboard shows the second profile's key colours: Q dark, W red.
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { kQ, 0 }, { kW, 0xFF0000 } }));
+
+    // A preset chosen now paints nothing, and the saved profile keeps its colours.
+    session.click(ProgramSession::colorControl(5 + 2).center()); // green
+    session.click(ProgramSession::colorControl(28).center()); // save
+    auto saved = [&](int key) {
+        return session.configFile().readInt("GROUP1", "KeyColor" + std::to_string(key + 1), -1);
+    };
+    EXPECT_TRUE(ProgramSession::waitFor([&] {
+        return session.configFile().readInt("GROUP1", "LedColor", -1) == 0x00FF00 && saved(kW) == 255;
+    })) << "LedColor " << session.configFile().readInt("GROUP1", "LedColor", -1) << ", W " << saved(kW);
+    EXPECT_EQ(saved(kQ), 0);
+    EXPECT_TRUE(serviceKeyColorsAre(session, { { kQ, 0 }, { kW, 0xFF0000 } }));
+}

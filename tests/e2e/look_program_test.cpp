@@ -263,7 +263,7 @@ TEST(LookProgramTest, ABoundKeyKeepsItsLegendAndShowsTheNameElidedOnTheCap)
     // above the band, as light and nearly as large.
     session.drag(key.center(), key.center() + QPoint(key.width() / 2 + 30, 0), 8);
     ASSERT_TRUE(ProgramSession::waitFor(
-        [&] { return session.configFile().ReadInt("GROUP0", "ButtonFunc" + std::to_string(kKeyQ + 1), 0) != 17; }))
+        [&] { return session.configFile().readInt("GROUP0", "ButtonFunc" + std::to_string(kKeyQ + 1), 0) != 17; }))
         << session.describe();
     session.moveTo(QPoint(5, 5));
     EXPECT_TRUE(session.waitForScreen(band, [&](const QImage& now) { return differingPixels(now, boundBand) > 0; }))

@@ -30,7 +30,7 @@ inline void PrintTo(const MacroEvent& event, std::ostream* out)
         *out << event.value << " MS";
         return;
     }
-    *out << KeyName(event.code) << (event.value == 1 ? " down" : event.value == 0 ? " up" : " ?");
+    *out << keyName(event.code) << (event.value == 1 ? " down" : event.value == 0 ? " up" : " ?");
 }
 
 } // namespace vexa
@@ -87,7 +87,7 @@ inline MacroEvent keyUp(char virtualKey)
 }
 inline MacroEvent delayOf(int milliseconds)
 {
-    return { milliseconds, MACRO_DELAY_CODE };
+    return { milliseconds, kMacroDelayCode };
 }
 
 using Entries = std::vector<MacroEvent>;
@@ -102,7 +102,7 @@ inline std::optional<Entries> fileEntries(const std::string& path)
     MacroEvents events {};
     if (!readMacroEvents(file, events))
         return std::nullopt;
-    const int count = std::clamp(readMacroCount(file), 0, MACRO_EVENTS);
+    const int count = std::clamp(readMacroCount(file), 0, kMacroEvents);
     return Entries(events.begin(), events.begin() + count);
 }
 
@@ -143,7 +143,7 @@ inline bool changedFrom(const QImage& now, const QImage& before)
 
 /// One row of a list as the screen shows it.
 struct ShownRow {
-    int icon = 0; // BMP_EVENT_DOWN, _UP, _DELAY; 0 no icon; -1 an icon that is none of these
+    int icon = 0; // kBmpEventDown, _UP, _DELAY; 0 no icon; -1 an icon that is none of these
     bool highlighted = false;
     std::vector<bool> ink; // the pixels of its text, whatever its colours
 };
@@ -178,7 +178,7 @@ inline std::vector<ShownRow> shownRows(const QImage& list)
         }
         const QImage icon = image.copy(5, top, SkinnedList::kIconSize, SkinnedList::kIconSize);
         row.icon = -1;
-        for (int resource : { BMP_EVENT_DOWN, BMP_EVENT_UP, BMP_EVENT_DELAY }) {
+        for (int resource : { kBmpEventDown, kBmpEventUp, kBmpEventDelay }) {
             if (samePixels(icon, eventIcon(resource)))
                 row.icon = resource;
         }
@@ -221,7 +221,7 @@ inline int highlightedRow(const std::vector<ShownRow>& rows)
 
 inline int iconOf(const MacroEvent& event)
 {
-    return event.isDelay() ? BMP_EVENT_DELAY : (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP;
+    return event.isDelay() ? kBmpEventDelay : (event.value & 1) ? kBmpEventDown : kBmpEventUp;
 }
 
 /// Whether the shown event rows are `entries`: one row each with its icon, equal texts exactly

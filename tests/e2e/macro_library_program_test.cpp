@@ -70,7 +70,7 @@ void writeMacro(const std::string& path, const Entries& entries)
     CurrentMacro macro;
     macro.count = static_cast<int>(entries.size());
     std::copy(entries.begin(), entries.end(), macro.events.begin());
-    ASSERT_TRUE(WriteMacroFile(path, macro)) << path;
+    ASSERT_TRUE(writeMacroFile(path, macro)) << path;
 }
 
 /// Clicks `point` of a window that shows over the main window, quickly or slowly.
@@ -127,7 +127,7 @@ TEST(MacroLibraryProgramTest, AddingMacrosMakesTheirFilesAndRows)
         MacroEvents events {};
         EXPECT_TRUE(readMacroEvents(session.macroFile(name), events)) << name;
         EXPECT_EQ(events, MacroEvents {}) << name;
-        EXPECT_EQ(session.macroFile(name).ReadString("Setting", "Count", ""), "0") << name;
+        EXPECT_EQ(session.macroFile(name).readString("Setting", "Count", ""), "0") << name;
     }
 }
 
@@ -366,7 +366,7 @@ TEST(MacroLibraryProgramTest, MacrosAreExportedAndImportedThroughTheFileDialogs)
 
         EXPECT_TRUE(fileHolds(v.written, v.entries));
         if (v.item == 0) {
-            EXPECT_EQ(IniFile(v.written).ReadString("Setting", "MacroFilePath", ""), v.written);
+            EXPECT_EQ(IniFile(v.written).readString("Setting", "MacroFilePath", ""), v.written);
         }
         EXPECT_EQ(waitForRowCount(session, nameListRect(), v.nameRows), v.nameRows);
     }
@@ -385,7 +385,7 @@ TEST(MacroLibraryProgramTest, ClearingAllKeysUnbindsThemInTheFileAndTheService)
     session.seedMacro("one", { keyDown('A'), keyUp('A') });
     session.seedMacro("two", { keyDown('B'), keyUp('B') });
     for (const auto& [key, name] : { std::pair { 17, "one" }, std::pair { 20, "two" } }) {
-        session.seedConfigValue("GROUP0", "ButtonFunc" + std::to_string(key), std::to_string(BUTTONFUNC_MACRO));
+        session.seedConfigValue("GROUP0", "ButtonFunc" + std::to_string(key), std::to_string(kButtonFuncMacro));
         session.seedConfigValue("GROUP0", "MacroName" + std::to_string(key), name);
     }
     ASSERT_TRUE(session.start()) << session.describe();
@@ -396,8 +396,8 @@ TEST(MacroLibraryProgramTest, ClearingAllKeysUnbindsThemInTheFileAndTheService)
         const IniFile config = session.configFile();
         for (int key = 1; key <= kKeysOfAProfile; ++key) {
             const std::string number = std::to_string(key);
-            bound += config.ReadInt("GROUP0", "ButtonFunc" + number, 0) != 0
-                || !config.ReadString("GROUP0", "MacroName" + number, "").empty();
+            bound += config.readInt("GROUP0", "ButtonFunc" + number, 0) != 0
+                || !config.readString("GROUP0", "MacroName" + number, "").empty();
         }
         return bound;
     };

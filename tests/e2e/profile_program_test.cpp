@@ -63,7 +63,7 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
     IniFile made(folder + "spectrum.prf");
     for (const auto& [key, value] : { std::pair { "LedStyle", "6" }, { "LedIntensity", "77" }, { "LedAlpha", "10" },
              { "ColorIndex", "2" }, { "LedDirect", "3" }, { "LedSpeed", "3" } })
-        made.WriteString("GROUP", key, value);
+        made.writeString("GROUP", key, value);
     ASSERT_TRUE(session.start()) << session.describe();
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys() == std::vector<int> { 16 }; }))
         << session.serviceStatus().toStdString();
@@ -84,13 +84,13 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
         session.typeIntoDialog(folder + row.typed, "Return");
         const std::string path = folder + row.file;
         ASSERT_TRUE(ProgramSession::waitFor([&] {
-            return IniFile(path).ReadString("GROUP", "MacroName17", "") == "demo";
+            return IniFile(path).readString("GROUP", "MacroName17", "") == "demo";
         })) << path
             << " was not written; " << session.describe();
         IniFile exported(path);
-        EXPECT_EQ(exported.ReadInt("GROUP", "LedStyle", -1), 4);
-        EXPECT_EQ(exported.ReadInt("GROUP", "LedIntensity", -1), 100);
-        EXPECT_EQ(exported.ReadInt("GROUP", "ButtonFunc17", -1), 17);
+        EXPECT_EQ(exported.readInt("GROUP", "LedStyle", -1), 4);
+        EXPECT_EQ(exported.readInt("GROUP", "LedIntensity", -1), 100);
+        EXPECT_EQ(exported.readInt("GROUP", "ButtonFunc17", -1), 17);
         EXPECT_TRUE(waitForDialogs(session, 0)) << "the save dialog stayed open";
     }
 
@@ -104,8 +104,8 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
     session.click(ProgramSession::colorControl(28).center()); // save lighting
     const qint64 spectrum = 77 + 256 * 10 + 65536 * 2;
     EXPECT_TRUE(serviceEffectIs(session, 5, spectrum + kCommitFlag));
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1) == 6; }));
-    EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedIntensity", -1), 77);
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("GROUP0", "LedStyle", -1) == 6; }));
+    EXPECT_EQ(session.configFile().readInt("GROUP0", "LedIntensity", -1), 77);
 
     // Reset answered with Cancel keeps everything: brightness - then sends the imported effect.
     const QRect cancel = ProgramSession::skinRect("skin_reset.ini", "BUTTONPOS", 2);
@@ -126,9 +126,9 @@ TEST(ProfileProgramTest, ExportImportAndResetThroughTheFileDialogAndTheWarning)
     EXPECT_TRUE(serviceEffectIs(session, 3, 255));
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); }))
         << session.serviceStatus().toStdString();
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("GROUP0", "LedStyle", -1) == 0; }));
-    EXPECT_NE(session.configFile().ReadInt("GROUP0", "ButtonFunc17", 0), 17);
-    EXPECT_EQ(session.configFile().ReadString("GROUP0", "MacroName17", ""), "");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("GROUP0", "LedStyle", -1) == 0; }));
+    EXPECT_NE(session.configFile().readInt("GROUP0", "ButtonFunc17", 0), 17);
+    EXPECT_EQ(session.configFile().readString("GROUP0", "MacroName17", ""), "");
 }
 
 } // namespace

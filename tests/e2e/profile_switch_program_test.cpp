@@ -88,7 +88,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         << session.describe();
     const qint64 modeOfProfile2 = session.serviceEffectMode();
     EXPECT_NE(modeOfProfile1, modeOfProfile2);
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 1; }));
 
     // Bind profile 2 to the game, picked from the applications that have windows now (in name order,
     // so the game comes first).
@@ -96,8 +96,8 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key Down Return");
     ASSERT_TRUE(ProgramSession::waitFor([&] {
-        return session.configFile().ReadString("GROUP1", "App", "") == "VexaGame";
-    })) << "App of GROUP1 is \"" << session.configFile().ReadString("GROUP1", "App", "") << "\"; "
+        return session.configFile().readString("GROUP1", "App", "") == "VexaGame";
+    })) << "App of GROUP1 is \"" << session.configFile().readString("GROUP1", "App", "") << "\"; "
         << session.describe();
 
     // Back to slot 1 by hand.
@@ -125,7 +125,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
                 && session.serviceEffectMode() == (step.profile2 ? modeOfProfile2 : modeOfProfile1);
         }, std::chrono::seconds(15))) << session.describe();
         EXPECT_TRUE(ProgramSession::waitFor(
-            [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == (step.profile2 ? 1 : 0); }));
+            [&] { return session.configFile().readInt("Setting", "Profile", -1) == (step.profile2 ? 1 : 0); }));
     }
 
     // A slot chosen by hand while the tool is in front holds while the tool comes back; the game,
@@ -139,14 +139,14 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     session.xdotool("key Escape");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
     EXPECT_EQ(session.serviceMacroKeys(), std::vector<int> { 16 }) << "the hand choice did not hold";
-    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
+    EXPECT_EQ(session.configFile().readInt("Setting", "Profile", -1), 1);
     session.xdotool("windowactivate --sync " + gameId);
     session.xdotool("windowactivate --sync " + toolId);
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); })) << session.describe();
 
     // A typed name longer than the field is cut to its 49 units; "No application" clears it.
     session.click(ProgramSession::mainControl(23).center());
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 2; }));
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 2; }));
     const std::string longName(60, 'x');
     session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
@@ -155,14 +155,14 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
         << "no name dialog; " << session.describe();
     session.typeIntoDialog(longName, "Return");
     EXPECT_TRUE(ProgramSession::waitFor(
-        [&] { return session.configFile().ReadString("GROUP2", "App", "") == longName.substr(0, 49); }))
-        << session.configFile().ReadString("GROUP2", "App", "");
+        [&] { return session.configFile().readString("GROUP2", "App", "") == longName.substr(0, 49); }))
+        << session.configFile().readString("GROUP2", "App", "");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); }));
     session.click(ProgramSession::mainControl(24).center());
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no binding menu";
     session.xdotool("key n");
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP2", "App", "?").empty(); }));
-    EXPECT_EQ(session.configFile().ReadString("GROUP1", "App", ""), "VexaGame");
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readString("GROUP2", "App", "?").empty(); }));
+    EXPECT_EQ(session.configFile().readString("GROUP1", "App", ""), "VexaGame");
 
     // A switch while the service is down: config.ini takes the profile at once, and the service
     // started again gets it with its next connection.
@@ -171,7 +171,7 @@ TEST(ProfileSwitchProgramTest, TheKeyboardFollowsTheApplicationInFrontAndTheSlot
     ::kill(service, SIGTERM);
     ASSERT_TRUE(ProgramSession::waitFor([&] { return ::kill(service, 0) != 0; }));
     session.xdotool("windowactivate --sync " + gameId);
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 1; }));
     QProcess restart;
     restart.setProcessEnvironment(session.environment());
     restart.setProgram(QString::fromStdString(ProgramSession::programFolder() + "vexa-tapdeck-service"));
@@ -223,17 +223,17 @@ TEST(ProfileSwitchProgramTest, TheBindingMenuListsApplicationsOnlyAndABindingMov
         session.xdotool("key Down Return");
     };
     bindFirstOffered();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP0", "App", "") == "VexaGame"; }))
-        << "the first application offered was \"" << session.configFile().ReadString("GROUP0", "App", "") << "\"; "
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readString("GROUP0", "App", "") == "VexaGame"; }))
+        << "the first application offered was \"" << session.configFile().readString("GROUP0", "App", "") << "\"; "
         << session.describe();
 
     // Profile 2 binds the game too: the binding moves, and a message says so.
     session.click(ProgramSession::mainControl(22).center());
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 1; }));
     bindFirstOffered();
-    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadString("GROUP1", "App", "") == "VexaGame"; }))
+    ASSERT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readString("GROUP1", "App", "") == "VexaGame"; }))
         << session.describe();
-    EXPECT_EQ(session.configFile().ReadString("GROUP0", "App", "?"), "") << "two profiles are bound to one application";
+    EXPECT_EQ(session.configFile().readString("GROUP0", "App", "?"), "") << "two profiles are bound to one application";
     ASSERT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().size() == 1; })) << "no message about the move";
     session.xdotool("key Return"); // the message has the keyboard
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.dialogs().empty(); })) << session.describe();
@@ -274,7 +274,7 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
         << session.describe();
     const qint64 modeOfProfile2 = session.serviceEffectMode();
     EXPECT_NE(modeOfProfile2, modeOfProfile1);
-    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().ReadInt("Setting", "Profile", -1) == 1; }));
+    EXPECT_TRUE(ProgramSession::waitFor([&] { return session.configFile().readInt("Setting", "Profile", -1) == 1; }));
 
     // An unsaved change in profile 2: Starlight (LedStyle 5) chosen from the effect menu is only previewed.
     session.click(ProgramSession::mainControl(12).center());
@@ -285,7 +285,7 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     ASSERT_FALSE(effectMenu.isEmpty()) << session.describe();
     session.click(QPoint(effectMenu.center().x(), effectMenu.top() + 5 * effectMenu.height() / 10 + effectMenu.height() / 20));
     ASSERT_TRUE(menuClosed());
-    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 6);
+    EXPECT_EQ(session.configFile().readInt("GROUP1", "LedStyle", -1), 6);
 
     // Closing only hides the window: the program runs on in the tray, and "Show window" brings it back.
     ASSERT_TRUE(session.requestClose());
@@ -302,9 +302,9 @@ TEST(ProfileSwitchProgramTest, TheTrayMenuSwitchesProfilesShowsTheHiddenWindowAn
     ASSERT_TRUE(openTrayMenu()) << "no tray menu; " << session.describe();
     session.xdotool("key --delay 100 Up Return");
     ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
-    EXPECT_EQ(session.configFile().ReadInt("GROUP1", "LedStyle", -1), 5);
-    EXPECT_EQ(session.configFile().ReadInt("Setting", "Profile", -1), 1);
-    EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
+    EXPECT_EQ(session.configFile().readInt("GROUP1", "LedStyle", -1), 5);
+    EXPECT_EQ(session.configFile().readInt("Setting", "Profile", -1), 1);
+    EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), 4);
 }
 
 /// The windows the window manager manages, bottom to top.
@@ -393,7 +393,7 @@ TEST(ProfileSwitchProgramTest, TheProfileRowAndTheTrayProfilesAreLockedWhileAMac
     const size_t iconWindows = tray.iconWindows();
     const auto profile2Current = [&] {
         return session.serviceMacroKeys() == std::vector<int> { 16 }
-            && session.configFile().ReadInt("Setting", "Profile", -1) == 1;
+            && session.configFile().readInt("Setting", "Profile", -1) == 1;
     };
     session.click(ProgramSession::mainControl(22).center());
     ASSERT_TRUE(ProgramSession::waitFor(profile2Current)) << session.describe();
@@ -430,7 +430,7 @@ TEST(ProfileSwitchProgramTest, TheProfileRowAndTheTrayProfilesAreLockedWhileAMac
     session.xdotool("key --delay 100 Down Return");
     ASSERT_TRUE(tray.menuClosed()) << session.describe();
     EXPECT_TRUE(ProgramSession::waitFor([&] {
-        return session.serviceMacroKeys().empty() && session.configFile().ReadInt("Setting", "Profile", -1) == 0;
+        return session.serviceMacroKeys().empty() && session.configFile().readInt("Setting", "Profile", -1) == 0;
     })) << session.describe();
 }
 

@@ -65,8 +65,8 @@ TEST(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceO
     const std::vector<std::pair<uint32_t, int32_t>> typed { { 'A', 1 }, { 'A', 0 }, { 'B', 1 }, { 'B', 0 } };
     ASSERT_EQ(keys.size(), typed.size() + 2) << "the keys, the click outside, and nothing of the record button";
     EXPECT_TRUE(std::equal(typed.begin(), typed.end(), keys.begin())) << "first entries are not a, b";
-    EXPECT_EQ(keys[typed.size()], std::make_pair(virtualKeyOfCode(MACRO_MOUSE_LEFT), int32_t { 1 }));
-    EXPECT_EQ(keys[typed.size() + 1], std::make_pair(virtualKeyOfCode(MACRO_MOUSE_LEFT), int32_t { 0 }));
+    EXPECT_EQ(keys[typed.size()], std::make_pair(virtualKeyOfCode(kMacroMouseLeft), int32_t { 1 }));
+    EXPECT_EQ(keys[typed.size() + 1], std::make_pair(virtualKeyOfCode(kMacroMouseLeft), int32_t { 0 }));
     EXPECT_GT(delays, 0);
 
     // Dragging the name onto key 16 binds the macro; the service gets its steps.
@@ -80,7 +80,7 @@ TEST(RecordingProgramTest, TypedKeysAndAClickAreRecordedSavedAndReachTheServiceO
     })) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("[2,65]"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("[1,66]"))) << status.toStdString();
-    EXPECT_EQ(session.configFile().ReadString("GROUP0", "MacroName" + std::to_string(key + 1), ""), "demo");
+    EXPECT_EQ(session.configFile().readString("GROUP0", "MacroName" + std::to_string(key + 1), ""), "demo");
 }
 
 /// The window of the application named `title` once it shows; empty at the deadline.
@@ -119,8 +119,8 @@ TEST(RecordingProgramTest, ClicksAreRecordedWithTheirReleasesWhereverTheyLand)
 
     session.click(rowPoint(nameListRect(), 0)); // "clicks" is open in the editor
     session.click(controlPoint(DelayNone)); // only the clicks themselves are recorded
-    const MacroEvent leftDown { 1, MACRO_MOUSE_LEFT };
-    const MacroEvent leftUp { 0, MACRO_MOUSE_LEFT };
+    const MacroEvent leftDown { 1, kMacroMouseLeft };
+    const MacroEvent leftUp { 0, kMacroMouseLeft };
 
     struct Variant {
         const char* name;

@@ -109,8 +109,8 @@ TEST(RefusalsProgramTest, WhatIsNoProfileOrMacroFileIsRefusedWithItsReasonAndCha
     session.click(ProgramSession::mainControl(12).center());
     session.click(ProgramSession::colorControl(28).center()); // save lighting
     EXPECT_TRUE(
-        ProgramSession::waitFor([&] { return session.configFile().ReadInt("GROUP0", "KeyColor105", -1) == 1; }));
-    EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 4);
+        ProgramSession::waitFor([&] { return session.configFile().readInt("GROUP0", "KeyColor105", -1) == 1; }));
+    EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), 4);
     EXPECT_TRUE(session.running());
 }
 
@@ -187,7 +187,7 @@ TEST(RefusalsProgramTest, WithoutABrowserTheWebSiteButtonShowsTheAddress)
               { QStringLiteral("BROWSER"), QString() }, { QStringLiteral("DEFAULT_BROWSER"), QString() } } });
     ASSERT_TRUE(session.start()) << session.describe();
     const std::string address
-        = IniFile(ProgramSession::programFolder() + "config.ini").ReadString("Setting", "WebSite", "");
+        = IniFile(ProgramSession::programFolder() + "config.ini").readString("Setting", "WebSite", "");
     ASSERT_FALSE(address.empty());
     session.click(ProgramSession::mainControl(17).center());
     const ShownMessage message = waitForMessage(session);

@@ -113,9 +113,9 @@ void followSteps(ProgramSession& session, const std::function<void(const char*)>
             },
             std::chrono::seconds(20)))
             << "the keyboard holds effect " << session.serviceEffectMode() << ", config.ini profile "
-            << session.configFile().ReadInt("Setting", "Profile", -1) << "; " << session.programState();
+            << session.configFile().readInt("Setting", "Profile", -1) << "; " << session.programState();
         EXPECT_TRUE(ProgramSession::waitFor(
-            [&] { return session.configFile().ReadInt("Setting", "Profile", -1) == step.profile; }));
+            [&] { return session.configFile().readInt("Setting", "Profile", -1) == step.profile; }));
     }
 }
 

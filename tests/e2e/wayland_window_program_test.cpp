@@ -345,9 +345,9 @@ TEST(WaylandWindowProgramTest, OnSwayTheNativeWindowTakesClicksKeysDragsAndMoves
         << "no name dialog with the keyboard focus; " << session.programState();
     window.type("org.example.Game -k Return");
     EXPECT_TRUE(ProgramSession::waitFor([&] {
-        return session.configFile().ReadString("GROUP0", "App", "") == "org.example.Game";
+        return session.configFile().readString("GROUP0", "App", "") == "org.example.Game";
     })) << "App is \""
-        << session.configFile().ReadString("GROUP0", "App", "") << "\"; " << window.saveScreen("name");
+        << session.configFile().readString("GROUP0", "App", "") << "\"; " << window.saveScreen("name");
 
     SCOPED_TRACE("a macro dragged from the library onto a key binds it");
     const QPoint demoRow = test::rowPoint(test::nameListRect(), 0);
@@ -473,10 +473,10 @@ TEST(WaylandWindowProgramTest, OnSwayTheResetConfirmationIsAnsweredByEscapeTabAn
             << "the confirmation stayed; " << window.saveScreen("reset-answered");
         if (answer.resets)
             EXPECT_TRUE(ProgramSession::waitFor([&] {
-                return session.configFile().ReadInt("GROUP0", "ButtonFunc17", -1) != 17;
+                return session.configFile().readInt("GROUP0", "ButtonFunc17", -1) != 17;
             })) << "the profile was not reset";
         else
-            EXPECT_EQ(session.configFile().ReadInt("GROUP0", "ButtonFunc17", -1), 17) << "the profile was reset";
+            EXPECT_EQ(session.configFile().readInt("GROUP0", "ButtonFunc17", -1), 17) << "the profile was reset";
     }
     EXPECT_TRUE(ProgramSession::waitFor([&] { return session.serviceMacroKeys().empty(); }))
         << "the keyboard still plays the macro";
@@ -550,7 +550,7 @@ TEST(WaylandWindowProgramTest, OnSwayAtScaleTwoTheWindowShowsThePicturesMadeForI
     ASSERT_NO_FATAL_FAILURE(startProgram(session, window));
 
     const std::string main
-        = IniFile(ProgramSession::programFolder() + "skins/skin_main.ini").ReadString("Screen", "Main", "");
+        = IniFile(ProgramSession::programFolder() + "skins/skin_main.ini").readString("Screen", "Main", "");
     const QImage plain = skinPicture(main);
     QString fineName = QString::fromStdString(main);
     fineName.insert(fineName.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));

@@ -208,7 +208,7 @@ TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWitho
         const QRect menu = session.dialogs().front();
         session.click(QPoint(menu.center().x(), menu.top() + 5 * menu.height() / 10 + menu.height() / 20));
         ASSERT_TRUE(ProgramSession::waitFor([&] { return sawEffect(watcher, 7, 255); })) << seen(watcher);
-        EXPECT_EQ(session.configFile().ReadInt("GROUP0", "LedStyle", -1), 0);
+        EXPECT_EQ(session.configFile().readInt("GROUP0", "LedStyle", -1), 0);
 
         if (row.desktopClose)
             ASSERT_TRUE(session.requestClose());
@@ -216,7 +216,7 @@ TEST(WindowProgramTest, TheDesktopsCloseSavesAndAppliesTheCloseButtonLeavesWitho
             session.click(ProgramSession::mainControl(19).center());
         ASSERT_TRUE(ProgramSession::waitFor([&] { return !session.running(); })) << session.describe();
 
-        const int savedStyle = session.configFile().ReadInt("GROUP0", "LedStyle", -1);
+        const int savedStyle = session.configFile().readInt("GROUP0", "LedStyle", -1);
         if (row.desktopClose) {
             EXPECT_EQ(savedStyle, 5);
             EXPECT_TRUE(sawEffect(watcher, 7, 255 + kCommitFlag))

@@ -134,7 +134,7 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
     // What the window holds when config.ini has nothing to give: every value its default.
     ConfigData defaults;
     setInitialValues(defaults);
-    LoadConfig(m_temp.file("missing.ini"), defaults);
+    loadConfig(m_temp.file("missing.ini"), defaults);
     validateConfig(defaults);
     const std::string original = test::readFile(std::string(VEXA_PROGRAM_DIR) + "config.ini");
     struct Case {
@@ -164,8 +164,8 @@ TEST_F(FaultBadFiles, UnreadableConfigGivesTheDefaults)
             EXPECT_EQ(got.LedIntensity, want.LedIntensity);
             EXPECT_EQ(got.LedSpeed, want.LedSpeed);
             EXPECT_EQ(got.ColorIndex, want.ColorIndex);
-            for (size_t k = 0; k < KEY_COUNT; ++k)
-                EXPECT_NE(got.keys[k].ButtonFunc, BUTTONFUNC_MACRO) << "key " << k;
+            for (size_t k = 0; k < kKeyCount; ++k)
+                EXPECT_NE(got.keys[k].ButtonFunc, kButtonFuncMacro) << "key " << k;
         }
         // Whatever was read lies in range: validating it again changes nothing.
         ConfigData validated = working;
@@ -182,7 +182,7 @@ TEST_F(FaultBadFiles, AConfigTooLargeToReadIsLeftAloneUntilTheCloseMayReplaceIt)
     std::string huge = "[Setting]\r\nProfile=0\r\n";
     while (huge.size() <= kMaxReadFileBytes)
         huge += "[GROUP0]\r\nLedStyle=5\r\nKeyColor1=255\r\n";
-    const std::string config = ConfigFilePath(m_dataFolder);
+    const std::string config = configFileOf(m_dataFolder);
     test::writeFile(config, huge);
     const auto unchanged = [&] { return test::readFile(config) == huge; };
 
@@ -226,7 +226,7 @@ TEST_F(FaultBadFiles, AConfigTooLargeToReadIsLeftAloneUntilTheCloseMayReplaceIt)
         // A new file with the window's settings in place of the one that could not be read.
         auto saved = std::make_unique<ConfigData>();
         setInitialValues(*saved);
-        EXPECT_FALSE(LoadConfig(config, *saved).failed());
+        EXPECT_FALSE(loadConfig(config, *saved).failed());
         EXPECT_EQ(currentProfile(*saved).ColorIndex, 2);
         EXPECT_LT(test::readFile(config).size(), 4'000'000u);
     }
@@ -294,13 +294,13 @@ TEST_F(FaultBadFiles, DamagedSkinFilesAndPicturesBuildAUsableWindowWithBoundedMe
             test::writeFile(path.string(), c.picture(path));
         for (const auto& path : layouts)
             test::writeFile(path.string(), c.layout(path));
-        const int64_t before = test::ResidentKb();
+        const int64_t before = test::residentKb();
         {
             auto window = openWindow();
             useWindow(*window);
             // Every picture decoded at its claimed size would take gigabytes.
             if (!test::kAddressSanitized) {
-                EXPECT_LT(test::ResidentKb() - before, 1024 * 1024);
+                EXPECT_LT(test::residentKb() - before, 1024 * 1024);
             }
         }
     }

@@ -156,7 +156,7 @@ std::vector<Case> damagedFiles()
             } },
         { "one byte more than the largest request", Kept::MacroKeys,
             [](const fs::path& file, const fs::path&) {
-                std::vector<uint8_t> payload = keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
+                std::vector<uint8_t> payload = keyFilterPayload(kKeyCount, kKeyInfoSteps);
                 payload.push_back(0);
                 writeFile(file, payload);
             } },
@@ -190,14 +190,14 @@ TEST(FaultServiceStateBound, TheLargestPayloadIsTakenAgain)
     TemporaryRuntime runtime;
     const fs::path state = fs::path(runtime.folder()) / "state";
     ASSERT_TRUE(fs::create_directory(state));
-    const std::vector<uint8_t> payload = keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
-    ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
+    const std::vector<uint8_t> payload = keyFilterPayload(kKeyCount, kKeyInfoSteps);
+    ASSERT_EQ(payload.size(), kMaxKeyFilterPayload);
     writeFile(state / "macro-keys", payload);
     ServiceProcess service(runtime.folder(), { "--connect-delay", "0" }, { "STATE_DIRECTORY=" + state.string() });
     ASSERT_TRUE(service.waitUntilReady());
     const Json taken = Json::parse(runService(runtime.folder(), { "status" }).output, nullptr, false);
     ASSERT_TRUE(taken.is_object());
-    EXPECT_EQ(taken["macro_keys"].size(), static_cast<size_t>(KEY_COUNT));
+    EXPECT_EQ(taken["macro_keys"].size(), static_cast<size_t>(kKeyCount));
     EXPECT_EQ(service.stop(SIGTERM), 0);
     EXPECT_EQ(linesWith(readFile(runtime.logPath()), "warning: ").size(), 0u);
 }

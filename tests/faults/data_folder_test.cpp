@@ -122,14 +122,14 @@ void runWithFault(Fault fault)
     options.dataFolder = dataFolder;
     options.startService = false;
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.initialize());
+    window.initialize();
     window.show();
     // One save while the folder is fine, so that there is a previous config.ini to keep.
     testing::dropOn(window.skin().keys.keyButtons[10], 200);
-    ASSERT_TRUE(fs::exists(ConfigFilePath(dataFolder)));
+    ASSERT_TRUE(fs::exists(configFileOf(dataFolder)));
     testing::clickNameRow(window, 0); // "alpha" is open in the editor
 
-    const std::string config = ConfigFilePath(dataFolder);
+    const std::string config = configFileOf(dataFolder);
     switch (fault) {
     case Fault::ReadOnly:
         if (filesystem) {
@@ -198,9 +198,9 @@ void runWithFault(Fault fault)
     EXPECT_EQ(currentProfile(window.session().appliedConfig()).ColorIndex, 3);
     // (A deleted folder took the macro file too, and a key whose macro is gone plays none.)
     if (fault != Fault::Deleted) {
-        EXPECT_EQ(working.keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+        EXPECT_EQ(working.keys[20].ButtonFunc, kButtonFuncMacro);
         EXPECT_EQ(fieldText(working.keys[20].MacroName), "alpha");
-        EXPECT_EQ(currentProfile(window.session().appliedConfig()).keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+        EXPECT_EQ(currentProfile(window.session().appliedConfig()).keys[20].ButtonFunc, kButtonFuncMacro);
     }
 
     // The close asks: staying keeps the window, quitting all the same ends it.

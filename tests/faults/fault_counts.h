@@ -12,7 +12,7 @@ namespace vexa::test {
 /// The long fault runs take a reduced count by default (what ./test.sh runs) and their full count
 /// when VEXA_FAULT_FULL=1 is set. The test's output says which of the two runs, so that a
 /// passing reduced run is not taken for a full one.
-inline int FaultCount(const char* what, int reduced, int full)
+inline int faultCount(const char* what, int reduced, int full)
 {
     const char* value = std::getenv("VEXA_FAULT_FULL");
     const bool isFull = value && std::string(value) == "1";

@@ -17,7 +17,7 @@
 namespace vexa::test {
 
 /// This process's resident memory in KiB, from /proc.
-inline int64_t ResidentKb()
+inline int64_t residentKb()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -29,7 +29,7 @@ inline int64_t ResidentKb()
 }
 
 /// Threads of this process now.
-inline int ThreadCount()
+inline int threadCount()
 {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
@@ -37,7 +37,7 @@ inline int ThreadCount()
     return count;
 }
 
-inline int64_t ElapsedMs(std::chrono::steady_clock::time_point since)
+inline int64_t elapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
@@ -45,7 +45,7 @@ inline int64_t ElapsedMs(std::chrono::steady_clock::time_point since)
 /// Runs this thread's event loop until `condition` holds; false at the deadline. Unlike a wait
 /// that sleeps between looks, the loop wakes for every event, so a stream of frames handed over
 /// one at a time flows as fast as in the program.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     if (condition())
         return true;

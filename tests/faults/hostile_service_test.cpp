@@ -38,18 +38,18 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 /// Detach (its reply wait), the 500 ms pause and the link's longest pass of 2.1 s.
-constexpr int64_t SHUTDOWN_BOUND_MS = 300 + 500 + 2100 + (test::kSanitized ? 1000 : 0);
+constexpr int64_t kShutdownBoundMs = 300 + 500 + 2100 + (test::kSanitized ? 1000 : 0);
 
 Bytes frameBytes(uint16_t cmd, uint32_t len, const Bytes& data = {})
 {
-    Bytes bytes(FRAME_HEADER_SIZE + data.size(), 0);
+    Bytes bytes(kFrameHeaderSize + data.size(), 0);
     bytes[0] = 0x5D;
     bytes[1] = 0x93;
     bytes[4] = static_cast<uint8_t>(cmd);
     bytes[5] = static_cast<uint8_t>(cmd >> 8);
     for (int i = 0; i < 4; ++i)
         bytes[8 + i] = static_cast<uint8_t>(len >> (8 * i));
-    std::copy(data.begin(), data.end(), bytes.begin() + FRAME_HEADER_SIZE);
+    std::copy(data.begin(), data.end(), bytes.begin() + kFrameHeaderSize);
     return bytes;
 }
 
@@ -141,9 +141,9 @@ private:
                 const ssize_t got = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got <= 0)
                     continue;
-                for (ssize_t b = 0; b < got && c.head.size() < FRAME_HEADER_SIZE; ++b)
+                for (ssize_t b = 0; b < got && c.head.size() < kFrameHeaderSize; ++b)
                     c.head.push_back(buffer[b]);
-                if (c.head.size() >= 6 && c.head[4] == CMD_SUBSCRIBE && c.head[5] == 0)
+                if (c.head.size() >= 6 && c.head[4] == kCmdSubscribe && c.head[5] == 0)
                     c.subscribed = true;
             }
         }
@@ -172,7 +172,7 @@ bool sendRunningEvents(int fd, const Bytes& bytes, int64_t deadlineMs = 60000)
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        if (test::ElapsedMs(start) > deadlineMs)
+        if (test::elapsedMs(start) > deadlineMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         pollfd writable { fd, POLLOUT, 0 };
@@ -192,7 +192,7 @@ protected:
         options.dataFolder = dataFolder;
         options.startService = false;
         m_window = std::make_unique<MainWindow>(std::move(options));
-        ASSERT_TRUE(m_window->initialize());
+        m_window->initialize();
         m_window->show();
         const std::string statePath = m_temp.file("service-state");
         test::writeFile(statePath, "{\"service_port\":" + std::to_string(m_service.port()) + "}");
@@ -208,14 +208,14 @@ protected:
             if (m_sinceTick.isValid())
                 m_longestGapMs = std::max<int64_t>(m_longestGapMs, m_sinceTick.elapsed());
             m_sinceTick.start();
-            m_peakKb = std::max(m_peakKb, test::ResidentKb());
+            m_peakKb = std::max(m_peakKb, test::residentKb());
         });
         m_ticks.start();
     }
 
     bool waitForEventConnection(size_t subscriptions)
     {
-        return test::WaitUntil(
+        return test::waitUntil(
             [&] {
                 return m_service.subscriptions() >= subscriptions && m_window->session().link().eventConnectionOpen()
                     && m_window->session().link().commandConnectionOpen();
@@ -232,9 +232,9 @@ protected:
         const int fd = m_service.eventConnection();
         ASSERT_TRUE(sendRunningEvents(fd, bytes)) << what;
         const std::string apm = std::to_string(++m_markers);
-        const Bytes marker = frameOf(CMD_STAT, "{\"apm\":" + apm + "}");
+        const Bytes marker = frameOf(kCmdStat, "{\"apm\":" + apm + "}");
         QElapsedTimer sinceMarker;
-        EXPECT_TRUE(test::WaitUntil([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             if (m_window->session().currentApmLabel() == apm)
                 return true;
             if (!sinceMarker.isValid() || sinceMarker.elapsed() >= 100) {
@@ -271,39 +271,39 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
         expectStillReading(noise, "random bytes");
     }
     // Lengths beyond any answer, among them the ones that read as negative numbers.
-    for (const uint32_t len : { 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, ServiceConnection::MAX_RECEIVED_DATA + 1 })
-        expectStillReading(frameBytes(CMD_STAT, len), "huge length");
+    for (const uint32_t len : { 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, ServiceConnection::kMaxReceivedData + 1 })
+        expectStillReading(frameBytes(kCmdStat, len), "huge length");
 
     // A device event split at every byte still arrives whole.
-    const Bytes connected = frameOf(CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
+    const Bytes connected = frameOf(kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
     for (const uint8_t byte : connected) {
         ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), Bytes { byte }));
         QTest::qWait(1); // each byte its own segment
     }
-    EXPECT_TRUE(test::WaitUntil([&] { return m_window->session().deviceConnected(); }, 30000));
+    EXPECT_TRUE(test::waitUntil([&] { return m_window->session().deviceConnected(); }, 30000));
 
     // Thousands of frames in one send: every one is handled, in order.
     Bytes burst;
-    constexpr int BURST = 5000;
-    for (int i = 1; i <= BURST; ++i) {
-        const Bytes frame = frameOf(CMD_STAT, "{\"apm\":" + std::to_string(i) + "}");
+    constexpr int kBurst = 5000;
+    for (int i = 1; i <= kBurst; ++i) {
+        const Bytes frame = frameOf(kCmdStat, "{\"apm\":" + std::to_string(i) + "}");
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), burst));
-    EXPECT_TRUE(test::WaitUntil([&] { return m_window->session().currentApmLabel() == std::to_string(BURST); }, 60000));
-    EXPECT_EQ(m_window->session().highestApmLabel(), std::to_string(BURST));
+    EXPECT_TRUE(test::waitUntil([&] { return m_window->session().currentApmLabel() == std::to_string(kBurst); }, 60000));
+    EXPECT_EQ(m_window->session().highestApmLabel(), std::to_string(kBurst));
 
     // A flood of the longest frames the link takes: its memory stays bounded.
-    const int64_t before = test::ResidentKb();
+    const int64_t before = test::residentKb();
     m_peakKb = before;
-    const Bytes longest = frameBytes(0x77, ServiceConnection::MAX_RECEIVED_DATA, Bytes(ServiceConnection::MAX_RECEIVED_DATA, 'x'));
+    const Bytes longest = frameBytes(0x77, ServiceConnection::kMaxReceivedData, Bytes(ServiceConnection::kMaxReceivedData, 'x'));
     // 64 in ./test.sh, 16 under the sanitizers.
-    const int floodMb = test::FaultCount("megabytes of the longest frames", test::kSanitized ? 16 : 64, 1024);
+    const int floodMb = test::faultCount("megabytes of the longest frames", test::kSanitized ? 16 : 64, 1024);
     for (int i = 0; i < floodMb; ++i)
         ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), longest));
-    const Bytes marker = frameOf(CMD_STAT, "{\"apm\":7}");
+    const Bytes marker = frameOf(kCmdStat, "{\"apm\":7}");
     ASSERT_TRUE(sendRunningEvents(m_service.eventConnection(), marker));
-    EXPECT_TRUE(test::WaitUntil([&] { return m_window->session().currentApmLabel() == "7"; }, 120000));
+    EXPECT_TRUE(test::waitUntil([&] { return m_window->session().currentApmLabel() == "7"; }, 120000));
     // AddressSanitizer's quarantine keeps freed blocks, so only the other builds measure this.
     if (!test::kAddressSanitized) {
         EXPECT_LT(m_peakKb - before, 64 * 1024) << "resident KiB before " << before << ", peak " << m_peakKb;
@@ -314,16 +314,16 @@ TEST_F(FaultHostileService, NoCrashBoundedMemoryAResponsiveWindowAndABoundedShut
     // a request connection stuck full does not hold the window or the link for good.
     m_service.setReading(false);
     QTest::qWait(50);
-    const Bytes big(ServiceConnection::MAX_RECEIVED_DATA, 0);
+    const Bytes big(ServiceConnection::kMaxReceivedData, 0);
     auto writes = std::async(std::launch::async, [&] {
         for (int i = 0; i < 16; ++i)
-            m_window->session().link().send(KM_IO_CONFIG_FILTER, big.data(), big.size());
+            m_window->session().link().send(kKmIoConfigFilter, big.data(), big.size());
     });
     EXPECT_EQ(writes.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "a Write never returned while the service read nothing";
     const auto started = Clock::now();
     m_window.reset();
-    EXPECT_LE(test::ElapsedMs(started), SHUTDOWN_BOUND_MS);
+    EXPECT_LE(test::elapsedMs(started), kShutdownBoundMs);
     if (writes.valid())
         writes.wait(); // joins the writer before the service goes away (hangs only when the test failed)
 }

@@ -22,8 +22,8 @@
 namespace vexa {
 namespace {
 
-constexpr int PREVIEWS = 10000;
-constexpr size_t COMMANDS = 1;
+constexpr int kPreviews = 10000;
+constexpr size_t kCommands = 1;
 
 TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLastOneWins)
 {
@@ -40,7 +40,7 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     options.dataFolder = dataFolder;
     options.startService = false;
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.initialize());
+    window.initialize();
     window.show();
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
@@ -50,12 +50,12 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     // The other pages' pictures are decoded once the window shows; their memory is not the previews'.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.skin().pagePicturesFinished(); }, 60000));
 
-    const int threadsBefore = test::ThreadCount();
-    const int64_t residentBefore = test::ResidentKb();
+    const int threadsBefore = test::threadCount();
+    const int64_t residentBefore = test::residentKb();
     int mostThreads = threadsBefore;
     int64_t mostResident = residentBefore;
     ProfileData& profile = currentProfile(window.session().workingConfig());
-    for (int i = 0; i < PREVIEWS; ++i) {
+    for (int i = 0; i < kPreviews; ++i) {
         // What a drag over the brightness slider and the preset buttons does, fast.
         profile.LedIntensity = i % 256;
         profile.ColorIndex = i % 7;
@@ -63,8 +63,8 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
         window.lightingPage().postPreview();
         if (i % 500 == 0) {
             QCoreApplication::processEvents();
-            mostThreads = std::max(mostThreads, test::ThreadCount());
-            mostResident = std::max(mostResident, test::ResidentKb());
+            mostThreads = std::max(mostThreads, test::threadCount());
+            mostResident = std::max(mostResident, test::residentKb());
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the requests still queued
@@ -79,14 +79,14 @@ TEST(FaultPreviewBurst, TenThousandPreviewsKeepThreadsAndMemoryBoundedAndTheLast
     if (!test::kAddressSanitized) {
         EXPECT_LT(mostResident - residentBefore, 32 * 1024);
     }
-    const std::vector<std::string> effects = service.texts(COMMANDS, CMD_LIGHT_EFFECT);
-    const std::vector<std::string> keys = service.texts(COMMANDS, CMD_LIGHT_KEYS);
+    const std::vector<std::string> effects = service.texts(kCommands, kCmdLightEffect);
+    const std::vector<std::string> keys = service.texts(kCommands, kCmdLightKeys);
     ASSERT_FALSE(effects.empty());
     EXPECT_EQ(effects.back(), lastEffect);
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.back(), lastKeys);
     // Waiting previews give way to newer ones; the keyboard is not sent ten thousand of them.
-    EXPECT_LT(effects.size(), static_cast<size_t>(PREVIEWS / 10));
+    EXPECT_LT(effects.size(), static_cast<size_t>(kPreviews / 10));
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
     std::uniform_int_distribution<int> delayMs(0, 250);
     int nextGeneration = 1;
     // 20 in ./test.sh (6 under the sanitizers, where each start of the program takes seconds).
-    const int kills = test::FaultCount("kills of the saving program", test::kSanitized ? 6 : 20, 200);
+    const int kills = test::faultCount("kills of the saving program", test::kSanitized ? 6 : 20, 200);
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         int output = -1;
@@ -121,17 +121,17 @@ TEST(FaultSaveKill, ConfigIsTheOldOrTheNewCompleteFileAfterEveryKill)
 
         // Complete: every key's entries are there and every KeyInfo reads back with its checksum.
         IniFile ini(configPath);
-        const int profile = ini.ReadInt("Setting", "Profile", 0);
+        const int profile = ini.readInt("Setting", "Profile", 0);
         const std::string section = "GROUP" + std::to_string(profile);
-        for (int number = 1; number <= KEY_COUNT; ++number) {
-            std::array<uint8_t, KEYINFO_BYTES> steps {};
+        for (int number = 1; number <= kKeyCount; ++number) {
+            std::array<uint8_t, kKeyInfoBytes> steps {};
             ASSERT_TRUE(ini.readStruct(section, "KeyInfo" + std::to_string(number), steps)) << "key " << number;
-            ASSERT_NE(ini.ReadInt(section, "ButtonFunc" + std::to_string(number), -1), -1) << "key " << number;
+            ASSERT_NE(ini.readInt(section, "ButtonFunc" + std::to_string(number), -1), -1) << "key " << number;
         }
         // At least as new as the last save that returned (the next one may be in as well).
-        const int key = saved % KEY_COUNT;
-        EXPECT_EQ(ini.ReadInt(section, "ButtonFunc" + std::to_string(key + 1), -1), BUTTONFUNC_MACRO);
-        EXPECT_EQ(ini.ReadString(section, "MacroName" + std::to_string(key + 1), ""), "m" + std::to_string(saved % 3));
+        const int key = saved % kKeyCount;
+        EXPECT_EQ(ini.readInt(section, "ButtonFunc" + std::to_string(key + 1), -1), kButtonFuncMacro);
+        EXPECT_EQ(ini.readString(section, "MacroName" + std::to_string(key + 1), ""), "m" + std::to_string(saved % 3));
         nextGeneration = saved + 1;
     }
 }

@@ -24,12 +24,11 @@ int main(int argc, char** argv)
     options.dataFolder = argv[1];
     options.startService = false;
     vexa::MainWindow window(std::move(options));
-    if (!window.initialize())
-        return 3;
+    window.initialize();
     const int first = argc > 2 ? std::stoi(argv[2]) : 1;
     for (int generation = first;; ++generation) {
         // A drop as the key button reports it; the window handles it once the loop runs.
-        const int key = generation % vexa::KEY_COUNT;
+        const int key = generation % vexa::kKeyCount;
         vexa::KeyButton* button = window.skin().keys.keyButtons[key] ? window.skin().keys.keyButtons[key]
                                                                      : window.skin().keys.keyButtons[0];
         Q_EMIT button->numberDropped(200 + generation % 3, key);

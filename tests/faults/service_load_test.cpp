@@ -76,8 +76,8 @@ protected:
         ASSERT_TRUE(m_service->waitUntilReady());
         m_events = std::make_unique<ServiceClient>(m_service->port());
         m_earlier = std::make_unique<ServiceClient>(m_service->port());
-        ASSERT_EQ(m_events->request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
-        ASSERT_EQ(m_earlier->request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        ASSERT_EQ(m_events->request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
+        ASSERT_EQ(m_earlier->request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     }
 
     /// `rounds` samples of each wait, the load running.
@@ -89,25 +89,25 @@ protected:
             {
                 ServiceClient fresh(m_service->port());
                 EXPECT_TRUE(fresh.isOpen());
-                EXPECT_TRUE(fresh.sendFrame(CMD_CONTROL, kStatusRequest));
+                EXPECT_TRUE(fresh.sendFrame(kCmdControl, kStatusRequest));
                 const std::optional<FrameReassembler::Frame> status = fresh.receiveFrame();
                 EXPECT_TRUE(status && textOf(*status).starts_with("{\"device\":")) << "no status for a new client";
             }
             waits.newClient.push_back(msSince(started));
 
             started = std::chrono::steady_clock::now();
-            EXPECT_TRUE(m_earlier->sendFrame(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"));
+            EXPECT_TRUE(m_earlier->sendFrame(kCmdStat, "{\"command\": \"get_realtime_stat\"}"));
             const std::optional<FrameReassembler::Frame> answer = m_earlier->receiveFrame();
-            EXPECT_TRUE(answer && answer->header.cmd == CMD_STAT) << "no answer on the earlier connection";
+            EXPECT_TRUE(answer && answer->header.cmd == kCmdStat) << "no answer on the earlier connection";
             waits.earlierClient.push_back(msSince(started));
 
             const bool plug = round % 2 == 1;
             started = std::chrono::steady_clock::now();
             EXPECT_TRUE(
-                m_earlier->sendFrame(CMD_CONTROL, plug ? "{\"control\":\"plug\"}" : "{\"control\":\"unplug\"}"));
+                m_earlier->sendFrame(kCmdControl, plug ? "{\"control\":\"plug\"}" : "{\"control\":\"unplug\"}"));
             const std::optional<FrameReassembler::Frame> event = m_events->receiveFrame();
             waits.event.push_back(msSince(started));
-            EXPECT_TRUE(event && textOf(*event) == (plug ? DEVICE_CONNECTED_EVENT : DEVICE_DISCONNECTED_EVENT))
+            EXPECT_TRUE(event && textOf(*event) == (plug ? kDeviceConnectedEvent : kDeviceDisconnectedEvent))
                 << "no event";
             EXPECT_TRUE(m_earlier->receiveFrame()) << "no answer to the plug request";
         }
@@ -136,7 +136,7 @@ protected:
 // Needs root to connect as another user; skipped otherwise.
 TEST_F(FaultServiceLoad, AnotherUsersStormOfConnectionsHoldsUpNobody)
 {
-    const int rounds = FaultCount("rounds of waits during another user's storm", 100, 1000);
+    const int rounds = faultCount("rounds of waits during another user's storm", 100, 1000);
     ServiceLoad storm(VEXA_TAPDECK_LOAD, ServiceLoad::strangers(m_service->port(), kStrangers));
     if (storm.outcome() == ServiceLoad::Outcome::CannotBecomeNobody)
         GTEST_SKIP() << "needs root to connect as another user";
@@ -155,7 +155,7 @@ TEST_F(FaultServiceLoad, AnotherUsersStormOfConnectionsHoldsUpNobody)
 
 TEST_F(FaultServiceLoad, NonReadersAndIdleClientsOfTheSameUserHoldUpNobody)
 {
-    const int rounds = FaultCount("rounds of waits during the same user's non-readers and idle clients", 100, 1000);
+    const int rounds = faultCount("rounds of waits during the same user's non-readers and idle clients", 100, 1000);
     ServiceLoad load(VEXA_TAPDECK_LOAD, ServiceLoad::sameUser(m_service->port(), kNonReaders, kIdleClients));
     ASSERT_EQ(load.outcome(), ServiceLoad::Outcome::Running);
     const Waits waits = sample(rounds);
@@ -184,7 +184,7 @@ protected:
         // A macro key makes the backend take the keyboard; every other key then passes through it.
         ServiceClient commands(m_service->port());
         const std::vector<MacroKeyRecord> keys { { 30, 'A', { { KEYSTEP_KEY_DOWN, 'B' } } } };
-        ASSERT_EQ(commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)),
+        ASSERT_EQ(commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys)),
             "{\"status\":\"ok\",\"macro_keys\":1}");
         ASSERT_TRUE(m_keyboard.isGrabbed());
     }
@@ -243,7 +243,7 @@ protected:
 
 TEST_F(FaultKeyboardUnderLoad, KeysPassAsFastDuringEitherLoad)
 {
-    const int presses = FaultCount("key presses timed without and with each load", 200, 2000);
+    const int presses = faultCount("key presses timed without and with each load", 200, 2000);
     const Spread idle = spreadOf(passThrough(presses));
     {
         ServiceLoad load(VEXA_TAPDECK_LOAD, ServiceLoad::sameUser(m_service->port(), kNonReaders, kIdleClients));

@@ -25,10 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// The reconnection bound; sanitizer builds get more room for their slower start of each pass.
-constexpr int64_t RECONNECT_BOUND_MS = test::kSanitized ? 3000 : 1500;
+constexpr int64_t kReconnectBoundMs = test::kSanitized ? 3000 : 1500;
 
 /// A user action must return long before this; anything near it is a hang.
-constexpr int64_t HANG_MS = 5000;
+constexpr int64_t kHangMs = 5000;
 
 size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -57,7 +57,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
     options.dataFolder = dataFolder;
     options.startService = false; // this test starts and kills the service itself
     MainWindow window(std::move(options));
-    ASSERT_TRUE(window.initialize());
+    window.initialize();
     window.show();
     ServiceConnection::StartOptions link;
     link.startPause = std::chrono::milliseconds(0);
@@ -81,7 +81,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
             30000);
     };
 
-    const int restarts = test::FaultCount("kills and restarts of the service", 5, 50);
+    const int restarts = test::faultCount("kills and restarts of the service", 5, 50);
     for (int round = 1; round <= restarts; ++round) {
         SCOPED_TRACE("restart " + std::to_string(round));
         const uint32_t connectionsBefore = window.session().link().eventConnectionCount();
@@ -95,7 +95,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         window.runCommand(window.skin().lighting.presets[static_cast<size_t>(preset)]);
         testing::dropOn(window.skin().keys.keyButtons[key], 200 + round % 3);
         macroKeys.insert(key);
-        EXPECT_LT(test::ElapsedMs(started), HANG_MS);
+        EXPECT_LT(test::elapsedMs(started), kHangMs);
 
         service = std::make_unique<test::ServiceProcess>(runtime.folder());
         ASSERT_TRUE(service->waitUntilReady());
@@ -107,7 +107,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
                     && l.commandConnectionOpen();
             },
             30000));
-        EXPECT_LE(test::ElapsedMs(started), RECONNECT_BOUND_MS);
+        EXPECT_LE(test::elapsedMs(started), kReconnectBoundMs);
 
         // The new keyboard gets everything: attached, the previewed colour (effect 0 at
         // brightness 255 with the preset's number) and every macro key assigned so far.
@@ -118,7 +118,7 @@ TEST(FaultServiceRestart, TheWindowSurvivesTheServiceKilledAndStartedAgainWhileT
         // And the user works on with the service back.
         started = Clock::now();
         window.runCommand(window.skin().lighting.presets[static_cast<size_t>((preset + 1) % 7)]);
-        EXPECT_LT(test::ElapsedMs(started), HANG_MS);
+        EXPECT_LT(test::elapsedMs(started), kHangMs);
         window.runCommand(window.skin().lighting.presets[static_cast<size_t>(preset)]);
     }
 }

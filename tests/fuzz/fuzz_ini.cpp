@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vexa::IniFile ini(path);
     std::vector<std::string> texts;
     for (const Name& name : names) {
-        texts.push_back(ini.ReadString(name.section, name.key, "\x01"));
-        const int32_t number = ini.ReadInt(name.section, name.key, -7);
+        texts.push_back(ini.readString(name.section, name.key, "\x01"));
+        const int32_t number = ini.readInt(name.section, name.key, -7);
         std::vector<uint8_t> small(4, 0xEE);
         const bool smallRead = ini.readStruct(name.section, name.key, small);
         const size_t guess = texts.back().size() >= 2 ? texts.back().size() / 2 - 1 : 0;
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // The batch reads through its own index of the file: the same answers.
         vexa::IniWriteBatch batch(ini);
-        FUZZ_CHECK(ini.ReadString(name.section, name.key, "\x01") == texts.back());
-        FUZZ_CHECK(ini.ReadInt(name.section, name.key, -7) == number);
+        FUZZ_CHECK(ini.readString(name.section, name.key, "\x01") == texts.back());
+        FUZZ_CHECK(ini.readInt(name.section, name.key, -7) == number);
         std::vector<uint8_t> again(4, 0xEE);
         FUZZ_CHECK(ini.readStruct(name.section, name.key, again) == smallRead && again == small);
         FUZZ_CHECK(batch.close());
@@ -154,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Name& target = names.back();
     const std::string before = readBytes(path);
     const std::string value = "v" + std::to_string(size);
-    if (ini.WriteString(target.section, target.key, value)) {
-        FUZZ_CHECK(ini.ReadString(target.section, target.key, "") == value);
+    if (ini.writeString(target.section, target.key, value)) {
+        FUZZ_CHECK(ini.readString(target.section, target.key, "") == value);
         for (size_t i = 0; i < names.size(); ++i) {
             if (!sameName(names[i].section, target.section) || !sameName(names[i].key, target.key))
-                FUZZ_CHECK(ini.ReadString(names[i].section, names[i].key, "\x01") == texts[i]);
+                FUZZ_CHECK(ini.readString(names[i].section, names[i].key, "\x01") == texts[i]);
         }
         const std::vector<uint8_t> bytes(data, data + std::min<size_t>(size, 64));
         FUZZ_CHECK(ini.writeStruct(target.section, target.key, bytes));

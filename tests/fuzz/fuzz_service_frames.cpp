@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while ((status = reassembler.next(frame)) == vexa::FrameReassembler::Status::Frame) {
             if (frame.data.size() > bound)
                 std::abort();
-            if (!tolerant && (frame.header.magic != vexa::FRAME_MAGIC || frame.data.size() != frame.header.len))
+            if (!tolerant && (frame.header.magic != vexa::kFrameMagic || frame.data.size() != frame.header.len))
                 std::abort();
-            std::array<uint8_t, vexa::FRAME_HEADER_SIZE> header {};
+            std::array<uint8_t, vexa::kFrameHeaderSize> header {};
             vexa::encodeFrameHeader(frame.header, header);
             rebuilt.insert(rebuilt.end(), header.begin(), header.end());
             rebuilt.insert(rebuilt.end(), frame.data.begin(), frame.data.end());

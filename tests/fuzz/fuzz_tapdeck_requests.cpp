@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const uint16_t commands[] = { vexa::CMD_STAT, vexa::CMD_LIGHT_EFFECT, vexa::CMD_LIGHT_KEYS,
-        vexa::CMD_CONTROL, vexa::KM_IO_CONFIG_FILTER, vexa::CMD_ATTACH, vexa::CMD_SUBSCRIBE, 0x99 };
+    static const uint16_t commands[] = { vexa::kCmdStat, vexa::kCmdLightEffect, vexa::kCmdLightKeys,
+        vexa::kCmdControl, vexa::kKmIoConfigFilter, vexa::kCmdAttach, vexa::kCmdSubscribe, 0x99 };
     const uint16_t cmd = commands[data[0] % std::size(commands)];
     int64_t now = 1000;
     vexa::SimulatedDevice device(0);
@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vexa::RequestHandler handler(device, [&now] { return now += 700; });
     // A measurement runs, so statistics requests have something to report.
     handler.handle(
-        vexa::CMD_STAT, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("{\"command\":\"start\"}"), 19));
+        vexa::kCmdStat, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("{\"command\":\"start\"}"), 19));
     device.simulateStrikes(65, 3);
     const vexa::RequestHandler::Outcome outcome = handler.handle(cmd, std::span<const uint8_t>(data + 1, size - 1));
     if (outcome.answer.empty())
         std::abort();
-    if (cmd != vexa::CMD_SUBSCRIBE && !nlohmann::json::accept(outcome.answer))
+    if (cmd != vexa::kCmdSubscribe && !nlohmann::json::accept(outcome.answer))
         std::abort();
     if (!nlohmann::json::accept(handler.statusText()))
         std::abort();

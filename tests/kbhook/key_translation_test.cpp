@@ -50,10 +50,10 @@ TEST(KeyTranslation, EveryKeyOfTheBoardIsReachable)
             reported.insert(key->code);
     }
     for (int position = 0; position < 104; ++position) {
-        const uint32_t virtualKey = virtualKeyOfCode(CodeOfPosition(position));
+        const uint32_t virtualKey = virtualKeyOfCode(codeOfPosition(position));
         if (virtualKey == 0)
             continue;
-        EXPECT_TRUE(reported.count(virtualKey)) << "position " << position + 1 << " (" << KeyName(CodeOfPosition(position)) << ")";
+        EXPECT_TRUE(reported.count(virtualKey)) << "position " << position + 1 << " (" << keyName(codeOfPosition(position)) << ")";
     }
 }
 

@@ -153,14 +153,14 @@ TEST(Images, WindowShapeFromAMaskPicture)
     mask.fill(Qt::white);
     mask.setPixel(2, 1, qRgb(255, 255, 254)); // near white is inside
     mask.setPixel(3, 1, qRgb(0, 0, 0));
-    const QRegion region = RegionFromBitmap(mask);
+    const QRegion region = regionFromBitmap(mask);
     EXPECT_EQ(region, QRegion(2, 1, 2, 1));
     QImage white(6, 4, QImage::Format_RGB32);
     white.fill(Qt::white);
-    EXPECT_TRUE(RegionFromBitmap(white).isEmpty());
-    EXPECT_TRUE(RegionFromBitmap(QImage()).isEmpty());
+    EXPECT_TRUE(regionFromBitmap(white).isEmpty());
+    EXPECT_TRUE(regionFromBitmap(QImage()).isEmpty());
     // Pictures in other formats are read by their colours.
-    EXPECT_EQ(RegionFromBitmap(mask.convertToFormat(QImage::Format_RGB888)), QRegion(2, 1, 2, 1));
+    EXPECT_EQ(regionFromBitmap(mask.convertToFormat(QImage::Format_RGB888)), QRegion(2, 1, 2, 1));
 }
 
 TEST(Images, KeyShapeReadsStraightAlpha)
@@ -183,7 +183,7 @@ TEST(Images, BatchesJoinIntoOneRegion)
     mask.fill(Qt::white);
     for (int x = 0; x < 5000; x += 2)
         mask.setPixel(x, 1, qRgb(0, 0, 0));
-    const QRegion region = RegionFromBitmap(mask);
+    const QRegion region = regionFromBitmap(mask);
     EXPECT_EQ(region.rectCount(), 2500);
     EXPECT_TRUE(region.contains(QPoint(4998, 1)));
     EXPECT_FALSE(region.contains(QPoint(4999, 1)));

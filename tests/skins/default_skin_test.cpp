@@ -345,7 +345,7 @@ TEST(DefaultSkin, TheMaskLeavesTheWindowOutline)
         SCOPED_TRACE(file);
         const QImage mask = argb(picture(readSkinValue(kSkins + file, "Screen", "Mask")));
         ASSERT_FALSE(mask.isNull());
-        const auto runs = RegionFromBitmap(view(mask));
+        const auto runs = regionFromBitmap(view(mask));
         ASSERT_TRUE(runs.has_value());
         // Row by row: the rounded corners are cut, the middle rows span the whole width.
         std::vector<std::pair<int, int>> rows(size_t(mask.height()), { mask.width(), 0 });
@@ -442,8 +442,8 @@ TEST(DefaultSkin, RegionButtonPicturesAreShapedByTheirTopLeftColour)
         SCOPED_TRACE(name);
         const QImage img = argb(picture(name));
         ASSERT_FALSE(img.isNull());
-        const uint32_t key = PixelColor(view(img), 0, 0);
-        const RegionRuns runs = RegionExcludingColor(view(img), key);
+        const uint32_t key = pixelColor(view(img), 0, 0);
+        const RegionRuns runs = regionExcludingColor(view(img), key);
         size_t inside = 0;
         for (const auto& batch : runs.batches)
             for (const RegionRect& r : batch)
@@ -453,7 +453,7 @@ TEST(DefaultSkin, RegionButtonPicturesAreShapedByTheirTopLeftColour)
         EXPECT_LT(inside, all);
         // The shape is one piece across the middle row.
         for (int x = img.height() / 2; x < img.width() - img.height() / 2; ++x)
-            EXPECT_NE(PixelColor(view(img), x, img.height() / 2), key) << x;
+            EXPECT_NE(pixelColor(view(img), x, img.height() / 2), key) << x;
     }
     // Swapped pictures keep the button's size.
     EXPECT_EQ(picture("Record.bmp").size(), picture("Stop1.bmp").size());

@@ -68,7 +68,7 @@ void FakeService::setScript(Script script)
 void FakeService::answerEverything()
 {
     setScript([](uint16_t cmd, std::string_view) -> std::optional<std::string> {
-        if (cmd == CMD_SUBSCRIBE)
+        if (cmd == kCmdSubscribe)
             return std::nullopt;
         return std::string("{\"status\":\"ok\"}");
     });
@@ -91,7 +91,7 @@ std::vector<std::string> FakeService::texts(size_t index, uint16_t cmd) const
     std::vector<std::string> result;
     for (const Bytes& frame : frames(index)) {
         const ServiceFrameHeader header
-            = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(frame.data(), 16));
+            = decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize>(frame.data(), 16));
         if (header.cmd == cmd)
             result.emplace_back(frame.begin() + 16, frame.end());
     }
@@ -128,7 +128,7 @@ bool FakeService::sendBytes(size_t index, const Bytes& bytes)
 
 bool FakeService::sendFrame(size_t index, uint16_t cmd, std::string_view text)
 {
-    return sendBytes(index, FrameBytes(cmd, text));
+    return sendBytes(index, frameBytes(cmd, text));
 }
 
 void FakeService::dropClients()
@@ -206,7 +206,7 @@ void FakeService::readFrom(size_t index)
         FrameReassembler::Frame frame;
         while (client.input.next(frame) == FrameReassembler::Status::Frame) {
             Bytes bytes(16);
-            encodeFrameHeader(frame.header, std::span<uint8_t, FRAME_HEADER_SIZE>(bytes.data(), 16));
+            encodeFrameHeader(frame.header, std::span<uint8_t, kFrameHeaderSize>(bytes.data(), 16));
             bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
             client.frames.push_back(std::move(bytes));
             if (m_script) {
@@ -217,15 +217,15 @@ void FakeService::readFrom(size_t index)
         }
     }
     for (const auto& [cmd, text] : answers)
-        sendBytes(index, FrameBytes(cmd, text));
+        sendBytes(index, frameBytes(cmd, text));
 }
 
-Bytes FrameBytes(uint16_t cmd, std::string_view data)
+Bytes frameBytes(uint16_t cmd, std::string_view data)
 {
     return encodeFrame(cmd, data);
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -70,9 +70,9 @@ private:
 };
 
 /// The exact bytes of a frame: header (magic, type 0, `cmd`, `len`) and data.
-Bytes FrameBytes(uint16_t cmd, std::string_view data = {});
+Bytes frameBytes(uint16_t cmd, std::string_view data = {});
 
 /// Waits for `condition`, running the event loop of this thread meanwhile; false at the deadline.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 } // namespace vexa::test

@@ -36,7 +36,7 @@ private:
 };
 
 /// The struct text of `bytes`: two uppercase hex digits per byte, then the byte sum modulo 256.
-inline std::string StructText(std::span<const uint8_t> bytes)
+inline std::string structText(std::span<const uint8_t> bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -54,7 +54,7 @@ inline std::string StructText(std::span<const uint8_t> bytes)
 }
 
 /// A macro file as a person or another program might have written it.
-inline std::string MacroFileText(const std::string& count, const std::string& eventsText)
+inline std::string macroFileText(const std::string& count, const std::string& eventsText)
 {
     return "[Setting]\r\nMacroFilePath=somewhere\r\nCount=" + count + "\r\nMacroSetting_0=" + eventsText + "\r\n";
 }

@@ -124,7 +124,7 @@ void ProgramSession::seedMacro(const std::string& name, const std::vector<MacroE
     macro.name = name;
     macro.count = static_cast<int>(std::min(events.size(), macro.events.size()));
     std::copy_n(events.begin(), macro.count, macro.events.begin());
-    WriteMacroFile(m_dataFolder + "Macros/" + name + ".ini", macro);
+    writeMacroFile(m_dataFolder + "Macros/" + name + ".ini", macro);
 }
 
 void ProgramSession::seedConfigValue(const std::string& section, const std::string& key, const std::string& value)
@@ -132,7 +132,7 @@ void ProgramSession::seedConfigValue(const std::string& section, const std::stri
     const std::string config = m_dataFolder + "config.ini";
     if (!std::filesystem::exists(config))
         std::filesystem::copy_file(kProgramFolder + "config.ini", config);
-    IniFile(config).WriteString(section, key, value);
+    IniFile(config).writeString(section, key, value);
 }
 
 void ProgramSession::setLocale(const QString& locale)

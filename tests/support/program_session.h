@@ -6,7 +6,7 @@
 //
 //   if (!test::ProgramSession::canRun()) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
 //   test::ProgramSession session;                       // temp folders + Xvfb; nothing runs yet
-//   session.seedMacro("demo", { { 1, 4 }, { 50, MACRO_DELAY_CODE }, { 0, 4 } });  // optional, before start()
+//   session.seedMacro("demo", { { 1, 4 }, { 50, kMacroDelayCode }, { 0, 4 } });  // optional, before start()
 //   session.seedConfigValue("GROUP0", "LedStyle", "9"); // config.ini: the program's defaults plus this
 //   session.seedFile("Macros/raw.ini", "...");          // any file inside the data folder
 //   session.setLocale("zh_CN.UTF-8");                   // the user's language (LANG); before start()

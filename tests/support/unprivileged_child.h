@@ -38,7 +38,7 @@ inline bool giveToUnprivileged(const std::string& folder)
 /// gives `ownFolders` (with everything in them) to nobody and then becomes nobody; the child
 /// prints its own failures and its exit code fails the test. Any other user runs `work` right
 /// here. The test is skipped, saying why, when root cannot become another user.
-inline void RunUnprivileged(const std::vector<std::string>& ownFolders, const std::function<void()>& work)
+inline void runUnprivileged(const std::vector<std::string>& ownFolders, const std::function<void()>& work)
 {
     if (::geteuid() != 0) {
         work();

@@ -25,19 +25,19 @@ namespace {
 
 using test::Bytes;
 using test::FakeService;
-using test::WaitFor;
+using test::waitFor;
 
-constexpr size_t EVENTS = 0;
-constexpr size_t COMMANDS = 1;
+constexpr size_t kEvents = 0;
+constexpr size_t kCommands = 1;
 
-const Bytes ATTACH_FRAME = { 0x5D, 0x93, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-const Bytes DETACH_FRAME = { 0x5D, 0x93, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-const Bytes EMPTY_FILTER_FRAME = { 0x5D, 0x93, 0, 0, 0x03, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, //
+const Bytes kAttachFrame = { 0x5D, 0x93, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kDetachFrame = { 0x5D, 0x93, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kEmptyFilterFrame = { 0x5D, 0x93, 0, 0, 0x03, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0, //
     0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
 
 const char* const EFFECT_PREVIEW
     = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
-const char* const KEYS_REQUEST = "{\"profile_id\":1,\"mode\":1,\"keys\":[499,500],\"colors\":[0,0]}";
+const char* const kKeysRequest = "{\"profile_id\":1,\"mode\":1,\"keys\":[499,500],\"colors\":[0,0]}";
 
 class RecordingControl : public ServiceControl {
 public:
@@ -69,10 +69,10 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(m_folder.file("Macros"));
-        // The service answers every request at once, except CMD_ATTACH: its answer starts the
+        // The service answers every request at once, except kCmdAttach: its answer starts the
         // first push, which each test sends itself.
         m_service.setScript([](uint16_t cmd, std::string_view) -> std::optional<std::string> {
-            if (cmd == CMD_SUBSCRIBE || cmd == CMD_ATTACH)
+            if (cmd == kCmdSubscribe || cmd == kCmdAttach)
                 return std::nullopt;
             return std::string("{\"status\":\"ok\"}");
         });
@@ -100,10 +100,10 @@ protected:
         ASSERT_TRUE(m_session->start(options));
         EXPECT_EQ(m_control.starts, 1);
         ASSERT_TRUE(
-            WaitFor([&] { return m_service.connectionCount() >= 2 && m_session->link().commandConnectionOpen(); }));
+            waitFor([&] { return m_service.connectionCount() >= 2 && m_session->link().commandConnectionOpen(); }));
     }
 
-    std::vector<Bytes> commands() const { return m_service.frames(COMMANDS); }
+    std::vector<Bytes> commands() const { return m_service.frames(kCommands); }
 
     /// Sends a frame on `connection`, then a statistics marker behind it on the same connection,
     /// and waits until the marker is handled: everything the frame caused has happened then.
@@ -111,14 +111,14 @@ protected:
     {
         ASSERT_TRUE(m_service.sendFrame(connection, cmd, text));
         const std::string marker = std::to_string(++m_marker);
-        ASSERT_TRUE(m_service.sendFrame(connection, CMD_STAT, "{\"apm\":" + marker + "}"));
-        ASSERT_TRUE(WaitFor([&] { return m_session->currentApmLabel() == marker; }));
+        ASSERT_TRUE(m_service.sendFrame(connection, kCmdStat, "{\"apm\":" + marker + "}"));
+        ASSERT_TRUE(waitFor([&] { return m_session->currentApmLabel() == marker; }));
     }
 
     void assignMacro(int position, const std::string& name)
     {
         KeyAssignment& key = currentProfile(m_session->workingConfig()).keys[static_cast<size_t>(position)];
-        key.ButtonFunc = BUTTONFUNC_MACRO;
+        key.ButtonFunc = kButtonFuncMacro;
         copyToField(name, key.MacroName);
     }
 
@@ -135,40 +135,40 @@ protected:
 TEST_F(DeviceSessionTest, ConnectedEventAndAttachAnswerPushLightingAndKeysOnce)
 {
     start();
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"); // a second one sends nothing
-    EXPECT_EQ(commands(), std::vector<Bytes> { ATTACH_FRAME });
+    sendAndSettle(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
+    sendAndSettle(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED"); // a second one sends nothing
+    EXPECT_EQ(commands(), std::vector<Bytes> { kAttachFrame });
     EXPECT_TRUE(m_session->deviceConnected());
     EXPECT_FALSE(m_session->settingsPushed());
     EXPECT_EQ(m_presence, std::vector<bool> { true });
 
-    sendAndSettle(COMMANDS, CMD_ATTACH, "{\"status\":\"ok\"}");
-    const std::vector<Bytes> pushed = { ATTACH_FRAME, frameOf(CMD_LIGHT_EFFECT, EFFECT_PREVIEW),
-        frameOf(CMD_LIGHT_KEYS, KEYS_REQUEST), EMPTY_FILTER_FRAME };
+    sendAndSettle(kCommands, kCmdAttach, "{\"status\":\"ok\"}");
+    const std::vector<Bytes> pushed = { kAttachFrame, frameOf(kCmdLightEffect, EFFECT_PREVIEW),
+        frameOf(kCmdLightKeys, kKeysRequest), kEmptyFilterFrame };
     EXPECT_EQ(commands(), pushed);
     EXPECT_TRUE(m_session->settingsPushed());
-    EXPECT_TRUE(std::filesystem::exists(ConfigFilePath(m_folder.folder())));
+    EXPECT_TRUE(std::filesystem::exists(configFileOf(m_folder.folder())));
 
-    sendAndSettle(COMMANDS, CMD_ATTACH, "{\"status\":\"ok\"}"); // pushes nothing again
+    sendAndSettle(kCommands, kCmdAttach, "{\"status\":\"ok\"}"); // pushes nothing again
     EXPECT_EQ(commands(), pushed);
 }
 
 TEST_F(DeviceSessionTest, DisconnectionLeadsToASecondPush)
 {
     start();
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok");
+    sendAndSettle(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
+    sendAndSettle(kCommands, kCmdAttach, "ok");
     ASSERT_EQ(commands().size(), 4u);
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "xx::KMHID:DEVICE DISCONNECTED");
+    sendAndSettle(kEvents, kCmdSubscribe, "xx::KMHID:DEVICE DISCONNECTED");
     EXPECT_FALSE(m_session->deviceConnected());
     EXPECT_FALSE(m_session->settingsPushed());
     EXPECT_EQ(commands().size(), 4u);
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
+    sendAndSettle(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
     ASSERT_EQ(commands().size(), 5u);
-    EXPECT_EQ(commands()[4], ATTACH_FRAME);
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok");
+    EXPECT_EQ(commands()[4], kAttachFrame);
+    sendAndSettle(kCommands, kCmdAttach, "ok");
     ASSERT_EQ(commands().size(), 8u);
-    EXPECT_EQ(commands()[7], EMPTY_FILTER_FRAME);
+    EXPECT_EQ(commands()[7], kEmptyFilterFrame);
     EXPECT_EQ(m_presence, (std::vector<bool> { true, false, true }));
 }
 
@@ -177,43 +177,43 @@ TEST_F(DeviceSessionTest, DisconnectionLeadsToASecondPush)
 TEST_F(DeviceSessionTest, AServiceStartedAnewGetsEverythingAgainAfterItsConnectedEvent)
 {
     start();
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok");
+    sendAndSettle(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
+    sendAndSettle(kCommands, kCmdAttach, "ok");
     ASSERT_TRUE(m_session->settingsPushed());
     m_service.dropClients();
-    constexpr size_t NEW_EVENTS = 2;
-    constexpr size_t NEW_COMMANDS = 3;
-    ASSERT_TRUE(WaitFor([&] {
+    constexpr size_t kNewEvents = 2;
+    constexpr size_t kNewCommands = 3;
+    ASSERT_TRUE(waitFor([&] {
         return m_service.connectionCount() >= 4 && m_session->link().commandConnectionOpen()
-            && !m_service.frames(NEW_EVENTS).empty();
+            && !m_service.frames(kNewEvents).empty();
     }));
-    sendAndSettle(NEW_EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED");
-    ASSERT_EQ(m_service.frames(NEW_COMMANDS), std::vector<Bytes> { ATTACH_FRAME });
-    sendAndSettle(NEW_COMMANDS, CMD_ATTACH, "ok");
-    ASSERT_EQ(m_service.frames(NEW_COMMANDS).size(), 4u);
-    EXPECT_EQ(m_service.frames(NEW_COMMANDS)[3], EMPTY_FILTER_FRAME);
+    sendAndSettle(kNewEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED");
+    ASSERT_EQ(m_service.frames(kNewCommands), std::vector<Bytes> { kAttachFrame });
+    sendAndSettle(kNewCommands, kCmdAttach, "ok");
+    ASSERT_EQ(m_service.frames(kNewCommands).size(), 4u);
+    EXPECT_EQ(m_service.frames(kNewCommands)[3], kEmptyFilterFrame);
     EXPECT_EQ(m_presence, (std::vector<bool> { true, false, true }));
 }
 
 TEST_F(DeviceSessionTest, ShortEventTextsAlwaysAttachAndOtherTextsAreIgnored)
 {
     start();
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "x");
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "ok");
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "\xC3\xA9\xC3\xA9"); // two characters in four bytes
-    EXPECT_EQ(commands(), (std::vector<Bytes> { ATTACH_FRAME, ATTACH_FRAME, ATTACH_FRAME }));
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "abc");
-    sendAndSettle(EVENTS, 0x33, "::KMHID:DEVICE CONNECTED"); // not an event frame
+    sendAndSettle(kEvents, kCmdSubscribe, "x");
+    sendAndSettle(kEvents, kCmdSubscribe, "ok");
+    sendAndSettle(kEvents, kCmdSubscribe, "\xC3\xA9\xC3\xA9"); // two characters in four bytes
+    EXPECT_EQ(commands(), (std::vector<Bytes> { kAttachFrame, kAttachFrame, kAttachFrame }));
+    sendAndSettle(kEvents, kCmdSubscribe, "abc");
+    sendAndSettle(kEvents, 0x33, "::KMHID:DEVICE CONNECTED"); // not an event frame
     EXPECT_EQ(commands().size(), 3u);
     EXPECT_FALSE(m_session->deviceConnected());
 
     // An attach answer without a connection event still pushes; short texts attach even then.
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok");
+    sendAndSettle(kCommands, kCmdAttach, "ok");
     EXPECT_TRUE(m_session->settingsPushed());
     EXPECT_FALSE(m_session->deviceConnected());
     EXPECT_EQ(commands().size(), 6u);
-    sendAndSettle(EVENTS, CMD_SUBSCRIBE, "1");
-    EXPECT_EQ(commands().back(), ATTACH_FRAME);
+    sendAndSettle(kEvents, kCmdSubscribe, "1");
+    EXPECT_EQ(commands().back(), kAttachFrame);
 }
 
 TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
@@ -222,7 +222,7 @@ TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
     macro.name = "m";
     macro.events[0] = { 1, codeOfVirtualKey(0x41) };
     macro.count = 1;
-    ASSERT_TRUE(WriteMacroFile(m_folder.file("Macros/m.ini"), macro));
+    ASSERT_TRUE(writeMacroFile(m_folder.file("Macros/m.ini"), macro));
     assignMacro(5, "m");
     start();
     m_session->pushKeys();
@@ -231,13 +231,13 @@ TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
         0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, //
         0x74, 0, 0, 2, 1, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, //
         0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
-    ASSERT_TRUE(WaitFor([&] { return commands().size() == 2; }));
-    EXPECT_EQ(commands(), (std::vector<Bytes> { ATTACH_FRAME, filter }));
+    ASSERT_TRUE(waitFor([&] { return commands().size() == 2; }));
+    EXPECT_EQ(commands(), (std::vector<Bytes> { kAttachFrame, filter }));
 
     // config.ini holds what was sent.
     auto saved = std::make_unique<ConfigData>();
-    LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
-    EXPECT_EQ(currentProfile(*saved).keys[5].ButtonFunc, BUTTONFUNC_MACRO);
+    loadConfig(configFileOf(m_folder.folder()), *saved);
+    EXPECT_EQ(currentProfile(*saved).keys[5].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(currentProfile(*saved).keys[5].KeyNumber, 1);
     EXPECT_EQ(fieldText(currentProfile(*saved).keys[5].MacroName), "m");
 }
@@ -245,7 +245,7 @@ TEST_F(DeviceSessionTest, KeyUploadAttachesFirstUntilTheSettingsArePushed)
 TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresTheLighting)
 {
     start();
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok"); // settings pushed: no attach below
+    sendAndSettle(kCommands, kCmdAttach, "ok"); // settings pushed: no attach below
     const size_t before = commands().size();
     currentProfile(m_session->workingConfig()).LedStyle = 9;
     currentProfile(m_session->workingConfig()).KeyColor[0] = 0x0000FF;
@@ -253,15 +253,15 @@ TEST_F(DeviceSessionTest, ApplyProfileWithCommitSendsTheCommitColourAndStoresThe
     const std::vector<Bytes> sent = commands();
     ASSERT_EQ(sent.size(), before + 3);
     EXPECT_EQ(sent[before],
-        frameOf(CMD_LIGHT_EFFECT,
+        frameOf(kCmdLightEffect,
             "{\"mode\":10,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":16777471,\"custom_keys\":[]}"));
     const std::string keys(sent[before + 1].begin() + 16, sent[before + 1].end());
     EXPECT_EQ(keys.rfind("{\"profile_id\":1,\"mode\":1,\"keys\":[27,112,", 0), 0u) << keys;
     EXPECT_NE(keys.find("\"colors\":[16711680,0,"), std::string::npos) << keys;
-    EXPECT_EQ(sent[before + 2], EMPTY_FILTER_FRAME);
+    EXPECT_EQ(sent[before + 2], kEmptyFilterFrame);
     EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 9);
     auto saved = std::make_unique<ConfigData>();
-    LoadConfig(ConfigFilePath(m_folder.folder()), *saved);
+    loadConfig(configFileOf(m_folder.folder()), *saved);
     EXPECT_EQ(currentProfile(*saved).LedStyle, 9);
     EXPECT_EQ(currentProfile(*saved).KeyColor[0], 0x0000FF);
 }
@@ -270,16 +270,16 @@ TEST_F(DeviceSessionTest, ASwitchedProfileGoesOutLightingThenKeysWithConfigIniAl
 {
     // What config.ini says at the moment the key frame reaches the service (read on its thread).
     auto profileInFile = std::make_shared<std::atomic<int>>(-1);
-    m_service.setScript([profileInFile, path = ConfigFilePath(m_folder.folder())](
+    m_service.setScript([profileInFile, path = configFileOf(m_folder.folder())](
                             uint16_t cmd, std::string_view) -> std::optional<std::string> {
-        if (cmd == CMD_SUBSCRIBE || cmd == CMD_ATTACH)
+        if (cmd == kCmdSubscribe || cmd == kCmdAttach)
             return std::nullopt;
-        if (cmd == KM_IO_CONFIG_FILTER)
-            profileInFile->store(IniFile(path).ReadInt("Setting", "Profile", -1));
+        if (cmd == kKmIoConfigFilter)
+            profileInFile->store(IniFile(path).readInt("Setting", "Profile", -1));
         return std::string("{\"status\":\"ok\"}");
     });
     start();
-    sendAndSettle(COMMANDS, CMD_ATTACH, "ok"); // settings pushed: no attach below
+    sendAndSettle(kCommands, kCmdAttach, "ok"); // settings pushed: no attach below
     const size_t before = commands().size();
     // Profile 3 becomes current: the fixture's lighting with LedStyle 4 (device mode 9), an edit
     // kept in memory and not committed.
@@ -291,10 +291,10 @@ TEST_F(DeviceSessionTest, ASwitchedProfileGoesOutLightingThenKeysWithConfigIniAl
     const std::vector<Bytes> sent = commands();
     ASSERT_EQ(sent.size(), before + 3);
     EXPECT_EQ(sent[before],
-        frameOf(CMD_LIGHT_EFFECT,
+        frameOf(kCmdLightEffect,
             "{\"mode\":9,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
     EXPECT_EQ(std::string(sent[before + 1].begin() + 16, sent[before + 1].end()).rfind("{\"profile_id\":1,", 0), 0u);
-    EXPECT_EQ(sent[before + 2], EMPTY_FILTER_FRAME);
+    EXPECT_EQ(sent[before + 2], kEmptyFilterFrame);
     EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 0) << "a switch commits no lighting";
     EXPECT_EQ(profileInFile->load(), 2);
 }
@@ -302,7 +302,7 @@ TEST_F(DeviceSessionTest, ASwitchedProfileGoesOutLightingThenKeysWithConfigIniAl
 TEST_F(DeviceSessionTest, AConfigFileThatCannotBeSavedIsOneStoreWarning)
 {
     // A folder where config.ini belongs: the file can never be written there.
-    const std::string configPath = ConfigFilePath(m_folder.folder());
+    const std::string configPath = configFileOf(m_folder.folder());
     std::filesystem::create_directories(configPath);
     start();
     testing::LogCapture log;
@@ -319,10 +319,10 @@ TEST_F(DeviceSessionTest, LightingPreviewIsNotStored)
     currentProfile(m_session->workingConfig()).LedStyle = 4;
     m_session->pushLighting(Commit::No);
     EXPECT_EQ(currentProfile(m_session->appliedConfig()).LedStyle, 0);
-    EXPECT_FALSE(std::filesystem::exists(ConfigFilePath(m_folder.folder())));
+    EXPECT_FALSE(std::filesystem::exists(configFileOf(m_folder.folder())));
     ASSERT_EQ(commands().size(), 2u);
     EXPECT_EQ(commands()[0],
-        frameOf(CMD_LIGHT_EFFECT,
+        frameOf(kCmdLightEffect,
             "{\"mode\":9,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
 }
 
@@ -344,7 +344,7 @@ TEST_F(DeviceSessionTest, PreviewsGoOutInOrderFromCopiesOnOneThread)
     const std::regex effect(
         "\\{\"mode\":3,\"direction\":3,\"speed\":(\\d),\"duration\":0,\"color\":(\\d+),\"custom_keys\":\\[\\]\\}");
     std::vector<int> intensities;
-    for (const std::string& text : m_service.texts(COMMANDS, CMD_LIGHT_EFFECT)) {
+    for (const std::string& text : m_service.texts(kCommands, kCmdLightEffect)) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(text, match, effect)) << text;
         const int intensity = std::stoi(match[2]);
@@ -355,7 +355,7 @@ TEST_F(DeviceSessionTest, PreviewsGoOutInOrderFromCopiesOnOneThread)
     EXPECT_TRUE(std::is_sorted(intensities.begin(), intensities.end()));
     EXPECT_EQ(std::adjacent_find(intensities.begin(), intensities.end()), intensities.end());
     EXPECT_EQ(intensities.back(), 30); // the newest preview always goes out
-    EXPECT_EQ(m_service.texts(COMMANDS, CMD_LIGHT_KEYS).size(), intensities.size());
+    EXPECT_EQ(m_service.texts(kCommands, kCmdLightKeys).size(), intensities.size());
 }
 
 TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
@@ -365,22 +365,22 @@ TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
     EXPECT_TRUE(m_session->statisticsRunning());
     EXPECT_EQ(m_session->highestApmLabel(), "0");
     ASSERT_EQ(commands().size(), 1u);
-    EXPECT_EQ(commands()[0], frameOf(CMD_STAT, "{\"command\": \"start\"}"));
+    EXPECT_EQ(commands()[0], frameOf(kCmdStat, "{\"command\": \"start\"}"));
 
     // The timer asks for the realtime value every 3 seconds: the second request comes no
     // sooner than a period after the first (the margin is for seeing the first one late).
-    ASSERT_TRUE(WaitFor([&] { return commands().size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return commands().size() >= 2; }));
     const auto firstPoll = std::chrono::steady_clock::now();
-    EXPECT_EQ(commands()[1], frameOf(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"));
-    ASSERT_TRUE(WaitFor([&] { return commands().size() >= 3; }));
+    EXPECT_EQ(commands()[1], frameOf(kCmdStat, "{\"command\": \"get_realtime_stat\"}"));
+    ASSERT_TRUE(waitFor([&] { return commands().size() >= 3; }));
     EXPECT_GE(std::chrono::steady_clock::now() - firstPoll, std::chrono::milliseconds(2500));
-    EXPECT_EQ(commands()[2], frameOf(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"));
+    EXPECT_EQ(commands()[2], frameOf(kCmdStat, "{\"command\": \"get_realtime_stat\"}"));
 
     const int changes = m_statisticsChanges;
-    ASSERT_TRUE(m_service.sendFrame(COMMANDS, CMD_STAT, "{\"apm\":57}"));
-    ASSERT_TRUE(WaitFor([&] { return m_session->currentApmLabel() == "57"; }));
-    ASSERT_TRUE(m_service.sendFrame(COMMANDS, CMD_STAT, "{\"apm\":40}"));
-    ASSERT_TRUE(WaitFor([&] { return m_session->currentApmLabel() == "40"; }));
+    ASSERT_TRUE(m_service.sendFrame(kCommands, kCmdStat, "{\"apm\":57}"));
+    ASSERT_TRUE(waitFor([&] { return m_session->currentApmLabel() == "57"; }));
+    ASSERT_TRUE(m_service.sendFrame(kCommands, kCmdStat, "{\"apm\":40}"));
+    ASSERT_TRUE(waitFor([&] { return m_session->currentApmLabel() == "40"; }));
     EXPECT_EQ(m_session->highestApmLabel(), "57");
     EXPECT_EQ(m_statisticsChanges, changes + 2);
 
@@ -389,12 +389,12 @@ TEST_F(DeviceSessionTest, StatisticsRequestsAndAnswers)
     EXPECT_FALSE(m_session->statisticsRunning());
     EXPECT_EQ(m_session->currentApmLabel(), "0");
     ASSERT_GE(commands().size(), before + 2);
-    EXPECT_EQ(commands()[before], frameOf(CMD_STAT, "{\"command\": \"stop\"}"));
-    EXPECT_EQ(commands()[before + 1], frameOf(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
+    EXPECT_EQ(commands()[before], frameOf(kCmdStat, "{\"command\": \"stop\"}"));
+    EXPECT_EQ(commands()[before + 1], frameOf(kCmdStat, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
 
     ASSERT_TRUE(m_service.sendFrame(
-        COMMANDS, CMD_STAT, "{\"apm_history\":[[0,3,10],[3,3,20]],\"strikes_of_keys\":[[65,1200],[66,3]]}"));
-    ASSERT_TRUE(WaitFor([&] { return m_session->statistics().historySpan == 6; }));
+        kCommands, kCmdStat, "{\"apm_history\":[[0,3,10],[3,3,20]],\"strikes_of_keys\":[[65,1200],[66,3]]}"));
+    ASSERT_TRUE(waitFor([&] { return m_session->statistics().historySpan == 6; }));
     EXPECT_EQ(m_session->statistics().apmHistory[1], 20);
     EXPECT_EQ(m_session->statistics().maxStrikes, 1200);
 
@@ -410,7 +410,7 @@ TEST_F(DeviceSessionTest, RefreshMacroKeysReportsKeysThatLostTheirMacro)
     test::writeFile(m_folder.file("Macros/bad.ini"), "[Setting]\r\nCount=-1\r\n");
     assignMacro(3, "bad");
     m_session->refreshMacroKeys();
-    EXPECT_EQ(currentProfile(m_session->workingConfig()).keys[3].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(currentProfile(m_session->workingConfig()).keys[3].ButtonFunc, kButtonFuncNone);
     EXPECT_EQ(m_keyRefreshes, 1);
     m_session->refreshMacroKeys();
     EXPECT_EQ(m_keyRefreshes, 1);
@@ -422,8 +422,8 @@ TEST_F(DeviceSessionTest, ShutdownDetachesStopsTheServiceAndTheLink)
     m_session->shutdown();
     EXPECT_EQ(m_control.stops, 1);
     EXPECT_FALSE(m_session->link().isRunning());
-    ASSERT_TRUE(WaitFor([&] { return !commands().empty(); }));
-    EXPECT_EQ(commands(), std::vector<Bytes> { DETACH_FRAME });
+    ASSERT_TRUE(waitFor([&] { return !commands().empty(); }));
+    EXPECT_EQ(commands(), std::vector<Bytes> { kDetachFrame });
     m_session->shutdown(); // once only
     EXPECT_EQ(m_control.stops, 1);
 }
@@ -431,7 +431,7 @@ TEST_F(DeviceSessionTest, ShutdownDetachesStopsTheServiceAndTheLink)
 TEST_F(DeviceSessionTest, ShutdownWhileAFrameWaitsForTheWindowDoesNotHang)
 {
     start();
-    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"));
+    ASSERT_TRUE(m_service.sendFrame(kEvents, kCmdSubscribe, "::KMHID:DEVICE CONNECTED"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!m_session->link().isDelivering() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -23,7 +23,7 @@
 namespace vexa {
 namespace {
 
-using test::WaitFor;
+using test::waitFor;
 
 class NoServiceControl : public ServiceControl {
 public:
@@ -66,7 +66,7 @@ public:
         m_process->start();
         if (!m_process->waitForStarted(20000))
             return false;
-        return WaitFor([&] { return stateText().find("\"service_port\":") != std::string::npos; });
+        return waitFor([&] { return stateText().find("\"service_port\":") != std::string::npos; });
     }
 
     void stop()
@@ -124,7 +124,7 @@ protected:
 
     bool pushed()
     {
-        return WaitFor([&] { return m_session->deviceConnected() && m_session->settingsPushed(); });
+        return waitFor([&] { return m_session->deviceConnected() && m_session->settingsPushed(); });
     }
 
     /// A request on the command connection whose answer is handled: everything received before it
@@ -136,7 +136,7 @@ protected:
         bool answered = false;
         for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
             m_session->requestRealtime();
-            answered = WaitFor([&] { return m_statisticsChanges > before; }, 3000);
+            answered = waitFor([&] { return m_statisticsChanges > before; }, 3000);
         }
         ASSERT_TRUE(answered);
         for (int i = 0; i < 20; ++i)
@@ -164,16 +164,16 @@ TEST_F(RealServiceTest, PresenceFollowsTheKeyboardAndEveryConnectionPushesTheSet
         << status;
 
     m_service.control({ "unplug" });
-    ASSERT_TRUE(WaitFor([&] { return !m_session->deviceConnected() && !m_session->settingsPushed(); }));
+    ASSERT_TRUE(waitFor([&] { return !m_session->deviceConnected() && !m_session->settingsPushed(); }));
     // A key upload while no keyboard is there attaches first.
     CurrentMacro macro;
     macro.name = "m";
     macro.events[0] = { 1, codeOfVirtualKey(0x41) };
     macro.events[1] = { 0, codeOfVirtualKey(0x41) };
     macro.count = 2;
-    ASSERT_TRUE(WriteMacroFile(m_data.file("Macros/m.ini"), macro));
+    ASSERT_TRUE(writeMacroFile(m_data.file("Macros/m.ini"), macro));
     KeyAssignment& key = currentProfile(m_session->workingConfig()).keys[5];
-    key.ButtonFunc = BUTTONFUNC_MACRO;
+    key.ButtonFunc = kButtonFuncMacro;
     copyToField("m", key.MacroName);
 
     m_service.control({ "plug" });
@@ -192,7 +192,7 @@ TEST_F(RealServiceTest, StatisticsOfStrikesComeBackPerKey)
     m_service.control({ "strike", "65", "30" });
     m_service.control({ "strike", "66", "4" });
     m_session->stopStatistics();
-    ASSERT_TRUE(WaitFor([&] { return m_session->statistics().maxStrikes == 30; }));
+    ASSERT_TRUE(waitFor([&] { return m_session->statistics().maxStrikes == 30; }));
     EXPECT_EQ(m_session->statistics().strikes[59], 30); // the key of virtual key 65
     EXPECT_EQ(m_session->statistics().strikes[79], 4); // the key of virtual key 66
 }
@@ -206,7 +206,7 @@ TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackAndTheNewServiceGets
     m_service.stop();
     ASSERT_TRUE(m_service.start());
     // The link finds the new service (perhaps on another port) and opens both connections again.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         return m_session->link().eventConnectionOpen() && m_session->link().commandConnectionOpen()
             && m_service.stateText().find("\"service_port\":" + std::to_string(m_session->link().port()))
             != std::string::npos;
@@ -214,7 +214,7 @@ TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackAndTheNewServiceGets
     // The new event connection is subscribed: the new keyboard's CONNECTED event brings the
     // settings to it, and its leaving is reported.
     std::string status;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         status = m_service.control({ "status" });
         return status.find("\"attached\":true") != std::string::npos
             && status.find("\"effect\":{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,")
@@ -222,7 +222,7 @@ TEST_F(RealServiceTest, AfterARestartBothConnectionsComeBackAndTheNewServiceGets
     })) << status;
     EXPECT_TRUE(m_session->deviceConnected());
     m_service.control({ "unplug" });
-    EXPECT_TRUE(WaitFor([&] { return !m_session->deviceConnected(); }));
+    EXPECT_TRUE(waitFor([&] { return !m_session->deviceConnected(); }));
 }
 
 } // namespace

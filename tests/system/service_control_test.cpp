@@ -77,7 +77,7 @@ protected:
 
     void writeState(pid_t pid)
     {
-        test::writeFile(ServiceStateFilePath(), "{\"service_port\":1234,\"pid\":" + std::to_string(pid) + "}\n");
+        test::writeFile(serviceStateFilePath(), "{\"service_port\":1234,\"pid\":" + std::to_string(pid) + "}\n");
     }
 
     test::TempDir m_root;
@@ -254,7 +254,7 @@ protected:
     void TearDown() override
     {
         setenv("PATH", m_path.c_str(), 1);
-        std::ifstream in(ServiceStateFilePath());
+        std::ifstream in(serviceStateFilePath());
         const int pid = ServiceControl::pidInStateText(std::string(std::istreambuf_iterator<char>(in), {}));
         if (pid > 0 && ServiceControl(m_root.file("program")).runsOurService(pid))
             kill(pid, SIGKILL);
@@ -282,7 +282,7 @@ protected:
     {
         int pid = 0;
         waitUntil([&] {
-            std::ifstream in(ServiceStateFilePath());
+            std::ifstream in(serviceStateFilePath());
             pid = ServiceControl::pidInStateText(std::string(std::istreambuf_iterator<char>(in), {}));
             return pid > 0;
         });
@@ -309,7 +309,7 @@ TEST_F(ServiceControlWithUnit, FailedUnitStartFallsBackToTheBundledService)
     EXPECT_TRUE(control.runsOurService(pid));
 
     control.stop(); // the window's own service goes with it, without systemctl
-    EXPECT_TRUE(waitUntil([] { return !std::filesystem::exists(ServiceStateFilePath()); }));
+    EXPECT_TRUE(waitUntil([] { return !std::filesystem::exists(serviceStateFilePath()); }));
     EXPECT_EQ(callText(), "--user start VexaTapdeckService\n");
 }
 
@@ -340,7 +340,7 @@ TEST_F(ServiceControlWithUnit, OnlyAUnitStartedForTheWindowStopsWithIt)
         } // waits for the stop's systemctl
         EXPECT_EQ(callText(), c.callsAfterStop);
         EXPECT_EQ(warnings.text(), "");
-        EXPECT_FALSE(std::filesystem::exists(ServiceStateFilePath())) << "no bundled service beside the unit";
+        EXPECT_FALSE(std::filesystem::exists(serviceStateFilePath())) << "no bundled service beside the unit";
     }
 }
 

@@ -28,15 +28,15 @@ namespace {
 
 using test::Bytes;
 using test::FakeService;
-using test::WaitFor;
+using test::waitFor;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t EVENTS = 0; // the first connection the link opens
-constexpr size_t COMMANDS = 1;
+constexpr size_t kEvents = 0; // the first connection the link opens
+constexpr size_t kCommands = 1;
 
 const Bytes SUBSCRIBE_FRAME
     = { 0x5D, 0x93, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
-const Bytes ATTACH_FRAME
+const Bytes kAttachFrame
     = { 0x5D, 0x93, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
 
 /// The window's side of the link: keeps every frame it is handed, and whether each came on the
@@ -88,8 +88,8 @@ protected:
     {
         m_service.writeStateFile(m_statePath);
         ASSERT_TRUE(m_link.start(options()));
-        ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
-        ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+        ASSERT_TRUE(waitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(kEvents).empty(); }));
+        ASSERT_TRUE(waitFor([&] { return m_link.commandConnectionOpen(); }));
     }
 
     test::TempDir m_folder;
@@ -102,26 +102,26 @@ protected:
 TEST_F(ServiceLinkTest, SubscribesOnTheEventConnectionAndSendsRequestsOnTheCommandConnection)
 {
     startLink();
-    EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+    EXPECT_EQ(m_service.frames(kEvents), std::vector<Bytes> { SUBSCRIBE_FRAME });
     EXPECT_EQ(m_link.port(), m_service.port());
 
-    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
+    EXPECT_EQ(m_link.send(kCmdAttach), 0);
     const std::string effect = "{\"mode\":3}";
-    EXPECT_EQ(m_link.send(CMD_LIGHT_EFFECT, effect), 0);
+    EXPECT_EQ(m_link.send(kCmdLightEffect, effect), 0);
     const uint8_t payload[] = { 0, 1, 2, 0, 0xFF };
-    EXPECT_EQ(m_link.send(KM_IO_CONFIG_FILTER, payload, sizeof payload), 0);
-    ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 3; }));
+    EXPECT_EQ(m_link.send(kKmIoConfigFilter, payload, sizeof payload), 0);
+    ASSERT_TRUE(waitFor([&] { return m_service.frames(kCommands).size() == 3; }));
 
     Bytes effectFrame = { 0x5D, 0x93, 0, 0, 0x12, 0, 0, 0, static_cast<uint8_t>(effect.size()), 0, 0, 0, 0, 0, 0, 0 };
     effectFrame.insert(effectFrame.end(), effect.begin(), effect.end());
     const Bytes filterFrame = { 0x5D, 0x93, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0xFF };
-    EXPECT_EQ(m_service.frames(COMMANDS), (std::vector<Bytes> { ATTACH_FRAME, effectFrame, filterFrame }));
-    EXPECT_EQ(m_service.frames(EVENTS).size(), 1u); // nothing else goes out on the event connection
+    EXPECT_EQ(m_service.frames(kCommands), (std::vector<Bytes> { kAttachFrame, effectFrame, filterFrame }));
+    EXPECT_EQ(m_service.frames(kEvents).size(), 1u); // nothing else goes out on the event connection
 }
 
 TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndSendReturnsAtOnce)
 {
-    EXPECT_EQ(m_link.send(CMD_ATTACH), -1); // not started
+    EXPECT_EQ(m_link.send(kCmdAttach), -1); // not started
     bool started = false;
     ServiceConnection::StartOptions o = options();
     o.startService = [&] { started = true; };
@@ -129,7 +129,7 @@ TEST_F(ServiceLinkTest, WithoutStateFileStartFailsAndSendReturnsAtOnce)
     EXPECT_TRUE(started);
     EXPECT_FALSE(m_link.isRunning());
     m_link.setReplyWait(std::chrono::minutes(10));
-    EXPECT_EQ(m_link.send(CMD_ATTACH), -1); // would hang the test if it waited
+    EXPECT_EQ(m_link.send(kCmdAttach), -1); // would hang the test if it waited
     EXPECT_EQ(m_service.connectionCount(), 0u);
 }
 
@@ -154,10 +154,10 @@ TEST_F(ServiceLinkTest, SendEndsWhenAnyAnswerArrives)
     m_link.setReplyWait(std::chrono::minutes(10)); // only an answer can end the wait in time
     startLink();
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(m_link.send(CMD_STAT, "{\"command\": \"start\"}"), 0);
+        EXPECT_EQ(m_link.send(kCmdStat, "{\"command\": \"start\"}"), 0);
     // Each sent once, whole.
-    EXPECT_EQ(m_service.texts(COMMANDS, CMD_STAT), std::vector<std::string>(5, "{\"command\": \"start\"}"));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 5; }));
+    EXPECT_EQ(m_service.texts(kCommands, kCmdStat), std::vector<std::string>(5, "{\"command\": \"start\"}"));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 5; }));
 }
 
 // The window takes each answer before it sends the next request, as a profile switch does after
@@ -172,8 +172,8 @@ TEST_F(ServiceLinkTest, RequestsAfterHandOversEndOnTheirAnswersWithoutAPauseOfTh
     constexpr size_t kRequests = 20;
     const auto start = Clock::now();
     for (size_t i = 1; i <= kRequests; ++i) {
-        EXPECT_EQ(m_link.send(CMD_STAT, "{\"command\": \"start\"}"), 0);
-        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == i && !m_link.isDelivering(); }));
+        EXPECT_EQ(m_link.send(kCmdStat, "{\"command\": \"start\"}"), 0);
+        ASSERT_TRUE(waitFor([&] { return m_window.received.size() == i && !m_link.isDelivering(); }));
     }
     // Half the pause per request: room for a loaded machine, none for the pause.
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50 * kRequests));
@@ -195,12 +195,12 @@ TEST_F(ServiceLinkTest, SendToAServiceThatReadsNothingEndsWithinItsBound)
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
     ASSERT_TRUE(m_link.start(options()));
-    ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return m_link.commandConnectionOpen(); }));
 
     // Far more than the socket buffers of both ends hold.
     const std::vector<uint8_t> payload(32 * 1024 * 1024, 0x55);
     const auto start = Clock::now();
-    EXPECT_EQ(m_link.send(KM_IO_CONFIG_FILTER, payload.data(), payload.size()), 0);
+    EXPECT_EQ(m_link.send(kKmIoConfigFilter, payload.data(), payload.size()), 0);
     // The bound is one second; the margin is for a loaded machine, not a speed target.
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1800));
     m_link.stop();
@@ -211,55 +211,55 @@ TEST_F(ServiceLinkTest, SendWithoutAnswerReturnsAfterItsWaitAndSendsOnce)
 {
     startLink();
     const auto start = Clock::now();
-    EXPECT_EQ(m_link.send(CMD_DETACH), 0);
+    EXPECT_EQ(m_link.send(kCmdDetach), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
-    ASSERT_TRUE(WaitFor([&] { return m_service.frames(COMMANDS).size() == 1; }));
-    EXPECT_EQ(m_service.frames(COMMANDS)[0][4], CMD_DETACH);
+    ASSERT_TRUE(waitFor([&] { return m_service.frames(kCommands).size() == 1; }));
+    EXPECT_EQ(m_service.frames(kCommands)[0][4], kCmdDetach);
 }
 
 TEST_F(ServiceLinkTest, FramesAreCutByTheirLength)
 {
     startLink();
     // Two frames in one send are two deliveries.
-    Bytes two = test::FrameBytes(CMD_STAT, "{\"apm\":1}");
-    const Bytes second = test::FrameBytes(CMD_ATTACH, "ok");
+    Bytes two = test::frameBytes(kCmdStat, "{\"apm\":1}");
+    const Bytes second = test::frameBytes(kCmdAttach, "ok");
     two.insert(two.end(), second.begin(), second.end());
-    ASSERT_TRUE(m_service.sendBytes(EVENTS, two));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 2; }));
-    EXPECT_EQ(m_window.received[0], (Window::Received { CMD_STAT, "{\"apm\":1}" }));
-    EXPECT_EQ(m_window.received[1], (Window::Received { CMD_ATTACH, "ok" }));
+    ASSERT_TRUE(m_service.sendBytes(kEvents, two));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 2; }));
+    EXPECT_EQ(m_window.received[0], (Window::Received { kCmdStat, "{\"apm\":1}" }));
+    EXPECT_EQ(m_window.received[1], (Window::Received { kCmdAttach, "ok" }));
 
     // A frame split by TCP is delivered once, whole: here one split inside the header and one
     // inside the data, each behind a frame whose delivery shows that the first part was read.
     for (size_t cut : { size_t { 5 }, size_t { 20 } }) {
         const size_t before = m_window.received.size();
         const std::string text(9000, 'x'); // longer than any single read of the original link
-        const Bytes split = test::FrameBytes(CMD_STAT, text);
-        Bytes first = test::FrameBytes(CMD_SUBSCRIBE, "marker");
+        const Bytes split = test::frameBytes(kCmdStat, text);
+        Bytes first = test::frameBytes(kCmdSubscribe, "marker");
         first.insert(first.end(), split.begin(), split.begin() + static_cast<std::ptrdiff_t>(cut));
-        ASSERT_TRUE(m_service.sendBytes(COMMANDS, first));
-        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
+        ASSERT_TRUE(m_service.sendBytes(kCommands, first));
+        ASSERT_TRUE(waitFor([&] { return m_window.received.size() == before + 1; }));
         ASSERT_TRUE(
-            m_service.sendBytes(COMMANDS, Bytes(split.begin() + static_cast<std::ptrdiff_t>(cut), split.end())));
-        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 2; }));
-        EXPECT_EQ(m_window.received[before + 1], (Window::Received { CMD_STAT, text }));
+            m_service.sendBytes(kCommands, Bytes(split.begin() + static_cast<std::ptrdiff_t>(cut), split.end())));
+        ASSERT_TRUE(waitFor([&] { return m_window.received.size() == before + 2; }));
+        EXPECT_EQ(m_window.received[before + 1], (Window::Received { kCmdStat, text }));
     }
 
     // A frame without data is not delivered; one data byte is, with its zero byte after it.
     const size_t before = m_window.received.size();
-    ASSERT_TRUE(m_service.sendBytes(EVENTS, test::FrameBytes(CMD_SUBSCRIBE)));
-    ASSERT_TRUE(m_service.sendBytes(EVENTS, test::FrameBytes(CMD_SUBSCRIBE, "A")));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
-    EXPECT_EQ(m_window.received[before], (Window::Received { CMD_SUBSCRIBE, "A" }));
+    ASSERT_TRUE(m_service.sendBytes(kEvents, test::frameBytes(kCmdSubscribe)));
+    ASSERT_TRUE(m_service.sendBytes(kEvents, test::frameBytes(kCmdSubscribe, "A")));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == before + 1; }));
+    EXPECT_EQ(m_window.received[before], (Window::Received { kCmdSubscribe, "A" }));
 }
 
 TEST_F(ServiceLinkTest, DataEndsWithAZeroByteAndTheTypeIsNotChecked)
 {
     startLink();
-    Bytes frame = test::FrameBytes(CMD_STAT, "ab");
+    Bytes frame = test::frameBytes(kCmdStat, "ab");
     frame[2] = 7; // another type
-    ASSERT_TRUE(m_service.sendBytes(EVENTS, frame));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    ASSERT_TRUE(m_service.sendBytes(kEvents, frame));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 1; }));
     EXPECT_EQ(m_window.received[0].text, "ab");
 }
 
@@ -271,11 +271,11 @@ TEST_F(ServiceLinkTest, BothConnectionsReadableDeliverTheEventConnectionFirst)
     m_window.onData = [&](const Window::Received& data) {
         if (data.text != "first")
             return;
-        m_service.sendFrame(COMMANDS, CMD_STAT, "command");
-        m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "event");
+        m_service.sendFrame(kCommands, kCmdStat, "command");
+        m_service.sendFrame(kEvents, kCmdSubscribe, "event");
     };
-    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "first"));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 3; }));
+    ASSERT_TRUE(m_service.sendFrame(kEvents, kCmdSubscribe, "first"));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 3; }));
     EXPECT_EQ(m_window.received[1].text, "event");
     EXPECT_EQ(m_window.received[2].text, "command");
 }
@@ -290,14 +290,14 @@ TEST_F(ServiceLinkTest, RequestFromInsideTheHandlerEndsOnItsAnswerWhichIsDeliver
     m_window.onData = [&](const Window::Received& data) {
         if (data.text != "go")
             return;
-        written = m_link.send(CMD_STAT, "{\"command\": \"get_realtime_stat\"}");
+        written = m_link.send(kCmdStat, "{\"command\": \"get_realtime_stat\"}");
         seenDuringSend = m_window.received.size();
     };
-    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "go"));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 2; }));
+    ASSERT_TRUE(m_service.sendFrame(kEvents, kCmdSubscribe, "go"));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 2; }));
     EXPECT_EQ(written, 0);
     EXPECT_EQ(seenDuringSend, 1u); // the answer waited for the handler to return
-    EXPECT_EQ(m_window.received[1], (Window::Received { CMD_STAT, "{\"status\":\"ok\"}" }));
+    EXPECT_EQ(m_window.received[1], (Window::Received { kCmdStat, "{\"status\":\"ok\"}" }));
 }
 
 // The hand-over blocks: the receive thread waits inside it while the frame is handled on the
@@ -310,19 +310,19 @@ TEST_F(ServiceLinkTest, TheHandOverHoldsTheReceiveThreadUntilTheFrameIsHandledOn
     ASSERT_TRUE(frames.isValid());
     bool deliveringWhileHandled = false;
     m_window.onData = [&](const Window::Received&) { deliveringWhileHandled = m_link.isDelivering(); };
-    Bytes frame = test::FrameBytes(CMD_STAT, std::string("ab\0cd", 5));
+    Bytes frame = test::frameBytes(kCmdStat, std::string("ab\0cd", 5));
     frame[2] = 7; // another type
-    ASSERT_TRUE(m_service.sendBytes(EVENTS, frame));
-    ASSERT_TRUE(WaitFor([&] { return frames.size() == 1; }));
+    ASSERT_TRUE(m_service.sendBytes(kEvents, frame));
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 1; }));
     EXPECT_TRUE(deliveringWhileHandled);
     EXPECT_FALSE(m_window.offThread);
     const auto received = frames.at(0).at(0).value<ServiceFrame>();
-    EXPECT_EQ(received.cmd, CMD_STAT);
+    EXPECT_EQ(received.cmd, kCmdStat);
     EXPECT_EQ(received.type, 7);
     EXPECT_EQ(received.data, std::string("ab\0cd", 5));
     EXPECT_EQ(received.text(), "ab");
     // Once the handler has returned the receive thread goes on.
-    ASSERT_TRUE(WaitFor([&] { return !m_link.isDelivering(); }));
+    ASSERT_TRUE(waitFor([&] { return !m_link.isDelivering(); }));
 }
 
 // Another service's frames: its own magic, and `len` filled its own way (the header counted in,
@@ -331,7 +331,7 @@ TEST_F(ServiceLinkTest, FramesOfAServiceWithAnotherMagicAndLengthReachTheWindowW
 {
     startLink();
     auto frame = [](uint16_t cmd, const std::string& text, uint32_t len) {
-        Bytes bytes = test::FrameBytes(cmd, text);
+        Bytes bytes = test::frameBytes(cmd, text);
         bytes[0] = 0x34; // magic 0x1234
         bytes[1] = 0x12;
         for (int i = 0; i < 4; ++i)
@@ -347,24 +347,24 @@ TEST_F(ServiceLinkTest, FramesOfAServiceWithAnotherMagicAndLengthReachTheWindowW
         Window::Received expected;
     };
     const Case cases[] = {
-        { "len = 16 + n", EVENTS, frame(CMD_SUBSCRIBE, connected, 16 + static_cast<uint32_t>(connected.size())),
-            { CMD_SUBSCRIBE, connected } },
-        { "len = 0 before data", COMMANDS, frame(CMD_STAT, answer, 0), { CMD_STAT, answer } },
-        { "len beyond any frame", COMMANDS, frame(CMD_ATTACH, "ok", 0xFFFFFFF0), { CMD_ATTACH, "ok" } },
-        { "len = 16 + n again", EVENTS, frame(CMD_SUBSCRIBE, "::KMHID:DEVICE DISCONNECTED", 16 + 27),
-            { CMD_SUBSCRIBE, "::KMHID:DEVICE DISCONNECTED" } },
+        { "len = 16 + n", kEvents, frame(kCmdSubscribe, connected, 16 + static_cast<uint32_t>(connected.size())),
+            { kCmdSubscribe, connected } },
+        { "len = 0 before data", kCommands, frame(kCmdStat, answer, 0), { kCmdStat, answer } },
+        { "len beyond any frame", kCommands, frame(kCmdAttach, "ok", 0xFFFFFFF0), { kCmdAttach, "ok" } },
+        { "len = 16 + n again", kEvents, frame(kCmdSubscribe, "::KMHID:DEVICE DISCONNECTED", 16 + 27),
+            { kCmdSubscribe, "::KMHID:DEVICE DISCONNECTED" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = m_window.received.size();
         ASSERT_TRUE(m_service.sendBytes(c.connection, c.bytes));
-        ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == before + 1; }));
+        ASSERT_TRUE(waitFor([&] { return m_window.received.size() == before + 1; }));
         EXPECT_EQ(m_window.received.back(), c.expected);
     }
     EXPECT_EQ(m_link.eventConnectionCount(), 1u);
     EXPECT_EQ(m_service.connectionCount(), 2u);
-    EXPECT_FALSE(m_service.closedByPeer(EVENTS));
-    EXPECT_FALSE(m_service.closedByPeer(COMMANDS));
+    EXPECT_FALSE(m_service.closedByPeer(kEvents));
+    EXPECT_FALSE(m_service.closedByPeer(kCommands));
 }
 
 // A service started anew knows no subscription; without a new one it would send no device events.
@@ -372,15 +372,15 @@ TEST_F(ServiceLinkTest, AfterTheServiceRestartsBothConnectionsComeBackAndTheNewE
 {
     startLink();
     m_service.dropClients();
-    ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() == 4 && m_link.commandConnectionOpen(); }));
-    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
-    ASSERT_TRUE(WaitFor([&] { return m_service.frames(3).size() == 1; }));
-    EXPECT_EQ(m_service.frames(3)[0], ATTACH_FRAME);
-    ASSERT_TRUE(WaitFor([&] { return !m_service.frames(2).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return m_service.connectionCount() == 4 && m_link.commandConnectionOpen(); }));
+    EXPECT_EQ(m_link.send(kCmdAttach), 0);
+    ASSERT_TRUE(waitFor([&] { return m_service.frames(3).size() == 1; }));
+    EXPECT_EQ(m_service.frames(3)[0], kAttachFrame);
+    ASSERT_TRUE(waitFor([&] { return !m_service.frames(2).empty(); }));
     EXPECT_EQ(m_service.frames(2), std::vector<Bytes> { SUBSCRIBE_FRAME });
     EXPECT_EQ(m_link.eventConnectionCount(), 2u);
-    ASSERT_TRUE(m_service.sendFrame(2, CMD_SUBSCRIBE, "::KMHID:DEVICE CONNECTED"));
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    ASSERT_TRUE(m_service.sendFrame(2, kCmdSubscribe, "::KMHID:DEVICE CONNECTED"));
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 1; }));
 }
 
 // A connection whose TCP_NODELAY cannot be set stays in its slot, and the link looks at the state
@@ -392,15 +392,15 @@ TEST_F(ServiceLinkTest, AConnectionReplacedAfterItsOptionFailedIsClosed)
     m_service.writeStateFile(m_statePath);
     test::failNextNoDelay([&] { moved.writeStateFile(m_statePath); });
     ASSERT_TRUE(m_link.start(options()));
-    ASSERT_TRUE(WaitFor([&] { return moved.connectionCount() >= 2 && !moved.frames(EVENTS).empty(); }));
-    EXPECT_EQ(moved.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+    ASSERT_TRUE(waitFor([&] { return moved.connectionCount() >= 2 && !moved.frames(kEvents).empty(); }));
+    EXPECT_EQ(moved.frames(kEvents), std::vector<Bytes> { SUBSCRIBE_FRAME });
 
-    EXPECT_TRUE(WaitFor([&] { return m_service.closedByPeer(EVENTS); })) << "the replaced connection is left open";
+    EXPECT_TRUE(waitFor([&] { return m_service.closedByPeer(kEvents); })) << "the replaced connection is left open";
     EXPECT_EQ(m_service.connectionCount(), 1u);
-    ASSERT_TRUE(WaitFor([&] { return m_link.commandConnectionOpen(); }));
-    EXPECT_EQ(m_link.send(CMD_ATTACH), 0);
-    ASSERT_TRUE(WaitFor([&] { return moved.frames(COMMANDS).size() == 1; }));
-    EXPECT_EQ(moved.frames(COMMANDS)[0], ATTACH_FRAME);
+    ASSERT_TRUE(waitFor([&] { return m_link.commandConnectionOpen(); }));
+    EXPECT_EQ(m_link.send(kCmdAttach), 0);
+    ASSERT_TRUE(waitFor([&] { return moved.frames(kCommands).size() == 1; }));
+    EXPECT_EQ(moved.frames(kCommands)[0], kAttachFrame);
     EXPECT_EQ(m_link.eventConnectionCount(), 2u);
 }
 
@@ -417,16 +417,16 @@ TEST_F(ServiceLinkTest, ServiceThatStartsLaterIsFoundThroughItsStateFile)
     close(probe);
     test::writeFile(m_statePath, "{\"service_port\":" + std::to_string(ntohs(address.sin_port)) + "}");
     ASSERT_TRUE(m_link.start(options()));
-    EXPECT_EQ(m_link.send(CMD_ATTACH), -1);
+    EXPECT_EQ(m_link.send(kCmdAttach), -1);
     m_service.writeStateFile(m_statePath);
-    ASSERT_TRUE(WaitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(EVENTS).empty(); }));
-    EXPECT_EQ(m_service.frames(EVENTS), std::vector<Bytes> { SUBSCRIBE_FRAME });
+    ASSERT_TRUE(waitFor([&] { return m_service.connectionCount() >= 2 && !m_service.frames(kEvents).empty(); }));
+    EXPECT_EQ(m_service.frames(kEvents), std::vector<Bytes> { SUBSCRIBE_FRAME });
 }
 
 TEST_F(ServiceLinkTest, StopReturnsWhileADeliveryWaitsForTheWindow)
 {
     startLink();
-    ASSERT_TRUE(m_service.sendFrame(EVENTS, CMD_SUBSCRIBE, "never handled"));
+    ASSERT_TRUE(m_service.sendFrame(kEvents, kCmdSubscribe, "never handled"));
     // This thread runs no events now, so the receive thread stays inside the delivery.
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!m_link.isDelivering() && Clock::now() < deadline)
@@ -480,19 +480,19 @@ TEST_F(ServiceLinkTest, TracesAreOffByDefaultAndKeepTheirFormats)
     m_service.answerEverything();
     startLink();
     EXPECT_TRUE(traced("Get Current Port:" + std::to_string(m_service.port())));
-    m_link.send(CMD_STAT, "{\"command\": \"stop\"}");
-    ASSERT_TRUE(WaitFor([&] { return m_window.received.size() == 1; }));
+    m_link.send(kCmdStat, "{\"command\": \"stop\"}");
+    ASSERT_TRUE(waitFor([&] { return m_window.received.size() == 1; }));
     EXPECT_TRUE(traced("Write cmd:6, type:0, Data Len:19"));
     EXPECT_TRUE(traced("Write Data:{\"command\": \"stop\"} "));
     EXPECT_TRUE(traced("GetData cmd:6, type:0, Data:{\"status\":\"ok\"} Len:15"));
-    m_link.send(CMD_ATTACH);
+    m_link.send(kCmdAttach);
     EXPECT_TRUE(traced("Write cmd:1, type:0, Data Len:0"));
     EXPECT_TRUE(traced("Write Data: "));
     // A link whose service does not listen says why it cannot connect.
     test::writeFile(m_statePath, "{\"service_port\":1}"); // nothing listens on port 1
     ServiceConnection idle;
     ASSERT_TRUE(idle.start(options()));
-    ASSERT_TRUE(WaitFor([&] { return traced("connect() error:111"); }));
+    ASSERT_TRUE(waitFor([&] { return traced("connect() error:111"); }));
     idle.stop();
     QLoggingCategory::setFilterRules("vexa.link.debug=false");
     qInstallMessageHandler(previous);

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 std::string socketIn(const test::TempDir& temp)
 {
-    return temp.folder() + SHOW_REQUEST_SOCKET;
+    return temp.folder() + kShowRequestSocket;
 }
 
 /// Sends `bytes` as one datagram to the socket at `path`, as any local program may.
@@ -103,7 +103,7 @@ TEST(ShowRequestTest, OnlyShowRequestsOfThisUserCount)
         // Opened up, so that another user reaches the socket at all: the sender is checked too.
         std::filesystem::permissions(temp.folder(), std::filesystem::perms::all);
         std::filesystem::permissions(socketIn(temp), std::filesystem::perms::all);
-        test::RunUnprivileged({}, [&] { EXPECT_TRUE(requestShow(temp.folder(), {}, 1s)); });
+        test::runUnprivileged({}, [&] { EXPECT_TRUE(requestShow(temp.folder(), {}, 1s)); });
     }
     // Last, a real request: once it is there, everything sent before has been read.
     ASSERT_TRUE(requestShow(temp.folder(), { QStringLiteral("mine"), {} }, 1s));

@@ -56,7 +56,7 @@ TEST_F(DeviceBackendFactory, UinputThatIsNoUinputFallsBack)
 
 TEST_F(DeviceBackendFactory, UinputWithoutPermissionSaysHowToEnableTheUdevRule)
 {
-    test::RunUnprivileged({ runtime.folder() }, [this] {
+    test::runUnprivileged({ runtime.folder() }, [this] {
         const ServiceOptions options = linuxOptions();
         const int fd = open(options.uinputPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0400);
         ASSERT_GE(fd, 0);

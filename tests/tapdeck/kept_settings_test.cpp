@@ -129,8 +129,8 @@ TEST_F(KeptSettingsTakeOver, AFreshStateFolderTakesTheEarlierFilesAndTheEarlierF
     const std::vector<KeptSettings::Setting> loaded = kept.load(problems);
     EXPECT_TRUE(problems.empty());
     ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[0].cmd, CMD_LIGHT_EFFECT);
-    EXPECT_EQ(loaded[1].cmd, KM_IO_CONFIG_FILTER);
+    EXPECT_EQ(loaded[0].cmd, kCmdLightEffect);
+    EXPECT_EQ(loaded[1].cmd, kKmIoConfigFilter);
 }
 
 TEST_F(KeptSettingsTakeOver, FilesOfTheStateFolderWinAndOtherFilesStay)

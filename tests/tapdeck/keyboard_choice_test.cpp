@@ -9,7 +9,7 @@ namespace {
 
 // An enumeration as the backend could find it: power button, a keyboard, a mouse, the
 // service's own output, a second keyboard, a keyboard the user may not read.
-const std::vector<InputDeviceInfo> DEVICES {
+const std::vector<InputDeviceInfo> kDevices {
     { "/dev/input/event10", "Second keyboard", true, true },
     { "/dev/input/event0", "Power Button", true, false },
     { "/dev/input/event2", "Vexa Tapdeck keyboard", true, true },
@@ -27,14 +27,14 @@ TEST(KeyboardChoice, PicksTheRightDevice)
         std::optional<size_t> chosen;
     };
     const Case cases[] = {
-        { "lowest readable full keyboard that is not ours (event3 before event10)", DEVICES, "", 4 },
-        { "a named device is taken even when it is no full keyboard", DEVICES, "/dev/input/event4", 5 },
-        { "a named device that is missing: nothing", DEVICES, "/dev/input/event9", std::nullopt },
-        { "a named device that cannot be read: nothing", DEVICES, "/dev/input/event1", std::nullopt },
-        { "the service's own output, even named: nothing", DEVICES, "/dev/input/event2", std::nullopt },
-        { "only our own output and a mouse: nothing", { DEVICES[2], DEVICES[5] }, "", std::nullopt },
+        { "lowest readable full keyboard that is not ours (event3 before event10)", kDevices, "", 4 },
+        { "a named device is taken even when it is no full keyboard", kDevices, "/dev/input/event4", 5 },
+        { "a named device that is missing: nothing", kDevices, "/dev/input/event9", std::nullopt },
+        { "a named device that cannot be read: nothing", kDevices, "/dev/input/event1", std::nullopt },
+        { "the service's own output, even named: nothing", kDevices, "/dev/input/event2", std::nullopt },
+        { "only our own output and a mouse: nothing", { kDevices[2], kDevices[5] }, "", std::nullopt },
         { "empty enumeration", {}, "", std::nullopt },
-        { "event numbers compare as numbers", { DEVICES[0], { "/dev/input/event9", "K", true, true } }, "", 1 },
+        { "event numbers compare as numbers", { kDevices[0], { "/dev/input/event9", "K", true, true } }, "", 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooseKeyboard(c.devices, c.wanted), c.chosen) << c.what;

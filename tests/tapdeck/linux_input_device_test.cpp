@@ -80,7 +80,7 @@ TEST(LinuxBackendHotPlug, AKeyboardPluggedLaterIsFoundAndReportedToTheLoop)
     EXPECT_FALSE(device->isConnected());
     keyboard.plug();
     pollfd news { device->pollFds()[0], POLLIN, 0 };
-    ASSERT_EQ(poll(&news, 1, static_cast<int>(WAIT_MS)), 1) << "the plugged keyboard was not found";
+    ASSERT_EQ(poll(&news, 1, static_cast<int>(kWaitMs)), 1) << "the plugged keyboard was not found";
     device->process(0);
     EXPECT_EQ(changes, std::vector<bool> { true });
     EXPECT_TRUE(device->isConnected());
@@ -96,7 +96,7 @@ TEST_F(LinuxBackendWithoutDevices, AWantedKeyboardThatIsNotThereYetIsWaitedFor)
 
 TEST_F(LinuxBackendWithoutDevices, UnreadableKeyboardsSayWhatIsMissing)
 {
-    RunUnprivileged({ runtime.folder() }, [this] {
+    runUnprivileged({ runtime.folder() }, [this] {
         const std::string locked = inputFolder() + "/event3";
         std::ofstream(locked) << "";
         chmod(locked.c_str(), 0);
@@ -125,7 +125,7 @@ protected:
         m_service = std::make_unique<ServiceInProcess>(
             std::move(device), TapdeckServer::Limits {}, [this](RequestHandler& handler) {
                 handler.onSettingTaken = [this](uint16_t cmd, std::span<const uint8_t>) {
-                    if (cmd == CMD_LIGHT_EFFECT)
+                    if (cmd == kCmdLightEffect)
                         m_loopReleased.wait();
                 };
             });
@@ -157,16 +157,16 @@ private:
 TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHeld)
 {
     ServiceClient events(port());
-    ASSERT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    ASSERT_EQ(events.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
     ServiceClient commands(port());
-    commands.request(CMD_ATTACH, std::string_view());
+    commands.request(kCmdAttach, std::string_view());
     EXPECT_FALSE(keyboard.isGrabbed()) << "attached without macro keys the keyboard stays the system's";
     // A: B down, 30 ms, B up. E: F down, a minute, F up.
     const std::vector<MacroKeyRecord> keys {
         { 30, 'A', { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 30 }, { KEYSTEP_KEY_UP, 'B' } } },
         { 32, 'E', { { KEYSTEP_KEY_DOWN, 'F' }, { KEYSTEP_DELAY, 60000 }, { KEYSTEP_KEY_UP, 'F' } } },
     };
-    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys));
     EXPECT_TRUE(keyboard.isGrabbed());
 
     const int64_t pressedAt = TapdeckServer::nowMs();
@@ -193,7 +193,7 @@ TEST_F(LinuxBackendOnFakes, MacroKeysPlayOtherKeysPassAndUnplugReleasesWhatIsHel
     keyboard.unplug();
     const std::optional<FrameReassembler::Frame> gone = events.receiveFrame();
     ASSERT_TRUE(gone);
-    EXPECT_EQ(textOf(*gone), DEVICE_DISCONNECTED_EVENT);
+    EXPECT_EQ(textOf(*gone), kDeviceDisconnectedEvent);
     for (const uint16_t held : { KEY_F, KEY_D }) {
         SCOPED_TRACE(held);
         const std::vector<WrittenEvent> pressed = output->keyEvents(held, 2);
@@ -211,10 +211,10 @@ TEST_F(LinuxBackendOnFakes, KeysPassAndMacrosPlayWhileTheServicesLoopIsHeldUp)
     // A: B down, 40 ms, B up.
     const std::vector<MacroKeyRecord> keys { { 30, 'A',
         { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 40 }, { KEYSTEP_KEY_UP, 'B' } } } };
-    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys));
     ASSERT_TRUE(keyboard.isGrabbed());
     ASSERT_TRUE(commands.sendFrame(
-        CMD_LIGHT_EFFECT, "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
+        kCmdLightEffect, "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}"));
     EXPECT_FALSE(commands.receiveFrame(50)) << "the loop is held up in the request";
 
     keyboard.tap(KEY_C);
@@ -309,7 +309,7 @@ class OutputReader {
 public:
     explicit OutputReader(const std::set<std::string>& before)
     {
-        const int64_t deadline = nowMs() + WAIT_MS;
+        const int64_t deadline = nowMs() + kWaitMs;
         while (m_fd < 0 && nowMs() < deadline) {
             for (const std::string& node : nodesNamed("Vexa Tapdeck keyboard")) {
                 if (!before.contains(node)) {
@@ -336,7 +336,7 @@ public:
     std::vector<std::pair<unsigned, int>> keys(size_t count)
     {
         std::vector<std::pair<unsigned, int>> keys;
-        const int64_t deadline = nowMs() + WAIT_MS;
+        const int64_t deadline = nowMs() + kWaitMs;
         while (keys.size() < count && nowMs() < deadline) {
             pollfd ready { m_fd, POLLIN, 0 };
             poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, deadline - nowMs())));
@@ -373,18 +373,18 @@ TEST(LinuxBackendWithUinput, MacroKeyPlaysThroughTheServiceAndHotPlugIsReported)
     ServiceProcess service(runtime.folder(), { "--backend", "linux", "--device", node });
     ASSERT_TRUE(service.waitUntilReady());
     ServiceClient events(service.port());
-    ASSERT_NE(events.request(CMD_SUBSCRIBE, std::string_view()).find(DEVICE_CONNECTED_EVENT), std::string::npos);
+    ASSERT_NE(events.request(kCmdSubscribe, std::string_view()).find(kDeviceConnectedEvent), std::string::npos);
     const CommandResult status = runService(runtime.folder(), { "status" });
     EXPECT_NE(status.output.find("\"backend\":\"linux\""), std::string::npos) << status.output;
 
     OutputReader output(before);
     ASSERT_TRUE(output.isOpen()) << "no output keyboard of the service";
     ServiceClient commands(service.port());
-    commands.request(CMD_ATTACH, std::string_view());
+    commands.request(kCmdAttach, std::string_view());
     // A: B down, 30 ms, B up.
     const std::vector<MacroKeyRecord> keys { { 30, 'A',
         { { KEYSTEP_KEY_DOWN, 'B' }, { KEYSTEP_DELAY, 30 }, { KEYSTEP_KEY_UP, 'B' } } } };
-    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys));
 
     keyboard.tap(KEY_A);
     keyboard.tap(KEY_C);
@@ -398,7 +398,7 @@ TEST(LinuxBackendWithUinput, MacroKeyPlaysThroughTheServiceAndHotPlugIsReported)
     keyboard.unplug();
     const std::optional<FrameReassembler::Frame> gone = events.receiveFrame();
     ASSERT_TRUE(gone);
-    EXPECT_NE(std::string(gone->data.begin(), gone->data.end()).find(DEVICE_DISCONNECTED_EVENT), std::string::npos);
+    EXPECT_NE(std::string(gone->data.begin(), gone->data.end()).find(kDeviceDisconnectedEvent), std::string::npos);
     EXPECT_EQ(service.stop(SIGTERM), 0);
 }
 

@@ -14,7 +14,7 @@
 namespace vexa::test {
 namespace {
 
-constexpr const char* STATUS = "{\"control\":\"status\"}";
+constexpr const char* kStatus = "{\"control\":\"status\"}";
 
 class TapdeckServiceLimits : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         m_service = std::make_unique<ServiceInProcess>(std::make_unique<SimulatedDevice>(0), limits);
         ASSERT_EQ(m_service->error(), "");
         ServiceClient setter(port());
-        EXPECT_EQ(setter.request(KM_IO_CONFIG_FILTER, keyFilterPayload(KEY_COUNT, KEYINFO_STEPS)),
+        EXPECT_EQ(setter.request(kKmIoConfigFilter, keyFilterPayload(kKeyCount, kKeyInfoSteps)),
             "{\"status\":\"ok\",\"macro_keys\":104}");
     }
     int port() const { return m_service->port(); }
@@ -36,7 +36,7 @@ protected:
     {
         auto client = std::make_unique<ServiceClient>(port(), 4096);
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(client->sendFrame(CMD_CONTROL, STATUS));
+            EXPECT_TRUE(client->sendFrame(kCmdControl, kStatus));
         EXPECT_TRUE(client->waitUntilReadable()) << "the service did not start to answer";
         return client;
     }
@@ -49,13 +49,13 @@ TEST_F(TapdeckServiceLimits, UnfinishedFrameIsDroppedInTimeAndOthersAreServedMea
     start({ .frameMs = 300 });
     ServiceClient bystander(port());
     ServiceClient slow(port());
-    const std::vector<uint8_t> frame = encodeFrame(CMD_ATTACH, std::string_view("{}"));
+    const std::vector<uint8_t> frame = encodeFrame(kCmdAttach, std::string_view("{}"));
     const int64_t startedAt = nowMs();
     ASSERT_TRUE(slow.sendBytes(std::span<const uint8_t>(frame).first(frame.size() - 1)));
-    EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(bystander.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     EXPECT_TRUE(slow.waitForClose());
     EXPECT_GE(nowMs() - startedAt, 300) << "dropped before its time";
-    EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(bystander.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
 }
 
 // A client that reads slowly keeps its connection, also when it reads so little at a time that
@@ -75,10 +75,10 @@ TEST_F(TapdeckServiceLimits, ClientThatTakesNoAnswersIsDroppedOneThatReadsSlowly
     // Still served: every answer comes whole, and a new request is answered.
     for (int answer = 0; answer < 4; ++answer)
         ASSERT_TRUE(slow->receiveFrame()) << "answer " << answer << ": a client that reads was dropped";
-    EXPECT_EQ(slow->request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(slow->request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     EXPECT_TRUE(stuck->waitForClose());
     ServiceClient other(port());
-    EXPECT_EQ(other.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(other.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
 }
 
 // Four places: a subscriber, a client that asked once (idle since), one that never sent a byte
@@ -87,9 +87,9 @@ TEST_F(TapdeckServiceLimits, NewClientTakesThePlaceOfTheOneThatDoesLeast)
 {
     start({ .maxConnections = 4 });
     ServiceClient subscriber(port());
-    EXPECT_EQ(subscriber.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(subscriber.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
     ServiceClient idle(port());
-    EXPECT_EQ(idle.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(idle.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     ServiceClient silent(port());
     std::unique_ptr<ServiceClient> stalled = nonReader();
 
@@ -97,15 +97,15 @@ TEST_F(TapdeckServiceLimits, NewClientTakesThePlaceOfTheOneThatDoesLeast)
     std::vector<std::unique_ptr<ServiceClient>> newcomers;
     for (ServiceClient* leaving : { &silent, stalled.get(), &idle }) {
         newcomers.push_back(std::make_unique<ServiceClient>(port()));
-        EXPECT_EQ(newcomers.back()->request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        EXPECT_EQ(newcomers.back()->request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
         EXPECT_TRUE(leaving->waitForClose()) << "newcomer " << newcomers.size();
     }
     // Subscribers keep their places: with every place subscribed, a newcomer is turned away.
     for (const std::unique_ptr<ServiceClient>& newcomer : newcomers)
-        EXPECT_EQ(newcomer->request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+        EXPECT_EQ(newcomer->request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
     ServiceClient turnedAway(port());
     EXPECT_TRUE(turnedAway.waitForClose());
-    EXPECT_EQ(subscriber.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(subscriber.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
 }
 
 } // namespace

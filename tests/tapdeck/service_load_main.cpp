@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-constexpr int CANNOT_BECOME_NOBODY = 77;
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotBecomeNobody = 77;
 
 int connectTo(uint16_t port, bool nonBlocking)
 {
@@ -68,12 +68,12 @@ void announce()
 int strangers(uint16_t port, int count)
 {
     if (geteuid() != 0)
-        return CANNOT_BECOME_NOBODY;
+        return kCannotBecomeNobody;
     // Room for every connection of a round, then nobody.
     const rlimit files { static_cast<rlim_t>(count) + 64, static_cast<rlim_t>(count) + 64 };
-    if (setrlimit(RLIMIT_NOFILE, &files) != 0 || setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0
-        || setuid(NOBODY) != 0)
-        return CANNOT_BECOME_NOBODY;
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0 || setgroups(0, nullptr) != 0 || setgid(kNobody) != 0
+        || setuid(kNobody) != 0)
+        return kCannotBecomeNobody;
     std::vector<int> open;
     open.reserve(static_cast<size_t>(count));
     bool announced = false;
@@ -99,7 +99,7 @@ int strangers(uint16_t port, int count)
 std::vector<uint8_t> requests()
 {
     const std::vector<uint8_t> one
-        = vexa::encodeFrame(vexa::CMD_STAT, std::string_view("{\"command\": \"get_history_stat\"}"));
+        = vexa::encodeFrame(vexa::kCmdStat, std::string_view("{\"command\": \"get_history_stat\"}"));
     std::vector<uint8_t> many;
     for (int i = 0; i < 64; ++i)
         many.insert(many.end(), one.begin(), one.end());

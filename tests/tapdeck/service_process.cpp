@@ -144,7 +144,7 @@ CommandResult runService(const std::string& runtime, const std::vector<std::stri
     ::close(output[1]);
     CommandResult result;
     char buffer[65536];
-    const int64_t deadline = nowMs() + WAIT_MS;
+    const int64_t deadline = nowMs() + kWaitMs;
     for (;;) {
         pollfd wait { output[0], POLLIN, 0 };
         const int64_t left = deadline - nowMs();
@@ -199,7 +199,7 @@ ServiceProcess::~ServiceProcess()
 bool ServiceProcess::waitUntilReady()
 {
     const std::string path = m_runtime + "/VexaTapdeck/service-state";
-    const int64_t deadline = nowMs() + WAIT_MS;
+    const int64_t deadline = nowMs() + kWaitMs;
     while (nowMs() < deadline) {
         std::ifstream file(path);
         std::ostringstream text;
@@ -223,7 +223,7 @@ int ServiceProcess::stop(int signal)
     if (m_pid <= 0)
         return -1;
     kill(m_pid, signal);
-    const int code = waitForExit(m_pid, WAIT_MS);
+    const int code = waitForExit(m_pid, kWaitMs);
     if (code >= 0)
         m_pid = -1;
     return code;
@@ -325,7 +325,7 @@ std::string ServiceClient::request(uint16_t cmd, std::span<const uint8_t> data)
         return {};
     }
     EXPECT_EQ(answer->header.cmd, cmd);
-    EXPECT_EQ(answer->header.magic, FRAME_MAGIC);
+    EXPECT_EQ(answer->header.magic, kFrameMagic);
     EXPECT_FALSE(answer->data.empty()) << "every answer carries at least one byte";
     return textOf(*answer);
 }

@@ -16,7 +16,7 @@ int64_t nowMs();
 
 /// How long a test waits for anything the service should do at once; generous, because the
 /// tests run under sanitizers on a loaded machine.
-constexpr int64_t WAIT_MS = 20000;
+constexpr int64_t kWaitMs = 20000;
 
 /// A private runtime folder, removed with everything in it at the end.
 class TemporaryRuntime {
@@ -79,7 +79,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     const std::string& path() const { return m_path; }
     /// The next message; nothing when none comes before the deadline.
-    std::optional<std::string> receive(int64_t waitMs = WAIT_MS);
+    std::optional<std::string> receive(int64_t waitMs = kWaitMs);
 
 private:
     std::string m_path;
@@ -102,7 +102,7 @@ public:
     bool sendFrame(uint16_t cmd, std::span<const uint8_t> data);
 
     /// The next whole frame, or nothing when the deadline passes or the service closes.
-    std::optional<FrameReassembler::Frame> receiveFrame(int64_t waitMs = WAIT_MS);
+    std::optional<FrameReassembler::Frame> receiveFrame(int64_t waitMs = kWaitMs);
     /// Sends a request and returns the answer's text; fails the test when the answer has
     /// another `cmd` or is empty.
     std::string request(uint16_t cmd, std::string_view text);
@@ -110,17 +110,17 @@ public:
 
     /// Reads at most `maxBytes` once they are there, as a slow reader does; the count read, or
     /// nothing when the connection closed or the deadline passed.
-    std::optional<size_t> receiveSome(size_t maxBytes, int64_t waitMs = WAIT_MS);
+    std::optional<size_t> receiveSome(size_t maxBytes, int64_t waitMs = kWaitMs);
     /// True once something can be read (an answer, or the close), without reading it.
-    bool waitUntilReadable(int64_t waitMs = WAIT_MS);
+    bool waitUntilReadable(int64_t waitMs = kWaitMs);
     /// True when the service closes the connection before the deadline (data still arriving
     /// before the close is read and thrown away).
-    bool waitForClose(int64_t waitMs = WAIT_MS);
+    bool waitForClose(int64_t waitMs = kWaitMs);
     /// Ends this side's sending (shutdown SHUT_WR); the connection still reads.
     void finishSending();
     /// Every byte the service sends until it closes the connection; nothing when the deadline
     /// passes first.
-    std::optional<std::vector<uint8_t>> receiveUntilClosed(int64_t waitMs = WAIT_MS);
+    std::optional<std::vector<uint8_t>> receiveUntilClosed(int64_t waitMs = kWaitMs);
     void close();
 
 private:
@@ -131,7 +131,7 @@ private:
 std::string textOf(const FrameReassembler::Frame& frame);
 
 /// A key-filter payload of `keys` macro keys (positions 0 on, virtual keys 'A' to 'Z' round)
-/// with `steps` steps each; KEY_COUNT keys of KEYINFO_STEPS steps make the largest the service
+/// with `steps` steps each; kKeyCount keys of kKeyInfoSteps steps make the largest the service
 /// takes, whose status answer is about 1 MB.
 std::vector<uint8_t> keyFilterPayload(int keys, int steps);
 

@@ -7,21 +7,21 @@ namespace vexa {
 namespace {
 
 using Group = StrikeStatistics::HistoryGroup;
-constexpr int64_t T0 = 1'000'000; // an arbitrary steady-clock start
+constexpr int64_t kT0 = 1'000'000; // an arbitrary steady-clock start
 
 TEST(StrikeStatistics, RealtimeCountsTheLastMinuteOfTheMeasurement)
 {
     StrikeStatistics statistics;
-    statistics.recordStrike(65, T0); // before any start: not counted
-    statistics.start(T0);
-    EXPECT_EQ(statistics.realtimeAnswer(T0), "{\"apm\":0}");
+    statistics.recordStrike(65, kT0); // before any start: not counted
+    statistics.start(kT0);
+    EXPECT_EQ(statistics.realtimeAnswer(kT0), "{\"apm\":0}");
     for (int second = 0; second < 90; ++second)
-        statistics.recordStrike(65, T0 + second * 1000 + 500);
-    EXPECT_EQ(statistics.realtimeApm(T0 + 89'999), 60); // seconds 30..89
-    EXPECT_EQ(statistics.realtimeApm(T0 + 100'000), 49); // seconds 41..89 of 41..100
-    EXPECT_EQ(statistics.realtimeApm(T0 + 200'000), 0); // nothing struck in the last minute
-    statistics.stop(T0 + 90'000);
-    EXPECT_EQ(statistics.realtimeApm(T0 + 90'000), 0) << "no measurement runs";
+        statistics.recordStrike(65, kT0 + second * 1000 + 500);
+    EXPECT_EQ(statistics.realtimeApm(kT0 + 89'999), 60); // seconds 30..89
+    EXPECT_EQ(statistics.realtimeApm(kT0 + 100'000), 49); // seconds 41..89 of 41..100
+    EXPECT_EQ(statistics.realtimeApm(kT0 + 200'000), 0); // nothing struck in the last minute
+    statistics.stop(kT0 + 90'000);
+    EXPECT_EQ(statistics.realtimeApm(kT0 + 90'000), 0) << "no measurement runs";
 }
 
 // Until a minute has passed, the realtime value is the rate over the time measured so far: the
@@ -47,14 +47,14 @@ TEST(StrikeStatistics, RealtimeAgreesWithTheHistoryDuringTheFirstMinute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StrikeStatistics statistics;
-        statistics.start(T0);
+        statistics.start(kT0);
         for (const int64_t at : c.strikesMs)
-            statistics.recordStrike(65, T0 + at);
-        EXPECT_EQ(statistics.realtimeApm(T0 + c.nowMs), c.apm);
+            statistics.recordStrike(65, kT0 + at);
+        EXPECT_EQ(statistics.realtimeApm(kT0 + c.nowMs), c.apm);
 
         int64_t strikes = 0;
         int64_t seconds = 0;
-        for (const Group& group : statistics.history(T0 + c.nowMs)) {
+        for (const Group& group : statistics.history(kT0 + c.nowMs)) {
             strikes += group.v * group.s / 60;
             seconds = group.t + group.s;
         }
@@ -66,28 +66,28 @@ TEST(StrikeStatistics, RealtimeAgreesWithTheHistoryDuringTheFirstMinute)
 TEST(StrikeStatistics, ShortMeasurementHasOneGroupPerSecond)
 {
     StrikeStatistics statistics;
-    statistics.start(T0);
-    statistics.recordStrike(65, T0 + 100);
-    statistics.recordStrike(65, T0 + 900);
-    statistics.recordStrike(66, T0 + 2'500);
-    statistics.stop(T0 + 3'200);
-    statistics.recordStrike(66, T0 + 3'300); // after the stop: not counted
+    statistics.start(kT0);
+    statistics.recordStrike(65, kT0 + 100);
+    statistics.recordStrike(65, kT0 + 900);
+    statistics.recordStrike(66, kT0 + 2'500);
+    statistics.stop(kT0 + 3'200);
+    statistics.recordStrike(66, kT0 + 3'300); // after the stop: not counted
     const std::vector<Group> expected { { 0, 1, 120 }, { 1, 1, 0 }, { 2, 1, 60 }, { 3, 1, 0 } };
-    EXPECT_EQ(statistics.history(T0 + 100'000), expected) << "a stopped measurement keeps its length";
-    EXPECT_EQ(statistics.historyAnswer(T0 + 100'000, true),
+    EXPECT_EQ(statistics.history(kT0 + 100'000), expected) << "a stopped measurement keeps its length";
+    EXPECT_EQ(statistics.historyAnswer(kT0 + 100'000, true),
         "{\"apm_history\":[[0,1,120],[1,1,0],[2,1,60],[3,1,0]],\"strikes_of_keys\":[[65,2],[66,1]]}");
-    EXPECT_EQ(statistics.historyAnswer(T0, false),
+    EXPECT_EQ(statistics.historyAnswer(kT0, false),
         "{\"apm_history\":[[0,1,120],[1,1,0],[2,1,60],[3,1,0]],\"strikes_of_keys\":[]}");
 }
 
 TEST(StrikeStatistics, LongMeasurementIsMergedIntoAtMostAHundredGroups)
 {
     StrikeStatistics statistics;
-    statistics.start(T0);
+    statistics.start(kT0);
     for (int second = 0; second < 250; ++second)
-        statistics.recordStrike(70, T0 + second * 1000);
-    statistics.stop(T0 + 250'000);
-    const std::vector<Group> groups = statistics.history(T0 + 250'000);
+        statistics.recordStrike(70, kT0 + second * 1000);
+    statistics.stop(kT0 + 250'000);
+    const std::vector<Group> groups = statistics.history(kT0 + 250'000);
     ASSERT_EQ(groups.size(), 84u); // 83 groups of 3 seconds and one of 1
     for (size_t i = 0; i + 1 < groups.size(); ++i) {
         EXPECT_EQ(groups[i].t, static_cast<int64_t>(3 * i));
@@ -101,18 +101,18 @@ TEST(StrikeStatistics, LongMeasurementIsMergedIntoAtMostAHundredGroups)
 TEST(StrikeStatistics, EmptyMeasurementHasNoHistory)
 {
     StrikeStatistics statistics;
-    EXPECT_EQ(statistics.historyAnswer(T0, true), "{\"apm_history\":[],\"strikes_of_keys\":[]}");
-    statistics.start(T0);
-    statistics.stop(T0);
-    EXPECT_TRUE(statistics.history(T0).empty());
+    EXPECT_EQ(statistics.historyAnswer(kT0, true), "{\"apm_history\":[],\"strikes_of_keys\":[]}");
+    statistics.start(kT0);
+    statistics.stop(kT0);
+    EXPECT_TRUE(statistics.history(kT0).empty());
 }
 
 TEST(StrikeStatistics, RunningMeasurementReportsUpToNow)
 {
     StrikeStatistics statistics;
-    statistics.start(T0);
-    statistics.recordStrike(65, T0 + 1'500);
-    const std::vector<Group> groups = statistics.history(T0 + 1'700);
+    statistics.start(kT0);
+    statistics.recordStrike(65, kT0 + 1'500);
+    const std::vector<Group> groups = statistics.history(kT0 + 1'700);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[1], (Group { 1, 1, 60 }));
 }
@@ -120,12 +120,12 @@ TEST(StrikeStatistics, RunningMeasurementReportsUpToNow)
 TEST(StrikeStatistics, StartForgetsThePreviousMeasurement)
 {
     StrikeStatistics statistics;
-    statistics.start(T0);
-    statistics.recordStrike(65, T0 + 10);
-    statistics.stop(T0 + 5'000);
-    statistics.start(T0 + 10'000);
+    statistics.start(kT0);
+    statistics.recordStrike(65, kT0 + 10);
+    statistics.stop(kT0 + 5'000);
+    statistics.start(kT0 + 10'000);
     EXPECT_TRUE(statistics.strikesOfKeys().empty());
-    EXPECT_EQ(statistics.history(T0 + 10'000).size(), 0u);
+    EXPECT_EQ(statistics.history(kT0 + 10'000).size(), 0u);
 }
 
 // The configurator takes each receive of at most 4000 bytes as a whole frame, so the answer must
@@ -133,15 +133,15 @@ TEST(StrikeStatistics, StartForgetsThePreviousMeasurement)
 TEST(StrikeStatistics, HistoryAnswerFitsOneReceive)
 {
     StrikeStatistics statistics;
-    statistics.start(T0);
+    statistics.start(kT0);
     for (uint32_t key = 8; key < 8 + 104; ++key) {
         for (int i = 0; i < 2000; ++i)
-            statistics.recordStrike(key, T0 + int64_t(i) * 301'000);
+            statistics.recordStrike(key, kT0 + int64_t(i) * 301'000);
     }
-    const int64_t end = T0 + 7LL * 24 * 3600 * 1000 - 1;
+    const int64_t end = kT0 + 7LL * 24 * 3600 * 1000 - 1;
     statistics.stop(end);
     const std::string answer = statistics.historyAnswer(end, true);
-    EXPECT_LE(answer.size(), StrikeStatistics::ANSWER_BUDGET);
+    EXPECT_LE(answer.size(), StrikeStatistics::kAnswerBudget);
     EXPECT_EQ(answer.find(' '), std::string::npos);
     const nlohmann::json parsed = nlohmann::json::parse(answer);
     EXPECT_EQ(parsed["strikes_of_keys"].size(), 104u);

@@ -28,11 +28,11 @@ using Json = nlohmann::json;
 
 constexpr const char* EFFECT
     = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
-constexpr const char* KEYS = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
+constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
 
 std::vector<uint8_t> largestPayload()
 {
-    return keyFilterPayload(KEY_COUNT, KEYINFO_STEPS);
+    return keyFilterPayload(kKeyCount, kKeyInfoSteps);
 }
 
 /// Sets an environment variable that the services started meanwhile inherit.
@@ -79,7 +79,7 @@ protected:
     {
         ServiceClient other = connect();
         ASSERT_TRUE(other.isOpen());
-        EXPECT_EQ(other.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        EXPECT_EQ(other.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     }
 
     TemporaryRuntime m_runtime;
@@ -108,17 +108,17 @@ TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
     ServiceClient commands = connect();
     ASSERT_TRUE(events.isOpen() && commands.isOpen());
 
-    EXPECT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
-    EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
+    EXPECT_EQ(events.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
+    EXPECT_EQ(commands.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdLightEffect, EFFECT), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdLightKeys, kKeys), "{\"status\":\"ok\"}");
     const std::vector<MacroKeyRecord> keys { { 5, 0x35, { { KEYSTEP_KEY_DOWN, 0x41 }, { KEYSTEP_DELAY, 70000 } } } };
     EXPECT_EQ(
-        commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":0}");
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
-    EXPECT_NE(commands.request(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}")
+        commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"get_realtime_stat\"}"), "{\"apm\":0}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
+    EXPECT_NE(commands.request(kCmdStat, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}")
                   .find("\"apm_history\":["),
         std::string::npos);
 
@@ -126,10 +126,10 @@ TEST_F(TapdeckService, TwoConnectionsAsTheConfiguratorMakesThem)
     EXPECT_EQ(state["device"], "connected");
     EXPECT_EQ(state["attached"], true);
     EXPECT_EQ(state["effect"], Json::parse(EFFECT));
-    EXPECT_EQ(state["keys"], Json::parse(KEYS));
+    EXPECT_EQ(state["keys"], Json::parse(kKeys));
     EXPECT_EQ(state["macro_keys"], Json::parse(R"([{"position":5,"virtual_key":53,"steps":[[1,65],[5,70000]]}])"));
 
-    EXPECT_EQ(commands.request(CMD_DETACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdDetach, std::string_view()), "{\"status\":\"ok\"}");
     EXPECT_EQ(status()["attached"], false);
     EXPECT_FALSE(events.receiveFrame(50)) << "requests on the other connection raise no events";
 }
@@ -138,15 +138,15 @@ TEST_F(TapdeckService, SimulatedKeyboardAppearsShortlyAfterStart)
 {
     startService({ "--connect-delay", "300" });
     ServiceClient events = connect();
-    ASSERT_TRUE(events.sendFrame(CMD_SUBSCRIBE, std::string_view()));
+    ASSERT_TRUE(events.sendFrame(kCmdSubscribe, std::string_view()));
     // The current state comes first: disconnected if the keyboard has not appeared yet.
     std::optional<FrameReassembler::Frame> event = events.receiveFrame();
     ASSERT_TRUE(event);
-    EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
-    if (textOf(*event) == DEVICE_DISCONNECTED_EVENT)
+    EXPECT_EQ(event->header.cmd, kCmdSubscribe);
+    if (textOf(*event) == kDeviceDisconnectedEvent)
         event = events.receiveFrame();
     ASSERT_TRUE(event);
-    EXPECT_EQ(textOf(*event), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(textOf(*event), kDeviceConnectedEvent);
 }
 
 TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
@@ -155,15 +155,15 @@ TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
     ServiceClient first = connect();
     ServiceClient second = connect();
     ServiceClient unsubscribed = connect();
-    EXPECT_EQ(first.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
-    EXPECT_EQ(second.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(first.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
+    EXPECT_EQ(second.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
 
     ASSERT_EQ(runService(m_runtime.folder(), { "unplug" }).exitCode, 0);
     for (ServiceClient* client : { &first, &second }) {
         const auto event = client->receiveFrame();
         ASSERT_TRUE(event);
-        EXPECT_EQ(event->header.cmd, CMD_SUBSCRIBE);
-        EXPECT_EQ(textOf(*event), DEVICE_DISCONNECTED_EVENT);
+        EXPECT_EQ(event->header.cmd, kCmdSubscribe);
+        EXPECT_EQ(textOf(*event), kDeviceDisconnectedEvent);
     }
     EXPECT_EQ(status()["device"], "disconnected");
     EXPECT_NE(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0)
@@ -172,31 +172,31 @@ TEST_F(TapdeckService, HotPlugReachesEverySubscriber)
     ASSERT_EQ(runService(m_runtime.folder(), { "plug" }).exitCode, 0);
     const auto event = first.receiveFrame();
     ASSERT_TRUE(event);
-    EXPECT_EQ(textOf(*event), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(textOf(*event), kDeviceConnectedEvent);
     EXPECT_EQ(status()["device"], "connected");
     // A connection that never subscribed gets no events, only answers.
-    EXPECT_EQ(unsubscribed.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(unsubscribed.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
 }
 
 TEST_F(TapdeckService, StrikesFeedTheStatistics)
 {
     startService();
     ServiceClient commands = connect();
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65", "3" }).exitCode, 0);
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "0x42" }).exitCode, 0);
     // Within the first minute: the 4 strikes per the whole seconds measured so far, times 60.
     const int64_t apm
-        = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"))["apm"].get<int64_t>();
+        = Json::parse(commands.request(kCmdStat, "{\"command\": \"get_realtime_stat\"}"))["apm"].get<int64_t>();
     bool perSeconds = false;
     for (int64_t seconds = 1; seconds <= 60; ++seconds)
         perSeconds = perSeconds || apm == 4 * 60 / seconds;
     EXPECT_TRUE(perSeconds) << apm;
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"stop\"}"), "{\"status\":\"ok\"}");
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0); // after the stop: not counted
 
     const Json history
-        = Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
+        = Json::parse(commands.request(kCmdStat, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}"));
     EXPECT_EQ(history["strikes_of_keys"], Json::parse("[[65,3],[66,1]]"));
     int64_t strikes = 0;
     int64_t span = 0;
@@ -214,14 +214,14 @@ TEST_F(TapdeckService, MacroKeysPlayAttachedOrNot)
     startService();
     ServiceClient commands = connect();
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 } } } };
-    commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+    commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys));
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65", "2" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 2);
-    commands.request(CMD_ATTACH, std::string_view());
+    commands.request(kCmdAttach, std::string_view());
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "66" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 3);
-    commands.request(CMD_DETACH, std::string_view());
+    commands.request(kCmdDetach, std::string_view());
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
     EXPECT_EQ(status()["macro_plays"], 4);
 }
@@ -231,25 +231,25 @@ TEST_F(TapdeckService, MergedAndSplitFramesAreAnsweredInOrder)
     startService();
     ServiceClient client = connect();
     std::vector<uint8_t> merged;
-    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::string_view()), encodeFrame(CMD_LIGHT_EFFECT, EFFECT),
-             encodeFrame(CMD_STAT, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
+    for (const auto& frame : { encodeFrame(kCmdAttach, std::string_view()), encodeFrame(kCmdLightEffect, EFFECT),
+             encodeFrame(kCmdStat, std::string_view("{\"command\": \"get_realtime_stat\"}")) })
         merged.insert(merged.end(), frame.begin(), frame.end());
     ASSERT_TRUE(client.sendBytes(merged));
-    for (uint16_t cmd : { CMD_ATTACH, CMD_LIGHT_EFFECT, CMD_STAT }) {
+    for (uint16_t cmd : { kCmdAttach, kCmdLightEffect, kCmdStat }) {
         const auto answer = client.receiveFrame();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->header.cmd, cmd);
     }
 
     // One frame in single bytes, each its own segment; the answer comes once the last arrives.
-    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, KEYS);
+    const std::vector<uint8_t> frame = encodeFrame(kCmdLightKeys, kKeys);
     for (size_t i = 0; i + 1 < frame.size(); ++i)
         ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).subspan(i, 1)));
     EXPECT_FALSE(client.receiveFrame(50));
     ASSERT_TRUE(client.sendBytes(std::span<const uint8_t>(frame).last(1)));
     const auto answer = client.receiveFrame();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->header.cmd, CMD_LIGHT_KEYS);
+    EXPECT_EQ(answer->header.cmd, kCmdLightKeys);
     EXPECT_EQ(textOf(*answer), "{\"status\":\"ok\"}");
 }
 
@@ -257,11 +257,11 @@ TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
 {
     startService();
     ServiceFrameHeader tooLong;
-    tooLong.cmd = KM_IO_CONFIG_FILTER;
-    tooLong.len = MAX_KEY_FILTER_PAYLOAD + 1;
-    std::array<uint8_t, FRAME_HEADER_SIZE> tooLongImage {};
+    tooLong.cmd = kKmIoConfigFilter;
+    tooLong.len = kMaxKeyFilterPayload + 1;
+    std::array<uint8_t, kFrameHeaderSize> tooLongImage {};
     encodeFrameHeader(tooLong, tooLongImage);
-    std::vector<uint8_t> badMagic = encodeFrame(CMD_ATTACH, std::string_view("x"));
+    std::vector<uint8_t> badMagic = encodeFrame(kCmdAttach, std::string_view("x"));
     badMagic[0] = 0x5E;
     const std::string http = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
     struct Case {
@@ -274,28 +274,28 @@ TEST_F(TapdeckService, BrokenFramesCloseOnlyTheirConnection)
         { "text that is no frame", { http.begin(), http.end() } },
     };
     ServiceClient bystander = connect();
-    EXPECT_EQ(bystander.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+    EXPECT_EQ(bystander.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ServiceClient client = connect();
         // A good frame first: the connection works until the broken one arrives.
-        EXPECT_EQ(client.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        EXPECT_EQ(client.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
         ASSERT_TRUE(client.sendBytes(c.bytes));
         EXPECT_TRUE(client.waitForClose());
-        EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        EXPECT_EQ(bystander.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     }
 }
 
 TEST_F(TapdeckService, ClientVanishingMidFrameLeavesTheOthersServed)
 {
     startService();
-    const std::vector<uint8_t> frame = encodeFrame(KM_IO_CONFIG_FILTER, largestPayload());
+    const std::vector<uint8_t> frame = encodeFrame(kKmIoConfigFilter, largestPayload());
     ServiceClient bystander = connect();
     {
         ServiceClient leaving = connect();
         ASSERT_TRUE(leaving.sendBytes(std::span<const uint8_t>(frame).first(frame.size() / 2)));
     }
-    EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(bystander.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     EXPECT_EQ(status()["macro_keys"].size(), 0u) << "half a payload changes nothing";
 }
 
@@ -304,27 +304,27 @@ TEST_F(TapdeckService, LargestPayloadIsTakenAndABrokenOneKeepsIt)
     startService();
     ServiceClient commands = connect();
     const std::vector<uint8_t> payload = largestPayload();
-    ASSERT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
-    EXPECT_EQ(commands.request(KM_IO_CONFIG_FILTER, payload), "{\"status\":\"ok\",\"macro_keys\":104}");
+    ASSERT_EQ(payload.size(), kMaxKeyFilterPayload);
+    EXPECT_EQ(commands.request(kKmIoConfigFilter, payload), "{\"status\":\"ok\",\"macro_keys\":104}");
 
     std::vector<uint8_t> broken = encodeKeyFilterPayload(std::vector<MacroKeyRecord> { { 1, 0x41, { { 7, 1 } } } });
-    const Json answer = Json::parse(commands.request(KM_IO_CONFIG_FILTER, broken));
+    const Json answer = Json::parse(commands.request(kKmIoConfigFilter, broken));
     EXPECT_EQ(answer["status"], "error");
     const Json keys = status()["macro_keys"];
     ASSERT_EQ(keys.size(), 104u);
-    EXPECT_EQ(keys[103]["steps"].size(), static_cast<size_t>(KEYINFO_STEPS));
+    EXPECT_EQ(keys[103]["steps"].size(), static_cast<size_t>(kKeyInfoSteps));
 }
 
 TEST_F(TapdeckService, RejectedLightingKeepsThePreviousRequest)
 {
     startService();
     ServiceClient commands = connect();
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdLightEffect, EFFECT), "{\"status\":\"ok\"}");
     for (const char* text : { "", "{", "[1,2]", "{\"mode\":\"3\",\"direction\":3,\"speed\":3,\"color\":1}" }) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, text))["status"], "error");
+        EXPECT_EQ(Json::parse(commands.request(kCmdLightEffect, text))["status"], "error");
     }
-    EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_KEYS, "{\"keys\":[1,2],\"colors\":[3]}"))["status"], "error");
+    EXPECT_EQ(Json::parse(commands.request(kCmdLightKeys, "{\"keys\":[1,2],\"colors\":[3]}"))["status"], "error");
     EXPECT_EQ(Json::parse(commands.request(0x99, "x"))["status"], "error") << "unknown commands are answered too";
     const Json state = status();
     EXPECT_EQ(state["effect"], Json::parse(EFFECT));
@@ -342,13 +342,13 @@ TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
     startService();
     {
         ServiceClient commands = connect();
-        EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
-        EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
-        commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys));
+        EXPECT_EQ(commands.request(kCmdLightEffect, EFFECT), "{\"status\":\"ok\"}");
+        EXPECT_EQ(commands.request(kCmdLightKeys, kKeys), "{\"status\":\"ok\"}");
+        commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys));
         // Rejected requests replace nothing, here or in the kept files.
-        EXPECT_EQ(Json::parse(commands.request(CMD_LIGHT_EFFECT, "{"))["status"], "error");
-        EXPECT_EQ(Json::parse(commands.request(KM_IO_CONFIG_FILTER, "x"))["status"], "error");
-        commands.request(CMD_DETACH, std::string_view());
+        EXPECT_EQ(Json::parse(commands.request(kCmdLightEffect, "{"))["status"], "error");
+        EXPECT_EQ(Json::parse(commands.request(kKmIoConfigFilter, "x"))["status"], "error");
+        commands.request(kCmdDetach, std::string_view());
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(entry.path());
@@ -361,7 +361,7 @@ TEST_F(TapdeckService, GivenKeysAndLightingComeBackAfterARestart)
     startService();
     const Json after = status();
     EXPECT_EQ(after["effect"], Json::parse(EFFECT));
-    EXPECT_EQ(after["keys"], Json::parse(KEYS));
+    EXPECT_EQ(after["keys"], Json::parse(kKeys));
     EXPECT_EQ(after["macro_keys"], before["macro_keys"]);
     ASSERT_EQ(after["macro_keys"].size(), 1u);
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
@@ -428,15 +428,15 @@ TEST_F(TapdeckService, StuckClientIsDroppedWithoutBlockingOthers)
 {
     startService();
     ServiceClient commands = connect();
-    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes every status answer about 1 MB
+    commands.request(kKmIoConfigFilter, largestPayload()); // makes every status answer about 1 MB
     ServiceClient stuck(m_service->port(), 64 * 1024);
-    const std::vector<uint8_t> statusFrame = encodeFrame(CMD_CONTROL, std::string_view("{\"control\":\"status\"}"));
+    const std::vector<uint8_t> statusFrame = encodeFrame(kCmdControl, std::string_view("{\"control\":\"status\"}"));
     bool dropped = false;
-    const int64_t deadline = nowMs() + 6 * WAIT_MS;
+    const int64_t deadline = nowMs() + 6 * kWaitMs;
     while (!dropped && nowMs() < deadline) {
         // Never reads: once the service drops it, a send fails.
         dropped = !stuck.sendBytes(statusFrame);
-        EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+        EXPECT_EQ(commands.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     }
     EXPECT_TRUE(dropped);
     expectServiceAnswers();
@@ -448,7 +448,7 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
 {
     startService();
     ServiceClient commands = connect();
-    commands.request(KM_IO_CONFIG_FILTER, largestPayload()); // makes the status answer about 800 KB
+    commands.request(kKmIoConfigFilter, largestPayload()); // makes the status answer about 800 KB
     ServiceClient bystander = connect();
     struct Case {
         const char* name;
@@ -456,8 +456,8 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
         std::string request;
     };
     const Case cases[] = {
-        { "status after the largest payload", CMD_CONTROL, "{\"control\":\"status\"}" },
-        { "a short answer", CMD_ATTACH, "" },
+        { "status after the largest payload", kCmdControl, "{\"control\":\"status\"}" },
+        { "a short answer", kCmdAttach, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,7 +469,7 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
         // sent after it; a second request is answered in a later round. Only then does the
         // client start to read, so the service holds most of the answer when it takes the close.
         for (int round = 0; round < 2; ++round)
-            EXPECT_EQ(bystander.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+            EXPECT_EQ(bystander.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
         const std::optional<std::vector<uint8_t>> received = client.receiveUntilClosed();
         ASSERT_TRUE(received) << "the service did not close the connection in order";
         FrameReassembler input(64 * 1024 * 1024);
@@ -480,7 +480,7 @@ TEST_F(TapdeckService, HalfClosedClientGetsItsWholeAnswer)
         EXPECT_FALSE(input.hasPartialFrame());
         const Json parsed = Json::parse(textOf(answer), nullptr, false);
         ASSERT_TRUE(parsed.is_object());
-        if (c.cmd == CMD_CONTROL) {
+        if (c.cmd == kCmdControl) {
             EXPECT_EQ(parsed["macro_keys"].size(), 104u);
         }
     }
@@ -504,7 +504,7 @@ TEST_F(TapdeckService, StopSignalsCloseClientsAndRemoveTheStateFile)
         SCOPED_TRACE(signal);
         startService();
         ServiceClient client = connect();
-        EXPECT_EQ(client.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
+        EXPECT_EQ(client.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
         EXPECT_EQ(m_service->stop(signal), 0);
         EXPECT_TRUE(client.waitForClose());
         EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
@@ -519,11 +519,11 @@ TEST_F(TapdeckService, DetachedStartReturnsOnceTheServiceListens)
     const Json state = Json::parse(file, nullptr, false);
     ASSERT_TRUE(state.is_object());
     ServiceClient client(state["service_port"].get<int>());
-    EXPECT_EQ(client.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(client.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
     const pid_t pid = state["pid"].get<pid_t>();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_TRUE(client.waitForClose());
-    const int64_t deadline = nowMs() + WAIT_MS;
+    const int64_t deadline = nowMs() + kWaitMs;
     while (std::filesystem::exists(m_runtime.stateFilePath()) && nowMs() < deadline)
         poll(nullptr, 0, 5); // the detached service is no child of ours: watch its file go
     EXPECT_FALSE(std::filesystem::exists(m_runtime.stateFilePath()));
@@ -556,11 +556,11 @@ TEST_F(TapdeckService, ConnectionOfAnotherUserIsClosed)
         GTEST_SKIP() << "needs root to connect as another user";
     startService();
     const int port = m_service->port();
-    RunUnprivileged({}, [port] {
+    runUnprivileged({}, [port] {
         ServiceClient stranger(port);
         ASSERT_TRUE(stranger.isOpen());
-        ASSERT_TRUE(stranger.sendFrame(CMD_ATTACH, std::string_view()));
-        EXPECT_FALSE(stranger.receiveFrame(WAIT_MS)) << "the stranger was answered";
+        ASSERT_TRUE(stranger.sendFrame(kCmdAttach, std::string_view()));
+        EXPECT_FALSE(stranger.receiveFrame(kWaitMs)) << "the stranger was answered";
         EXPECT_TRUE(stranger.waitForClose(1000));
     });
     if (IsSkipped())

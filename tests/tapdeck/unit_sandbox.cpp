@@ -35,12 +35,12 @@
 
 namespace {
 
-constexpr int SETUP_FAILED = 111;
+constexpr int kSetupFailed = 111;
 
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "vexa-unit-sandbox: %s\n", message.c_str());
-    std::exit(SETUP_FAILED);
+    std::exit(kSetupFailed);
 }
 
 std::string trimmed(const std::string& text)
@@ -261,13 +261,13 @@ void lockPersonality()
 void restrictRealtime()
 {
     Filter filter(SCMP_ACT_ALLOW);
-    constexpr scmp_datum_t DEADLINE = 6; // SCHED_DEADLINE, which the C library's headers do not name
-    constexpr scmp_datum_t RESET_ON_FORK = SCHED_RESET_ON_FORK;
-    for (const scmp_datum_t policy : { scmp_datum_t { SCHED_FIFO }, scmp_datum_t { SCHED_RR }, DEADLINE }) {
+    constexpr scmp_datum_t kDeadline = 6; // SCHED_DEADLINE, which the C library's headers do not name
+    constexpr scmp_datum_t kResetOnFork = SCHED_RESET_ON_FORK;
+    for (const scmp_datum_t policy : { scmp_datum_t { SCHED_FIFO }, scmp_datum_t { SCHED_RR }, kDeadline }) {
         filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_EQ, policy));
-        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_EQ, policy | RESET_ON_FORK));
+        filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_EQ, policy | kResetOnFork));
     }
-    filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_GT, SCHED_IDLE | RESET_ON_FORK));
+    filter.add(SCMP_ACT_ERRNO(EPERM), "sched_setscheduler", argument(1, SCMP_CMP_GT, SCHED_IDLE | kResetOnFork));
 }
 
 void restrictSetIdFiles()

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* EFFECT
     = "{\"mode\":3,\"direction\":3,\"speed\":3,\"duration\":0,\"color\":255,\"custom_keys\":[]}";
-constexpr const char* KEYS = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
+constexpr const char* kKeys = "{\"profile_id\":1,\"mode\":1,\"keys\":[0,0],\"colors\":[65536,0]}";
 
 std::string readFile(const std::string& path)
 {
@@ -171,7 +171,7 @@ public:
         if (m_process)
             return m_process->stop(SIGTERM) == 0 && !fs::exists(m_runtime + "/VexaTapdeck/service-state");
         kill(m_pid, SIGTERM);
-        const int64_t deadline = nowMs() + WAIT_MS;
+        const int64_t deadline = nowMs() + kWaitMs;
         while (fs::exists(m_runtime + "/VexaTapdeck/service-state") && nowMs() < deadline)
             poll(nullptr, 0, 5); // a stopping service of another manager has no event of ours to wait on
         return !fs::exists(m_runtime + "/VexaTapdeck/service-state");
@@ -263,16 +263,16 @@ TEST_F(ServiceInItsUnitSandbox, RunsTheConfiguratorsScenarioAndKeepsItsSettingsI
     ServiceClient events(m_service->port());
     ServiceClient commands(m_service->port());
     ASSERT_TRUE(events.isOpen() && commands.isOpen());
-    EXPECT_EQ(events.request(CMD_SUBSCRIBE, std::string_view()), DEVICE_CONNECTED_EVENT);
-    EXPECT_EQ(commands.request(CMD_ATTACH, std::string_view()), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_EFFECT, EFFECT), "{\"status\":\"ok\"}");
-    EXPECT_EQ(commands.request(CMD_LIGHT_KEYS, KEYS), "{\"status\":\"ok\"}");
+    EXPECT_EQ(events.request(kCmdSubscribe, std::string_view()), kDeviceConnectedEvent);
+    EXPECT_EQ(commands.request(kCmdAttach, std::string_view()), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdLightEffect, EFFECT), "{\"status\":\"ok\"}");
+    EXPECT_EQ(commands.request(kCmdLightKeys, kKeys), "{\"status\":\"ok\"}");
     const std::vector<MacroKeyRecord> keys { { 30, 0x41, { { KEYSTEP_KEY_DOWN, 0x42 }, { KEYSTEP_DELAY, 9 } } } };
     EXPECT_EQ(
-        commands.request(KM_IO_CONFIG_FILTER, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
-    EXPECT_EQ(commands.request(CMD_STAT, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
+        commands.request(kKmIoConfigFilter, encodeKeyFilterPayload(keys)), "{\"status\":\"ok\",\"macro_keys\":1}");
+    EXPECT_EQ(commands.request(kCmdStat, "{\"command\": \"start\"}"), "{\"status\":\"ok\"}");
     ASSERT_EQ(runService(m_runtime.folder(), { "strike", "65" }).exitCode, 0);
-    EXPECT_EQ(Json::parse(commands.request(CMD_STAT, "{\"command\": \"get_realtime_stat\"}"))["apm"].is_number(), true);
+    EXPECT_EQ(Json::parse(commands.request(kCmdStat, "{\"command\": \"get_realtime_stat\"}"))["apm"].is_number(), true);
     const Json before = status();
     EXPECT_EQ(before["macro_plays"], 1);
 
@@ -295,7 +295,7 @@ TEST_F(ServiceInItsUnitSandbox, RunsTheConfiguratorsScenarioAndKeepsItsSettingsI
     start();
     const Json after = status();
     EXPECT_EQ(after["effect"], Json::parse(EFFECT));
-    EXPECT_EQ(after["keys"], Json::parse(KEYS));
+    EXPECT_EQ(after["keys"], Json::parse(kKeys));
     EXPECT_EQ(after["macro_keys"], before["macro_keys"]);
     EXPECT_TRUE(m_service->stop());
 }

@@ -63,9 +63,9 @@ protected:
         m_editor = std::make_unique<MacroEditor>(
             *m_skin, m_window.get(), macroFolder(), kProgramFolder, nullptr, nullptr, callbacks);
         QObject::connect(
-            m_editor.get(), &MacroEditor::keyboardAttachRequested, [this] { commands.push_back(CMD_ATTACH); });
+            m_editor.get(), &MacroEditor::keyboardAttachRequested, [this] { commands.push_back(kCmdAttach); });
         QObject::connect(
-            m_editor.get(), &MacroEditor::keyboardDetachRequested, [this] { commands.push_back(CMD_DETACH); });
+            m_editor.get(), &MacroEditor::keyboardDetachRequested, [this] { commands.push_back(kCmdDetach); });
         QObject::connect(m_editor.get(), &MacroEditor::keyUploadRequested, [this] { ++uploads; });
         QObject::connect(
             m_editor.get(), &MacroEditor::messageForUser, [this](const QString& text) { messages.push_back(text); });
@@ -93,7 +93,7 @@ protected:
         CurrentMacro macro;
         for (const MacroEvent& entry : entries)
             macro.appendEvent(entry);
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + name + ".ini", macro));
+        ASSERT_TRUE(writeMacroFile(macroFolder() + name + ".ini", macro));
     }
 
     std::vector<uint16_t> commands;
@@ -113,11 +113,11 @@ private:
 
 TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
 {
-    writeMacro("abc", { { 1, 240 }, { 15, MACRO_DELAY_CODE }, { 0, 240 } });
+    writeMacro("abc", { { 1, 240 }, { 15, kMacroDelayCode }, { 0, 240 } });
     writeMacro("xyz", {});
     editor().library().scanMacroFolder();
     filterBox().setText(QStringLiteral("b"));
-    editor().onFilter();
+    editor().applyNameFilter();
     EXPECT_EQ(rows(names()), QStringList { QStringLiteral("abc") });
     // The filtered row drags its own macro's number.
     EXPECT_EQ(names().dragNumberOf(0), 200 + editor().library().macroOfRow(0));
@@ -132,11 +132,11 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
     const QString left = QString::fromStdString(eventText({ 1, 240 }));
     EXPECT_EQ(rows(events()), (QStringList { left, QStringLiteral("15 MS"), left }));
     EXPECT_EQ(events().count(), 3);
-    EXPECT_EQ(events().rowData(1), BMP_EVENT_DELAY);
+    EXPECT_EQ(events().rowData(1), kBmpEventDelay);
     EXPECT_EQ(events().currentRow(), 2);
 
     nameBox().setText(QStringLiteral("abc"));
-    editor().onAdd();
+    editor().addNamedMacro();
     EXPECT_EQ(editor().library().currentMacro().name, "abc(1)");
     EXPECT_TRUE(fs::exists(macroFolder() + "abc(1).ini"));
     EXPECT_EQ(filterBox().text(), QString());
@@ -147,17 +147,17 @@ TEST_F(MacroEditorTest, AddFilterAndChooseShowOnTheControls)
 TEST_F(MacroEditorTest, RefusedNamesAndAnEmptyNameBoxShowAMessage)
 {
     nameBox().setText(QString());
-    editor().onAdd();
+    editor().addNamedMacro();
     nameBox().setText(QStringLiteral("a/b"));
-    editor().onAdd();
+    editor().addNamedMacro();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].toStdString(), kEnterMacroNameText);
     EXPECT_EQ(messages[1].toStdString(), kUnusableMacroNameText);
     EXPECT_TRUE(fs::is_empty(macroFolder()));
 
-    editor().onDelete();
+    editor().deleteChosenMacro();
     EXPECT_EQ(warnings, std::vector<int> { 1 });
-    editor().onRecordStop();
+    editor().toggleRecording();
     EXPECT_EQ(warnings, (std::vector<int> { 1, 2 }));
 }
 
@@ -218,11 +218,11 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
 
         messages.clear();
         nameBox().setText(QString());
-        editor().onAdd();
+        editor().addNamedMacro();
         nameBox().setText(QStringLiteral("a/b"));
-        editor().onAdd();
+        editor().addNamedMacro();
         nameBox().setText(QString(300, QLatin1Char('x')));
-        editor().onAdd();
+        editor().addNamedMacro();
         EXPECT_EQ(messages,
             (QStringList { QString::fromUtf8(c.emptyName), QString::fromUtf8(c.unusableName),
                 QString::fromUtf8(c.tooLong) }));
@@ -232,10 +232,10 @@ TEST_F(MacroEditorTest, TheChooserAndTheMessagesSpeakTheLanguageOfTheLocale)
 TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
 {
     nameBox().setText(QStringLiteral("rec"));
-    editor().onAdd();
-    editor().onDelayOption(2);
-    editor().onRecordStop();
-    EXPECT_EQ(commands, std::vector<uint16_t> { CMD_DETACH });
+    editor().addNamedMacro();
+    editor().setDelayOption(2);
+    editor().toggleRecording();
+    EXPECT_EQ(commands, std::vector<uint16_t> { kCmdDetach });
     EXPECT_TRUE(events().isLocked());
     EXPECT_FALSE(names().isEnabled());
     EXPECT_FALSE(nameBox().isEnabled());
@@ -246,11 +246,11 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
     EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, false, false }));
     EXPECT_TRUE(editor().recorder().onHookKey({ 0x41, true, false }));
     EXPECT_EQ(events().count(), 2);
-    EXPECT_EQ(events().rowData(0), BMP_EVENT_DOWN);
-    EXPECT_EQ(events().rowData(1), BMP_EVENT_UP);
+    EXPECT_EQ(events().rowData(0), kBmpEventDown);
+    EXPECT_EQ(events().rowData(1), kBmpEventUp);
 
-    editor().onRecordStop();
-    EXPECT_EQ(commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
+    editor().toggleRecording();
+    EXPECT_EQ(commands, (std::vector<uint16_t> { kCmdDetach, kCmdAttach }));
     EXPECT_FALSE(events().isLocked());
     EXPECT_TRUE(names().isEnabled());
     EXPECT_TRUE(skin().keys.keyButtons[0]->isEnabled());
@@ -258,7 +258,7 @@ TEST_F(MacroEditorTest, RecordingLocksTheAreaAndFillsTheEventList)
 
     // Delete entry works on the list's selection: the press takes its release with it.
     events().setCurrentRow(0);
-    editor().onDeleteEntry();
+    editor().deleteSelectedStep();
     EXPECT_EQ(events().count(), 0);
     EXPECT_EQ(editor().library().currentMacro().count, 0);
 }
@@ -270,12 +270,12 @@ TEST_F(MacroEditorTest, ExportAndImportGoThroughTheFileDialogs)
     editor().library().chooseByMenu(0);
     const std::string exported = (root() / "out").string();
     files.answer = QString::fromStdString(exported);
-    editor().onMacroFileMenu(0);
+    editor().takeFileMenuChoice(0);
     EXPECT_TRUE(files.proposed.endsWith(QStringLiteral("/abc.mac")));
     ASSERT_TRUE(fs::exists(exported + ".mac"));
 
     files.answer = QString::fromStdString(exported + ".mac");
-    editor().onMacroFileMenu(1);
+    editor().takeFileMenuChoice(1);
     EXPECT_TRUE(fs::exists(macroFolder() + "out.ini"));
     EXPECT_EQ(names().count(), 2);
 }
@@ -293,7 +293,7 @@ TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
     fs::create_directory(blocked);
     testing::LogCapture log;
     nameBox().setText(QStringLiteral("new"));
-    editor().onAdd();
+    editor().addNamedMacro();
     EXPECT_FALSE(fs::exists(macroFolder() + "new.ini"));
     EXPECT_EQ(editor().library().currentMacro().name, "abc");
     EXPECT_EQ(rows(events()).size(), 2);
@@ -304,7 +304,7 @@ TEST_F(MacroEditorTest, MacroFilesThatCannotBeWrittenAreStoreWarnings)
     // An export into a folder that does not exist.
     const std::string exported = (root() / "gone" / "out.mac").string();
     files.answer = QString::fromStdString(exported);
-    editor().onMacroFileMenu(0);
+    editor().takeFileMenuChoice(0);
     warnings = log.inCategory("vexa.store");
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_TRUE(warnings[1].contains(QString::fromStdString(exported))) << warnings[1].toStdString();

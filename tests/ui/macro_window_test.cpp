@@ -97,7 +97,7 @@ TEST_F(MacroWindowTest, StartUpListsTheMacrosInNameOrderAndAddCreatesOneThatKeys
     EXPECT_EQ(w.macroNames(), (std::vector<std::string> { "alpha", "bravo", "mike", "zulu" }));
     // The key buttons drag positions of the library the window shows.
     dropOn(w.skin().keys.keyButtons[5], 201);
-    EXPECT_EQ(IniFile(dataFolder + "config.ini").ReadString("GROUP0", "MacroName6", ""), "bravo");
+    EXPECT_EQ(IniFile(dataFolder + "config.ini").readString("GROUP0", "MacroName6", ""), "bravo");
 
     // A name that cannot be a file name is refused with a message; nothing is written.
     w.skin().macro.nameBox->setText(QStringLiteral("../escape"));

@@ -71,7 +71,7 @@ protected:
     void press(QWidget* control) { testing::press(*window, control); }
     std::string configValue(const char* section, const char* key)
     {
-        return IniFile(dataFolder + "config.ini").ReadString(section, key, "<missing>");
+        return IniFile(dataFolder + "config.ini").readString(section, key, "<missing>");
     }
     void showPerKeyLighting()
     {
@@ -92,14 +92,14 @@ bool sameConfiguration(const ConfigData& a, const ConfigData& b)
 {
     if (a.Profile != b.Profile || a.OSDEnabled != b.OSDEnabled || a.TrayEnabled != b.TrayEnabled)
         return false;
-    for (int i = 0; i < PROFILE_COUNT; ++i) {
+    for (int i = 0; i < kProfileCount; ++i) {
         const ProfileData& p = a.profiles[i];
         const ProfileData& q = b.profiles[i];
         if (p.LedColor != q.LedColor || p.ColorIndex != q.ColorIndex || p.LedStyle != q.LedStyle
             || p.LedDirect != q.LedDirect || p.LedIntensity != q.LedIntensity || p.LedSpeed != q.LedSpeed
             || p.LedAlpha != q.LedAlpha || p.KeyColor != q.KeyColor || p.LEDState != q.LEDState)
             return false;
-        for (int k = 0; k < KEY_COUNT; ++k) {
+        for (int k = 0; k < kKeyCount; ++k) {
             if (p.keys[k].ButtonFunc != q.keys[k].ButtonFunc || p.keys[k].MacroName != q.keys[k].MacroName
                 || p.keys[k].KeyInfo != q.keys[k].KeyInfo)
                 return false;
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
     EXPECT_EQ(w.size(), s.MainScreen.size());
     EXPECT_FALSE(s.windowRegion.isEmpty());
     int keys = 0;
-    for (int p = 0; p < KEY_COUNT; ++p) {
+    for (int p = 0; p < kKeyCount; ++p) {
         if (!s.keys.keyButtons[p])
             continue;
         ++keys;
@@ -398,11 +398,11 @@ TEST_F(MainWindowTest, ResetAndRevertAskFirst)
     press(skin().lighting.revert); // revert to what was applied
     EXPECT_EQ(profile().LedStyle, 0);
     profile().LedStyle = 4;
-    profile().keys[5].ButtonFunc = BUTTONFUNC_MACRO;
+    profile().keys[5].ButtonFunc = kButtonFuncMacro;
     press(skin().profiles.reset);
     EXPECT_EQ(ok.asked, 2);
     EXPECT_EQ(profile().LedStyle, 0);
-    EXPECT_EQ(profile().keys[5].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(profile().keys[5].ButtonFunc, kButtonFuncNone);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc6"), "0");
 }
 
@@ -411,17 +411,17 @@ TEST_F(MainWindowTest, DroppingRow2OnKey17AssignsPushesAndSaves)
     MainWindow& w = open();
     ASSERT_EQ(w.macroNames().size(), 3u);
     dropOn(w.skin().keys.keyButtons[16], 202);
-    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile().keys[16].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     EXPECT_EQ(configValue("GROUP0", "MacroName17"), "charlie");
     EXPECT_EQ(w.skin().keys.keyButtons[16]->caption(), QStringLiteral("charlie"));
     EXPECT_TRUE(w.skin().keys.keyButtons[16]->isMarked());
-    EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(currentProfile(w.session().appliedConfig()).keys[16].ButtonFunc, kButtonFuncMacro);
 
     // Values below 200, rows that do not exist and keys outside 0..103 change nothing.
     for (int number : { 16, 203 })
         dropOn(w.skin().keys.keyButtons[20], number);
-    Q_EMIT w.skin().keys.keyButtons[0]->numberDropped(200, KEY_COUNT); // no key of the skin reports this
+    Q_EMIT w.skin().keys.keyButtons[0]->numberDropped(200, kKeyCount); // no key of the skin reports this
     drainPosted();
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc21"), "0");
 }
@@ -442,9 +442,9 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     ASSERT_EQ(configValue("GROUP0", "ButtonFunc17"), "17");
     beginDrag(w.skin().keys.keyButtons[16]);
     hoverDrag(w.skin().keys.keyButtons[16], 16); // over its own key
-    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile().keys[16].ButtonFunc, kButtonFuncMacro);
     leaveDrag(w.skin().keys.keyButtons[16]); // leaves it
-    EXPECT_EQ(profile().keys[16].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(profile().keys[16].ButtonFunc, kButtonFuncNone);
     EXPECT_EQ(profile().keys[16].MacroName[0], u'\0');
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc17"), "0");
     EXPECT_TRUE(w.skin().keys.keyButtons[16]->caption().isEmpty());
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     beginDrag(w.skin().keys.keyButtons[16]);
     hoverDrag(w.skin().keys.keyButtons[20], 16);
     leaveDrag(w.skin().keys.keyButtons[20]);
-    EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile().keys[20].ButtonFunc, kButtonFuncMacro);
 
     // A press on the key that ends without a drag leaves no drag source behind: a later drag of
     // a macro name that passes over the key leaves it bound.
@@ -463,7 +463,7 @@ TEST_F(MainWindowTest, DraggingAMacroOffItsKeyRemovesItWhenThePointerLeaves)
     endDrag(w.skin().keys.keyButtons[20], false);
     hoverDrag(w.skin().keys.keyButtons[20], 200);
     leaveDrag(w.skin().keys.keyButtons[20]);
-    EXPECT_EQ(profile().keys[20].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile().keys[20].ButtonFunc, kButtonFuncMacro);
 }
 
 TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
@@ -471,7 +471,7 @@ TEST_F(MainWindowTest, ClearKeysRemovesEveryAssignmentAndSaves)
     MainWindow& w = open();
     dropOn(w.skin().keys.keyButtons[3], 201);
     press(skin().macro.clearAllKeys);
-    EXPECT_EQ(profile().keys[3].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(profile().keys[3].ButtonFunc, kButtonFuncNone);
     EXPECT_EQ(configValue("GROUP0", "ButtonFunc4"), "0");
     EXPECT_TRUE(w.skin().keys.keyButtons[3]->caption().isEmpty());
 }
@@ -634,7 +634,7 @@ TEST(SkinWarningsTest, EachMissingSkinFileIsOneSkinWarning)
         MainSkin::buildSkin(&window, QString::fromStdString(program.folder()))->finishPagePictures();
         ASSERT_TRUE(log.inCategory("vexa.skin").empty()) << "the complete skin warns";
     }
-    const std::string mainScreen = IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", "");
+    const std::string mainScreen = IniFile(skins + "skin_main.ini").readString("Screen", "Main", "");
     ASSERT_FALSE(mainScreen.empty());
     for (const std::string& name : { std::string("Key.png"), mainScreen, std::string("skin_color.ini") }) {
         SCOPED_TRACE(name);
@@ -676,11 +676,11 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
     std::vector<QImage> expected;
     for (const Case& c : cases) {
         IniFile ini(skins + c.file);
-        const std::string name = ini.ReadString("Screen", c.key, "");
+        const std::string name = ini.readString("Screen", c.key, "");
         ASSERT_FALSE(name.empty()) << c.file << " " << c.key;
         expected.push_back(loadPicture(QString::fromStdString(skins + name)));
         std::filesystem::rename(skins + name, skins + "pics/" + name);
-        ASSERT_TRUE(ini.WriteString("Screen", c.key, std::string("pics") + c.separator + name));
+        ASSERT_TRUE(ini.writeString("Screen", c.key, std::string("pics") + c.separator + name));
     }
 
     const QString folder = QString::fromStdString(program.folder());
@@ -750,10 +750,10 @@ TEST(PagePicturesTest, ASkinOfBmpAndJpegPicturesLoads)
     for (const auto& page : pages) {
         IniFile ini(skins + page.file);
         for (const char* key : { "Mask", "Main", "Down", "Over", "Disabled" }) {
-            const std::string name = ini.ReadString("Screen", key, "");
+            const std::string name = ini.readString("Screen", key, "");
             const std::string other = name.substr(0, name.rfind('.')) + "-other." + QByteArray(page.format).toLower().toStdString();
             ASSERT_TRUE(QImage(QString::fromStdString(skins + name)).save(QString::fromStdString(skins + other), page.format));
-            ASSERT_TRUE(ini.WriteString("Screen", key, other));
+            ASSERT_TRUE(ini.writeString("Screen", key, other));
         }
     }
     for (const auto& entry : std::filesystem::directory_iterator(skins)) {

@@ -120,11 +120,11 @@ void fillProfile(ProfileData& p)
     p.LedIntensity = 100;
     p.LedSpeed = 2;
     p.LedAlpha = 40;
-    for (int q = 0; q < LED_COUNT; ++q)
+    for (int q = 0; q < kLedCount; ++q)
         p.KeyColor[static_cast<size_t>(q)] = 0x010101 * (q + 2);
     copyToField("Game", p.App);
     KeyAssignment& key = p.keys[16];
-    key.ButtonFunc = BUTTONFUNC_MACRO;
+    key.ButtonFunc = kButtonFuncMacro;
     key.KeyNumber = 2;
     key.KeyInfo[0] = { 1, 65 };
     key.KeyInfo[1] = { 2, 65 };
@@ -165,7 +165,7 @@ TEST_F(ProfileTransferTest, ExportThenImportOnAnotherInstallationReproducesEvery
     EXPECT_EQ(b.LedAlpha, a.LedAlpha);
     EXPECT_EQ(b.KeyColor, a.KeyColor);
     EXPECT_EQ(b.App, a.App);
-    for (int k = 0; k < KEY_COUNT; ++k) {
+    for (int k = 0; k < kKeyCount; ++k) {
         const KeyAssignment& x = a.keys[static_cast<size_t>(k)];
         const KeyAssignment& y = b.keys[static_cast<size_t>(k)];
         EXPECT_EQ(y.ButtonFunc, x.ButtonFunc) << k;
@@ -237,11 +237,11 @@ TEST_F(ProfileTransferTest, ExportOntoAnExistingFileReplacesTheProfileAndKeepsOt
     press(*window, window->skin().profiles.exportProfile);
 
     IniFile file(path);
-    EXPECT_EQ(file.ReadString("Notes", "Owner", ""), "me");
-    EXPECT_EQ(file.ReadString("GROUP", "Extra", ""), "kept");
-    EXPECT_EQ(file.ReadInt("GROUP", "LedStyle", -1), 9);
-    EXPECT_EQ(file.ReadString("GROUP", "MacroName17", ""), "alpha");
-    EXPECT_EQ(file.ReadInt("GROUP", "WinKey", -1), 1);
+    EXPECT_EQ(file.readString("Notes", "Owner", ""), "me");
+    EXPECT_EQ(file.readString("GROUP", "Extra", ""), "kept");
+    EXPECT_EQ(file.readInt("GROUP", "LedStyle", -1), 9);
+    EXPECT_EQ(file.readString("GROUP", "MacroName17", ""), "alpha");
+    EXPECT_EQ(file.readInt("GROUP", "WinKey", -1), 1);
 }
 
 TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheFile)
@@ -264,7 +264,7 @@ TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheF
     press(*window, window->skin().profiles.exportProfile);
     setDialogRunner(nullptr);
     EXPECT_EQ(yes.asked, 1);
-    EXPECT_EQ(IniFile(path).ReadInt("GROUP", "LedStyle", -1), 9);
+    EXPECT_EQ(IniFile(path).readInt("GROUP", "LedStyle", -1), 9);
 
     // A new file is written without a question.
     AnsweringRunner never(QMessageBox::No);
@@ -273,7 +273,7 @@ TEST_F(ProfileTransferTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheF
     press(*window, window->skin().profiles.exportProfile);
     setDialogRunner(nullptr);
     EXPECT_EQ(never.asked, 0);
-    EXPECT_EQ(IniFile(temp.file("new.prf")).ReadInt("GROUP", "LedStyle", -1), 9);
+    EXPECT_EQ(IniFile(temp.file("new.prf")).readInt("GROUP", "LedStyle", -1), 9);
 }
 
 TEST_F(ProfileTransferTest, AForeignIniFileIsRefusedAndChangesNothing)
@@ -320,9 +320,9 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     EXPECT_EQ(p.LedDirect, 2147483647);
     EXPECT_EQ(p.ColorIndex, 99);
     EXPECT_EQ(p.LedStage, 77);
-    EXPECT_EQ(fieldText(p.App), std::string(TEXT_FIELD_UNITS - 1, 'x'));
-    EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(TEXT_FIELD_UNITS - 1, 'y'));
-    EXPECT_EQ(p.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(fieldText(p.App), std::string(kTextFieldUnits - 1, 'x'));
+    EXPECT_EQ(fieldText(p.keys[6].MacroName), std::string(kTextFieldUnits - 1, 'y'));
+    EXPECT_EQ(p.keys[4].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(window->skin().keys.keyButtons[4]->caption(), QStringLiteral("Nowhere"));
 
     // A LedStyle of 12 goes to the keyboard as mode 12.
@@ -342,12 +342,12 @@ TEST_F(ProfileTransferTest, OverLongTextsAndOutOfRangeValuesAreKeptAndCopedWith)
     // The next key upload keeps key 5 a macro key whose macro is missing: no steps.
     window->session().pushKeys();
     const KeyAssignment& applied = currentProfile(window->session().appliedConfig()).keys[4];
-    EXPECT_EQ(applied.ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(applied.ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(applied.KeyNumber, 0);
     const std::string section = "GROUP" + std::to_string(window->session().workingConfig().Profile);
     IniFile config(window->dataFolder() + "config.ini");
-    EXPECT_EQ(config.ReadString(section, "MacroName5", ""), "Nowhere");
-    EXPECT_EQ(config.ReadInt(section, "ButtonFunc5", -1), BUTTONFUNC_MACRO);
+    EXPECT_EQ(config.readString(section, "MacroName5", ""), "Nowhere");
+    EXPECT_EQ(config.readInt(section, "ButtonFunc5", -1), kButtonFuncMacro);
 }
 
 TEST_F(ProfileTransferTest, TheDialogsStartOnTheDesktopOrInTheHomeFolderWithoutOne)

@@ -86,7 +86,7 @@ QImage mainPicture(bool fine)
 {
     const std::string skins = kProgramFolder.toStdString() + "skins/";
     const QString path
-        = QString::fromStdString(skins + IniFile(skins + "skin_main.ini").ReadString("Screen", "Main", ""));
+        = QString::fromStdString(skins + IniFile(skins + "skin_main.ini").readString("Screen", "Main", ""));
     return QImage(fine ? doubleResolutionPath(path) : path).convertToFormat(QImage::Format_RGB32);
 }
 

@@ -106,7 +106,7 @@ public:
         test::writeFile(bin + "/systemctl",
             "#!/bin/sh\necho \"$*\" >> '" + m_calls
                 + "'\ncase \"$2\" in\nstart) exec '" VEXA_PROGRAM_DIR "vexa-tapdeck-service' --connect-delay 0;;\n"
-                + "stop) kill \"$(sed -n 's/.*\"pid\":\\([0-9]*\\).*/\\1/p' '" + ServiceStateFilePath() + "')\";;\n"
+                + "stop) kill \"$(sed -n 's/.*\"pid\":\\([0-9]*\\).*/\\1/p' '" + serviceStateFilePath() + "')\";;\n"
                 + "esac\nexit 0\n");
         std::filesystem::permissions(bin + "/systemctl", std::filesystem::perms::owner_all);
         setenv("PATH", (bin + ":" + m_path).c_str(), 1);
@@ -124,7 +124,7 @@ public:
     /// The background service's pid from its state file; 0 when it does not run.
     static int servicePid()
     {
-        std::ifstream state(ServiceStateFilePath());
+        std::ifstream state(serviceStateFilePath());
         const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(state), {}));
         const QRegularExpressionMatch pid = QRegularExpression(QStringLiteral("\"pid\":(\\d+)")).match(text);
         return pid.hasMatch() ? pid.captured(1).toInt() : 0;

@@ -75,7 +75,7 @@ protected:
     void installConfigWith(const char* value)
     {
         std::filesystem::copy_file(kProgramFolder.toStdString() + "config.ini", dataFolder + "config.ini");
-        IniFile(dataFolder + "config.ini").WriteString("Setting", "ShowStatistics", value);
+        IniFile(dataFolder + "config.ini").writeString("Setting", "ShowStatistics", value);
     }
     MainSkin& skin() { return window->skin(); }
     void press(QWidget* control) { testing::press(*window, control); }
@@ -261,7 +261,7 @@ TEST_F(StatisticsPageTest, TheGraphShowsTheNewest627Values)
     const size_t points
         = apmGraphPoints({ chart.left(), chart.top(), chart.left() + chart.width(), chart.top() + chart.height() }, s)
               .size();
-    EXPECT_EQ(points, static_cast<size_t>(std::min(APM_HISTORY_SIZE, (chart.width() + 1) / 2)));
+    EXPECT_EQ(points, static_cast<size_t>(std::min(kApmHistorySize, (chart.width() + 1) / 2)));
 }
 
 TEST_F(StatisticsPageTest, AGraphAboveTheChartsTopStaysInsideTheChart)

@@ -204,7 +204,7 @@ TEST_F(SkinnedListTest, IconsAndTextIndents)
 {
     list->addRow(QStringLiteral("plain"), 0);
     list->addRow(QStringLiteral("marked"), 1);
-    list->addRow(QStringLiteral("A"), BMP_EVENT_DOWN);
+    list->addRow(QStringLiteral("A"), kBmpEventDown);
     list->setSelectionStyle(true);
     const int plain = firstInkColumn(0);
     EXPECT_GE(plain, 8);
@@ -222,13 +222,13 @@ TEST_F(SkinnedListTest, IconsAndTextIndents)
 
 TEST_F(SkinnedListTest, EventRowsTakeTheTextAndIconOfTheirEntry)
 {
-    list->addEventRow({ 250, MACRO_DELAY_CODE });
+    list->addEventRow({ 250, kMacroDelayCode });
     list->addEventRow({ 1, 0x1E });
     list->addEventRow({ 0, 0x1E });
     EXPECT_EQ(list->rowText(0), QStringLiteral("250 MS"));
-    EXPECT_EQ(list->rowData(0), BMP_EVENT_DELAY);
-    EXPECT_EQ(list->rowData(1), BMP_EVENT_DOWN);
-    EXPECT_EQ(list->rowData(2), BMP_EVENT_UP);
+    EXPECT_EQ(list->rowData(0), kBmpEventDelay);
+    EXPECT_EQ(list->rowData(1), kBmpEventDown);
+    EXPECT_EQ(list->rowData(2), kBmpEventUp);
     EXPECT_EQ(list->rowText(1), list->rowText(2));
 }
 
@@ -248,8 +248,8 @@ TEST_F(SkinnedListTest, TheDelayEditorCommitsWithEnter)
     for (const Case& c : cases) {
         list->clear();
         edits.clear();
-        list->addRow(QStringLiteral("A"), BMP_EVENT_DOWN);
-        list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+        list->addRow(QStringLiteral("A"), kBmpEventDown);
+        list->addRow(QStringLiteral("250 MS"), kBmpEventDelay);
         list->setCurrentRow(1);
         list->openDelayEditor();
         DelayEditor* editor = list->delayEditor();
@@ -266,7 +266,7 @@ TEST_F(SkinnedListTest, TheDelayEditorCommitsWithEnter)
         EXPECT_EQ(list->delayEditor(), nullptr);
         EXPECT_EQ(list->editedRow(), -1);
         EXPECT_EQ(list->rowText(1), c.row);
-        EXPECT_EQ(list->rowData(1), BMP_EVENT_DELAY);
+        EXPECT_EQ(list->rowData(1), kBmpEventDelay);
         EXPECT_EQ(list->currentRow(), 1);
         ASSERT_EQ(edits.size(), 1);
         EXPECT_EQ(edits[0][0].toInt(), c.value);
@@ -277,8 +277,8 @@ TEST_F(SkinnedListTest, TheDelayEditorCommitsWithEnter)
 
 TEST_F(SkinnedListTest, EscapeLeavesTheRowAndClicksDoNotCloseTheEditor)
 {
-    list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
-    list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
+    list->addRow(QStringLiteral("250 MS"), kBmpEventDelay);
+    list->addRow(QStringLiteral("B"), kBmpEventUp);
     list->setCurrentRow(0);
     list->openDelayEditor();
     DelayEditor* editor = list->delayEditor();
@@ -307,17 +307,17 @@ TEST_F(SkinnedListTest, NewRowsCloseTheEditorWithoutAChange)
         { "rows replaced",
             [](SkinnedList& l) {
                 l.clear();
-                l.addRow(QStringLiteral("900 MS"), BMP_EVENT_DELAY);
+                l.addRow(QStringLiteral("900 MS"), kBmpEventDelay);
                 l.addRow(QStringLiteral("C"));
             } },
-        { "a row inserted above", [](SkinnedList& l) { l.insertRowAt(0, QStringLiteral("C"), BMP_EVENT_DOWN); } },
+        { "a row inserted above", [](SkinnedList& l) { l.insertRowAt(0, QStringLiteral("C"), kBmpEventDown); } },
         { "a row taken", [](SkinnedList& l) { delete l.takeItem(1); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list->clear();
-        list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
-        list->addRow(QStringLiteral("B"), BMP_EVENT_UP);
+        list->addRow(QStringLiteral("250 MS"), kBmpEventDelay);
+        list->addRow(QStringLiteral("B"), kBmpEventUp);
         list->setCurrentRow(0);
         list->openDelayEditor();
         QPointer<DelayEditor> editor = list->delayEditor();
@@ -337,7 +337,7 @@ TEST_F(SkinnedListTest, NewRowsCloseTheEditorWithoutAChange)
 
 TEST_F(SkinnedListTest, NoSelectionNoEditor)
 {
-    list->addRow(QStringLiteral("250 MS"), BMP_EVENT_DELAY);
+    list->addRow(QStringLiteral("250 MS"), kBmpEventDelay);
     list->openDelayEditor();
     EXPECT_EQ(list->delayEditor(), nullptr);
     EXPECT_EQ(list->editedRow(), -1);

@@ -39,8 +39,8 @@ void validateProfile(ProfileData& profile)
     if (isAbove(profile.LedAlpha, 148))
         profile.LedAlpha = 0;
     for (KeyAssignment& key : profile.keys) {
-        if (key.ButtonFunc != BUTTONFUNC_NONE && key.ButtonFunc != BUTTONFUNC_MACRO)
-            key.ButtonFunc = BUTTONFUNC_NONE;
+        if (key.ButtonFunc != kButtonFuncNone && key.ButtonFunc != kButtonFuncMacro)
+            key.ButtonFunc = kButtonFuncNone;
     }
 }
 
@@ -48,7 +48,7 @@ void validateProfile(ProfileData& profile)
 
 ProfileData& currentProfile(ConfigData& config)
 {
-    const bool valid = config.Profile >= 0 && config.Profile < PROFILE_COUNT;
+    const bool valid = config.Profile >= 0 && config.Profile < kProfileCount;
     return config.profiles[valid ? config.Profile : 0];
 }
 
@@ -78,8 +78,8 @@ void setInitialValues(ConfigData& config)
         profile.WinKey = -1;
         profile.App.fill(u'\0');
         for (KeyAssignment& key : profile.keys) {
-            key.ButtonFunc = BYTE_NEVER_SET;
-            key.KeyNumber = BYTE_NEVER_SET;
+            key.ButtonFunc = kByteNeverSet;
+            key.KeyNumber = kByteNeverSet;
             key.KeyInfo.fill(KeyInfoStep {});
             key.MacroName.fill(u'\0');
         }
@@ -107,15 +107,15 @@ void setLightingDefaults(ProfileData& profile)
     profile.LedIntensity = 255;
     profile.LedSpeed = 3;
     profile.LedAlpha = 0;
-    std::fill(profile.KeyColor.begin(), profile.KeyColor.begin() + KEY_COUNT, 0);
+    std::fill(profile.KeyColor.begin(), profile.KeyColor.begin() + kKeyCount, 0);
     // The two positions without a key hold their switch state: 1 = released.
     profile.KeyColor[104] = 1;
     profile.KeyColor[105] = 1;
 }
 
-void ResetProfile(ConfigData& config, int profileIndex)
+void resetProfileToDefaults(ConfigData& config, int profileIndex)
 {
-    if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
+    if (profileIndex < 0 || profileIndex >= kProfileCount)
         return;
     ProfileData& profile = config.profiles[profileIndex];
     setLightingDefaults(profile);

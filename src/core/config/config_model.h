@@ -9,15 +9,15 @@ namespace vexa {
 // Everything the user sets that outlives a run: fixed-size plain records without pointers,
 // so the window's two copies are moved around as whole blocks.
 
-constexpr int PROFILE_COUNT = 3;
-constexpr int KEY_COUNT = 104;
-constexpr int LED_COUNT = 106;
-constexpr int KEYINFO_STEPS = 1000;
-constexpr int TEXT_FIELD_UNITS = 50; // including the terminating zero
+constexpr int kProfileCount = 3;
+constexpr int kKeyCount = 104;
+constexpr int kLedCount = 106;
+constexpr int kKeyInfoSteps = 1000;
+constexpr int kTextFieldUnits = 50; // including the terminating zero
 
-constexpr uint8_t BUTTONFUNC_NONE = 0;
-constexpr uint8_t BUTTONFUNC_MACRO = 17;
-constexpr uint8_t BYTE_NEVER_SET = 0xFF;
+constexpr uint8_t kButtonFuncNone = 0;
+constexpr uint8_t kButtonFuncMacro = 17;
+constexpr uint8_t kByteNeverSet = 0xFF;
 
 /// Defaults of LEDState1..5 and FlashState1..5 (reset, validation and missing keys).
 constexpr std::array<int32_t, 5> kDefaultLedState = { 1, 2, 3, 4, 4 };
@@ -42,11 +42,11 @@ struct KeyInfoStep {
 };
 static_assert(sizeof(KeyInfoStep) == 8);
 
-using KeyInfoSteps = std::array<KeyInfoStep, KEYINFO_STEPS>;
-constexpr size_t KEYINFO_BYTES = sizeof(KeyInfoSteps); // 8000
-static_assert(KEYINFO_BYTES == 8000);
+using KeyInfoSteps = std::array<KeyInfoStep, kKeyInfoSteps>;
+constexpr size_t kKeyInfoBytes = sizeof(KeyInfoSteps); // 8000
+static_assert(kKeyInfoBytes == 8000);
 
-using TextField = std::array<char16_t, TEXT_FIELD_UNITS>;
+using TextField = std::array<char16_t, kTextFieldUnits>;
 
 struct KeyAssignment {
     uint8_t ButtonFunc = 0;
@@ -66,10 +66,10 @@ struct ProfileData {
     int32_t LedIntensity = 0; // 255 minus the brightness slider
     int32_t LedSpeed = 0; // 6 minus the speed slider
     int32_t LedAlpha = 0;
-    std::array<int32_t, LED_COUNT> KeyColor {}; // index = colour position - 1
+    std::array<int32_t, kLedCount> KeyColor {}; // index = colour position - 1
     int32_t WinKey = 0;
     TextField App {};
-    std::array<KeyAssignment, KEY_COUNT> keys {};
+    std::array<KeyAssignment, kKeyCount> keys {};
 };
 
 struct ConfigData {
@@ -77,7 +77,7 @@ struct ConfigData {
     int32_t Profile = 0;
     int32_t TrayEnabled = 0;
     int32_t OSDEnabled = 0;
-    std::array<ProfileData, PROFILE_COUNT> profiles {};
+    std::array<ProfileData, kProfileCount> profiles {};
 };
 
 /// The profile that `Profile` names; profile 0 when `Profile` is out of range.
@@ -93,7 +93,7 @@ void setInitialValues(ConfigData& config);
 void validateConfig(ConfigData& config);
 
 /// Resets one profile to the defaults: lighting, carried settings and every key plain.
-void ResetProfile(ConfigData& config, int profile);
+void resetProfileToDefaults(ConfigData& config, int profile);
 
 /// The lighting page's defaults command: lighting fields and key colours only.
 void setLightingDefaults(ProfileData& profile);

@@ -19,32 +19,32 @@ std::string groupSection(int32_t profile)
 
 } // namespace
 
-std::string ConfigFilePath(const std::string& dataFolder)
+std::string configFileOf(const std::string& dataFolder)
 {
     return dataFolder + "config.ini";
 }
 
-FileError LoadConfig(const std::string& configPath, ConfigData& config)
+FileError loadConfig(const std::string& configPath, ConfigData& config)
 {
     IniFile ini(configPath);
     // Reads inside a batch share one parse of the file.
     IniWriteBatch batch(ini);
     const FileError unread = ini.error();
-    config.Profile = ini.ReadInt(kSettingSection, "Profile", 0);
-    config.TrayEnabled = ini.ReadInt(kSettingSection, "TrayEnabled", 1);
-    config.OSDEnabled = ini.ReadInt(kSettingSection, "OSDEnabled", 1);
+    config.Profile = ini.readInt(kSettingSection, "Profile", 0);
+    config.TrayEnabled = ini.readInt(kSettingSection, "TrayEnabled", 1);
+    config.OSDEnabled = ini.readInt(kSettingSection, "OSDEnabled", 1);
 
-    const int32_t profile = (config.Profile >= 0 && config.Profile < PROFILE_COUNT) ? config.Profile : 0;
+    const int32_t profile = (config.Profile >= 0 && config.Profile < kProfileCount) ? config.Profile : 0;
     readProfileGroup(ini, groupSection(profile), config.profiles[profile]);
     return unread;
 }
 
-bool SaveConfig(const std::string& configPath, const ConfigData& config, FileError* why)
+bool saveConfig(const std::string& configPath, const ConfigData& config, FileError* why)
 {
-    return SaveConfig(configPath, config, ConfigSave {}, why);
+    return saveConfig(configPath, config, ConfigSave {}, why);
 }
 
-bool SaveConfig(const std::string& configPath, const ConfigData& config, const ConfigSave& how, FileError* why)
+bool saveConfig(const std::string& configPath, const ConfigData& config, const ConfigSave& how, FileError* why)
 {
     IniFile ini(configPath);
     IniWriteBatch batch(ini, how.replaceUnread ? IniFile::BatchStart::Empty : IniFile::BatchStart::FromFile);
@@ -56,11 +56,11 @@ bool SaveConfig(const std::string& configPath, const ConfigData& config, const C
         writeLightingValues(ini, section, profile);
         // A new file keeps nothing of the old one: the binding the program holds goes into it.
         if (how.replaceUnread)
-            ini.WriteString(section, "App", fieldText(profile.App));
+            ini.writeString(section, "App", fieldText(profile.App));
         writeKeyColorsAndKeys(ini, section, profile);
     };
     writeGroup(groupSection(config.Profile), currentProfile(config));
-    for (int p = 0; p < PROFILE_COUNT; ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
         if (p != config.Profile && how.otherProfiles[static_cast<size_t>(p)])
             writeGroup(groupSection(p), config.profiles[static_cast<size_t>(p)]);
     }
@@ -73,10 +73,10 @@ bool SaveConfig(const std::string& configPath, const ConfigData& config, const C
 
 FileError loadProfileGroup(const std::string& configPath, int profileIndex, ProfileData& profile)
 {
-    if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
+    if (profileIndex < 0 || profileIndex >= kProfileCount)
         return {};
     auto defaults = std::make_unique<ConfigData>(); // large: on the heap
-    ResetProfile(*defaults, 0);
+    resetProfileToDefaults(*defaults, 0);
     profile = defaults->profiles[0];
     IniFile ini(configPath);
     IniWriteBatch batch(ini);
@@ -90,16 +90,16 @@ void loadProfileApps(const std::string& configPath, ConfigData& config)
 {
     IniFile ini(configPath);
     IniWriteBatch batch(ini);
-    for (int p = 0; p < PROFILE_COUNT; ++p)
-        copyToField(ini.ReadString(groupSection(p), "App", ""), config.profiles[p].App);
+    for (int p = 0; p < kProfileCount; ++p)
+        copyToField(ini.readString(groupSection(p), "App", ""), config.profiles[p].App);
 }
 
 bool saveProfileApp(const std::string& configPath, int profileIndex, const ProfileData& profile, FileError* why)
 {
-    if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
+    if (profileIndex < 0 || profileIndex >= kProfileCount)
         return false;
     IniFile ini(configPath);
-    if (ini.WriteString(groupSection(profileIndex), "App", fieldText(profile.App)))
+    if (ini.writeString(groupSection(profileIndex), "App", fieldText(profile.App)))
         return true;
     if (why)
         *why = ini.error();

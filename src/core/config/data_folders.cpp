@@ -51,7 +51,7 @@ std::string dataFolderOf(const HomeFolders& homes, const std::string& programFol
     return withSlash(base) + "Orvane Vexa/";
 }
 
-std::string DataFolder(const std::string& programFolder)
+std::string userDataFolder(const std::string& programFolder)
 {
     HomeFolders homes;
     homes.xdgConfigHome = environment("XDG_CONFIG_HOME");
@@ -60,12 +60,12 @@ std::string DataFolder(const std::string& programFolder)
     return dataFolderOf(homes, programFolder);
 }
 
-std::string MacroFolder(const std::string& dataFolder)
+std::string macroFolderOf(const std::string& dataFolder)
 {
     return withSlash(dataFolder) + "Macros/";
 }
 
-std::string RuntimeFolder()
+std::string runtimeFolder()
 {
     std::string base = environment("XDG_RUNTIME_DIR");
     if (base.empty())
@@ -73,9 +73,9 @@ std::string RuntimeFolder()
     return withSlash(base);
 }
 
-std::string ServiceStateFilePath()
+std::string serviceStateFilePath()
 {
-    return RuntimeFolder() + "VexaTapdeck/service-state";
+    return runtimeFolder() + "VexaTapdeck/service-state";
 }
 
 } // namespace vexa

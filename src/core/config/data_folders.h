@@ -19,16 +19,16 @@ struct HomeFolders {
 std::string dataFolderOf(const HomeFolders& homes, const std::string& programFolder);
 
 /// dataFolderOf() of this process's environment and account: config.ini and Macros/ live here.
-std::string DataFolder(const std::string& programFolder);
+std::string userDataFolder(const std::string& programFolder);
 
-/// DataFolder() + "Macros/".
-std::string MacroFolder(const std::string& dataFolder);
+/// userDataFolder() + "Macros/".
+std::string macroFolderOf(const std::string& dataFolder);
 
 /// `$XDG_RUNTIME_DIR` (or "/tmp/vexa-<uid>") + "/": locks and the service-state folder live here.
-std::string RuntimeFolder();
+std::string runtimeFolder();
 
-/// RuntimeFolder() + "VexaTapdeck/service-state": the keyboard service writes its port there and
+/// runtimeFolder() + "VexaTapdeck/service-state": the keyboard service writes its port there and
 /// the program reads it. Both sides call this one function.
-std::string ServiceStateFilePath();
+std::string serviceStateFilePath();
 
 } // namespace vexa

@@ -23,17 +23,17 @@ void copyIfMissing(const fs::path& from, const fs::path& to)
 void installDefaultsOnFirstRun(const std::string& programFolder, const std::string& dataFolder)
 {
     std::error_code ignored;
-    if (fs::exists(ConfigFilePath(dataFolder), ignored))
+    if (fs::exists(configFileOf(dataFolder), ignored))
         return;
-    fs::create_directories(MacroFolder(dataFolder), ignored);
-    copyIfMissing(programFolder + "config.ini", ConfigFilePath(dataFolder));
+    fs::create_directories(macroFolderOf(dataFolder), ignored);
+    copyIfMissing(programFolder + "config.ini", configFileOf(dataFolder));
     copyIfMissing(programFolder + "macrolist.ini", dataFolder + "macrolist.ini");
 }
 
 void removeInterruptedSaves(const std::string& dataFolder, std::chrono::system_clock::time_point startedAt)
 {
     removeStaleTemporaryFiles(dataFolder, startedAt);
-    removeStaleTemporaryFiles(MacroFolder(dataFolder), startedAt);
+    removeStaleTemporaryFiles(macroFolderOf(dataFolder), startedAt);
 }
 
 } // namespace vexa

@@ -240,18 +240,18 @@ IniFile::~IniFile()
         m_batch->save(m_path);
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     return withValue(m_batch.get(), m_path, section, key,
         [&](std::optional<std::string_view> value) { return cutToReadBuffer(value ? unquote(*value) : defaultValue); });
 }
 
-bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     return write(section, key, value);
 }
 
-int32_t IniFile::ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const
+int32_t IniFile::readInt(std::string_view section, std::string_view key, int32_t defaultValue) const
 {
     return withValue(m_batch.get(), m_path, section, key, [&](std::optional<std::string_view> value) {
         if (!value || unquote(*value).empty())

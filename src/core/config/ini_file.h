@@ -39,17 +39,17 @@ public:
 
     /// The value of section/key, or `defaultValue` when the file, section or key is missing.
     /// The value is cut to 4095 UTF-16 units (never splitting a surrogate pair).
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     /// Writes the value verbatim; false when the file could not be written (nothing changed then).
     /// Names and values that cannot be stored on one line are refused with false: a line break in
     /// any of them, "]" in the section, "=" in the key, a key starting with ";" or "[", or a name
     /// that starts or ends with a tab or vertical tab (it could never be found again), and in a
     /// UTF-16 file any text that is not valid UTF-8.
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
 
     /// Decimal with optional sign up to the first non-digit, wrapped modulo 2^32; a value that does
     /// not start with a number is 0. `defaultValue` only when the key is missing or its value empty.
-    int32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    int32_t readInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
     /// Writes the value formatted as "%d".
     bool writeInt(std::string_view section, std::string_view key, int32_t value);
 

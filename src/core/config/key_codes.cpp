@@ -18,7 +18,7 @@ struct CodeName {
 
 // clang-format off
 // Position number - 1 -> key code.
-constexpr std::array<uint8_t, POSITION_COUNT> kKeyPositionCode = {
+constexpr std::array<uint8_t, kPositionCount> kKeyPositionCode = {
     21, 24, 32, 35, 37, 85, 61, 67, 64, 80, 81, 97, 89, 122, 121, 118,
     16, 17, 25, 33, 41, 40, 48, 49, 57, 65, 73, 72, 56, 83, 88, 112,
     104, 102, 94, 110, 111, 19, 18, 26, 34, 42, 43, 51, 50, 58, 66, 74,
@@ -209,7 +209,7 @@ constexpr std::array<uint16_t, 256> kVirtualKeyByCode = makeVirtualKeyByCode();
 
 } // namespace
 
-std::string_view KeyName(uint32_t code)
+std::string_view keyName(uint32_t code)
 {
     return kNameByCode[code & 0xFF];
 }
@@ -230,16 +230,16 @@ uint8_t codeOfVirtualKey(uint32_t virtualKey)
 
 int positionOfCode(uint32_t code)
 {
-    for (int position = 0; position < POSITION_COUNT; ++position) {
+    for (int position = 0; position < kPositionCount; ++position) {
         if (kKeyPositionCode[position] == code)
             return position;
     }
     return -1;
 }
 
-uint8_t CodeOfPosition(int position)
+uint8_t codeOfPosition(int position)
 {
-    if (position < 0 || position >= POSITION_COUNT)
+    if (position < 0 || position >= kPositionCount)
         return 0;
     return kKeyPositionCode[position];
 }

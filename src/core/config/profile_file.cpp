@@ -21,7 +21,7 @@ bool writeProfileFile(const std::string& path, const ProfileData& profile, FileE
     IniWriteBatch batch(ini);
     writeCarriedSettings(ini, kProfileSection, profile);
     writeLightingValues(ini, kProfileSection, profile);
-    ini.WriteString(kProfileSection, "App", fieldText(profile.App));
+    ini.writeString(kProfileSection, "App", fieldText(profile.App));
     writeKeyColorsAndKeys(ini, kProfileSection, profile);
     if (batch.close())
         return true;

@@ -22,17 +22,17 @@ std::string numbered(std::string_view name, int number)
 
 std::span<uint8_t> bytesOf(KeyInfoSteps& steps)
 {
-    return std::span(reinterpret_cast<uint8_t*>(steps.data()), KEYINFO_BYTES);
+    return std::span(reinterpret_cast<uint8_t*>(steps.data()), kKeyInfoBytes);
 }
 
 std::span<const uint8_t> bytesOf(const KeyInfoSteps& steps)
 {
-    return std::span(reinterpret_cast<const uint8_t*>(steps.data()), KEYINFO_BYTES);
+    return std::span(reinterpret_cast<const uint8_t*>(steps.data()), kKeyInfoBytes);
 }
 
 void readText(const IniFile& ini, std::string_view section, const std::string& key, TextField& field)
 {
-    copyToField(ini.ReadString(section, key, ""), field);
+    copyToField(ini.readString(section, key, ""), field);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool hasProfileKeys(const IniFile& ini, std::string_view section)
 {
     constexpr std::string_view kMissing = "\x01";
     for (const char* key : { "LedStyle", "KeyColor1", "ButtonFunc1", "App", "WinKey", "LedColor" }) {
-        if (ini.ReadString(section, key, kMissing) != kMissing)
+        if (ini.readString(section, key, kMissing) != kMissing)
             return true;
     }
     return false;
@@ -49,29 +49,29 @@ bool hasProfileKeys(const IniFile& ini, std::string_view section)
 
 void readProfileGroup(const IniFile& ini, std::string_view section, ProfileData& profile)
 {
-    profile.WinKey = ini.ReadInt(section, "WinKey", 0);
-    profile.LedStage = ini.ReadInt(section, "LedStage", 3);
+    profile.WinKey = ini.readInt(section, "WinKey", 0);
+    profile.LedStage = ini.readInt(section, "LedStage", 3);
     for (int i = 0; i < 5; ++i) {
-        profile.LEDState[i] = ini.ReadInt(section, numbered("LEDState", i + 1), kDefaultLedState[i]);
-        profile.FlashState[i] = ini.ReadInt(section, numbered("FlashState", i + 1), kDefaultFlashState[i]);
+        profile.LEDState[i] = ini.readInt(section, numbered("LEDState", i + 1), kDefaultLedState[i]);
+        profile.FlashState[i] = ini.readInt(section, numbered("FlashState", i + 1), kDefaultFlashState[i]);
     }
-    profile.LedStyle = ini.ReadInt(section, "LedStyle", 0);
-    profile.LedDirect = ini.ReadInt(section, "LedDirect", 3);
-    profile.LedIntensity = ini.ReadInt(section, "LedIntensity", 255);
-    profile.LedSpeed = ini.ReadInt(section, "LedSpeed", 3);
-    profile.LedAlpha = ini.ReadInt(section, "LedAlpha", 0);
-    profile.ColorIndex = ini.ReadInt(section, "ColorIndex", 0);
-    profile.LedColor = static_cast<uint32_t>(ini.ReadInt(section, "LedColor", 0));
+    profile.LedStyle = ini.readInt(section, "LedStyle", 0);
+    profile.LedDirect = ini.readInt(section, "LedDirect", 3);
+    profile.LedIntensity = ini.readInt(section, "LedIntensity", 255);
+    profile.LedSpeed = ini.readInt(section, "LedSpeed", 3);
+    profile.LedAlpha = ini.readInt(section, "LedAlpha", 0);
+    profile.ColorIndex = ini.readInt(section, "ColorIndex", 0);
+    profile.LedColor = static_cast<uint32_t>(ini.readInt(section, "LedColor", 0));
     readText(ini, section, "App", profile.App);
 
-    for (int position = 1; position <= LED_COUNT; ++position)
+    for (int position = 1; position <= kLedCount; ++position)
         profile.KeyColor[position - 1]
-            = ini.ReadInt(section, numbered("KeyColor", position), position <= KEY_COUNT ? 0 : 1);
+            = ini.readInt(section, numbered("KeyColor", position), position <= kKeyCount ? 0 : 1);
 
-    for (int number = 1; number <= KEY_COUNT; ++number) {
+    for (int number = 1; number <= kKeyCount; ++number) {
         KeyAssignment& key = profile.keys[number - 1];
-        key.ButtonFunc = static_cast<uint8_t>(ini.ReadInt(section, numbered("ButtonFunc", number), kNeverSet));
-        key.KeyNumber = static_cast<uint8_t>(ini.ReadInt(section, numbered("KeyNumber", number), kNeverSet));
+        key.ButtonFunc = static_cast<uint8_t>(ini.readInt(section, numbered("ButtonFunc", number), kNeverSet));
+        key.KeyNumber = static_cast<uint8_t>(ini.readInt(section, numbered("KeyNumber", number), kNeverSet));
         readText(ini, section, numbered("MacroName", number), key.MacroName);
         // A damaged entry keeps the previous steps; they are rebuilt at the next key upload.
         ini.readStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
@@ -101,14 +101,14 @@ void writeLightingValues(IniFile& ini, std::string_view section, const ProfileDa
 
 void writeKeyColorsAndKeys(IniFile& ini, std::string_view section, const ProfileData& profile)
 {
-    for (int position = 1; position <= LED_COUNT; ++position)
+    for (int position = 1; position <= kLedCount; ++position)
         ini.writeInt(section, numbered("KeyColor", position), profile.KeyColor[position - 1]);
 
-    for (int number = 1; number <= KEY_COUNT; ++number) {
+    for (int number = 1; number <= kKeyCount; ++number) {
         const KeyAssignment& key = profile.keys[number - 1];
         ini.writeInt(section, numbered("ButtonFunc", number), key.ButtonFunc);
         ini.writeInt(section, numbered("KeyNumber", number), key.KeyNumber);
-        ini.WriteString(section, numbered("MacroName", number), fieldText(key.MacroName));
+        ini.writeString(section, numbered("MacroName", number), fieldText(key.MacroName));
         ini.writeStruct(section, numbered("KeyInfo", number), bytesOf(key.KeyInfo));
     }
 }

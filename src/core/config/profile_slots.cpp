@@ -8,18 +8,18 @@ namespace vexa {
 
 void ProfileSlots::markLoaded(int profileIndex)
 {
-    if (profileIndex >= 0 && profileIndex < PROFILE_COUNT)
+    if (profileIndex >= 0 && profileIndex < kProfileCount)
         m_loaded[profileIndex] = true;
 }
 
 bool ProfileSlots::isLoaded(int profileIndex) const
 {
-    return profileIndex >= 0 && profileIndex < PROFILE_COUNT && m_loaded[profileIndex];
+    return profileIndex >= 0 && profileIndex < kProfileCount && m_loaded[profileIndex];
 }
 
 bool ProfileSlots::makeCurrent(const std::string& configPath, int profileIndex, ConfigData& working, ConfigData& applied)
 {
-    if (profileIndex < 0 || profileIndex >= PROFILE_COUNT)
+    if (profileIndex < 0 || profileIndex >= kProfileCount)
         return false;
     if (!m_loaded[profileIndex]) {
         ProfileData& loaded = applied.profiles[profileIndex];

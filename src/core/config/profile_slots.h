@@ -23,7 +23,7 @@ public:
     bool makeCurrent(const std::string& configPath, int profileIndex, ConfigData& working, ConfigData& applied);
 
 private:
-    std::array<bool, PROFILE_COUNT> m_loaded {};
+    std::array<bool, kProfileCount> m_loaded {};
 };
 
 } // namespace vexa

@@ -48,14 +48,14 @@ std::u16string_view appText(const ProfileData& profile)
 
 int profileForApplication(const ConfigData& config, const std::vector<std::string>& identities)
 {
-    for (int p = 0; p < PROFILE_COUNT; ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
         const std::u16string_view app = appText(config.profiles[p]);
         for (const std::string& identity : identities) {
             if (appMatches(app, identity))
                 return p;
         }
     }
-    for (int p = 0; p < PROFILE_COUNT; ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
         if (appText(config.profiles[p]).empty())
             return p;
     }
@@ -65,7 +65,7 @@ int profileForApplication(const ConfigData& config, const std::vector<std::strin
 std::optional<int> profileBoundElsewhere(
     const ConfigData& config, int profile, const std::vector<std::string>& identities)
 {
-    for (int p = 0; p < PROFILE_COUNT; ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
         if (p == profile)
             continue;
         const std::u16string_view app = appText(config.profiles[p]);

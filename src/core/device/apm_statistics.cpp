@@ -98,8 +98,8 @@ int positionOfVirtualKey(int32_t virtualKey)
 {
     if (virtualKey <= 0)
         return -1;
-    for (int p = 0; p < KEY_COUNT; ++p) {
-        if (virtualKeyOfCode(CodeOfPosition(p)) == static_cast<uint32_t>(virtualKey))
+    for (int p = 0; p < kKeyCount; ++p) {
+        if (virtualKeyOfCode(codeOfPosition(p)) == static_cast<uint32_t>(virtualKey))
             return p;
     }
     return -1;

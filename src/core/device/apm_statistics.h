@@ -9,23 +9,23 @@
 
 namespace vexa {
 
-// The typing statistics measured by the keyboard service: the requests (CMD_STAT texts) and the
+// The typing statistics measured by the keyboard service: the requests (kCmdStat texts) and the
 // reading of their answers.
 
-constexpr int APM_HISTORY_SIZE = 627;
+constexpr int kApmHistorySize = 627;
 
-constexpr std::string_view STAT_START_REQUEST = "{\"command\": \"start\"}";
-constexpr std::string_view STAT_STOP_REQUEST = "{\"command\": \"stop\"}";
-constexpr std::string_view STAT_REALTIME_REQUEST = "{\"command\": \"get_realtime_stat\"}";
-constexpr std::string_view STAT_HISTORY_REQUEST = "{\"command\": \"get_history_stat\",\"require_strikes\": 1}";
+constexpr std::string_view kStatStartRequest = "{\"command\": \"start\"}";
+constexpr std::string_view kStatStopRequest = "{\"command\": \"stop\"}";
+constexpr std::string_view kStatRealtimeRequest = "{\"command\": \"get_realtime_stat\"}";
+constexpr std::string_view kStatHistoryRequest = "{\"command\": \"get_history_stat\",\"require_strikes\": 1}";
 
 /// The state of one measurement, as the advanced page draws it.
 struct ApmStatistics {
     int32_t apm = 0; // the last value received
     int32_t apmMax = 0; // the greatest value of the measurement
-    std::array<int32_t, APM_HISTORY_SIZE> apmHistory {}; // oldest first
+    std::array<int32_t, kApmHistorySize> apmHistory {}; // oldest first
     int32_t historySpan = 0; // first plus second number of the last history group; drawn while above 0
-    std::array<int32_t, KEY_COUNT> strikes {}; // per key position
+    std::array<int32_t, kKeyCount> strikes {}; // per key position
     int32_t maxStrikes = 0;
 
     /// Everything to 0, as a new measurement starts.
@@ -39,7 +39,7 @@ struct StatisticsAnswer {
     std::string currentApmText; // Realtime: the cut text after "apm":
 };
 
-/// Reads one CMD_STAT answer into `statistics`. A realtime answer (`"apm":` and an integer up to
+/// Reads one kCmdStat answer into `statistics`. A realtime answer (`"apm":` and an integer up to
 /// "," or "}") sets apm and apmMax; a history answer (`"apm_history":` groups [t,s,v] and
 /// `"strikes_of_keys":` groups [k,n]) fills the history window (the newest 627 values stay) and the
 /// strikes of the positions whose key has virtual-key code k. Other text is ignored.

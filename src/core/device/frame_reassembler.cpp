@@ -8,7 +8,7 @@ namespace {
 
 // Receive ends kept for tolerant reading; past this many (a service that sends in tiny pieces)
 // the oldest are forgotten, which only makes the frames they would have cut run longer.
-constexpr size_t MAX_RECEIVE_ENDS = 4096;
+constexpr size_t kMaxReceiveEnds = 4096;
 
 } // namespace
 
@@ -32,7 +32,7 @@ void FrameReassembler::feed(std::span<const uint8_t> bytes)
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
     if (m_reading == Reading::Tolerant) {
         m_receiveEnds.push_back(m_buffer.size());
-        if (m_receiveEnds.size() > MAX_RECEIVE_ENDS)
+        if (m_receiveEnds.size() > kMaxReceiveEnds)
             m_receiveEnds.pop_front();
     }
 }
@@ -44,11 +44,11 @@ FrameReassembler::Status FrameReassembler::next(Frame& frame)
     if (m_error != Status::NeedMore)
         return m_error;
     const size_t available = m_buffer.size() - m_offset;
-    if (available < FRAME_HEADER_SIZE)
+    if (available < kFrameHeaderSize)
         return Status::NeedMore;
     const ServiceFrameHeader header
-        = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
-    if (header.magic != FRAME_MAGIC) {
+        = decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize>(m_buffer.data() + m_offset, kFrameHeaderSize));
+    if (header.magic != kFrameMagic) {
         m_error = Status::BadMagic;
         m_buffer = {};
         m_offset = 0;
@@ -60,20 +60,20 @@ FrameReassembler::Status FrameReassembler::next(Frame& frame)
         m_offset = 0;
         return m_error;
     }
-    if (available - FRAME_HEADER_SIZE < header.len)
+    if (available - kFrameHeaderSize < header.len)
         return Status::NeedMore;
-    take(frame, header, m_offset + FRAME_HEADER_SIZE, m_offset + FRAME_HEADER_SIZE + header.len);
+    take(frame, header, m_offset + kFrameHeaderSize, m_offset + kFrameHeaderSize + header.len);
     return Status::Frame;
 }
 
 FrameReassembler::Status FrameReassembler::nextTolerant(Frame& frame)
 {
-    if (m_buffer.size() - m_offset < FRAME_HEADER_SIZE)
+    if (m_buffer.size() - m_offset < kFrameHeaderSize)
         return Status::NeedMore;
     const ServiceFrameHeader header
-        = decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>(m_buffer.data() + m_offset, FRAME_HEADER_SIZE));
+        = decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize>(m_buffer.data() + m_offset, kFrameHeaderSize));
     const size_t begin = m_offset;
-    const size_t dataBegin = begin + FRAME_HEADER_SIZE;
+    const size_t dataBegin = begin + kFrameHeaderSize;
     if (header.len == 0 || header.len > m_maxDataLength) {
         // Up to the end of the receive, or to the next header with this magic if one comes first
         // (frames sent one after the other may share a receive; text data never holds the magic).
@@ -86,7 +86,7 @@ FrameReassembler::Status FrameReassembler::nextTolerant(Frame& frame)
     }
     const size_t dataEnd = dataBegin + header.len;
     bool lengthCountsHeader = false;
-    if (!m_lengthCountsData && header.len >= FRAME_HEADER_SIZE) {
+    if (!m_lengthCountsData && header.len >= kFrameHeaderSize) {
         const size_t wholeEnd = begin + header.len;
         const bool endsAfterData = dataEnd <= m_buffer.size() && isReceiveEnd(dataEnd);
         lengthCountsHeader = !endsAfterData

@@ -34,7 +34,7 @@ public:
         std::vector<uint8_t> data;
     };
 
-    explicit FrameReassembler(uint32_t maxDataLength = MAX_KEY_FILTER_PAYLOAD, Reading reading = Reading::Strict);
+    explicit FrameReassembler(uint32_t maxDataLength = kMaxKeyFilterPayload, Reading reading = Reading::Strict);
 
     /// Appends the bytes of one receive. Bytes fed after an error are ignored.
     void feed(std::span<const uint8_t> bytes);

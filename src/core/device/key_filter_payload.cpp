@@ -4,8 +4,8 @@ namespace vexa {
 
 namespace {
 
-constexpr size_t SECTION_A_END_SIZE = 12;
-constexpr size_t SECTION_B_ENTRY_SIZE = 16;
+constexpr size_t kSectionAEndSize = 12;
+constexpr size_t kSectionBEntrySize = 16;
 
 void put32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -36,7 +36,7 @@ bool isSectionAEnd(const uint8_t* at)
 std::vector<uint8_t> encodeKeyFilterPayload(std::span<const MacroKeyRecord> keys)
 {
     std::vector<uint8_t> out;
-    size_t size = SECTION_A_END_SIZE + (keys.size() + 1) * SECTION_B_ENTRY_SIZE;
+    size_t size = kSectionAEndSize + (keys.size() + 1) * kSectionBEntrySize;
     for (const MacroKeyRecord& key : keys)
         size += 12 + 4 * key.steps.size();
     out.reserve(size);
@@ -82,17 +82,17 @@ bool decodeKeyFilterPayload(
     // remaining length decides: the end is followed by exactly one section B entry per record
     // plus the end of section B.
     for (;;) {
-        if (size - at < SECTION_A_END_SIZE)
+        if (size - at < kSectionAEndSize)
             return fail(error, "section A is cut short");
-        if (isSectionAEnd(data + at) && size - at - SECTION_A_END_SIZE == (count + 1) * SECTION_B_ENTRY_SIZE)
+        if (isSectionAEnd(data + at) && size - at - kSectionAEndSize == (count + 1) * kSectionBEntrySize)
             break;
         const uint32_t position = get32(data + at);
         const uint32_t bodySize = get32(data + at + 4);
-        if (position >= static_cast<uint32_t>(KEY_COUNT))
+        if (position >= static_cast<uint32_t>(kKeyCount))
             return fail(error, "key position out of range");
         if (count > 0 && static_cast<int>(position) <= keys[count - 1].position)
             return fail(error, "key positions do not rise");
-        if (bodySize < 4 || bodySize % 4 != 0 || (bodySize - 4) / 4 > static_cast<uint32_t>(KEYINFO_STEPS))
+        if (bodySize < 4 || bodySize % 4 != 0 || (bodySize - 4) / 4 > static_cast<uint32_t>(kKeyInfoSteps))
             return fail(error, "bad body size");
         if (size - at - 8 < bodySize)
             return fail(error, "record runs past the payload");
@@ -127,7 +127,7 @@ bool decodeKeyFilterPayload(
             return fail(error, "steps not ended by 0");
         at += 8 + bodySize;
     }
-    at += SECTION_A_END_SIZE;
+    at += kSectionAEndSize;
     keys.resize(count);
 
     // Section B: the remaining length is already known to match.
@@ -138,7 +138,7 @@ bool decodeKeyFilterPayload(
         if (get32(entry + 12) != static_cast<uint32_t>(key.position))
             return fail(error, "section B names another position");
         key.virtualKey = static_cast<uint16_t>(entry[0] | (entry[1] << 8));
-        at += SECTION_B_ENTRY_SIZE;
+        at += kSectionBEntrySize;
     }
     const uint8_t* end = data + at;
     if (get32(end) != 0 || get32(end + 4) != 0 || get32(end + 8) != 4 || get32(end + 12) != 0)

@@ -9,30 +9,30 @@
 
 namespace vexa {
 
-bool IsMacroKey(const KeyAssignment& key)
+bool isMacroKey(const KeyAssignment& key)
 {
-    return key.ButtonFunc == BUTTONFUNC_MACRO && key.MacroName[0] != 0;
+    return key.ButtonFunc == kButtonFuncMacro && key.MacroName[0] != 0;
 }
 
 std::vector<uint8_t> buildKeyUpload(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
 {
     copyKeyAssignments(working, applied);
     std::vector<MacroKeyRecord> records;
-    for (int p = 0; p < KEY_COUNT; ++p) {
+    for (int p = 0; p < kKeyCount; ++p) {
         KeyAssignment& key = currentProfile(applied).keys[static_cast<size_t>(p)];
-        if (!IsMacroKey(key))
+        if (!isMacroKey(key))
             continue;
         const int32_t count = compileMacroForKey(macroFolder, fieldText(key.MacroName), p, working, applied);
         if (count == -1) {
-            key.ButtonFunc = BUTTONFUNC_NONE;
+            key.ButtonFunc = kButtonFuncNone;
             continue;
         }
         key.KeyNumber = static_cast<uint8_t>(count);
         MacroKeyRecord record;
         record.position = p;
-        record.virtualKey = static_cast<uint16_t>(virtualKeyOfCode(CodeOfPosition(p)));
-        // The key holds at most KEYINFO_STEPS steps, whatever larger count its file names.
-        const auto steps = static_cast<size_t>(std::clamp(count, 0, KEYINFO_STEPS));
+        record.virtualKey = static_cast<uint16_t>(virtualKeyOfCode(codeOfPosition(p)));
+        // The key holds at most kKeyInfoSteps steps, whatever larger count its file names.
+        const auto steps = static_cast<size_t>(std::clamp(count, 0, kKeyInfoSteps));
         record.steps.assign(key.KeyInfo.begin(), key.KeyInfo.begin() + static_cast<std::ptrdiff_t>(steps));
         records.push_back(std::move(record));
     }
@@ -41,13 +41,13 @@ std::vector<uint8_t> buildKeyUpload(const std::string& macroFolder, ConfigData& 
 
 void refreshMacroKeys(const std::string& macroFolder, ConfigData& working, ConfigData& applied)
 {
-    for (int p = 0; p < KEY_COUNT; ++p) {
+    for (int p = 0; p < kKeyCount; ++p) {
         KeyAssignment& key = currentProfile(working).keys[static_cast<size_t>(p)];
-        if (!IsMacroKey(key))
+        if (!isMacroKey(key))
             continue;
         const int32_t count = compileMacroForKey(macroFolder, fieldText(key.MacroName), p, working, applied);
         if (count == -1)
-            key.ButtonFunc = BUTTONFUNC_NONE;
+            key.ButtonFunc = kButtonFuncNone;
         else
             key.KeyNumber = static_cast<uint8_t>(count);
     }

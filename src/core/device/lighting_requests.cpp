@@ -8,7 +8,7 @@ namespace vexa {
 
 namespace {
 
-constexpr int32_t PER_KEY_MODE = 10;
+constexpr int32_t kPerKeyMode = 10;
 constexpr std::array<int32_t, 10> kDeviceModes = { 3, 2, 1, 6, 9, 7, 5, 8, 4, 10 };
 
 int32_t low8(int32_t value)
@@ -50,7 +50,7 @@ int32_t lightingColorWord(const LightingSettings& settings, Commit commit)
 
 int32_t keyColorValue(int32_t keyColor, int32_t deviceMode)
 {
-    if (keyColor == -1 || (keyColor == 1 && deviceMode == PER_KEY_MODE))
+    if (keyColor == -1 || (keyColor == 1 && deviceMode == kPerKeyMode))
         return 0;
     const int32_t red = keyColor & 0xFF;
     const int32_t green = (keyColor >> 8) & 0xFF;
@@ -72,12 +72,12 @@ std::string lightingKeysRequest(const LightingSettings& settings)
     const int32_t mode = deviceModeOf(settings.LedStyle);
     std::string keys;
     std::string colors;
-    for (int i = mode == PER_KEY_MODE ? 0 : 104; i < LED_COUNT; ++i) {
+    for (int i = mode == kPerKeyMode ? 0 : 104; i < kLedCount; ++i) {
         if (!keys.empty()) {
             keys += ',';
             colors += ',';
         }
-        keys += std::to_string(virtualKeyOfCode(CodeOfPosition(i)));
+        keys += std::to_string(virtualKeyOfCode(codeOfPosition(i)));
         colors += std::to_string(keyColorValue(settings.KeyColor[static_cast<size_t>(i)], mode));
     }
     return "{\"profile_id\":1,\"mode\":1,\"keys\":[" + keys + "],\"colors\":[" + colors + "]}";

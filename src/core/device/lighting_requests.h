@@ -8,8 +8,8 @@
 
 namespace vexa {
 
-// The two lighting requests of the keyboard service: the effect (CMD_LIGHT_EFFECT) and the
-// per-key colours (CMD_LIGHT_KEYS), both JSON text.
+// The two lighting requests of the keyboard service: the effect (kCmdLightEffect) and the
+// per-key colours (kCmdLightKeys), both JSON text.
 
 enum class Commit { No, Yes };
 
@@ -22,7 +22,7 @@ struct LightingSettings {
     int32_t LedIntensity = 0;
     int32_t LedAlpha = 0;
     int32_t ColorIndex = 0;
-    std::array<int32_t, LED_COUNT> KeyColor {};
+    std::array<int32_t, kLedCount> KeyColor {};
 };
 
 LightingSettings lightingSettingsOf(const ProfileData& profile);

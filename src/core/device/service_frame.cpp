@@ -31,7 +31,7 @@ uint32_t get32(const uint8_t* in)
 
 } // namespace
 
-void encodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAME_HEADER_SIZE> out)
+void encodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, kFrameHeaderSize> out)
 {
     put16(out.data() + 0, header.magic);
     put16(out.data() + 2, header.type);
@@ -41,7 +41,7 @@ void encodeFrameHeader(const ServiceFrameHeader& header, std::span<uint8_t, FRAM
     put32(out.data() + 12, header.reserved);
 }
 
-ServiceFrameHeader decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE> bytes)
+ServiceFrameHeader decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize> bytes)
 {
     ServiceFrameHeader header;
     header.magic = get16(bytes.data() + 0);
@@ -55,13 +55,13 @@ ServiceFrameHeader decodeFrameHeader(std::span<const uint8_t, FRAME_HEADER_SIZE>
 
 std::vector<uint8_t> encodeFrame(uint16_t cmd, std::span<const uint8_t> data)
 {
-    std::vector<uint8_t> frame(FRAME_HEADER_SIZE + data.size());
+    std::vector<uint8_t> frame(kFrameHeaderSize + data.size());
     ServiceFrameHeader header;
     header.cmd = cmd;
     header.len = static_cast<uint32_t>(data.size());
-    encodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
+    encodeFrameHeader(header, std::span<uint8_t, kFrameHeaderSize>(frame.data(), kFrameHeaderSize));
     if (!data.empty())
-        std::memcpy(frame.data() + FRAME_HEADER_SIZE, data.data(), data.size());
+        std::memcpy(frame.data() + kFrameHeaderSize, data.data(), data.size());
     return frame;
 }
 

@@ -9,11 +9,11 @@ std::vector<ChartPoint> apmGraphPoints(const ChartRect& chart, const ApmStatisti
     std::vector<ChartPoint> points;
     const int64_t width = int64_t { chart.right } - chart.left;
     const int64_t height = int64_t { chart.bottom } - chart.top;
-    for (int i = 0; i < APM_HISTORY_SIZE && 2 * int64_t { i } < width; ++i) {
+    for (int i = 0; i < kApmHistorySize && 2 * int64_t { i } < width; ++i) {
         // 64 bits: a height times any 32-bit value fits, and the division truncates as it does in 32.
-        const int64_t rise = height * statistics.apmHistory[static_cast<size_t>(i)] / APM_GRAPH_FULL_SCALE;
+        const int64_t rise = height * statistics.apmHistory[static_cast<size_t>(i)] / kApmGraphFullScale;
         const int64_t y = std::clamp<int64_t>(int64_t { chart.bottom } - rise,
-            int64_t { chart.top } - APM_GRAPH_Y_LIMIT, int64_t { chart.bottom } + APM_GRAPH_Y_LIMIT);
+            int64_t { chart.top } - kApmGraphYLimit, int64_t { chart.bottom } + kApmGraphYLimit);
         points.push_back({ chart.left + 2 * i, static_cast<int>(y) });
     }
     return points;

@@ -25,11 +25,11 @@ struct ChartPoint {
 };
 
 /// The APM value that reaches the top of the graph.
-constexpr int APM_GRAPH_FULL_SCALE = 300;
+constexpr int kApmGraphFullScale = 300;
 
 /// How far above or below the chart a point may lie; values far beyond the scale (the service's
 /// answers are outside input) are held there instead of overflowing the drawing's coordinates.
-constexpr int APM_GRAPH_Y_LIMIT = 32767;
+constexpr int kApmGraphYLimit = 32767;
 
 /// The points of the graph: point i at x = left + 2 i and y = bottom - height * history[i] / 300
 /// (integer division), for i from 0 while 2 i is below the width and i below 627.

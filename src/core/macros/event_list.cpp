@@ -5,13 +5,13 @@ namespace vexa {
 EventRow loadedEventRow(const MacroEvent& event)
 {
     if (event.isDelay())
-        return { eventText(event), BMP_EVENT_DELAY };
-    return { eventText(event), (event.value & 1) ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+        return { eventText(event), kBmpEventDelay };
+    return { eventText(event), (event.value & 1) ? kBmpEventDown : kBmpEventUp };
 }
 
 EventRow rekeyedEventRow(const MacroEvent& event)
 {
-    return { eventText(event), event.value == 1 ? BMP_EVENT_DOWN : BMP_EVENT_UP };
+    return { eventText(event), event.value == 1 ? kBmpEventDown : kBmpEventUp };
 }
 
 void EventList::clear()

@@ -7,9 +7,9 @@
 
 namespace vexa {
 
-constexpr int BMP_EVENT_UP = 136; // up arrow: a release
-constexpr int BMP_EVENT_DOWN = 137; // down arrow: a press
-constexpr int BMP_EVENT_DELAY = 138; // clock: a delay
+constexpr int kBmpEventUp = 136; // up arrow: a release
+constexpr int kBmpEventDown = 137; // down arrow: a press
+constexpr int kBmpEventDelay = 138; // clock: a delay
 
 /// One row of the macro event list: the entry's text and the icon resource (BMP_EVENT_*).
 struct EventRow {

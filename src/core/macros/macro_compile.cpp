@@ -14,7 +14,7 @@ namespace {
 
 bool isMouseCode(uint32_t code)
 {
-    return code >= MACRO_MOUSE_LEFT && code <= MACRO_MOUSE_X2;
+    return code >= kMacroMouseLeft && code <= kMacroMouseX2;
 }
 
 } // namespace
@@ -36,13 +36,13 @@ KeyInfoStep compileStep(const MacroEvent& event)
 int32_t compileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,
     ConfigData& appliedConfig)
 {
-    if (key < 0 || key >= KEY_COUNT)
+    if (key < 0 || key >= kKeyCount)
         return 0;
 
     // A name that is not usable reads like a missing file: Count 0 and no events.
     int32_t count = 0;
     MacroEvents scratch {};
-    if (const std::optional<std::string> path = MacroPath(macroFolder, name)) {
+    if (const std::optional<std::string> path = macroPath(macroFolder, name)) {
         IniFile file(*path);
         IniWriteBatch oneRead(file); // both values come from a single read of the file
         count = readMacroCount(file);
@@ -51,7 +51,7 @@ int32_t compileMacroForKey(const std::string& macroFolder, std::string_view name
 
     KeyInfoSteps& steps = currentProfile(workingConfig).keys[key].KeyInfo;
     steps = {};
-    const int stepCount = std::clamp(count, 0, KEYINFO_STEPS);
+    const int stepCount = std::clamp(count, 0, kKeyInfoSteps);
     for (int i = 0; i < stepCount; ++i)
         steps[i] = compileStep(scratch[i]);
     currentProfile(appliedConfig).keys[key].KeyInfo = steps;

@@ -16,7 +16,7 @@ KeyInfoStep compileStep(const MacroEvent& event);
 /// Rebuilds the `KeyInfo` of key index `key` (0..103) in the current profile of both
 /// configuration copies from macro file `name` in `macroFolder`: the first min(Count, 1000)
 /// entries become steps, the rest is zero. Returns "Count" as read from the file: 0 when the file
-/// is missing or the name not usable (MacroPath), -1 only when the file itself says so. An
+/// is missing or the name not usable (macroPath), -1 only when the file itself says so. An
 /// unreadable event block compiles as zero entries. A key index out of range changes nothing
 /// and returns 0.
 int32_t compileMacroForKey(const std::string& macroFolder, std::string_view name, int key, ConfigData& workingConfig,

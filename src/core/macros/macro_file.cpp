@@ -20,28 +20,28 @@ constexpr std::string_view kEventsKey = "MacroSetting_0"; // "MacroSetting_%d", 
 // The file holds the entries' own little-endian image (value, then code), so on this host the
 // block is the array's memory.
 static_assert(std::endian::native == std::endian::little);
-static_assert(sizeof(MacroEvents) == MACRO_EVENT_BYTES);
+static_assert(sizeof(MacroEvents) == kMacroEventBytes);
 
-MacroEventBytes EncodeMacroEvents(const MacroEvents& events)
+MacroEventBytes encodeMacroEvents(const MacroEvents& events)
 {
     MacroEventBytes bytes;
     std::memcpy(bytes.data(), events.data(), bytes.size());
     return bytes;
 }
 
-MacroEvents decodeMacroEvents(std::span<const uint8_t, MACRO_EVENT_BYTES> bytes)
+MacroEvents decodeMacroEvents(std::span<const uint8_t, kMacroEventBytes> bytes)
 {
     MacroEvents events;
     std::memcpy(events.data(), bytes.data(), bytes.size());
     return events;
 }
 
-bool WriteMacroFile(const std::string& path, const CurrentMacro& macro, FileError* why)
+bool writeMacroFile(const std::string& path, const CurrentMacro& macro, FileError* why)
 {
-    const MacroEventBytes bytes = EncodeMacroEvents(macro.events);
+    const MacroEventBytes bytes = encodeMacroEvents(macro.events);
     IniFile file(path);
     IniWriteBatch batch(file);
-    file.WriteString(kSection, kPathKey, path);
+    file.writeString(kSection, kPathKey, path);
     file.writeInt(kSection, kCountKey, macro.count);
     file.writeStruct(kSection, kEventsKey, bytes);
     if (batch.close())
@@ -53,7 +53,7 @@ bool WriteMacroFile(const std::string& path, const CurrentMacro& macro, FileErro
 
 int32_t readMacroCount(const IniFile& file)
 {
-    return file.ReadInt(kSection, kCountKey, 0);
+    return file.readInt(kSection, kCountKey, 0);
 }
 
 bool readMacroEvents(const IniFile& file, MacroEvents& events)
@@ -68,7 +68,7 @@ bool readMacroEvents(const IniFile& file, MacroEvents& events)
 
 bool loadMacroEvents(const std::string& macroFolder, std::string_view name, MacroEvents& events)
 {
-    const std::optional<std::string> path = MacroPath(macroFolder, name);
+    const std::optional<std::string> path = macroPath(macroFolder, name);
     if (!path) {
         events.fill({});
         return false;

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kMacroExtension = ".ini";
 constexpr std::string_view kExportExtension = ".mac";
 
-bool IsMacroFile(const fs::directory_entry& entry)
+bool isMacroFile(const fs::directory_entry& entry)
 {
     if (!isMacroFileName(entry.path().filename().string()))
         return false;
@@ -84,8 +84,8 @@ MacroNameCheck MacroLibrary::checkName(std::string_view name) const
     // The scan would list the file of such a name under another name, whose file does not exist.
     if (!readsBackAsMacroName(name))
         return MacroNameCheck::HoldsExtension;
-    if (MacroPath(m_macroFolder, name))
-        return utf8ToUtf16(name).size() < TEXT_FIELD_UNITS ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
+    if (macroPath(m_macroFolder, name))
+        return utf8ToUtf16(name).size() < kTextFieldUnits ? MacroNameCheck::Usable : MacroNameCheck::TooLong;
     const size_t fileName = name.size() + kMacroExtension.size();
     if (!name.empty() && (fileName > NAME_MAX || m_macroFolder.size() + fileName >= PATH_MAX))
         return MacroNameCheck::TooLong;
@@ -139,7 +139,7 @@ bool MacroLibrary::scanMacroFolder()
     for (; complete && it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             break;
-        if (IsMacroFile(*it))
+        if (isMacroFile(*it))
             m_names.push_back(macroNameOfFile(it->path().filename().string()));
     }
     if (error)
@@ -166,7 +166,7 @@ bool MacroLibrary::scanMacroFolder()
     return true;
 }
 
-void MacroLibrary::Filter(const std::string& text)
+void MacroLibrary::setFilter(const std::string& text)
 {
     std::vector<int> rows;
     for (size_t i = 0; i < m_names.size(); ++i) {
@@ -221,7 +221,7 @@ void MacroLibrary::showOnButton(const std::string& text)
         m_view->setMacroButtonText(text);
 }
 
-MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
+MacroLibrary::AddResult MacroLibrary::addMacro(const std::string& nameBoxText)
 {
     // Edits of the macro shown that cannot be saved stay on screen, where the user can keep them.
     if (saveMacroFile() == SaveResult::WriteFailed)
@@ -244,9 +244,9 @@ MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
     // The new macro's file first: only a macro that is in the library is shown as current.
     CurrentMacro empty;
     empty.name = name;
-    const std::string path = *MacroPath(m_macroFolder, name);
+    const std::string path = *macroPath(m_macroFolder, name);
     FileError why;
-    if (!WriteMacroFile(path, empty, &why)) {
+    if (!writeMacroFile(path, empty, &why)) {
         scanMacroFolder();
         return { AddStatus::NotCreated, name, path, why };
     }
@@ -265,7 +265,7 @@ MacroLibrary::AddResult MacroLibrary::AddMacro(const std::string& nameBoxText)
     return { AddStatus::Added, name };
 }
 
-MacroLibrary::DeleteResult MacroLibrary::DeleteMacro(const std::function<bool()>& confirm)
+MacroLibrary::DeleteResult MacroLibrary::deleteMacro(const std::function<bool()>& confirm)
 {
     if (m_names.empty())
         return DeleteResult::NoMacros;
@@ -274,7 +274,7 @@ MacroLibrary::DeleteResult MacroLibrary::DeleteMacro(const std::function<bool()>
     if (!confirm || !confirm())
         return DeleteResult::Cancelled;
 
-    if (const auto path = MacroPath(m_macroFolder, m_macro.name)) {
+    if (const auto path = macroPath(m_macroFolder, m_macro.name)) {
         std::error_code ignored;
         fs::remove(*path, ignored);
     }
@@ -296,12 +296,12 @@ MacroLibrary::SaveResult MacroLibrary::saveMacroFile(std::string_view name)
     const std::string saved(name.empty() ? std::string_view(m_macro.name) : name);
     if (saved.empty())
         return SaveResult::NothingToSave;
-    const auto path = readsBackAsMacroName(saved) ? MacroPath(m_macroFolder, saved) : std::nullopt;
+    const auto path = readsBackAsMacroName(saved) ? macroPath(m_macroFolder, saved) : std::nullopt;
     if (!path)
         return checkName(saved) == MacroNameCheck::TooLong ? SaveResult::NameTooLong : SaveResult::UnusableName;
 
     FileError why;
-    const bool written = WriteMacroFile(*path, m_macro, &why);
+    const bool written = writeMacroFile(*path, m_macro, &why);
     if (!written && m_view)
         m_view->macroFileNotSaved(*path, why);
     scanMacroFolder();
@@ -316,7 +316,7 @@ bool MacroLibrary::boundToKey(std::string_view name) const
         return false;
     const ProfileData& profile = currentProfile(*m_applied);
     return std::any_of(profile.keys.begin(), profile.keys.end(), [&](const KeyAssignment& key) {
-        return key.ButtonFunc == BUTTONFUNC_MACRO && fieldText(key.MacroName) == name;
+        return key.ButtonFunc == kButtonFuncMacro && fieldText(key.MacroName) == name;
     });
 }
 
@@ -331,7 +331,7 @@ bool MacroLibrary::exportMacro(const std::string& path, FileError* why)
 {
     if (m_macro.name.empty() || path.empty())
         return false;
-    return WriteMacroFile(path, m_macro, why);
+    return writeMacroFile(path, m_macro, why);
 }
 
 MacroLibrary::ImportResult MacroLibrary::importMacro(const std::string& path)
@@ -353,7 +353,7 @@ MacroLibrary::ImportResult MacroLibrary::importMacro(const std::string& path)
     MacroEvents events {};
     if (!readMacroEvents(IniFile(path), events))
         return { ImportStatus::Refused, title, FileError::of(FileError::Kind::WrongContent) };
-    const std::string target = *MacroPath(m_macroFolder, title);
+    const std::string target = *macroPath(m_macroFolder, title);
     const FileError notCopied = writeNewFile(target, bytes);
     scanMacroFolder();
     if (notCopied.failed())

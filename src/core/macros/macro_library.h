@@ -91,37 +91,37 @@ public:
     explicit MacroLibrary(std::string macroFolder);
 
     void setView(MacroLibraryView* view) { m_view = view; }
-    /// The recorder that AddMacro and DeleteMacro stop, and the name menu's opening.
+    /// The recorder that addMacro and deleteMacro stop, and the name menu's opening.
     void setRecorder(MacroRecorder* recorder) { m_recorder = recorder; }
     /// The configuration last sent to the keyboard, whose current profile decides whether a save
     /// starts a key upload; none: no upload.
     void setAppliedConfig(const ConfigData* applied) { m_applied = applied; }
 
     const std::string& macroFolder() const { return m_macroFolder; }
-    const std::vector<std::string>& MacroNames() const { return m_names; }
+    const std::vector<std::string>& macroNames() const { return m_names; }
     /// The rows of the name list: every name, or those the filter kept.
     const std::vector<std::string>& nameRows() const { return m_rowNames; }
-    /// The position in MacroNames of the macro that name row `row` shows; -1 outside the rows.
+    /// The position in macroNames of the macro that name row `row` shows; -1 outside the rows.
     int macroOfRow(int row) const;
-    /// The position in MacroNames of the current macro; -1 when none.
+    /// The position in macroNames of the current macro; -1 when none.
     int currentIndex() const { return m_current; }
     CurrentMacro& currentMacro() { return m_macro; }
     const CurrentMacro& currentMacro() const { return m_macro; }
     EventList& eventList() { return m_rows; }
     const EventList& eventList() const { return m_rows; }
 
-    /// Rebuilds MacroNames from the "*.ini" files of the macro folder, the extension in any letter
+    /// Rebuilds macroNames from the "*.ini" files of the macro folder, the extension in any letter
     /// case (name: the file name without any ".ini"; listed once, in case-blind name order) and
     /// shows them all, emptying the filter box. False when the folder holds none
     /// (or cannot be read), or when the listing failed part way (the names found so far are kept,
     /// the list stays empty).
     bool scanMacroFolder();
     /// Shows the names that hold `text` (case-sensitive); every name for an empty text.
-    void Filter(const std::string& text);
+    void setFilter(const std::string& text);
     /// Makes the macro of name row `row` current and shows it. The window calls it only while
     /// the keys page is shown. False (nothing changes) for a row outside the list.
     bool chooseRow(int row);
-    /// Makes MacroNames[index] current and shows it; -1 or another index outside: false, nothing.
+    /// Makes macroNames[index] current and shows it; -1 or another index outside: false, nothing.
     bool chooseByMenu(int index);
     /// Shows CurrentMacro.name: selects its name row, puts it on the button and in the name box,
     /// loads its file and rebuilds the event rows (the last one selected).
@@ -130,10 +130,10 @@ public:
     /// ("(n)" appended on a clash) and makes it current. A name that cannot become a file name is
     /// refused before anything else changes; when either file cannot be written, the editor keeps
     /// the macro it shows.
-    AddResult AddMacro(const std::string& nameBoxText);
+    AddResult addMacro(const std::string& nameBoxText);
     /// The delete button: deletes the current macro's file after `confirm` (the confirmation
     /// dialog) returned true.
-    DeleteResult DeleteMacro(const std::function<bool()>& confirm);
+    DeleteResult deleteMacro(const std::function<bool()>& confirm);
     /// Writes CurrentMacro to the file of `name` (empty: the current macro's name), rescans and,
     /// when a key of the applied configuration's current profile plays that macro, asks the view
     /// for one key upload.
@@ -165,7 +165,7 @@ private:
 
     std::string m_macroFolder;
     std::vector<std::string> m_names;
-    std::vector<int> m_rowMacros; // the MacroNames position of each name row
+    std::vector<int> m_rowMacros; // the macroNames position of each name row
     std::vector<std::string> m_rowNames;
     int m_current = -1;
     CurrentMacro m_macro;

@@ -67,7 +67,7 @@ bool CurrentMacro::swapEvents(int i, int j)
 
 bool CurrentMacro::appendEvent(MacroEvent event)
 {
-    if (count >= MACRO_EVENTS)
+    if (count >= kMacroEvents)
         return false;
     events[count] = event;
     ++count;
@@ -76,7 +76,7 @@ bool CurrentMacro::appendEvent(MacroEvent event)
 
 bool CurrentMacro::insertEventAfter(int i, MacroEvent event)
 {
-    if (!inUse(i) || count >= MACRO_EVENTS)
+    if (!inUse(i) || count >= kMacroEvents)
         return false;
     std::copy_backward(events.begin() + i + 1, events.begin() + count, events.begin() + count + 1);
     events[i + 1] = event;
@@ -93,7 +93,7 @@ void CurrentMacro::clearEvents()
 int CurrentMacro::countLoadedEvents()
 {
     const auto end = std::find_if(
-        events.begin(), events.end(), [](const MacroEvent& event) { return event.code == MACRO_NO_KEY_CODE; });
+        events.begin(), events.end(), [](const MacroEvent& event) { return event.code == kMacroNoKeyCode; });
     std::fill(end, events.end(), MacroEvent {});
     count = static_cast<int>(end - events.begin());
     return count;
@@ -103,7 +103,7 @@ std::string eventText(const MacroEvent& event)
 {
     if (event.isDelay())
         return std::to_string(event.value) + " MS";
-    return std::string(KeyName(event.code & 0xFF));
+    return std::string(keyName(event.code & 0xFF));
 }
 
 } // namespace vexa

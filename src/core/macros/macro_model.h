@@ -6,25 +6,25 @@
 
 namespace vexa {
 
-constexpr int MACRO_EVENTS = 1000; // capacity of a macro, fixed
-constexpr uint32_t MACRO_NO_KEY_CODE = 0; // a key without a key code; ends a macro loaded for editing
-constexpr uint32_t MACRO_DELAY_CODE = 255; // the entry is a delay, `value` in milliseconds
-constexpr uint32_t MACRO_MOUSE_LEFT = 240;
-constexpr uint32_t MACRO_MOUSE_X2 = 244; // the mouse buttons are 240..244
+constexpr int kMacroEvents = 1000; // capacity of a macro, fixed
+constexpr uint32_t kMacroNoKeyCode = 0; // a key without a key code; ends a macro loaded for editing
+constexpr uint32_t kMacroDelayCode = 255; // the entry is a delay, `value` in milliseconds
+constexpr uint32_t kMacroMouseLeft = 240;
+constexpr uint32_t kMacroMouseX2 = 244; // the mouse buttons are 240..244
 
 /// One entry of a macro: a press (value 1) or release (value 0) of `code`, or a delay of
-/// `value` milliseconds when `code` is MACRO_DELAY_CODE. Its 8-byte image is what macro files store.
+/// `value` milliseconds when `code` is kMacroDelayCode. Its 8-byte image is what macro files store.
 struct MacroEvent {
     int32_t value = 0;
     uint32_t code = 0;
 
-    bool isDelay() const { return code == MACRO_DELAY_CODE; }
+    bool isDelay() const { return code == kMacroDelayCode; }
     bool isPress() const { return !isDelay() && value == 1; }
     friend bool operator==(const MacroEvent&, const MacroEvent&) = default;
 };
 static_assert(sizeof(MacroEvent) == 8);
 
-using MacroEvents = std::array<MacroEvent, MACRO_EVENTS>;
+using MacroEvents = std::array<MacroEvent, kMacroEvents>;
 
 /// The macro open in the editor. Entries 0..count-1 are in use and entries count..999 are zero;
 /// every operation keeps that, does nothing for an index outside 0..count-1 and never writes

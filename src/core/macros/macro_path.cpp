@@ -66,7 +66,7 @@ std::string existingCaseOfExtension(std::string path)
 
 } // namespace
 
-std::optional<std::string> MacroPath(std::string_view macroFolder, std::string_view name)
+std::optional<std::string> macroPath(std::string_view macroFolder, std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return std::nullopt;

@@ -13,7 +13,7 @@ namespace vexa {
 /// reaches the file system. When folder + name + ".ini" does not exist but the same name with the
 /// extension in other letter case does ("Foo.INI", from a folder filled on a case-blind system),
 /// that file is the macro's.
-std::optional<std::string> MacroPath(std::string_view macroFolder, std::string_view name);
+std::optional<std::string> macroPath(std::string_view macroFolder, std::string_view name);
 
 /// Whether a file name is a macro file's: it ends in ".ini" in any letter case.
 bool isMacroFileName(std::string_view fileName);

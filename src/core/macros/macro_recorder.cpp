@@ -16,12 +16,12 @@ namespace {
 constexpr uint32_t kLeftButton = 1; // virtual-key of the left mouse button
 constexpr uint32_t kReleased = 128;
 
-bool IsKeyFlag(uint32_t flag)
+bool isKeyFlag(uint32_t flag)
 {
     return flag == 0 || flag == 1 || flag == 128 || flag == 129;
 }
 
-bool IsRelease(uint32_t flag)
+bool isRelease(uint32_t flag)
 {
     return flag == 128 || flag == 129;
 }
@@ -170,7 +170,7 @@ int32_t MacroRecorder::delayToRecord(uint32_t time) const
 
 void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
 {
-    if (!IsKeyFlag(flag) || m_mode == Idle)
+    if (!isKeyFlag(flag) || m_mode == Idle)
         return;
     CurrentMacro& macro = m_library.currentMacro();
     EventList& rows = m_library.eventList();
@@ -195,11 +195,11 @@ void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
 
     const auto keyEntries = std::count_if(macro.events.begin(), macro.events.begin() + macro.count,
         [](const MacroEvent& event) { return !event.isDelay(); });
-    if (keyEntries >= MACRO_EVENTS)
+    if (keyEntries >= kMacroEvents)
         return;
     const uint32_t code = codeOfVirtualKey(virtualKey);
     const bool adds = m_mode == Record || m_mode == Insert;
-    const bool release = IsRelease(flag);
+    const bool release = isRelease(flag);
     const bool held = code < m_heldKeys.size() && m_heldKeys.test(code);
     int room = 0; // entries this event may use; the releases of the keys held down stay free
     int needed = 1;
@@ -210,7 +210,7 @@ void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
             return;
         }
         const int owed = static_cast<int>(m_heldKeys.count()) - (release && held ? 1 : 0);
-        room = MACRO_EVENTS - macro.count - owed;
+        room = kMacroEvents - macro.count - owed;
         // A new key down needs room for its release too, so a full macro never leaves a key held.
         needed = !release && !held ? 2 : 1;
         if (room < needed) {
@@ -231,7 +231,7 @@ void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
             m_lastEventTime = time;
         const int32_t delay = delayToRecord(time);
         if (delay != 0) {
-            const MacroEvent entry { delay, MACRO_DELAY_CODE };
+            const MacroEvent entry { delay, kMacroDelayCode };
             if (m_mode == Record) {
                 macro.appendEvent(entry);
                 rows.append(loadedEventRow(entry));
@@ -247,7 +247,7 @@ void MacroRecorder::recordInput(uint32_t virtualKey, uint32_t flag)
             m_droppedPresses.reset(code);
     }
 
-    const MacroEvent entry { IsRelease(flag) ? 0 : 1, code };
+    const MacroEvent entry { isRelease(flag) ? 0 : 1, code };
     if (m_mode == Record) {
         if (macro.appendEvent(entry)) {
             rows.append(loadedEventRow(entry));

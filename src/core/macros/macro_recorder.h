@@ -92,7 +92,7 @@ public:
     /// The delay editor committed `value` milliseconds as the delay of row `row`.
     void delayEdited(intptr_t value, intptr_t row);
 
-    /// AddMacro and DeleteMacro: back to mode 0 with the hooks removed, without re-attaching.
+    /// addMacro and deleteMacro: back to mode 0 with the hooks removed, without re-attaching.
     void forceIdle();
     /// removehook and removemousehook, when available.
     void removeHooks();

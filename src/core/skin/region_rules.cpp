@@ -93,7 +93,7 @@ size_t RegionRuns::rectCount() const
     return count;
 }
 
-std::optional<RegionRuns> RegionFromBitmap(const PixelView& pixels)
+std::optional<RegionRuns> regionFromBitmap(const PixelView& pixels)
 {
     if (pixels.isNull())
         return std::nullopt;
@@ -129,13 +129,13 @@ RegionRuns regionFromKeyImage(const PixelView& pixels)
     });
 }
 
-RegionRuns RegionExcludingColor(const PixelView& pixels, uint32_t rgb)
+RegionRuns regionExcludingColor(const PixelView& pixels, uint32_t rgb)
 {
     const uint32_t key = rgb & 0x00FFFFFFu;
     return runsWhere(pixels, [key](uint32_t bgra) { return (bgra & 0x00FFFFFFu) != key; });
 }
 
-uint32_t PixelColor(const PixelView& pixels, int32_t x, int32_t y)
+uint32_t pixelColor(const PixelView& pixels, int32_t x, int32_t y)
 {
     if (pixels.isNull() || x < 0 || y < 0 || x >= pixels.width || y >= pixels.height)
         return 0;

@@ -40,7 +40,7 @@ constexpr size_t kRegionBatchSize = 2000;
 
 /// The mask rule: a pixel is outside exactly when its red, green and blue are all 255 (alpha is
 /// not looked at). Returns nothing for a missing picture, and one empty batch for an all-white one.
-std::optional<RegionRuns> RegionFromBitmap(const PixelView& pixels);
+std::optional<RegionRuns> regionFromBitmap(const PixelView& pixels);
 
 /// The key rule: a pixel is inside exactly when its blue is 255 and alpha + green + red >= 600.
 /// Empty (no rectangles) for a missing picture.
@@ -48,9 +48,9 @@ RegionRuns regionFromKeyImage(const PixelView& pixels);
 
 /// Every pixel whose red, green and blue differ from `rgb` (0x00RRGGBB) is inside; the shape rule
 /// of the region button and of the slider thumbs.
-RegionRuns RegionExcludingColor(const PixelView& pixels, uint32_t rgb);
+RegionRuns regionExcludingColor(const PixelView& pixels, uint32_t rgb);
 
 /// The colour 0x00RRGGBB of pixel (x, y); 0 outside the picture.
-uint32_t PixelColor(const PixelView& pixels, int32_t x, int32_t y);
+uint32_t pixelColor(const PixelView& pixels, int32_t x, int32_t y);
 
 } // namespace vexa

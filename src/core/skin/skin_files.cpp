@@ -81,7 +81,7 @@ int32_t wrappingAdd(int32_t a, int32_t b)
 
 std::string readSkinValue(const std::string& file, std::string_view section, std::string_view key)
 {
-    return IniFile(file).ReadString(section, key, "");
+    return IniFile(file).readString(section, key, "");
 }
 
 SkinEntry parseSkinEntry(std::string_view value)

@@ -101,10 +101,10 @@ TEST(ConfigModel, ValidationOfStatesSettingsAndKeys)
     EXPECT_EQ(config->OSDEnabled, 0);
     EXPECT_EQ(profile.FlashState, (std::array<int32_t, 5> { 1, 1, 1, 1, 4 }));
     EXPECT_EQ(profile.LEDState, (std::array<int32_t, 5> { 1, 3, 3, 4, 4 }));
-    EXPECT_EQ(profile.keys[0].ButtonFunc, BUTTONFUNC_NONE);
-    EXPECT_EQ(profile.keys[1].ButtonFunc, BUTTONFUNC_MACRO);
-    EXPECT_EQ(profile.keys[2].ButtonFunc, BUTTONFUNC_NONE);
-    EXPECT_EQ(profile.keys[3].ButtonFunc, BUTTONFUNC_NONE); // 0xFF: never set
+    EXPECT_EQ(profile.keys[0].ButtonFunc, kButtonFuncNone);
+    EXPECT_EQ(profile.keys[1].ButtonFunc, kButtonFuncMacro);
+    EXPECT_EQ(profile.keys[2].ButtonFunc, kButtonFuncNone);
+    EXPECT_EQ(profile.keys[3].ButtonFunc, kButtonFuncNone); // 0xFF: never set
     EXPECT_EQ(profile.keys[3].KeyNumber, 0xFF); // not validated
     EXPECT_EQ(profile.LedColor, 0xFFFFFFFFu); // not validated
     EXPECT_EQ(profile.KeyColor[0], -1);
@@ -115,11 +115,11 @@ TEST(ConfigModel, ResetMakesEveryKeyPlainAndRestoresDefaults)
     auto config = makeConfig();
     config->Profile = 1;
     ProfileData& profile = config->profiles[1];
-    profile.keys[7].ButtonFunc = BUTTONFUNC_MACRO;
+    profile.keys[7].ButtonFunc = kButtonFuncMacro;
     profile.keys[7].KeyInfo[3] = { 5, 100 };
     copyToField("Fire", profile.keys[7].MacroName);
     copyToField("game.exe", profile.App);
-    ResetProfile(*config, 1);
+    resetProfileToDefaults(*config, 1);
 
     EXPECT_EQ(profile.LedStage, 3);
     EXPECT_EQ(profile.LEDState, kDefaultLedState);
@@ -150,14 +150,14 @@ TEST(ConfigModel, LightingDefaultsTouchOnlyLighting)
 {
     auto config = makeConfig();
     ProfileData& profile = config->profiles[0];
-    profile.keys[0].ButtonFunc = BUTTONFUNC_MACRO;
+    profile.keys[0].ButtonFunc = kButtonFuncMacro;
     profile.WinKey = 1;
     setLightingDefaults(profile);
     EXPECT_EQ(profile.LedDirect, 3);
     EXPECT_EQ(profile.LedIntensity, 255);
     EXPECT_EQ(profile.KeyColor[50], 0);
     EXPECT_EQ(profile.KeyColor[105], 1);
-    EXPECT_EQ(profile.keys[0].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile.keys[0].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(profile.WinKey, 1);
     EXPECT_EQ(profile.LedStage, -1);
 }
@@ -173,7 +173,7 @@ TEST(ConfigModel, CopyRulesMoveOnlyTheirFields)
     source.LedStyle = 9;
     source.LedStage = 4;
     source.KeyColor[10] = 0x123456;
-    source.keys[3].ButtonFunc = BUTTONFUNC_MACRO;
+    source.keys[3].ButtonFunc = kButtonFuncMacro;
 
     // The lighting commit copies lighting and colours, nothing else.
     ProfileData& target = applied->profiles[2];
@@ -185,7 +185,7 @@ TEST(ConfigModel, CopyRulesMoveOnlyTheirFields)
 
     applied->Profile = 2;
     copyKeyAssignments(*working, *applied);
-    EXPECT_EQ(target.keys[3].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(target.keys[3].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(target.LedStage, -1);
 
     copyProfileForApply(*working, *applied);
@@ -215,7 +215,7 @@ TEST(ConfigModel, KeptEditsAreLightingAndBindingsOnly)
         [](ProfileData& p) { p.LedColor = 0x00FF00; },
         [](ProfileData& p) { p.LedSpeed = 1; },
         [](ProfileData& p) { p.KeyColor[105] = 0; },
-        [](ProfileData& p) { p.keys[10].ButtonFunc = BUTTONFUNC_MACRO; },
+        [](ProfileData& p) { p.keys[10].ButtonFunc = kButtonFuncMacro; },
         [](ProfileData& p) { p.keys[10].MacroName[0] = u'm'; },
     };
     for (size_t i = 0; i < std::size(edits); ++i) {

@@ -45,7 +45,7 @@ std::string keyInfoText(const KeyInfoSteps& steps)
     const auto* bytes = reinterpret_cast<const uint8_t*>(steps.data());
     std::string text;
     unsigned sum = 0;
-    for (size_t i = 0; i < KEYINFO_BYTES; ++i) {
+    for (size_t i = 0; i < kKeyInfoBytes; ++i) {
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 15];
         sum += bytes[i];
@@ -65,7 +65,7 @@ TEST_F(ConfigStoreTest, MissingFileGivesDefaultsAndKeepsKeyInfo)
 {
     auto config = initialConfig();
     config->profiles[0].keys[5].KeyInfo[0] = { 1, 65 };
-    LoadConfig(path(), *config);
+    loadConfig(path(), *config);
 
     EXPECT_EQ(config->Profile, 0);
     EXPECT_EQ(config->TrayEnabled, 1);
@@ -95,12 +95,12 @@ TEST_F(ConfigStoreTest, ReadsOnlyTheCurrentProfilesGroup)
         "[GROUP0]\r\nLedStyle=4\r\n"
         "[GROUP2]\r\nLedStyle=7\r\nButtonFunc17=17\r\nMacroName17=Fire\r\nKeyColor1=16777215\r\nKeyColor2=-1\r\n");
     auto config = initialConfig();
-    LoadConfig(path(), *config);
+    loadConfig(path(), *config);
     EXPECT_EQ(config->Profile, 2);
     EXPECT_EQ(config->OSDEnabled, 0);
     EXPECT_EQ(config->profiles[2].LedStyle, 7);
     EXPECT_EQ(config->profiles[0].LedStyle, -1);
-    EXPECT_EQ(config->profiles[2].keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(config->profiles[2].keys[16].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(fieldText(config->profiles[2].keys[16].MacroName), "Fire");
     EXPECT_EQ(config->profiles[2].KeyColor[0], 16777215);
     EXPECT_EQ(config->profiles[2].KeyColor[1], -1);
@@ -110,7 +110,7 @@ TEST_F(ConfigStoreTest, OutOfRangeProfileReadsGroupZero)
 {
     test::writeFile(path(), "[Setting]\nProfile=5\n[GROUP0]\nLedStyle=4\n[GROUP5]\nLedStyle=8\n");
     auto config = initialConfig();
-    LoadConfig(path(), *config);
+    loadConfig(path(), *config);
     EXPECT_EQ(config->profiles[0].LedStyle, 4);
     validateConfig(*config);
     EXPECT_EQ(config->Profile, 0);
@@ -128,7 +128,7 @@ TEST_F(ConfigStoreTest, DamagedKeyInfoIsRejected)
     auto config = initialConfig();
     config->profiles[0].keys[1].KeyInfo[0] = { 5, 7 };
     config->profiles[0].keys[2].KeyInfo[0] = { 5, 9 };
-    LoadConfig(path(), *config);
+    loadConfig(path(), *config);
     EXPECT_EQ(config->profiles[0].keys[0].KeyInfo[0].value, 65u);
     EXPECT_EQ(config->profiles[0].keys[1].KeyInfo[0].value, 7u); // wrong checksum: left as it was
     EXPECT_EQ(config->profiles[0].keys[2].KeyInfo[0].value, 9u); // wrong length: left as it was
@@ -147,23 +147,23 @@ TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
     profile.LedStyle = 9;
     profile.KeyColor[0] = -1;
     profile.KeyColor[105] = 0;
-    for (int k = 0; k < KEY_COUNT; ++k) {
-        profile.keys[k].ButtonFunc = k % 2 ? BUTTONFUNC_MACRO : BUTTONFUNC_NONE;
+    for (int k = 0; k < kKeyCount; ++k) {
+        profile.keys[k].ButtonFunc = k % 2 ? kButtonFuncMacro : kButtonFuncNone;
         profile.keys[k].KeyNumber = static_cast<uint8_t>(k);
         profile.keys[k].KeyInfo[0] = { 5, static_cast<uint32_t>(k * 1000) };
         profile.keys[k].KeyInfo[999] = { 2, 0xFFFFFFFFu };
     }
     copyToField("Fire \xE2\x82\xAC", profile.keys[16].MacroName);
-    ASSERT_TRUE(SaveConfig(path(), *saved));
+    ASSERT_TRUE(saveConfig(path(), *saved));
 
     const std::string text = test::readFile(path());
     EXPECT_EQ(text.rfind("[Setting]\r\nProfile=1\r\nTrayEnabled=0\r\nOSDEnabled=1\r\n[GROUP1]\r\nColorIndex=7\r\n", 0), 0u);
     EXPECT_EQ(keysOf(text, "Setting"), (std::vector<std::string> { "Profile", "TrayEnabled", "OSDEnabled" }));
     std::vector<std::string> expected = { "ColorIndex", "LedColor", "LedStyle", "LedDirect", "LedIntensity", "LedSpeed",
         "LedAlpha" };
-    for (int i = 1; i <= LED_COUNT; ++i)
+    for (int i = 1; i <= kLedCount; ++i)
         expected.push_back("KeyColor" + std::to_string(i));
-    for (int i = 1; i <= KEY_COUNT; ++i) {
+    for (int i = 1; i <= kKeyCount; ++i) {
         for (const char* name : { "ButtonFunc", "KeyNumber", "MacroName", "KeyInfo" })
             expected.push_back(name + std::to_string(i));
     }
@@ -173,7 +173,7 @@ TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
     EXPECT_NE(text.find("\r\nKeyInfo1=" + keyInfoText(profile.keys[0].KeyInfo) + "\r\n"), std::string::npos);
 
     auto loaded = initialConfig();
-    LoadConfig(path(), *loaded);
+    loadConfig(path(), *loaded);
     const ProfileData& back = loaded->profiles[1];
     EXPECT_EQ(loaded->Profile, 1);
     EXPECT_EQ(loaded->TrayEnabled, 0);
@@ -181,7 +181,7 @@ TEST_F(ConfigStoreTest, SaveWritesTheKeysInOrderAndRoundTrips)
     EXPECT_EQ(back.ColorIndex, 7);
     EXPECT_EQ(back.LedStyle, 9);
     EXPECT_EQ(back.KeyColor, profile.KeyColor);
-    for (int k = 0; k < KEY_COUNT; ++k) {
+    for (int k = 0; k < kKeyCount; ++k) {
         EXPECT_EQ(back.keys[k].ButtonFunc, profile.keys[k].ButtonFunc);
         EXPECT_EQ(back.keys[k].KeyNumber, profile.keys[k].KeyNumber);
         EXPECT_EQ(back.keys[k].MacroName, profile.keys[k].MacroName);
@@ -198,12 +198,12 @@ TEST_F(ConfigStoreTest, SaveKeepsWhatItDoesNotOwn)
         "[GROUP1]\r\nLedStyle=5\r\n");
     auto config = initialConfig();
     config->Profile = 0;
-    ResetProfile(*config, 0);
+    resetProfileToDefaults(*config, 0);
     config->profiles[0].LedStyle = 3;
-    ASSERT_TRUE(SaveConfig(path(), *config));
+    ASSERT_TRUE(saveConfig(path(), *config));
 
     auto loaded = initialConfig();
-    LoadConfig(path(), *loaded);
+    loadConfig(path(), *loaded);
     EXPECT_EQ(loaded->profiles[0].WinKey, 1);
     EXPECT_EQ(loaded->profiles[0].LedStage, 2);
     EXPECT_EQ(loaded->profiles[0].LEDState[0], 4);
@@ -219,7 +219,7 @@ TEST_F(ConfigStoreTest, SaveIntoAMissingFolderFailsQuietly)
 {
     auto config = initialConfig();
     config->Profile = 0;
-    EXPECT_FALSE(SaveConfig(m_dir.file("missing/config.ini"), *config));
+    EXPECT_FALSE(saveConfig(m_dir.file("missing/config.ini"), *config));
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing")));
 }
 
@@ -228,22 +228,22 @@ TEST_F(ConfigStoreTest, SaveCanWriteTheGroupsOfOtherProfilesInTheSameWrite)
     test::writeFile(
         path(), "[Setting]\r\nProfile=0\r\n[GROUP1]\r\nLedStyle=6\r\nApp=game\r\n[GROUP2]\r\nLedStyle=2\r\n");
     auto config = initialConfig();
-    for (int p = 0; p < PROFILE_COUNT; ++p)
-        ResetProfile(*config, p);
+    for (int p = 0; p < kProfileCount; ++p)
+        resetProfileToDefaults(*config, p);
     config->Profile = 0;
     config->profiles[0].LedStyle = 1;
     config->profiles[1].LedStyle = 3;
-    config->profiles[1].keys[16].ButtonFunc = BUTTONFUNC_MACRO;
+    config->profiles[1].keys[16].ButtonFunc = kButtonFuncMacro;
     copyToField("demo", config->profiles[1].keys[16].MacroName);
     config->profiles[2].LedStyle = 8;
     ConfigSave how;
     how.otherProfiles = { false, true, false };
-    ASSERT_TRUE(SaveConfig(path(), *config, how));
+    ASSERT_TRUE(saveConfig(path(), *config, how));
 
     auto loaded = initialConfig();
     loadProfileGroup(path(), 1, loaded->profiles[1]);
     EXPECT_EQ(loaded->profiles[1].LedStyle, 3);
-    EXPECT_EQ(loaded->profiles[1].keys[16].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(loaded->profiles[1].keys[16].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(fieldText(loaded->profiles[1].keys[16].MacroName), "demo");
     EXPECT_EQ(fieldText(loaded->profiles[1].App), "game"); // App is the binding's, kept
     loadProfileGroup(path(), 2, loaded->profiles[2]);
@@ -260,25 +260,25 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsLeftAloneUntilItIsReplacedOnPurpo
         large += section;
     test::writeFile(path(), large);
     auto config = initialConfig();
-    EXPECT_EQ(LoadConfig(path(), *config).kind, FileError::Kind::TooLarge);
+    EXPECT_EQ(loadConfig(path(), *config).kind, FileError::Kind::TooLarge);
     EXPECT_EQ(config->Profile, 0);
     EXPECT_EQ(config->profiles[0].LedStyle, 0);
 
-    ResetProfile(*config, 0);
-    ResetProfile(*config, 2);
+    resetProfileToDefaults(*config, 0);
+    resetProfileToDefaults(*config, 2);
     config->profiles[0].LedStyle = 4;
     copyToField("game", config->profiles[2].App);
     FileError why;
-    EXPECT_FALSE(SaveConfig(path(), *config, &why));
+    EXPECT_FALSE(saveConfig(path(), *config, &why));
     EXPECT_EQ(why.kind, FileError::Kind::TooLarge);
     EXPECT_EQ(test::readFile(path()).size(), large.size());
 
     ConfigSave replace;
     replace.replaceUnread = true;
     replace.otherProfiles = { false, false, true };
-    ASSERT_TRUE(SaveConfig(path(), *config, replace, &why));
+    ASSERT_TRUE(saveConfig(path(), *config, replace, &why));
     auto loaded = initialConfig();
-    EXPECT_FALSE(LoadConfig(path(), *loaded).failed());
+    EXPECT_FALSE(loadConfig(path(), *loaded).failed());
     EXPECT_EQ(loaded->profiles[0].LedStyle, 4);
     loadProfileApps(path(), *loaded);
     EXPECT_EQ(fieldText(loaded->profiles[2].App), "game");
@@ -289,7 +289,7 @@ TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
 {
     test::writeFile(path(), "[Setting]\nProfile=1\nTrayEnabled=7\n[GROUP1]\nLedSpeed=0\nLedAlpha=149\nButtonFunc3=5\n");
     auto applied = initialConfig();
-    LoadConfig(path(), *applied);
+    loadConfig(path(), *applied);
     auto working = std::make_unique<ConfigData>(*applied);
     validateConfig(*working);
     *applied = *working;
@@ -297,7 +297,7 @@ TEST_F(ConfigStoreTest, StartUpSequenceValidatesTheLoadedCopy)
     EXPECT_EQ(working->TrayEnabled, 1);
     EXPECT_EQ(working->profiles[1].LedSpeed, 3);
     EXPECT_EQ(working->profiles[1].LedAlpha, 0);
-    EXPECT_EQ(working->profiles[1].keys[2].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(working->profiles[1].keys[2].ButtonFunc, kButtonFuncNone);
     // The profiles that were not loaded keep their initial values except what validation fixes.
     EXPECT_EQ(working->profiles[0].LedSpeed, 3);
     EXPECT_EQ(working->profiles[0].LedColor, 0xFFFFFFFFu);
@@ -317,7 +317,7 @@ TEST_F(ConfigStoreTest, GarbageFilesLoadAsDefaults)
     for (const std::string& bytes : garbage) {
         test::writeFile(path(), bytes);
         auto config = initialConfig();
-        LoadConfig(path(), *config);
+        loadConfig(path(), *config);
         validateConfig(*config);
         EXPECT_EQ(config->Profile, 0);
         EXPECT_EQ(config->profiles[0].LedSpeed, 3);

@@ -140,10 +140,10 @@ TEST_P(IniReadTest, ReadsLikeTheProfileFunctions)
     const ReadCase& c = GetParam();
     setContents(c.file);
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadString(c.section, c.key, "DEF"), c.expected) << c.what;
+    EXPECT_EQ(ini.readString(c.section, c.key, "DEF"), c.expected) << c.what;
     // A batch reads through its own copy of the file; it must give the same answers.
     IniWriteBatch batch(ini);
-    EXPECT_EQ(ini.ReadString(c.section, c.key, "DEF"), c.expected) << c.what << " (in a batch)";
+    EXPECT_EQ(ini.readString(c.section, c.key, "DEF"), c.expected) << c.what << " (in a batch)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, ::testing::ValuesIn(kReadCases), caseName<ReadCase>);
@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, ::testing::ValuesIn(kReadCases), ca
 TEST_F(IniFileTest, MissingFileReadsDefaults)
 {
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadString("S", "a", "def"), "def");
-    EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
+    EXPECT_EQ(ini.readString("S", "a", "def"), "def");
+    EXPECT_EQ(ini.readInt("S", "a", 7), 7);
     std::array<uint8_t, 2> target { 0xEE, 0xEE };
     EXPECT_FALSE(ini.readStruct("S", "a", target));
     EXPECT_EQ(target, (std::array<uint8_t, 2> { 0xEE, 0xEE }));
@@ -166,8 +166,8 @@ TEST_F(IniFileTest, UnreadablePathsReadDefaults)
     writeFile(m_dir.file("plain"), "[S]\na=1\n");
     for (const std::string& where : { path(), m_dir.file("plain") + "/test.ini" }) {
         IniFile ini(where);
-        EXPECT_EQ(ini.ReadString("S", "a", "def"), "def") << where;
-        EXPECT_EQ(ini.ReadInt("S", "a", 7), 7) << where;
+        EXPECT_EQ(ini.readString("S", "a", "def"), "def") << where;
+        EXPECT_EQ(ini.readInt("S", "a", 7), 7) << where;
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(IniFileTest, TextIsCutTo4095Utf16UnitsWithoutSplittingAPair)
     for (const Case& c : cases) {
         setContents("[S]\r\na=" + c.value + "\r\n");
         IniFile ini(path());
-        EXPECT_EQ(ini.ReadString("S", "a", ""), c.expected) << c.value.size();
+        EXPECT_EQ(ini.readString("S", "a", ""), c.expected) << c.value.size();
     }
 }
 
@@ -197,12 +197,12 @@ TEST_F(IniFileTest, ReadsSeeChangesMadeByOthers)
 {
     IniFile ini(path());
     setContents("[S]\na=1\n");
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 1);
     setContents("[S]\na=2\n");
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 2);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 2);
     IniFile other(path());
     ASSERT_TRUE(other.writeInt("S", "a", 3));
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 3);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 3);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,7 +242,7 @@ TEST_F(IniFileTest, ReadIntParsesLikeTheProfileFunctions)
     for (const Case& c : cases) {
         setContents(std::string("[S]\r\n") + (c.line ? c.line : "b=1") + "\r\n");
         IniFile ini(path());
-        EXPECT_EQ(ini.ReadInt("S", "a", 77), c.expected) << (c.line ? c.line : "(missing)");
+        EXPECT_EQ(ini.readInt("S", "a", 77), c.expected) << (c.line ? c.line : "(missing)");
     }
 }
 
@@ -391,7 +391,7 @@ TEST_F(IniFileTest, LargeStructRoundTrips)
         bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     IniFile ini(path());
     ASSERT_TRUE(ini.writeStruct("GROUP0", "KeyInfo1", bytes));
-    EXPECT_EQ(ini.ReadString("GROUP0", "KeyInfo1", "").size(), 4095u) << "text reads are cut";
+    EXPECT_EQ(ini.readString("GROUP0", "KeyInfo1", "").size(), 4095u) << "text reads are cut";
     std::vector<uint8_t> back(8000);
     ASSERT_TRUE(ini.readStruct("GROUP0", "KeyInfo1", back)) << "struct reads are not";
     EXPECT_EQ(back, bytes);
@@ -467,7 +467,7 @@ TEST_P(IniWriteTest, WritesExactBytes)
         setContents(c.before);
     {
         IniFile ini(path());
-        ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value)) << c.what;
+        ASSERT_TRUE(ini.writeString(c.section, c.key, c.value)) << c.what;
         EXPECT_EQ(contents(), c.after) << c.what;
     }
     // The same write through a batch gives the same file.
@@ -476,7 +476,7 @@ TEST_P(IniWriteTest, WritesExactBytes)
         setContents(c.before);
     IniFile ini(path());
     ini.beginBatch();
-    ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value)) << c.what;
+    ASSERT_TRUE(ini.writeString(c.section, c.key, c.value)) << c.what;
     ASSERT_TRUE(ini.endBatch());
     EXPECT_EQ(contents(), c.after) << c.what << " (in a batch)";
 }
@@ -490,9 +490,9 @@ TEST_F(IniFileTest, WriteIntUsesSignedDecimal)
     ASSERT_TRUE(ini.writeInt("GROUP0", "KeyColor2", -1));
     ASSERT_TRUE(ini.writeInt("GROUP0", "Min", INT32_MIN));
     EXPECT_EQ(contents(), "[GROUP0]\r\nKeyColor1=16777215\r\nKeyColor2=-1\r\nMin=-2147483648\r\n");
-    EXPECT_EQ(ini.ReadInt("GROUP0", "KeyColor1", 0), 16777215);
-    EXPECT_EQ(ini.ReadInt("group0", "keycolor2", 0), -1);
-    EXPECT_EQ(ini.ReadInt("GROUP0", "Min", 0), INT32_MIN);
+    EXPECT_EQ(ini.readInt("GROUP0", "KeyColor1", 0), 16777215);
+    EXPECT_EQ(ini.readInt("group0", "keycolor2", 0), -1);
+    EXPECT_EQ(ini.readInt("GROUP0", "Min", 0), INT32_MIN);
 }
 
 TEST_F(IniFileTest, RepeatedWritesBuildTheFileInOrder)
@@ -501,7 +501,7 @@ TEST_F(IniFileTest, RepeatedWritesBuildTheFileInOrder)
     ASSERT_TRUE(ini.writeInt("Setting", "Profile", 0));
     ASSERT_TRUE(ini.writeInt("GROUP0", "ColorIndex", 1));
     ASSERT_TRUE(ini.writeInt("Setting", "TrayEnabled", 1));
-    ASSERT_TRUE(ini.WriteString("GROUP0", "MacroName1", "Fire"));
+    ASSERT_TRUE(ini.writeString("GROUP0", "MacroName1", "Fire"));
     ASSERT_TRUE(ini.writeInt("setting", "PROFILE", 2));
     EXPECT_EQ(contents(),
         "[Setting]\r\nProfile=2\r\nTrayEnabled=1\r\n"
@@ -513,9 +513,9 @@ TEST_F(IniFileTest, WritesRoundTripThroughReads)
     IniFile ini(path());
     const std::string values[] = { "plain", "", "Grüße 😀", "a=b=c", "[not a section]", ";not a comment", "x\ty" };
     for (size_t i = 0; i < std::size(values); ++i)
-        ASSERT_TRUE(ini.WriteString("S", "k" + std::to_string(i), values[i]));
+        ASSERT_TRUE(ini.writeString("S", "k" + std::to_string(i), values[i]));
     for (size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(ini.ReadString("S", "k" + std::to_string(i), "DEF"), values[i]);
+        EXPECT_EQ(ini.readString("S", "k" + std::to_string(i), "DEF"), values[i]);
 }
 
 // Names and values that would not come back as written, or would break the lines around them,
@@ -546,13 +546,13 @@ TEST_F(IniFileTest, UnstorableNamesAndValuesAreRefused)
     for (const Case& c : cases) {
         setContents(before);
         IniFile ini(path());
-        EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value)) << c.what;
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.what;
         EXPECT_EQ(contents(), before) << c.what;
 
         // In a batch the refused write is left out; the others land and endBatch reports the loss.
         ini.beginBatch();
-        EXPECT_TRUE(ini.WriteString("S", "b", "2"));
-        EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value)) << c.what;
+        EXPECT_TRUE(ini.writeString("S", "b", "2"));
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.what;
         EXPECT_FALSE(ini.endBatch()) << c.what;
         EXPECT_EQ(contents(), "[S]\r\na=0\r\nb=2\r\n") << c.what;
     }
@@ -565,19 +565,19 @@ TEST_F(IniFileTest, Utf16FileIsReadAndWrittenAsUtf16)
 {
     setContents(utf16File(u"[S]\r\nName=Grüße \U0001F600\r\n; c\r\n"));
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadString("s", "name", ""), "Grüße \xF0\x9F\x98\x80");
-    ASSERT_TRUE(ini.WriteString("S", "Name", "Ä"));
-    ASSERT_TRUE(ini.WriteString("S", "New", "\xE2\x9C\x93"));
+    EXPECT_EQ(ini.readString("s", "name", ""), "Grüße \xF0\x9F\x98\x80");
+    ASSERT_TRUE(ini.writeString("S", "Name", "Ä"));
+    ASSERT_TRUE(ini.writeString("S", "New", "\xE2\x9C\x93"));
     ASSERT_TRUE(ini.writeInt("T", "n", -5));
     EXPECT_EQ(contents(), utf16File(u"[S]\r\nName=Ä\r\nNew=\u2713\r\n; c\r\n[T]\r\nn=-5\r\n"));
-    EXPECT_EQ(ini.ReadInt("T", "n", 0), -5);
+    EXPECT_EQ(ini.readInt("T", "n", 0), -5);
 }
 
 TEST_F(IniFileTest, Utf16FileKeepsAStrayLastByte)
 {
     setContents(utf16File(u"[S]\r\na=1\r\n") + "\x41");
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 1);
     ASSERT_TRUE(ini.writeInt("S", "a", 2));
     EXPECT_EQ(contents(), utf16File(u"[S]\r\na=2\r\n") + "\x41");
 }
@@ -589,19 +589,19 @@ TEST_F(IniFileTest, Utf16FileRefusesInvalidUtf8)
     const std::string before = utf16File(u"[S]\r\na=1\r\n");
     setContents(before);
     IniFile ini(path());
-    EXPECT_FALSE(ini.WriteString("S", "a", "\xFF"));
-    EXPECT_FALSE(ini.WriteString("S\xC3", "a", "1"));
-    EXPECT_FALSE(ini.WriteString("S", "\xE2\x9C", "1"));
+    EXPECT_FALSE(ini.writeString("S", "a", "\xFF"));
+    EXPECT_FALSE(ini.writeString("S\xC3", "a", "1"));
+    EXPECT_FALSE(ini.writeString("S", "\xE2\x9C", "1"));
     EXPECT_EQ(contents(), before);
     ini.beginBatch();
-    EXPECT_FALSE(ini.WriteString("S", "a", "\xFF"));
+    EXPECT_FALSE(ini.writeString("S", "a", "\xFF"));
     EXPECT_FALSE(ini.endBatch());
     EXPECT_EQ(contents(), before);
 
     // A UTF-8 file keeps any bytes.
     setContents("[S]\r\na=1\r\n");
-    ASSERT_TRUE(ini.WriteString("S\xC3", "a", "\xFF"));
-    EXPECT_EQ(ini.ReadString("S\xC3", "a", ""), "\xFF");
+    ASSERT_TRUE(ini.writeString("S\xC3", "a", "\xFF"));
+    EXPECT_EQ(ini.readString("S\xC3", "a", ""), "\xFF");
 }
 
 TEST_F(IniFileTest, Utf16ValuesAreCutLikeUtf8Ones)
@@ -611,7 +611,7 @@ TEST_F(IniFileTest, Utf16ValuesAreCutLikeUtf8Ones)
     text += u"\U0001F600";
     setContents(utf16File(text));
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadString("S", "a", ""), std::string(4094, 'x'));
+    EXPECT_EQ(ini.readString("S", "a", ""), std::string(4094, 'x'));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -622,15 +622,15 @@ TEST_F(IniFileTest, BatchReadsOnceAndWritesOnceAtTheEnd)
     setContents("[S]\r\na=1\r\n");
     IniFile ini(path());
     ini.beginBatch();
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 1);
     ASSERT_TRUE(ini.writeInt("S", "a", 2));
     ASSERT_TRUE(ini.writeInt("S", "b", 3));
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 2) << "reads in a batch see its writes";
+    EXPECT_EQ(ini.readInt("S", "a", 0), 2) << "reads in a batch see its writes";
     EXPECT_EQ(contents(), "[S]\r\na=1\r\n") << "nothing lands before the batch ends";
 
     // Someone else's change made during the batch is not read back (the file was read once).
     setContents("[S]\r\na=1\r\nc=4\r\n");
-    EXPECT_EQ(ini.ReadInt("S", "c", 0), 0);
+    EXPECT_EQ(ini.readInt("S", "c", 0), 0);
 
     ASSERT_TRUE(ini.endBatch());
     EXPECT_EQ(contents(), "[S]\r\na=2\r\nb=3\r\n");
@@ -656,7 +656,7 @@ TEST_F(IniFileTest, BatchGuardWritesWhenItGoesOutOfScope)
     IniFile ini(path());
     {
         IniWriteBatch batch(ini);
-        ASSERT_TRUE(ini.WriteString("S", "a", "x"));
+        ASSERT_TRUE(ini.writeString("S", "a", "x"));
     }
     EXPECT_EQ(contents(), "[S]\r\na=x\r\n");
 }
@@ -668,7 +668,7 @@ TEST_F(IniFileTest, BatchWithoutChangesLeavesTheFileAlone)
     ASSERT_EQ(::stat(path().c_str(), &before), 0);
     IniFile ini(path());
     ini.beginBatch();
-    EXPECT_EQ(ini.ReadInt("S", "a", 0), 1);
+    EXPECT_EQ(ini.readInt("S", "a", 0), 1);
     ASSERT_TRUE(ini.writeInt("S", "a", 1)); // the line already reads so
     EXPECT_TRUE(ini.endBatch());
     struct stat after { };
@@ -692,7 +692,7 @@ TEST_F(IniFileTest, ManyWritesInABatchGiveTheSameFileAsSingleWrites)
         for (int key = 1; key <= 30; ++key) {
             ini.writeInt("Setting", "Profile", key % 3);
             ini.writeInt("GROUP0", "KeyColor" + std::to_string(key), key * 1000);
-            ini.WriteString("GROUP0", "MacroName" + std::to_string(key), key % 4 ? "" : "Macro " + std::to_string(key));
+            ini.writeString("GROUP0", "MacroName" + std::to_string(key), key % 4 ? "" : "Macro " + std::to_string(key));
             for (size_t i = 0; i < steps.size(); ++i)
                 steps[i] = static_cast<uint8_t>(i + static_cast<size_t>(key));
             ini.writeStruct("GROUP0", "KeyInfo" + std::to_string(key), steps);
@@ -721,12 +721,12 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFails)
 {
     const std::string missing = m_dir.file("missing") + "/test.ini";
     IniFile ini(missing);
-    EXPECT_FALSE(ini.WriteString("S", "a", "1"));
+    EXPECT_FALSE(ini.writeString("S", "a", "1"));
     ini.beginBatch();
-    EXPECT_TRUE(ini.WriteString("S", "a", "1"));
+    EXPECT_TRUE(ini.writeString("S", "a", "1"));
     EXPECT_FALSE(ini.endBatch());
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing")));
-    EXPECT_EQ(ini.ReadString("S", "a", "def"), "def");
+    EXPECT_EQ(ini.readString("S", "a", "def"), "def");
 }
 
 TEST_F(IniFileTest, WriteUnderARegularFileFails)
@@ -758,7 +758,7 @@ TEST_F(IniFileTest, FifoInPlaceOfTheFileIsLeftAlone)
 {
     ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
+    EXPECT_EQ(ini.readInt("S", "a", 7), 7);
     EXPECT_FALSE(ini.writeInt("S", "a", 1));
     struct stat info { };
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
@@ -768,7 +768,7 @@ TEST_F(IniFileTest, FifoInPlaceOfTheFileIsLeftAlone)
 // As root these run in a child process of an unprivileged user: root writes any file.
 TEST_F(IniFileTest, WriteToReadOnlyFileFails)
 {
-    test::RunUnprivileged({ m_dir.folder() }, [this] {
+    test::runUnprivileged({ m_dir.folder() }, [this] {
         setContents("[S]\r\na=1\r\n");
         ::chmod(path().c_str(), 0444);
         IniFile ini(path());
@@ -783,7 +783,7 @@ TEST_F(IniFileTest, WriteToReadOnlyFileFails)
 
 TEST_F(IniFileTest, WriteIntoReadOnlyFolderFails)
 {
-    test::RunUnprivileged({ m_dir.folder() }, [this] {
+    test::runUnprivileged({ m_dir.folder() }, [this] {
         const std::string folder = m_dir.file("locked");
         std::filesystem::create_directory(folder);
         writeFile(folder + "/test.ini", "[S]\r\na=1\r\n");
@@ -799,11 +799,11 @@ TEST_F(IniFileTest, WriteIntoReadOnlyFolderFails)
 // A file that exists but cannot be read must not be replaced by one holding only the new key.
 TEST_F(IniFileTest, WriteToUnreadableFileFailsWithoutLosingIt)
 {
-    test::RunUnprivileged({ m_dir.folder() }, [this] {
+    test::runUnprivileged({ m_dir.folder() }, [this] {
         setContents("[S]\r\na=1\r\n");
         ::chmod(path().c_str(), 0200);
         IniFile ini(path());
-        EXPECT_EQ(ini.ReadInt("S", "a", 7), 7);
+        EXPECT_EQ(ini.readInt("S", "a", 7), 7);
         EXPECT_FALSE(ini.writeInt("S", "b", 2));
         ini.beginBatch();
         EXPECT_FALSE(ini.writeInt("S", "b", 2));
@@ -857,7 +857,7 @@ bool saveGeneration(IniFile& ini, int generation)
     IniWriteBatch batch(ini);
     ini.writeInt("Data", "Generation", generation);
     for (int key = 0; key < kKillKeys; ++key)
-        ini.WriteString("Data", "Key" + std::to_string(key), killValue(generation, key));
+        ini.writeString("Data", "Key" + std::to_string(key), killValue(generation, key));
     return batch.close();
 }
 
@@ -865,7 +865,7 @@ bool saveGeneration(IniFile& ini, int generation)
 [[noreturn]] void saveUntilKilled(const std::string& path, int readyFd)
 {
     IniFile ini(path);
-    int generation = ini.ReadInt("Data", "Generation", 0);
+    int generation = ini.readInt("Data", "Generation", 0);
     bool told = false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < giveUp) {
@@ -914,10 +914,10 @@ TEST(IniFileDurabilityTest, KilledSaveLeavesOldOrNewFile)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
         IniFile ini(path);
-        const int generation = ini.ReadInt("Data", "Generation", -1);
+        const int generation = ini.readInt("Data", "Generation", -1);
         ASSERT_GT(generation, lastGeneration) << "the child's first save is in the file";
         for (int key = 0; key < kKillKeys; ++key)
-            ASSERT_EQ(ini.ReadString("Data", "Key" + std::to_string(key), ""), killValue(generation, key))
+            ASSERT_EQ(ini.readString("Data", "Key" + std::to_string(key), ""), killValue(generation, key))
                 << "key " << key << " of generation " << generation;
         lastGeneration = generation;
     }

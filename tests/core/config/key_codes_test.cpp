@@ -19,7 +19,7 @@ TEST(KeyCodes, KeyNameUsesLowByteAndIsEmptyWithoutEntry)
         { 29, "" }, { 31, "" }, { 126, "" }, { 200, "" }, { 0, "" }, { 15, "" }, { 245, "" }, { 255, "" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KeyName(c.code), c.name) << c.code;
+        EXPECT_EQ(keyName(c.code), c.name) << c.code;
 }
 
 TEST(KeyCodes, VirtualKeyLookupsTakeTheFirstMatchingPair)
@@ -50,15 +50,15 @@ TEST(KeyCodes, MouseButtonsMapBothWays)
 
 TEST(KeyCodes, PositionsAndCodes)
 {
-    EXPECT_EQ(CodeOfPosition(0), 21); // ESC
-    EXPECT_EQ(CodeOfPosition(96), 23); // key 97: MuHenkan
-    EXPECT_EQ(virtualKeyOfCode(CodeOfPosition(96)), 510u);
-    EXPECT_EQ(KeyName(CodeOfPosition(96)), "(MuHenkan)");
-    EXPECT_EQ(CodeOfPosition(104), 31);
-    EXPECT_EQ(KeyName(CodeOfPosition(104)), "");
-    EXPECT_EQ(CodeOfPosition(105), 39);
-    EXPECT_EQ(CodeOfPosition(-1), 0);
-    EXPECT_EQ(CodeOfPosition(106), 0);
+    EXPECT_EQ(codeOfPosition(0), 21); // ESC
+    EXPECT_EQ(codeOfPosition(96), 23); // key 97: MuHenkan
+    EXPECT_EQ(virtualKeyOfCode(codeOfPosition(96)), 510u);
+    EXPECT_EQ(keyName(codeOfPosition(96)), "(MuHenkan)");
+    EXPECT_EQ(codeOfPosition(104), 31);
+    EXPECT_EQ(keyName(codeOfPosition(104)), "");
+    EXPECT_EQ(codeOfPosition(105), 39);
+    EXPECT_EQ(codeOfPosition(-1), 0);
+    EXPECT_EQ(codeOfPosition(106), 0);
 
     EXPECT_EQ(positionOfCode(21), 0);
     EXPECT_EQ(positionOfCode(39), 105);
@@ -69,12 +69,12 @@ TEST(KeyCodes, PositionsAndCodes)
 TEST(KeyCodes, EveryPositionHasADistinctCodeThatMapsBack)
 {
     std::set<uint8_t> seen;
-    for (int position = 0; position < POSITION_COUNT; ++position) {
-        const uint8_t code = CodeOfPosition(position);
+    for (int position = 0; position < kPositionCount; ++position) {
+        const uint8_t code = codeOfPosition(position);
         EXPECT_TRUE(seen.insert(code).second) << "position " << position;
         EXPECT_EQ(positionOfCode(code), position);
         if (position < 104) {
-            EXPECT_FALSE(KeyName(code).empty()) << "position " << position;
+            EXPECT_FALSE(keyName(code).empty()) << "position " << position;
         }
     }
 }

@@ -29,12 +29,12 @@ std::unique_ptr<ProfileData> fullProfile()
     profile->LedIntensity = 17;
     profile->LedSpeed = 5;
     profile->LedAlpha = 148;
-    for (int i = 0; i < LED_COUNT; ++i)
+    for (int i = 0; i < kLedCount; ++i)
         profile->KeyColor[i] = i * 0x010203;
     copyToField("Game \xE2\x82\xAC", profile->App);
-    for (int k = 0; k < KEY_COUNT; ++k) {
+    for (int k = 0; k < kKeyCount; ++k) {
         KeyAssignment& key = profile->keys[k];
-        key.ButtonFunc = k % 3 ? BUTTONFUNC_NONE : BUTTONFUNC_MACRO;
+        key.ButtonFunc = k % 3 ? kButtonFuncNone : kButtonFuncMacro;
         key.KeyNumber = static_cast<uint8_t>(k + 1);
         key.KeyInfo[0] = { 1, static_cast<uint32_t>(k) };
         key.KeyInfo[1] = { 5, 250 };
@@ -64,7 +64,7 @@ TEST(ProfileFile, ExportThenImportReproducesEveryField)
     EXPECT_EQ(imported->LedAlpha, 148);
     EXPECT_EQ(imported->KeyColor, exported->KeyColor);
     EXPECT_EQ(fieldText(imported->App), "Game \xE2\x82\xAC");
-    for (int k = 0; k < KEY_COUNT; ++k) {
+    for (int k = 0; k < kKeyCount; ++k) {
         EXPECT_EQ(imported->keys[k].ButtonFunc, exported->keys[k].ButtonFunc);
         EXPECT_EQ(imported->keys[k].KeyNumber, exported->keys[k].KeyNumber);
         EXPECT_EQ(imported->keys[k].MacroName, exported->keys[k].MacroName);
@@ -108,7 +108,7 @@ TEST(ProfileFile, ImportTakesDefaultsAndDoesNotValidate)
 
     readProfileFile(dir.file("odd.prf"), *profile);
     EXPECT_EQ(profile->LedStyle, 12);
-    EXPECT_EQ(profile->keys[4].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(profile->keys[4].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(fieldText(profile->keys[4].MacroName), "Nowhere");
     EXPECT_EQ(fieldText(profile->App), std::string(49, 'x'));
 }

@@ -138,9 +138,9 @@ TEST(ProfileSwitchingTest, SlotsAreReadFromTheirGroupOnceAndValidated)
         ini.writeInt("GROUP1", "LedStyle", 4);
         ini.writeInt("GROUP1", "LedSpeed", 9); // out of range: 3 after validation
         ini.writeInt("GROUP1", "ButtonFunc5", 17);
-        ini.WriteString("GROUP1", "MacroName5", "demo");
+        ini.writeString("GROUP1", "MacroName5", "demo");
         ini.writeInt("GROUP1", "ButtonFunc6", 5); // not a function: 0 after validation
-        ini.WriteString("GROUP1", "App", "Game");
+        ini.writeString("GROUP1", "App", "Game");
     }
     auto working = std::make_unique<ConfigData>();
     auto applied = std::make_unique<ConfigData>();
@@ -155,13 +155,13 @@ TEST(ProfileSwitchingTest, SlotsAreReadFromTheirGroupOnceAndValidated)
     const ProfileData& p1 = working->profiles[1];
     EXPECT_EQ(p1.LedStyle, 4);
     EXPECT_EQ(p1.LedSpeed, 3);
-    EXPECT_EQ(p1.keys[4].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(p1.keys[4].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(fieldText(p1.keys[4].MacroName), "demo");
-    EXPECT_EQ(p1.keys[5].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(p1.keys[5].ButtonFunc, kButtonFuncNone);
     EXPECT_EQ(fieldText(p1.App), "Game");
     // Both copies are in line.
     EXPECT_EQ(applied->profiles[1].LedSpeed, 3);
-    EXPECT_EQ(applied->profiles[1].keys[5].ButtonFunc, BUTTONFUNC_NONE);
+    EXPECT_EQ(applied->profiles[1].keys[5].ButtonFunc, kButtonFuncNone);
 
     // A group that does not exist starts from the reset's defaults: every key plain, KeyNumber 0.
     ASSERT_TRUE(slots.makeCurrent(path, 2, *working, *applied));
@@ -225,7 +225,7 @@ TEST(ProfileSwitchingTest, AppTextsRoundTripThroughConfigIniAndProfileFiles)
         copyToField(c.written, config->profiles[2].App);
         ASSERT_TRUE(saveProfileApp(path, 2, config->profiles[2]));
         // Only App of that group is written; the others are untouched.
-        EXPECT_EQ(IniFile(path).ReadString("GROUP0", "App", "none"), "none");
+        EXPECT_EQ(IniFile(path).readString("GROUP0", "App", "none"), "none");
 
         auto loaded = std::make_unique<ConfigData>();
         loadProfileApps(path, *loaded);

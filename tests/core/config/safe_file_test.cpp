@@ -83,7 +83,7 @@ TEST(SafeFile, AnIniFileLargerThanTheBoundReadsAsDefaultsAndIsNeverReplacedByAWr
     const std::string path = dir.file("config.ini");
     makeSparseFile(path, kMaxReadFileBytes + 1);
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadInt("Setting", "Profile", 7), 7);
+    EXPECT_EQ(ini.readInt("Setting", "Profile", 7), 7);
     EXPECT_FALSE(ini.writeInt("Setting", "Profile", 1));
     EXPECT_EQ(ini.error().kind, FileError::Kind::TooLarge);
     ini.beginBatch();

@@ -8,18 +8,18 @@ namespace vexa {
 namespace {
 
 // Key positions of a few virtual-key codes in the keyboard's position order.
-constexpr int POSITION_OF_A = 59; // virtual key 65
-constexpr int POSITION_OF_B = 79; // virtual key 66
-constexpr int POSITION_OF_ESCAPE = 0; // virtual key 27
+constexpr int kPositionOfA = 59; // virtual key 65
+constexpr int kPositionOfB = 79; // virtual key 66
+constexpr int kPositionOfEscape = 0; // virtual key 27
 
 using Kind = StatisticsAnswer::Kind;
 
 TEST(ApmStatistics, RequestTexts)
 {
-    EXPECT_EQ(STAT_START_REQUEST, "{\"command\": \"start\"}");
-    EXPECT_EQ(STAT_STOP_REQUEST, "{\"command\": \"stop\"}");
-    EXPECT_EQ(STAT_REALTIME_REQUEST, "{\"command\": \"get_realtime_stat\"}");
-    EXPECT_EQ(STAT_HISTORY_REQUEST, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}");
+    EXPECT_EQ(kStatStartRequest, "{\"command\": \"start\"}");
+    EXPECT_EQ(kStatStopRequest, "{\"command\": \"stop\"}");
+    EXPECT_EQ(kStatRealtimeRequest, "{\"command\": \"get_realtime_stat\"}");
+    EXPECT_EQ(kStatHistoryRequest, "{\"command\": \"get_history_stat\",\"require_strikes\": 1}");
 }
 
 TEST(ApmStatistics, RealtimeAnswersSetTheValueAndKeepTheHighest)
@@ -74,9 +74,9 @@ TEST(ApmStatistics, HistoryAnswerFillsHistorySpanAndStrikes)
     EXPECT_EQ(s.apmHistory[2], 30);
     EXPECT_EQ(s.apmHistory[3], 0);
     EXPECT_EQ(s.historySpan, 9);
-    EXPECT_EQ(s.strikes[POSITION_OF_A], 1200);
-    EXPECT_EQ(s.strikes[POSITION_OF_B], 3);
-    EXPECT_EQ(s.strikes[POSITION_OF_ESCAPE], 7);
+    EXPECT_EQ(s.strikes[kPositionOfA], 1200);
+    EXPECT_EQ(s.strikes[kPositionOfB], 3);
+    EXPECT_EQ(s.strikes[kPositionOfEscape], 7);
     EXPECT_EQ(s.maxStrikes, 1200);
 }
 
@@ -87,8 +87,8 @@ TEST(ApmStatistics, HistoryOf700GroupsKeepsTheNewest627OldestFirst)
         groups += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1," + std::to_string(i + 1) + "]";
     ApmStatistics s;
     parseStatisticsAnswer("{\"apm_history\":[" + groups + "]}", s);
-    for (int i = 0; i < APM_HISTORY_SIZE; ++i)
-        ASSERT_EQ(s.apmHistory[static_cast<size_t>(i)], 700 - APM_HISTORY_SIZE + 1 + i) << i;
+    for (int i = 0; i < kApmHistorySize; ++i)
+        ASSERT_EQ(s.apmHistory[static_cast<size_t>(i)], 700 - kApmHistorySize + 1 + i) << i;
     EXPECT_EQ(s.historySpan, 700);
 }
 
@@ -97,7 +97,7 @@ TEST(ApmStatistics, StrikeOfAnUnknownKeyChangesOnlyTheMaximum)
     ApmStatistics s;
     parseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[7,500],[65,2]]}", s);
     EXPECT_EQ(s.maxStrikes, 500);
-    EXPECT_EQ(s.strikes[POSITION_OF_A], 2);
+    EXPECT_EQ(s.strikes[kPositionOfA], 2);
     int total = 0;
     for (int32_t n : s.strikes)
         total += n;
@@ -114,12 +114,12 @@ TEST(ApmStatistics, ShortOrMissingListsLeaveTheStateAlone)
 {
     ApmStatistics s;
     s.apmHistory[0] = 5;
-    s.strikes[POSITION_OF_A] = 4;
+    s.strikes[kPositionOfA] = 4;
     s.historySpan = 8;
     // "[[1,2]]" is 7 characters: not longer than 7, so not read.
     parseStatisticsAnswer("{\"apm_history\":[],\"strikes_of_keys\":[[1,2]]}", s);
     EXPECT_EQ(s.maxStrikes, 0);
-    EXPECT_EQ(s.strikes[POSITION_OF_A], 4);
+    EXPECT_EQ(s.strikes[kPositionOfA], 4);
     parseStatisticsAnswer("{\"apm_history\":\"none\"}", s);
     EXPECT_EQ(s.apmHistory[0], 5);
     EXPECT_EQ(s.historySpan, 8);
@@ -150,7 +150,7 @@ TEST(ApmStatistics, ResetClearsEverything)
     s.reset();
     EXPECT_EQ(s.historySpan, 0);
     EXPECT_EQ(s.maxStrikes, 0);
-    EXPECT_EQ(s.strikes[POSITION_OF_A], 0);
+    EXPECT_EQ(s.strikes[kPositionOfA], 0);
     EXPECT_EQ(s.apmHistory[0], 0);
 }
 

@@ -71,9 +71,9 @@ TEST(KeyFilterPayload, EmptyRecordAtPositionZeroIsNotTheEnd)
 TEST(KeyFilterPayload, LargestPayloadRoundTrips)
 {
     std::vector<MacroKeyRecord> keys;
-    for (int position = 0; position < KEY_COUNT; ++position) {
+    for (int position = 0; position < kKeyCount; ++position) {
         MacroKeyRecord key { position, static_cast<uint16_t>(position + 1), {} };
-        for (int step = 0; step < KEYINFO_STEPS; ++step)
+        for (int step = 0; step < kKeyInfoSteps; ++step)
             key.steps.push_back(
                 { static_cast<uint32_t>(1 + step % 5), static_cast<uint32_t>(step * 4099 % 0x1000000) });
         keys.push_back(std::move(key));
@@ -141,7 +141,7 @@ TEST(KeyFilterPayload, RejectsWrongLengths)
 
 TEST(KeyFilterPayload, RejectsMoreStepsThanAKeyHolds)
 {
-    MacroKeyRecord key { 9, 0x41, std::vector<KeyInfoStep>(KEYINFO_STEPS + 1, { KEYSTEP_KEY_DOWN, 0x41 }) };
+    MacroKeyRecord key { 9, 0x41, std::vector<KeyInfoStep>(kKeyInfoSteps + 1, { KEYSTEP_KEY_DOWN, 0x41 }) };
     EXPECT_FALSE(decodeKeyFilterPayload(encodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));
     key.steps.pop_back();
     EXPECT_TRUE(decodeKeyFilterPayload(encodeKeyFilterPayload(std::vector<MacroKeyRecord> { key })));

@@ -17,8 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const Bytes SECTION_A_END = { 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
-const Bytes SECTION_B_END = { 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kSectionAEnd = { 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kSectionBEnd = { 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 };
 
 Bytes concat(std::initializer_list<Bytes> parts)
 {
@@ -42,7 +42,7 @@ protected:
 
     void assign(int position, const std::string& macro)
     {
-        workingKey(position).ButtonFunc = BUTTONFUNC_MACRO;
+        workingKey(position).ButtonFunc = kButtonFuncMacro;
         copyToField(macro, workingKey(position).MacroName);
     }
 
@@ -53,7 +53,7 @@ protected:
         for (size_t i = 0; i < events.size(); ++i)
             macro.events[i] = events[i];
         macro.count = static_cast<int>(events.size());
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + name + ".ini", macro));
+        ASSERT_TRUE(writeMacroFile(macroFolder() + name + ".ini", macro));
     }
 
     /// A macro file whose "Count" says `count` over a block of `events` key presses.
@@ -62,8 +62,8 @@ protected:
         MacroEvents block {};
         for (int i = 0; i < events; ++i)
             block[static_cast<size_t>(i)] = { 1, codeOfVirtualKey(0x41) };
-        const MacroEventBytes bytes = EncodeMacroEvents(block);
-        writeText(macroFolder() + name + ".ini", test::MacroFileText(count, test::StructText(bytes)));
+        const MacroEventBytes bytes = encodeMacroEvents(block);
+        writeText(macroFolder() + name + ".ini", test::macroFileText(count, test::structText(bytes)));
     }
 
     Bytes upload() { return buildKeyUpload(macroFolder(), *m_working, *m_applied); }
@@ -77,7 +77,7 @@ TEST_F(KeyUploadTest, WithoutMacroKeysThePayloadIsThe28ByteEnds)
     const Bytes expected = { 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
         0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
     // A macro function without a name and a name without the macro function are no macro keys.
-    workingKey(3).ButtonFunc = BUTTONFUNC_MACRO;
+    workingKey(3).ButtonFunc = kButtonFuncMacro;
     copyToField("named", workingKey(4).MacroName);
     writeMacro("named", { { 1, codeOfVirtualKey(0x41) } });
     EXPECT_EQ(upload(), expected);
@@ -89,13 +89,13 @@ TEST_F(KeyUploadTest, OneKeyDownAtPositionFive)
     assign(5, "a");
     const Bytes expected = concat({
         { 0x05, 0, 0, 0, 0x08, 0, 0, 0, 0x01, 0x00, 0x41, 0x00, 0, 0, 0, 0 },
-        SECTION_A_END,
+        kSectionAEnd,
         // Position 5 is F5, virtual key 0x74.
         { 0x74, 0x00, 0x00, 0x02, 0x01, 0, 0, 0, 0x04, 0, 0, 0, 0x05, 0, 0, 0 },
-        SECTION_B_END,
+        kSectionBEnd,
     });
     EXPECT_EQ(upload(), expected);
-    EXPECT_EQ(appliedKey(5).ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(appliedKey(5).ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(appliedKey(5).KeyNumber, 1);
     EXPECT_EQ(fieldText(appliedKey(5).MacroName), "a");
     // Both copies hold the compiled steps.
@@ -105,7 +105,7 @@ TEST_F(KeyUploadTest, OneKeyDownAtPositionFive)
 
 TEST_F(KeyUploadTest, StepBytesKeepTheLow24BitsOfTheValue)
 {
-    writeMacro("d", { { 70000, MACRO_DELAY_CODE }, { 0x1234567, MACRO_DELAY_CODE } });
+    writeMacro("d", { { 70000, kMacroDelayCode }, { 0x1234567, kMacroDelayCode } });
     assign(0, "d");
     const Bytes payload = upload();
     ASSERT_GE(payload.size(), 20u);
@@ -119,9 +119,9 @@ TEST_F(KeyUploadTest, MissingMacroFileTravelsWithZeroSteps)
     const Bytes payload = upload();
     // At position 0 the empty record has the bytes of the end of section A.
     const Bytes expected
-        = concat({ SECTION_A_END, SECTION_A_END, { 27, 0, 0, 2, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 }, SECTION_B_END });
+        = concat({ kSectionAEnd, kSectionAEnd, { 27, 0, 0, 2, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 }, kSectionBEnd });
     EXPECT_EQ(payload, expected);
-    EXPECT_EQ(appliedKey(0).ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(appliedKey(0).ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(appliedKey(0).KeyNumber, 0);
 }
 
@@ -136,13 +136,13 @@ TEST_F(KeyUploadTest, CountOfMinusOneLeavesThePayloadAndTheAppliedCopyOnly)
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ((*keys)[0].position, 9);
-    EXPECT_EQ(appliedKey(7).ButtonFunc, BUTTONFUNC_NONE);
-    EXPECT_EQ(workingKey(7).ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(appliedKey(7).ButtonFunc, kButtonFuncNone);
+    EXPECT_EQ(workingKey(7).ButtonFunc, kButtonFuncMacro);
 }
 
 TEST_F(KeyUploadTest, LongMacrosTravelWholeAndKeyNumberKeepsTheLow8Bits)
 {
-    std::vector<MacroEvent> events(300, MacroEvent { 10, MACRO_DELAY_CODE });
+    std::vector<MacroEvent> events(300, MacroEvent { 10, kMacroDelayCode });
     writeMacro("long", events);
     assign(2, "long");
     const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(upload());
@@ -161,31 +161,31 @@ TEST_F(KeyUploadTest, CountAboveTheStepsAKeyHoldsSendsOnlyThoseSteps)
     const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 1u);
-    EXPECT_EQ((*keys)[0].steps.size(), static_cast<size_t>(KEYINFO_STEPS));
+    EXPECT_EQ((*keys)[0].steps.size(), static_cast<size_t>(kKeyInfoSteps));
     EXPECT_EQ(appliedKey(1).KeyNumber, 5000 & 0xFF);
 }
 
 TEST_F(KeyUploadTest, LargestConfigurationGivesTheLargestPayload)
 {
     writeMacroWithCount("full", "1000", 1000);
-    for (int p = 0; p < KEY_COUNT; ++p)
+    for (int p = 0; p < kKeyCount; ++p)
         assign(p, "full");
     const Bytes payload = upload();
-    EXPECT_EQ(payload.size(), MAX_KEY_FILTER_PAYLOAD);
+    EXPECT_EQ(payload.size(), kMaxKeyFilterPayload);
     const std::optional<std::vector<MacroKeyRecord>> keys = decodeKeyFilterPayload(payload);
     ASSERT_TRUE(keys);
-    EXPECT_EQ(keys->size(), static_cast<size_t>(KEY_COUNT));
+    EXPECT_EQ(keys->size(), static_cast<size_t>(kKeyCount));
 }
 
 TEST_F(KeyUploadTest, RefreshMacroKeysUpdatesTheWorkingCopy)
 {
     writeMacroWithCount("broken", "-1", 0);
-    writeMacro("three", { { 1, codeOfVirtualKey(0x41) }, { 0, codeOfVirtualKey(0x41) }, { 5, MACRO_DELAY_CODE } });
+    writeMacro("three", { { 1, codeOfVirtualKey(0x41) }, { 0, codeOfVirtualKey(0x41) }, { 5, kMacroDelayCode } });
     assign(10, "broken");
     assign(11, "three");
     refreshMacroKeys(macroFolder(), *m_working, *m_applied);
-    EXPECT_EQ(workingKey(10).ButtonFunc, BUTTONFUNC_NONE);
-    EXPECT_EQ(workingKey(11).ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(workingKey(10).ButtonFunc, kButtonFuncNone);
+    EXPECT_EQ(workingKey(11).ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(workingKey(11).KeyNumber, 3);
     EXPECT_EQ(appliedKey(11).KeyInfo[2], (KeyInfoStep { KEYSTEP_DELAY, 5 }));
     EXPECT_EQ(appliedKey(11).ButtonFunc, 0); // only KeyInfo reaches the applied copy

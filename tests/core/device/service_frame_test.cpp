@@ -18,20 +18,20 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values)
 
 TEST(ServiceFrame, EncodesLittleEndianHeaderAndData)
 {
-    const std::vector<uint8_t> frame = encodeFrame(CMD_LIGHT_KEYS, std::string_view("{}"));
+    const std::vector<uint8_t> frame = encodeFrame(kCmdLightKeys, std::string_view("{}"));
     EXPECT_EQ(frame, bytes({ 0x5D, 0x93, 0, 0, 0x15, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, '{', '}' }));
 }
 
 TEST(ServiceFrame, FrameWithoutDataIsSixteenBytes)
 {
-    EXPECT_EQ(encodeFrame(CMD_SUBSCRIBE, std::span<const uint8_t>()),
+    EXPECT_EQ(encodeFrame(kCmdSubscribe, std::span<const uint8_t>()),
         bytes({ 0x5D, 0x93, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
 TEST(ServiceFrame, HeaderRoundTripKeepsEveryField)
 {
     const ServiceFrameHeader header { 0x1234, 0xBEEF, 0x7E01, 0x0102, 0xA0B0C0D0, 0x11223344 };
-    std::array<uint8_t, FRAME_HEADER_SIZE> image {};
+    std::array<uint8_t, kFrameHeaderSize> image {};
     encodeFrameHeader(header, image);
     EXPECT_EQ(image[0], 0x34);
     EXPECT_EQ(image[8], 0xD0);
@@ -48,9 +48,9 @@ TEST(ServiceFrame, HeaderRoundTripKeepsEveryField)
 std::vector<uint8_t> threeFrames()
 {
     std::vector<uint8_t> stream;
-    for (const auto& frame : { encodeFrame(CMD_ATTACH, std::span<const uint8_t>()),
-             encodeFrame(CMD_STAT, std::string_view("{\"command\": \"start\"}")),
-             encodeFrame(CMD_LIGHT_EFFECT, std::string(5000, 'x')) })
+    for (const auto& frame : { encodeFrame(kCmdAttach, std::span<const uint8_t>()),
+             encodeFrame(kCmdStat, std::string_view("{\"command\": \"start\"}")),
+             encodeFrame(kCmdLightEffect, std::string(5000, 'x')) })
         stream.insert(stream.end(), frame.begin(), frame.end());
     return stream;
 }
@@ -70,9 +70,9 @@ TEST(FrameReassembler, YieldsTheSameFramesForEveryChunkSize)
                 frames.push_back(frame);
         }
         ASSERT_EQ(frames.size(), 3u);
-        EXPECT_EQ(frames[0].header.cmd, CMD_ATTACH);
+        EXPECT_EQ(frames[0].header.cmd, kCmdAttach);
         EXPECT_TRUE(frames[0].data.empty());
-        EXPECT_EQ(frames[1].header.cmd, CMD_STAT);
+        EXPECT_EQ(frames[1].header.cmd, kCmdStat);
         EXPECT_EQ(std::string(frames[1].data.begin(), frames[1].data.end()), "{\"command\": \"start\"}");
         EXPECT_EQ(frames[2].data.size(), 5000u);
         EXPECT_FALSE(reassembler.hasPartialFrame());
@@ -81,7 +81,7 @@ TEST(FrameReassembler, YieldsTheSameFramesForEveryChunkSize)
 
 TEST(FrameReassembler, WaitsForTheWholeFrame)
 {
-    const std::vector<uint8_t> frame = encodeFrame(CMD_STAT, std::string_view("abc"));
+    const std::vector<uint8_t> frame = encodeFrame(kCmdStat, std::string_view("abc"));
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     reassembler.feed(std::span<const uint8_t>(frame).first(frame.size() - 1));
@@ -93,13 +93,13 @@ TEST(FrameReassembler, WaitsForTheWholeFrame)
 
 TEST(FrameReassembler, BadMagicIsAnErrorThatSticks)
 {
-    std::vector<uint8_t> frame = encodeFrame(CMD_ATTACH, std::string_view("x"));
+    std::vector<uint8_t> frame = encodeFrame(kCmdAttach, std::string_view("x"));
     frame[1] = 0x94;
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     reassembler.feed(frame);
     EXPECT_EQ(reassembler.next(out), FrameReassembler::Status::BadMagic);
-    const std::vector<uint8_t> good = encodeFrame(CMD_ATTACH, std::string_view("x"));
+    const std::vector<uint8_t> good = encodeFrame(kCmdAttach, std::string_view("x"));
     reassembler.feed(good);
     EXPECT_EQ(reassembler.next(out), FrameReassembler::Status::BadMagic);
 }
@@ -110,13 +110,13 @@ TEST(FrameReassembler, LengthBoundIsTheLargestPayload)
         uint32_t len;
         FrameReassembler::Status status;
     };
-    for (const Case& c : { Case { MAX_KEY_FILTER_PAYLOAD, FrameReassembler::Status::NeedMore },
-             Case { MAX_KEY_FILTER_PAYLOAD + 1, FrameReassembler::Status::TooLong },
+    for (const Case& c : { Case { kMaxKeyFilterPayload, FrameReassembler::Status::NeedMore },
+             Case { kMaxKeyFilterPayload + 1, FrameReassembler::Status::TooLong },
              Case { 0xFFFFFFFF, FrameReassembler::Status::TooLong } }) {
         SCOPED_TRACE(c.len);
-        std::array<uint8_t, FRAME_HEADER_SIZE> header {};
+        std::array<uint8_t, kFrameHeaderSize> header {};
         ServiceFrameHeader fields;
-        fields.cmd = KM_IO_CONFIG_FILTER;
+        fields.cmd = kKmIoConfigFilter;
         fields.len = c.len;
         encodeFrameHeader(fields, header);
         FrameReassembler reassembler;
@@ -129,9 +129,9 @@ TEST(FrameReassembler, LengthBoundIsTheLargestPayload)
 
 TEST(FrameReassembler, TakesTheLargestFrame)
 {
-    std::vector<uint8_t> data(MAX_KEY_FILTER_PAYLOAD);
+    std::vector<uint8_t> data(kMaxKeyFilterPayload);
     std::iota(data.begin(), data.end(), uint8_t(0));
-    const std::vector<uint8_t> frame = encodeFrame(KM_IO_CONFIG_FILTER, data);
+    const std::vector<uint8_t> frame = encodeFrame(kKmIoConfigFilter, data);
     FrameReassembler reassembler;
     FrameReassembler::Frame out;
     for (size_t at = 0; at < frame.size(); at += 4000)
@@ -141,14 +141,14 @@ TEST(FrameReassembler, TakesTheLargestFrame)
 }
 
 /// A frame as another service might write it: its own magic and its own idea of `len`.
-std::vector<uint8_t> foreignFrame(uint16_t cmd, std::string_view text, uint32_t len, uint16_t magic = FRAME_MAGIC)
+std::vector<uint8_t> foreignFrame(uint16_t cmd, std::string_view text, uint32_t len, uint16_t magic = kFrameMagic)
 {
     ServiceFrameHeader header;
     header.magic = magic;
     header.cmd = cmd;
     header.len = len;
-    std::vector<uint8_t> frame(FRAME_HEADER_SIZE);
-    encodeFrameHeader(header, std::span<uint8_t, FRAME_HEADER_SIZE>(frame.data(), FRAME_HEADER_SIZE));
+    std::vector<uint8_t> frame(kFrameHeaderSize);
+    encodeFrameHeader(header, std::span<uint8_t, kFrameHeaderSize>(frame.data(), kFrameHeaderSize));
     frame.insert(frame.end(), text.begin(), text.end());
     return frame;
 }
@@ -175,11 +175,11 @@ TEST(FrameReassembler, TolerantReadingTakesWhatAServiceSendsHoweverItFillsTheHea
     const std::string event = "::KMHID:DEVICE CONNECTED";
     const std::string answer = "{\"apm\":12}";
     const std::string longText(40, 'L');
-    const std::vector<uint8_t> dataLength = foreignFrame(CMD_SUBSCRIBE, event, size32(event));
-    const std::vector<uint8_t> wholeLength = foreignFrame(CMD_SUBSCRIBE, event, 16 + size32(event));
-    const std::vector<uint8_t> wholeAnswer = foreignFrame(CMD_STAT, answer, 16 + size32(answer));
-    const std::vector<uint8_t> zeroLength = foreignFrame(CMD_SUBSCRIBE, event, 0);
-    const std::vector<uint8_t> longFrame = foreignFrame(CMD_STAT, longText, size32(longText));
+    const std::vector<uint8_t> dataLength = foreignFrame(kCmdSubscribe, event, size32(event));
+    const std::vector<uint8_t> wholeLength = foreignFrame(kCmdSubscribe, event, 16 + size32(event));
+    const std::vector<uint8_t> wholeAnswer = foreignFrame(kCmdStat, answer, 16 + size32(answer));
+    const std::vector<uint8_t> zeroLength = foreignFrame(kCmdSubscribe, event, 0);
+    const std::vector<uint8_t> longFrame = foreignFrame(kCmdStat, longText, size32(longText));
     auto cut = [](const std::vector<uint8_t>& frame, size_t from, size_t to) {
         return std::vector<uint8_t>(frame.begin() + static_cast<std::ptrdiff_t>(from),
             frame.begin() + static_cast<std::ptrdiff_t>(std::min(to, frame.size())));
@@ -190,32 +190,32 @@ TEST(FrameReassembler, TolerantReadingTakesWhatAServiceSendsHoweverItFillsTheHea
         Texts frames;
     };
     const Case cases[] = {
-        { "len = n, two in one receive", { joined({ dataLength, foreignFrame(CMD_STAT, answer, size32(answer)) }) },
-            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+        { "len = n, two in one receive", { joined({ dataLength, foreignFrame(kCmdStat, answer, size32(answer)) }) },
+            { { kCmdSubscribe, event }, { kCmdStat, answer } } },
         { "len = n, split in the header and in the data",
-            { cut(dataLength, 0, 5), cut(dataLength, 5, 20), cut(dataLength, 20, 999) }, { { CMD_SUBSCRIBE, event } } },
-        { "len = 16 + n", { wholeLength }, { { CMD_SUBSCRIBE, event } } },
+            { cut(dataLength, 0, 5), cut(dataLength, 5, 20), cut(dataLength, 20, 999) }, { { kCmdSubscribe, event } } },
+        { "len = 16 + n", { wholeLength }, { { kCmdSubscribe, event } } },
         { "len = 16 + n, two in one receive", { joined({ wholeLength, wholeAnswer }) },
-            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+            { { kCmdSubscribe, event }, { kCmdStat, answer } } },
         { "len = 16 + n, split in the data", { cut(wholeLength, 0, 20), cut(wholeLength, 20, 999) },
-            { { CMD_SUBSCRIBE, event } } },
-        { "len = 0 with data", { zeroLength, zeroLength }, { { CMD_SUBSCRIBE, event }, { CMD_SUBSCRIBE, event } } },
-        { "len = 0 without data", { foreignFrame(CMD_ATTACH, "", 0) }, { { CMD_ATTACH, "" } } },
-        { "len = 0, two in one receive", { joined({ zeroLength, foreignFrame(CMD_STAT, answer, 0) }) },
-            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
-        { "a header alone and a frame in one receive", { joined({ foreignFrame(CMD_ATTACH, "", 0), dataLength }) },
-            { { CMD_ATTACH, "" }, { CMD_SUBSCRIBE, event } } },
-        { "len beyond the bound", { foreignFrame(CMD_STAT, answer, 0xFFFFFFFF), dataLength },
-            { { CMD_STAT, answer }, { CMD_SUBSCRIBE, event } } },
+            { { kCmdSubscribe, event } } },
+        { "len = 0 with data", { zeroLength, zeroLength }, { { kCmdSubscribe, event }, { kCmdSubscribe, event } } },
+        { "len = 0 without data", { foreignFrame(kCmdAttach, "", 0) }, { { kCmdAttach, "" } } },
+        { "len = 0, two in one receive", { joined({ zeroLength, foreignFrame(kCmdStat, answer, 0) }) },
+            { { kCmdSubscribe, event }, { kCmdStat, answer } } },
+        { "a header alone and a frame in one receive", { joined({ foreignFrame(kCmdAttach, "", 0), dataLength }) },
+            { { kCmdAttach, "" }, { kCmdSubscribe, event } } },
+        { "len beyond the bound", { foreignFrame(kCmdStat, answer, 0xFFFFFFFF), dataLength },
+            { { kCmdStat, answer }, { kCmdSubscribe, event } } },
         { "foreign magic",
-            { foreignFrame(CMD_SUBSCRIBE, event, size32(event), 0x1234),
-                foreignFrame(CMD_STAT, answer, size32(answer), 0) },
-            { { CMD_SUBSCRIBE, event }, { CMD_STAT, answer } } },
+            { foreignFrame(kCmdSubscribe, event, size32(event), 0x1234),
+                foreignFrame(kCmdStat, answer, size32(answer), 0) },
+            { { kCmdSubscribe, event }, { kCmdStat, answer } } },
         // Once a frame cut by its `len` ended with its receive, `len` counts the data: a frame
         // whose first part happens to end 16 bytes short is waited for.
         { "len = n, known, split 16 bytes before the end",
             { dataLength, cut(longFrame, 0, longFrame.size() - 16), cut(longFrame, longFrame.size() - 16, 999) },
-            { { CMD_SUBSCRIBE, event }, { CMD_STAT, longText } } },
+            { { kCmdSubscribe, event }, { kCmdStat, longText } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,10 +83,10 @@ TEST(StatisticsDrawing, GraphDividesAsIntegersAndTruncatesTowardsZero)
 TEST(StatisticsDrawing, GraphStopsAtThe627ValuesOfTheWindow)
 {
     ApmStatistics s;
-    for (int i = 0; i < APM_HISTORY_SIZE; ++i)
+    for (int i = 0; i < kApmHistorySize; ++i)
         s.apmHistory[static_cast<size_t>(i)] = i % 301;
     const std::vector<ChartPoint> points = apmGraphPoints({ 0, 0, 2000, 300 }, s);
-    ASSERT_EQ(points.size(), static_cast<size_t>(APM_HISTORY_SIZE));
+    ASSERT_EQ(points.size(), static_cast<size_t>(kApmHistorySize));
     EXPECT_EQ(points.back(), (ChartPoint { 2 * 626, 300 - 626 % 301 }));
     EXPECT_TRUE(apmGraphPoints({ 5, 5, 5, 100 }, s).empty()); // no width
     EXPECT_EQ(apmGraphPoints({ 0, 0, 1, 10 }, s).size(), 1u);
@@ -99,8 +99,8 @@ TEST(StatisticsDrawing, ValuesFarBeyondTheScaleAreHeldNearTheChart)
     s.apmHistory[1] = INT32_MIN;
     const std::vector<ChartPoint> points = apmGraphPoints({ 0, 100, 4, 500 }, s);
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].y, 100 - APM_GRAPH_Y_LIMIT);
-    EXPECT_EQ(points[1].y, 500 + APM_GRAPH_Y_LIMIT);
+    EXPECT_EQ(points[0].y, 100 - kApmGraphYLimit);
+    EXPECT_EQ(points[1].y, 500 + kApmGraphYLimit);
 }
 
 } // namespace

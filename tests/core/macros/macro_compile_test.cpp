@@ -13,8 +13,8 @@
 namespace vexa {
 namespace {
 
-using test::MacroFileText;
-using test::StructText;
+using test::macroFileText;
+using test::structText;
 
 constexpr KeyInfoStep kStale { 9, 9 }; // what a key held before it was compiled
 
@@ -50,9 +50,9 @@ TEST(compileStep, EachEntryBecomesItsKeyboardStep)
         Step step;
     };
     const Case cases[] = {
-        { { 250, MACRO_DELAY_CODE }, { KEYSTEP_DELAY, 250 } },
-        { { 1, MACRO_DELAY_CODE }, { KEYSTEP_DELAY, 1 } }, // a delay of 1 ms is no press
-        { { -1, MACRO_DELAY_CODE }, { KEYSTEP_DELAY, 0xFFFFFFFF } }, { { 1, 21 }, { KEYSTEP_KEY_DOWN, 27 } }, // ESC
+        { { 250, kMacroDelayCode }, { KEYSTEP_DELAY, 250 } },
+        { { 1, kMacroDelayCode }, { KEYSTEP_DELAY, 1 } }, // a delay of 1 ms is no press
+        { { -1, kMacroDelayCode }, { KEYSTEP_DELAY, 0xFFFFFFFF } }, { { 1, 21 }, { KEYSTEP_KEY_DOWN, 27 } }, // ESC
         { { 0, 21 }, { KEYSTEP_KEY_UP, 27 } }, { { 2, 21 }, { KEYSTEP_KEY_UP, 27 } }, // any value but 1 is a release
         { { 1, 116 }, { KEYSTEP_KEY_DOWN, 269 } }, // keypad Enter has a value of its own
         { { 1, 148 }, { KEYSTEP_KEY_DOWN, 177 } }, { { 1, 29 }, { KEYSTEP_KEY_DOWN, 0 } }, // in the table with value 0
@@ -95,8 +95,8 @@ protected:
     void expectOnlyTheKeyChanged(int key = kKey) const
     {
         for (const ConfigData* config : { m_working.get(), m_applied.get() }) {
-            for (int p = 0; p < PROFILE_COUNT; ++p) {
-                for (int k = 0; k < KEY_COUNT; ++k) {
+            for (int p = 0; p < kProfileCount; ++p) {
+                for (int k = 0; k < kKeyCount; ++k) {
                     if (p == 1 && k == key)
                         continue;
                     const KeyInfoSteps& steps = config->profiles[p].keys[k].KeyInfo;
@@ -123,12 +123,12 @@ CurrentMacro macroOf(std::initializer_list<MacroEvent> events)
 TEST_F(CompileMacroTest, KeyStepsComeFromTheFirstCountEntries)
 {
     CurrentMacro delays;
-    for (int i = 0; i < MACRO_EVENTS; ++i)
-        delays.events[i] = { i + 1, MACRO_DELAY_CODE };
-    delays.count = MACRO_EVENTS;
-    const std::string delaysText = StructText(EncodeMacroEvents(delays.events));
+    for (int i = 0; i < kMacroEvents; ++i)
+        delays.events[i] = { i + 1, kMacroDelayCode };
+    delays.count = kMacroEvents;
+    const std::string delaysText = structText(encodeMacroEvents(delays.events));
     const CurrentMacro keys = macroOf({ { 1, 20 }, { 1, 0 }, { 0, 20 } }); // A, a code-0 entry, A up
-    const std::string keysText = StructText(EncodeMacroEvents(keys.events));
+    const std::string keysText = structText(encodeMacroEvents(keys.events));
 
     struct Case {
         const char* what;
@@ -138,7 +138,7 @@ TEST_F(CompileMacroTest, KeyStepsComeFromTheFirstCountEntries)
         std::vector<Step> steps; // then zero to the end
     };
     const Case cases[] = {
-        { "left button click", "2", StructText(EncodeMacroEvents(macroOf({ { 1, 240 }, { 0, 240 } }).events)), 2,
+        { "left button click", "2", structText(encodeMacroEvents(macroOf({ { 1, 240 }, { 0, 240 } }).events)), 2,
             { { 3, 1 }, { 4, 1 } } },
         { "a code-0 entry still compiles", "3", keysText, 3, { { 1, 65 }, { 1, 0 }, { 2, 65 } } },
         { "fewer than the entries", "1", keysText, 1, { { 1, 65 } } },
@@ -150,7 +150,7 @@ TEST_F(CompileMacroTest, KeyStepsComeFromTheFirstCountEntries)
         { "unreadable block", "3", keysText.substr(2), 3, { { 2, 0 }, { 2, 0 }, { 2, 0 } } },
     };
     for (const Case& c : cases) {
-        writeText(macroFolder() + "m.ini", MacroFileText(c.count, c.events));
+        writeText(macroFolder() + "m.ini", macroFileText(c.count, c.events));
         EXPECT_EQ(compile("m"), c.result) << c.what;
         const size_t stepCount = c.result > 1000 ? 1000 : c.steps.size();
         if (c.result > 1000) {
@@ -160,7 +160,7 @@ TEST_F(CompileMacroTest, KeyStepsComeFromTheFirstCountEntries)
             EXPECT_EQ(stepsOf(workingSteps(), stepCount), c.steps) << c.what;
         }
         EXPECT_TRUE(allZeroFrom(workingSteps(), stepCount)) << c.what;
-        EXPECT_EQ(stepsOf(appliedSteps(), KEYINFO_STEPS), stepsOf(workingSteps(), KEYINFO_STEPS)) << c.what;
+        EXPECT_EQ(stepsOf(appliedSteps(), kKeyInfoSteps), stepsOf(workingSteps(), kKeyInfoSteps)) << c.what;
         expectOnlyTheKeyChanged();
     }
 }
@@ -177,7 +177,7 @@ TEST_F(CompileMacroTest, UnusableNameReadsLikeAMissingFile)
 {
     // A macro one folder up that a climbing name would otherwise compile.
     const CurrentMacro outside = macroOf({ { 1, 21 }, { 0, 21 } });
-    ASSERT_TRUE(WriteMacroFile((root() / "outside.ini").string(), outside));
+    ASSERT_TRUE(writeMacroFile((root() / "outside.ini").string(), outside));
     for (const char* name : { "../outside", "..", "", "/outside" }) {
         EXPECT_EQ(compile(name), 0) << name;
         EXPECT_TRUE(allZeroFrom(workingSteps(), 0)) << name;
@@ -189,12 +189,12 @@ TEST_F(CompileMacroTest, UnusableNameReadsLikeAMissingFile)
 TEST_F(CompileMacroTest, WrittenMacroCompilesIntoTheNamedKey)
 {
     ASSERT_TRUE(
-        WriteMacroFile(macroFolder() + "Fire.ini", macroOf({ { 1, 21 }, { 40, MACRO_DELAY_CODE }, { 0, 21 } })));
+        writeMacroFile(macroFolder() + "Fire.ini", macroOf({ { 1, 21 }, { 40, kMacroDelayCode }, { 0, 21 } })));
     for (int key : { 0, 103 }) {
         EXPECT_EQ(compile("Fire", key), 3);
         EXPECT_EQ(stepsOf(workingSteps(key), 3), (std::vector<Step> { { 1, 27 }, { 5, 40 }, { 2, 27 } }));
         EXPECT_TRUE(allZeroFrom(workingSteps(key), 3));
-        EXPECT_EQ(stepsOf(appliedSteps(key), KEYINFO_STEPS), stepsOf(workingSteps(key), KEYINFO_STEPS));
+        EXPECT_EQ(stepsOf(appliedSteps(key), kKeyInfoSteps), stepsOf(workingSteps(key), kKeyInfoSteps));
         m_working->profiles[1].keys[key].KeyInfo.fill(kStale);
         m_applied->profiles[1].keys[key].KeyInfo.fill(kStale);
     }
@@ -203,8 +203,8 @@ TEST_F(CompileMacroTest, WrittenMacroCompilesIntoTheNamedKey)
 
 TEST_F(CompileMacroTest, KeyOutsideTheKeyboardChangesNothing)
 {
-    ASSERT_TRUE(WriteMacroFile(macroFolder() + "Fire.ini", macroOf({ { 1, 21 }, { 0, 21 } })));
-    for (int key : { -1, KEY_COUNT })
+    ASSERT_TRUE(writeMacroFile(macroFolder() + "Fire.ini", macroOf({ { 1, 21 }, { 0, 21 } })));
+    for (int key : { -1, kKeyCount })
         EXPECT_EQ(compile("Fire", key), 0) << key;
     expectOnlyTheKeyChanged(-1);
 }

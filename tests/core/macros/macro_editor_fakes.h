@@ -91,8 +91,8 @@ public:
     void setDelayBoxEnabled(bool enabled) override { delayBoxEnabled = enabled; }
     std::string delayBoxText() const override { return delayBox; }
     PointerTarget controlUnderPointer() const override { return pointer; }
-    void attachKeyboard() override { commands.push_back(CMD_ATTACH); }
-    void detachKeyboard() override { commands.push_back(CMD_DETACH); }
+    void attachKeyboard() override { commands.push_back(kCmdAttach); }
+    void detachKeyboard() override { commands.push_back(kCmdDetach); }
 };
 
 /// The hook library's exports, as a log of the calls made.

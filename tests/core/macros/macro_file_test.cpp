@@ -13,8 +13,8 @@
 namespace vexa {
 namespace {
 
-using test::MacroFileText;
-using test::StructText;
+using test::macroFileText;
+using test::structText;
 
 class MacroFileTest : public test::MacroFolderTest {
 protected:
@@ -50,7 +50,7 @@ CurrentMacro sampleMacro()
     CurrentMacro macro;
     macro.name = "Sample";
     macro.events[0] = { 1, 0x1F };
-    macro.events[1] = { 120, MACRO_DELAY_CODE };
+    macro.events[1] = { 120, kMacroDelayCode };
     macro.events[2] = { 0, 0x1F };
     macro.count = 3;
     return macro;
@@ -60,8 +60,8 @@ TEST(MacroFileEncoding, EntriesAreValueThenCodeLittleEndian)
 {
     MacroEvents events {};
     events[0] = { 0x12345678, 0xAB };
-    events[999] = { -1, MACRO_DELAY_CODE };
-    const MacroEventBytes bytes = EncodeMacroEvents(events);
+    events[999] = { -1, kMacroDelayCode };
+    const MacroEventBytes bytes = encodeMacroEvents(events);
     const std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 8);
     const std::vector<uint8_t> last(bytes.end() - 8, bytes.end());
     EXPECT_EQ(first, (std::vector<uint8_t> { 0x78, 0x56, 0x34, 0x12, 0xAB, 0, 0, 0 }));
@@ -74,7 +74,7 @@ TEST_F(MacroFileTest, FileHoldsPathCountAndEventBlockInThatOrder)
 {
     const std::string paths[] = { macroFolder() + "Sample.ini", (root() / "Sample export.mac").string() };
     for (const std::string& path : paths) {
-        ASSERT_TRUE(WriteMacroFile(path, sampleMacro()));
+        ASSERT_TRUE(writeMacroFile(path, sampleMacro()));
         const std::vector<std::string> lines = linesOf(readText(path));
         ASSERT_EQ(lines.size(), 4u) << readText(path);
         EXPECT_EQ(lines[0], "[Setting]");
@@ -87,7 +87,7 @@ TEST_F(MacroFileTest, FileHoldsPathCountAndEventBlockInThatOrder)
         EXPECT_EQ(value.size(), 16002u);
         EXPECT_EQ(value.substr(0, 16), "010000001F000000");
         EXPECT_EQ(value.substr(16, 16), "78000000FF000000");
-        EXPECT_EQ(value, StructText(EncodeMacroEvents(sampleMacro().events)));
+        EXPECT_EQ(value, structText(encodeMacroEvents(sampleMacro().events)));
         EXPECT_EQ(value.substr(16000), "B6"); // 0x01 + 0x1F + 0x78 + 0xFF + 0x1F = 0x1B6
     }
 }
@@ -95,9 +95,9 @@ TEST_F(MacroFileTest, FileHoldsPathCountAndEventBlockInThatOrder)
 TEST_F(MacroFileTest, WrittenMacrosLoadBackUnchanged)
 {
     CurrentMacro full;
-    for (int i = 0; i < MACRO_EVENTS; ++i)
-        full.events[i] = i % 3 == 2 ? MacroEvent { -i, MACRO_DELAY_CODE } : MacroEvent { i % 3 == 0, 16 + i % 144u };
-    full.count = MACRO_EVENTS;
+    for (int i = 0; i < kMacroEvents; ++i)
+        full.events[i] = i % 3 == 2 ? MacroEvent { -i, kMacroDelayCode } : MacroEvent { i % 3 == 0, 16 + i % 144u };
+    full.count = kMacroEvents;
 
     struct Case {
         const char* what;
@@ -109,7 +109,7 @@ TEST_F(MacroFileTest, WrittenMacrosLoadBackUnchanged)
         { "1000 entries, no zero entry after them", full },
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + "m.ini", c.macro)) << c.what;
+        ASSERT_TRUE(writeMacroFile(macroFolder() + "m.ini", c.macro)) << c.what;
         CurrentMacro loaded;
         loaded.events = previousMacro();
         EXPECT_TRUE(loadMacroEvents(macroFolder(), "m", loaded.events)) << c.what;
@@ -123,14 +123,14 @@ TEST_F(MacroFileTest, EditorLoadCutsAtACodeZeroEntryAndIgnoresCount)
     CurrentMacro macro = sampleMacro();
     macro.events[1] = { 1, 0 }; // a key the recorder had no code for
     macro.count = 3;
-    ASSERT_TRUE(WriteMacroFile(macroFolder() + "cut.ini", macro));
+    ASSERT_TRUE(writeMacroFile(macroFolder() + "cut.ini", macro));
 
     CurrentMacro loaded;
     ASSERT_TRUE(loadMacroEvents(macroFolder(), "cut", loaded.events));
     EXPECT_EQ(loaded.countLoadedEvents(), 1);
     EXPECT_EQ(loaded.events[0], macro.events[0]);
 
-    writeText(macroFolder() + "count.ini", MacroFileText("1", StructText(EncodeMacroEvents(sampleMacro().events))));
+    writeText(macroFolder() + "count.ini", macroFileText("1", structText(encodeMacroEvents(sampleMacro().events))));
     ASSERT_TRUE(loadMacroEvents(macroFolder(), "count", loaded.events));
     EXPECT_EQ(loaded.countLoadedEvents(), 3);
 }
@@ -138,7 +138,7 @@ TEST_F(MacroFileTest, EditorLoadCutsAtACodeZeroEntryAndIgnoresCount)
 TEST_F(MacroFileTest, EventBlockTextIsCheckedBeforeAnythingIsTaken)
 {
     const MacroEvents expected = sampleMacro().events;
-    const std::string good = StructText(EncodeMacroEvents(expected));
+    const std::string good = structText(encodeMacroEvents(expected));
     std::string lower = good;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     std::string mixed = good;
@@ -168,7 +168,7 @@ TEST_F(MacroFileTest, EventBlockTextIsCheckedBeforeAnythingIsTaken)
         { "empty", "", false },
     };
     for (const Case& c : cases) {
-        writeText(macroFolder() + "hand.ini", MacroFileText("3", c.value));
+        writeText(macroFolder() + "hand.ini", macroFileText("3", c.value));
         MacroEvents events = previousMacro();
         EXPECT_EQ(loadMacroEvents(macroFolder(), "hand", events), c.readable) << c.what;
         // An unreadable block leaves an empty macro, never the previous macro's entries.
@@ -180,7 +180,7 @@ TEST_F(MacroFileTest, MissingFileOrKeyLoadsAnEmptyMacro)
 {
     writeText(macroFolder() + "nokey.ini", "[Setting]\r\nCount=3\r\n");
     writeText(macroFolder() + "othersection.ini",
-        "[Other]\r\nMacroSetting_0=" + StructText(EncodeMacroEvents(sampleMacro().events)) + "\r\n");
+        "[Other]\r\nMacroSetting_0=" + structText(encodeMacroEvents(sampleMacro().events)) + "\r\n");
     for (const char* name : { "absent", "nokey", "othersection" }) {
         MacroEvents events = previousMacro();
         EXPECT_FALSE(loadMacroEvents(macroFolder(), name, events)) << name;
@@ -191,8 +191,8 @@ TEST_F(MacroFileTest, MissingFileOrKeyLoadsAnEmptyMacro)
 TEST_F(MacroFileTest, UnusableNameNeverReachesAFileOutsideTheFolder)
 {
     // A valid macro one folder up: a name that climbs out must not find it.
-    ASSERT_TRUE(WriteMacroFile((root() / "outside.ini").string(), sampleMacro()));
-    ASSERT_TRUE(WriteMacroFile(macroFolder() + "inside.ini", sampleMacro()));
+    ASSERT_TRUE(writeMacroFile((root() / "outside.ini").string(), sampleMacro()));
+    ASSERT_TRUE(writeMacroFile(macroFolder() + "inside.ini", sampleMacro()));
     const std::string names[] = { "../outside", "..", ".", "", "sub/../inside", "..\\outside" };
     for (const std::string& name : names) {
         MacroEvents events = previousMacro();
@@ -204,7 +204,7 @@ TEST_F(MacroFileTest, UnusableNameNeverReachesAFileOutsideTheFolder)
 TEST_F(MacroFileTest, WriteIntoAMissingFolderFailsAndCreatesNothing)
 {
     const std::filesystem::path path = root() / "no such folder" / "m.ini";
-    EXPECT_FALSE(WriteMacroFile(path.string(), sampleMacro()));
+    EXPECT_FALSE(writeMacroFile(path.string(), sampleMacro()));
     EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
 }
 

@@ -56,11 +56,11 @@ protected:
         CurrentMacro macro;
         for (const MacroEvent& entry : entries)
             macro.appendEvent(entry);
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + fileName, macro));
+        ASSERT_TRUE(vexa::writeMacroFile(macroFolder() + fileName, macro));
     }
     int positionOf(const std::string& name)
     {
-        const auto& names = library().MacroNames();
+        const auto& names = library().macroNames();
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     }
 
@@ -85,7 +85,7 @@ protected:
     void bindKey(int profile, int key, const std::string& name)
     {
         KeyAssignment& assignment = applied.profiles[static_cast<size_t>(profile)].keys[static_cast<size_t>(key)];
-        assignment.ButtonFunc = BUTTONFUNC_MACRO;
+        assignment.ButtonFunc = kButtonFuncMacro;
         copyToField(name, assignment.MacroName);
     }
 
@@ -114,7 +114,7 @@ TEST_F(MacroLibraryTest, ScanListsEveryIniFileInNameOrderWithoutIni)
 
     // Sorted whatever order the folder listing gives; "x.ini.ini" is listed as x.
     const std::vector<std::string> expected { "first", "midxy", "x" };
-    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(library().macroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
     EXPECT_EQ(view.filterText, "");
 }
@@ -131,7 +131,7 @@ TEST_F(MacroLibraryTest, ScanListsIniFilesOfEveryLetterCaseAndTheyOpenAndSave)
 
     EXPECT_TRUE(library().scanMacroFolder());
     const std::vector<std::string> expected { "bar", "Foo", "twice", "y" };
-    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(library().macroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
 
     ASSERT_TRUE(library().chooseByMenu(positionOf("Foo")));
@@ -141,7 +141,7 @@ TEST_F(MacroLibraryTest, ScanListsIniFilesOfEveryLetterCaseAndTheyOpenAndSave)
     EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
     EXPECT_EQ(readMacro(macroFolder() + "Foo.INI").first, 0) << "the save goes into the file the macro came from";
     EXPECT_FALSE(fs::exists(macroFolder() + "Foo.ini"));
-    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(library().macroNames(), expected);
 }
 
 // Names are listed as a case-blind folder listing orders them, whatever order the files come in.
@@ -155,7 +155,7 @@ TEST_F(MacroLibraryTest, ScanListsNamesInCaseBlindOrder)
     // Capitals before small letters only between names that differ in case alone.
     const std::vector<std::string> expected { "9lives", "ab", "ABC", "Abc", "abc", "alpha", "beta", "Bravo", "Zed",
         "_under" };
-    EXPECT_EQ(library().MacroNames(), expected);
+    EXPECT_EQ(library().macroNames(), expected);
     EXPECT_EQ(view.nameRows, expected);
 }
 
@@ -163,13 +163,13 @@ TEST_F(MacroLibraryTest, ScanOfAnEmptyOrMissingFolderFailsWithAnEmptyList)
 {
     view.nameRows = { "stale" };
     EXPECT_FALSE(library().scanMacroFolder());
-    EXPECT_TRUE(library().MacroNames().empty());
+    EXPECT_TRUE(library().macroNames().empty());
     EXPECT_TRUE(view.nameRows.empty());
     EXPECT_EQ(view.filterText, "unchanged");
 
     MacroLibrary missing(macroFolder() + "nowhere/");
     EXPECT_FALSE(missing.scanMacroFolder());
-    EXPECT_TRUE(missing.MacroNames().empty());
+    EXPECT_TRUE(missing.macroNames().empty());
 }
 
 TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
@@ -178,13 +178,13 @@ TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
         writeMacro(name);
     library().scanMacroFolder();
 
-    library().Filter("ab");
+    library().setFilter("ab");
     std::vector<std::string> shown = view.nameRows;
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string> { "abc", "xab" }));
     // Each shown row names the position of its own macro, for a drag and for a click.
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(library().MacroNames()[static_cast<size_t>(library().macroOfRow(row))],
+        EXPECT_EQ(library().macroNames()[static_cast<size_t>(library().macroOfRow(row))],
             view.nameRows[static_cast<size_t>(row)]);
     EXPECT_EQ(library().macroOfRow(2), -1);
 
@@ -201,13 +201,13 @@ TEST_F(MacroLibraryTest, FilterKeepsNamesHoldingTheTextAndARescanClearsIt)
     EXPECT_EQ(view.filterText, "");
     EXPECT_EQ(view.nameRows.size(), 3u);
 
-    library().Filter("");
+    library().setFilter("");
     EXPECT_EQ(view.nameRows.size(), 3u);
 }
 
 TEST_F(MacroLibraryTest, ShowMacroLoadsTheEntriesUpToTheFirstCodeZero)
 {
-    writeMacro("keys", { kPressA, { 250, MACRO_DELAY_CODE }, kReleaseA, { 1, 0 }, kPressA });
+    writeMacro("keys", { kPressA, { 250, kMacroDelayCode }, kReleaseA, { 1, 0 }, kPressA });
     writeMacro("other");
     library().scanMacroFolder();
     const int row
@@ -220,9 +220,9 @@ TEST_F(MacroLibraryTest, ShowMacroLoadsTheEntriesUpToTheFirstCodeZero)
     EXPECT_EQ(view.selectedNameRow, row);
     EXPECT_EQ(library().currentIndex(), row);
     EXPECT_EQ(library().currentMacro().count, 3);
-    const std::string nameA(KeyName(kPressA.code));
-    const std::vector<EventRow> expected { { nameA, BMP_EVENT_DOWN }, { "250 MS", BMP_EVENT_DELAY },
-        { nameA, BMP_EVENT_UP } };
+    const std::string nameA(keyName(kPressA.code));
+    const std::vector<EventRow> expected { { nameA, kBmpEventDown }, { "250 MS", kBmpEventDelay },
+        { nameA, kBmpEventUp } };
     EXPECT_EQ(events.rows, expected);
     EXPECT_EQ(library().eventList().rows(), expected);
     EXPECT_EQ(events.selected, 2);
@@ -248,18 +248,18 @@ TEST_F(MacroLibraryTest, AddTakesTheFirstFreeNumberedNameAndCreatesAnEmptyMacro)
     writeMacro("abc(1)");
     library().scanMacroFolder();
     library().chooseByMenu(
-        static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "abc")
-            - library().MacroNames().begin()));
+        static_cast<int>(std::find(library().macroNames().begin(), library().macroNames().end(), "abc")
+            - library().macroNames().begin()));
     view.nameBoxText = "abc";
 
-    const MacroLibrary::AddResult result = library().AddMacro("abc");
+    const MacroLibrary::AddResult result = library().addMacro("abc");
 
     EXPECT_EQ(result.status, MacroLibrary::AddStatus::Added);
     EXPECT_EQ(result.name, "abc(2)");
     EXPECT_EQ(view.buttonText, "abc(2)");
     EXPECT_EQ(view.nameBoxText, "abc");
     EXPECT_EQ(library().currentMacro().name, "abc(2)");
-    EXPECT_EQ(library().MacroNames()[static_cast<size_t>(library().currentIndex())], "abc(2)");
+    EXPECT_EQ(library().macroNames()[static_cast<size_t>(library().currentIndex())], "abc(2)");
     EXPECT_EQ(library().currentMacro().count, 0);
     EXPECT_TRUE(events.rows.empty());
     EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
@@ -278,7 +278,7 @@ TEST_F(MacroLibraryTest, AddWithAnEmptyNameLeavesEverythingAsItWas)
     library().chooseByMenu(0);
     const std::string before = readText(macroFolder() + "keep.ini");
 
-    const MacroLibrary::AddResult result = library().AddMacro("");
+    const MacroLibrary::AddResult result = library().addMacro("");
 
     EXPECT_EQ(result.status, MacroLibrary::AddStatus::EmptyName);
     EXPECT_EQ(library().currentMacro().name, "keep");
@@ -314,7 +314,7 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MacroLibrary::AddResult result = library().AddMacro(c.name);
+        const MacroLibrary::AddResult result = library().addMacro(c.name);
         EXPECT_EQ(result.status, c.status);
         EXPECT_FALSE(macroNameMessage(library().checkName(c.name)).empty());
         EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "keep.ini" }));
@@ -324,23 +324,23 @@ TEST_F(MacroLibraryTest, AddRefusesNamesThatCannotBeFileNamesAndWritesNothing)
     }
     EXPECT_FALSE(fs::exists(root() / "escape.ini"));
     EXPECT_TRUE(hooks.calls.empty());
-    EXPECT_EQ(library().AddMacro(std::string(49, 'n')).status, MacroLibrary::AddStatus::Added);
+    EXPECT_EQ(library().addMacro(std::string(49, 'n')).status, MacroLibrary::AddStatus::Added);
 }
 
 TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
 {
-    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::NoMacros);
+    EXPECT_EQ(library().deleteMacro([] { return true; }), MacroLibrary::DeleteResult::NoMacros);
 
     writeMacro("gone", { kPressA, kReleaseA });
     writeMacro("stays");
     library().scanMacroFolder();
-    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::NothingChosen);
+    EXPECT_EQ(library().deleteMacro([] { return true; }), MacroLibrary::DeleteResult::NothingChosen);
 
     library().chooseByMenu(
-        static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), "gone")
-            - library().MacroNames().begin()));
+        static_cast<int>(std::find(library().macroNames().begin(), library().macroNames().end(), "gone")
+            - library().macroNames().begin()));
     int asked = 0;
-    EXPECT_EQ(library().DeleteMacro([&] {
+    EXPECT_EQ(library().deleteMacro([&] {
         ++asked;
         return false;
     }),
@@ -351,10 +351,10 @@ TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
 
     bindKey(0, 7, "gone");
     const auto keysBefore = std::make_unique<ConfigData>(applied);
-    EXPECT_EQ(library().DeleteMacro([] { return true; }), MacroLibrary::DeleteResult::Deleted);
+    EXPECT_EQ(library().deleteMacro([] { return true; }), MacroLibrary::DeleteResult::Deleted);
 
     EXPECT_EQ(filesInFolder(), (std::vector<std::string> { "stays.ini" }));
-    EXPECT_EQ(library().MacroNames(), (std::vector<std::string> { "stays" }));
+    EXPECT_EQ(library().macroNames(), (std::vector<std::string> { "stays" }));
     EXPECT_EQ(view.buttonText, kNoMacroChosenText);
     EXPECT_EQ(view.nameBoxText, "");
     EXPECT_TRUE(library().currentMacro().name.empty());
@@ -365,7 +365,7 @@ TEST_F(MacroLibraryTest, DeleteAsksFirstAndLeavesBoundKeysAlone)
     EXPECT_EQ(recorder().recorderMode(), 0);
     EXPECT_EQ(hooks.calls, (std::vector<std::string> { "removehook", "removemousehook" }));
     EXPECT_EQ(fieldText(applied.profiles[0].keys[7].MacroName), "gone");
-    EXPECT_EQ(applied.profiles[0].keys[7].ButtonFunc, BUTTONFUNC_MACRO);
+    EXPECT_EQ(applied.profiles[0].keys[7].ButtonFunc, kButtonFuncMacro);
     EXPECT_EQ(0, std::memcmp(keysBefore.get(), &applied, sizeof(ConfigData)));
 }
 
@@ -389,8 +389,8 @@ TEST_F(MacroLibraryTest, SavingAMacroBoundToKeysOfTheCurrentProfileUploadsOnce)
         SCOPED_TRACE(c.name);
         view.uploads = 0;
         library().chooseByMenu(
-            static_cast<int>(std::find(library().MacroNames().begin(), library().MacroNames().end(), c.name)
-                - library().MacroNames().begin()));
+            static_cast<int>(std::find(library().macroNames().begin(), library().macroNames().end(), c.name)
+                - library().macroNames().begin()));
         EXPECT_EQ(library().saveMacroFile(), MacroLibrary::SaveResult::Saved);
         EXPECT_EQ(view.uploads, c.uploads);
     }
@@ -404,7 +404,7 @@ TEST_F(MacroLibraryTest, SaveWithoutACurrentMacroWritesNothing)
 
 TEST_F(MacroLibraryTest, ExportThenImportNumbersTheNameOnAClash)
 {
-    writeMacro("abc", { kPressA, { 40, MACRO_DELAY_CODE }, kReleaseA });
+    writeMacro("abc", { kPressA, { 40, kMacroDelayCode }, kReleaseA });
     library().scanMacroFolder();
     EXPECT_TRUE(library().exportFileName().empty());
     EXPECT_FALSE(library().exportMacro((root() / "nothing.mac").string()));
@@ -505,11 +505,11 @@ TEST_F(MacroLibraryTest, AddThatCannotWriteAFileKeepsTheMacroShown)
     library().scanMacroFolder();
     library().chooseByMenu(positionOf("keep"));
 
-    const MacroLibrary::AddResult fresh = library().AddMacro("fresh");
+    const MacroLibrary::AddResult fresh = library().addMacro("fresh");
     EXPECT_EQ(fresh.status, MacroLibrary::AddStatus::NotCreated);
     EXPECT_EQ(fresh.path, macroFolder() + "fresh.ini");
     EXPECT_EQ(fresh.error, FileError::of(FileError::Kind::NotRegularFile));
-    EXPECT_EQ(library().MacroNames(), std::vector<std::string> { "keep" });
+    EXPECT_EQ(library().macroNames(), std::vector<std::string> { "keep" });
     EXPECT_EQ(library().currentMacro().name, "keep");
     EXPECT_EQ(library().currentMacro().count, 2);
     EXPECT_EQ(events.rows.size(), 2u);
@@ -519,7 +519,7 @@ TEST_F(MacroLibraryTest, AddThatCannotWriteAFileKeepsTheMacroShown)
     // The macro shown cannot be saved: nothing is added, the editor keeps it, the view is told.
     fs::remove(macroFolder() + "keep.ini");
     fs::create_directory(macroFolder() + "keep.ini");
-    EXPECT_EQ(library().AddMacro("other").status, MacroLibrary::AddStatus::NotSaved);
+    EXPECT_EQ(library().addMacro("other").status, MacroLibrary::AddStatus::NotSaved);
     ASSERT_EQ(view.notSaved.size(), 1u);
     EXPECT_EQ(view.notSaved[0].first, macroFolder() + "keep.ini");
     EXPECT_EQ(view.notSaved[0].second, FileError::of(FileError::Kind::NotRegularFile));

@@ -23,11 +23,11 @@ struct Input {
         --size;
         return *data++;
     }
-    int index() { return static_cast<int>((byte() << 8 | byte()) % (MACRO_EVENTS + 4)) - 2; }
+    int index() { return static_cast<int>((byte() << 8 | byte()) % (kMacroEvents + 4)) - 2; }
     MacroEvent event()
     {
         const uint8_t kind = byte();
-        const uint32_t code = kind % 4 == 0 ? MACRO_DELAY_CODE : byte();
+        const uint32_t code = kind % 4 == 0 ? kMacroDelayCode : byte();
         return { static_cast<int32_t>(kind % 4 == 0 ? byte() : kind % 3), code };
     }
 };
@@ -40,8 +40,8 @@ void check(bool ok)
 
 void checkInvariant(const CurrentMacro& macro)
 {
-    check(macro.count >= 0 && macro.count <= MACRO_EVENTS);
-    for (int i = macro.count; i < MACRO_EVENTS; ++i)
+    check(macro.count >= 0 && macro.count <= kMacroEvents);
+    for (int i = macro.count; i < kMacroEvents; ++i)
         check(macro.events[i] == MacroEvent {});
 }
 

@@ -18,7 +18,7 @@ constexpr MacroEvent release(uint32_t code)
 }
 constexpr MacroEvent delay(int32_t ms)
 {
-    return { ms, MACRO_DELAY_CODE };
+    return { ms, kMacroDelayCode };
 }
 
 CurrentMacro macroOf(std::initializer_list<MacroEvent> events)
@@ -32,9 +32,9 @@ CurrentMacro macroOf(std::initializer_list<MacroEvent> events)
 CurrentMacro fullMacro()
 {
     CurrentMacro macro;
-    for (int i = 0; i < MACRO_EVENTS; ++i)
+    for (int i = 0; i < kMacroEvents; ++i)
         macro.events[i] = { i + 1, 20 };
-    macro.count = MACRO_EVENTS;
+    macro.count = kMacroEvents;
     return macro;
 }
 
@@ -46,7 +46,7 @@ std::vector<MacroEvent> inUse(const CurrentMacro& macro)
 // The invariant every operation keeps: nothing in use after count.
 void expectTailZero(const CurrentMacro& macro)
 {
-    for (int i = macro.count; i < MACRO_EVENTS; ++i)
+    for (int i = macro.count; i < kMacroEvents; ++i)
         ASSERT_EQ(macro.events[i], MacroEvent {}) << "entry " << i << " after count " << macro.count;
 }
 
@@ -68,8 +68,8 @@ TEST(MacroModel, FindPartnerPairsTheNearestMatchOfTheSameCode)
         { "other code is no partner", macroOf({ press(20), release(21) }), 0, -1 },
         { "release above the press", macroOf({ release(20), press(20) }), 0, -1 },
         { "press below the release", macroOf({ release(20), press(20) }), 1, -1 },
-        { "a delay of 1 ms is not a press", macroOf({ delay(1), release(MACRO_DELAY_CODE) }), 0, -1 },
-        { "a delay of 0 ms is not a release", macroOf({ press(MACRO_DELAY_CODE), delay(0) }), 1, -1 },
+        { "a delay of 1 ms is not a press", macroOf({ delay(1), release(kMacroDelayCode) }), 0, -1 },
+        { "a delay of 0 ms is not a release", macroOf({ press(kMacroDelayCode), delay(0) }), 1, -1 },
         { "value 2 is neither press nor release", macroOf({ { 2, 20 }, release(20) }), 0, -1 },
         { "mouse button pair", macroOf({ press(240), release(240) }), 0, 1 },
         { "index below 0", macroOf({ press(20), release(20) }), -1, -1 },
@@ -177,9 +177,9 @@ TEST(MacroModel, DeleteFromAFullMacroZeroesTheLastEntry)
 {
     CurrentMacro macro = fullMacro();
     macro.deleteEvent(0);
-    EXPECT_EQ(macro.count, MACRO_EVENTS - 1);
+    EXPECT_EQ(macro.count, kMacroEvents - 1);
     EXPECT_EQ(macro.events[0], (MacroEvent { 2, 20 }));
-    EXPECT_EQ(macro.events[MACRO_EVENTS - 2], (MacroEvent { MACRO_EVENTS, 20 }));
+    EXPECT_EQ(macro.events[kMacroEvents - 2], (MacroEvent { kMacroEvents, 20 }));
     expectTailZero(macro);
 }
 
@@ -250,17 +250,17 @@ TEST(MacroModel, NothingIsWrittenPastTheLastEntry)
     CurrentMacro macro = fullMacro();
     EXPECT_FALSE(macro.appendEvent(delay(9)));
     EXPECT_FALSE(macro.insertEventAfter(0, delay(9)));
-    EXPECT_FALSE(macro.insertEventAfter(MACRO_EVENTS - 1, delay(9)));
-    EXPECT_EQ(macro.count, MACRO_EVENTS);
+    EXPECT_FALSE(macro.insertEventAfter(kMacroEvents - 1, delay(9)));
+    EXPECT_EQ(macro.count, kMacroEvents);
     EXPECT_EQ(macro.events[1], (MacroEvent { 2, 20 }));
-    EXPECT_EQ(macro.events[MACRO_EVENTS - 1], (MacroEvent { MACRO_EVENTS, 20 }));
+    EXPECT_EQ(macro.events[kMacroEvents - 1], (MacroEvent { kMacroEvents, 20 }));
 
     // One place left: inserting at the front moves the last entry into the final slot.
-    macro.deleteEvent(MACRO_EVENTS - 1);
+    macro.deleteEvent(kMacroEvents - 1);
     EXPECT_TRUE(macro.insertEventAfter(0, delay(9)));
-    EXPECT_EQ(macro.count, MACRO_EVENTS);
+    EXPECT_EQ(macro.count, kMacroEvents);
     EXPECT_EQ(macro.events[1], delay(9));
-    EXPECT_EQ(macro.events[MACRO_EVENTS - 1], (MacroEvent { MACRO_EVENTS - 1, 20 }));
+    EXPECT_EQ(macro.events[kMacroEvents - 1], (MacroEvent { kMacroEvents - 1, 20 }));
 }
 
 TEST(MacroModel, CountOfALoadedMacroStopsAtCodeZeroOrTheCapacity)
@@ -292,7 +292,7 @@ TEST(MacroModel, CountOfALoadedFullMacroIsTheCapacity)
 {
     CurrentMacro macro = fullMacro();
     macro.count = 0;
-    EXPECT_EQ(macro.countLoadedEvents(), MACRO_EVENTS);
+    EXPECT_EQ(macro.countLoadedEvents(), kMacroEvents);
 }
 
 TEST(MacroModel, ClearEventsKeepsTheName)

@@ -27,7 +27,7 @@ TEST(MacroPath, UsableNamesBecomeFolderNameIni)
         repeated("a", NAME_MAX - 4), // the file name is exactly NAME_MAX bytes
     };
     for (const std::string& name : names) {
-        const std::optional<std::string> path = MacroPath(kFolder, name);
+        const std::optional<std::string> path = macroPath(kFolder, name);
         ASSERT_TRUE(path.has_value()) << name;
         EXPECT_EQ(*path, kFolder + name + ".ini");
     }
@@ -42,7 +42,7 @@ TEST(MacroPath, NamesThatWouldLeaveTheFolderOrBreakTheFileAreRefused)
         repeated("宏", 84), // 252 bytes of UTF-8: the limit counts bytes, not characters
     };
     for (const std::string& name : names)
-        EXPECT_FALSE(MacroPath(kFolder, name).has_value()) << name;
+        EXPECT_FALSE(macroPath(kFolder, name).has_value()) << name;
 }
 
 TEST(MacroPath, PathLimitCountsTheWholePath)
@@ -52,10 +52,10 @@ TEST(MacroPath, PathLimitCountsTheWholePath)
     const std::string fits = "/" + repeated("f", longestPath - name.size() - 4 - 2) + "/";
     ASSERT_EQ(fits.size() + name.size() + 4, longestPath);
 
-    const std::optional<std::string> path = MacroPath(fits, name);
+    const std::optional<std::string> path = macroPath(fits, name);
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(path->size(), longestPath);
-    EXPECT_FALSE(MacroPath("/f" + fits, name).has_value());
+    EXPECT_FALSE(macroPath("/f" + fits, name).has_value());
 }
 
 } // namespace

@@ -22,10 +22,10 @@ using test::FakeLibraryView;
 using test::FakeRecorderView;
 using Target = RecorderView::PointerTarget;
 
-constexpr intptr_t VK_A = 0x41;
-constexpr intptr_t VK_B = 0x42;
-constexpr intptr_t VK_C = 0x43;
-constexpr intptr_t VK_D = 0x44;
+constexpr intptr_t kVkA = 0x41;
+constexpr intptr_t kVkB = 0x42;
+constexpr intptr_t kVkC = 0x43;
+constexpr intptr_t kVkD = 0x44;
 constexpr uint32_t kLeftCode = 240;
 
 uint32_t code(intptr_t virtualKey)
@@ -45,7 +45,7 @@ MacroEvent release(intptr_t virtualKey)
 
 MacroEvent delay(int32_t ms)
 {
-    return { ms, MACRO_DELAY_CODE };
+    return { ms, kMacroDelayCode };
 }
 
 class MacroRecorderTest : public test::MacroFolderTest {
@@ -61,7 +61,7 @@ protected:
         m_recorder->setHooks(&hooks);
         m_recorder->setClock([this] { return clock; });
         m_library->setRecorder(m_recorder.get());
-        ASSERT_EQ(m_library->AddMacro("m").status, MacroLibrary::AddStatus::Added);
+        ASSERT_EQ(m_library->addMacro("m").status, MacroLibrary::AddStatus::Added);
         hooks.calls.clear();
     }
 
@@ -75,7 +75,7 @@ protected:
         CurrentMacro file;
         for (const MacroEvent& entry : entries)
             file.appendEvent(entry);
-        ASSERT_TRUE(WriteMacroFile(macroFolder() + "m.ini", file));
+        ASSERT_TRUE(writeMacroFile(macroFolder() + "m.ini", file));
         m_library->showMacro();
     }
 
@@ -100,7 +100,7 @@ protected:
         ASSERT_EQ(list.rows, m_library->eventList().rows());
         for (int i = 0; i < macro().count; ++i)
             EXPECT_EQ(list.rows[static_cast<size_t>(i)].text, eventText(macro().events[static_cast<size_t>(i)])) << i;
-        for (int i = macro().count; i < MACRO_EVENTS; ++i)
+        for (int i = macro().count; i < kMacroEvents; ++i)
             ASSERT_EQ(macro().events[static_cast<size_t>(i)], MacroEvent {}) << i;
     }
 
@@ -152,13 +152,13 @@ private:
 
 TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheService)
 {
-    loadMacro({ press(VK_A), release(VK_A) });
+    loadMacro({ press(kVkA), release(kVkA) });
     EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::Started);
 
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Record);
     EXPECT_EQ(hooks.calls,
         (std::vector<std::string> { "installhook", "installmousehook", "enablehook(1)", "enablemousehook(1)" }));
-    EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH }));
+    EXPECT_EQ(view.commands, (std::vector<uint16_t> { kCmdDetach }));
     EXPECT_FALSE(view.controlsEnabled);
     EXPECT_TRUE(view.listLocked);
     EXPECT_FALSE(view.modifyEnabled);
@@ -175,7 +175,7 @@ TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheServ
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_EQ(hooks.calls,
         (std::vector<std::string> { "enablehook(0)", "enablemousehook(0)", "removehook", "removemousehook" }));
-    EXPECT_EQ(view.commands, (std::vector<uint16_t> { CMD_DETACH, CMD_ATTACH }));
+    EXPECT_EQ(view.commands, (std::vector<uint16_t> { kCmdDetach, kCmdAttach }));
     EXPECT_TRUE(view.controlsEnabled);
     EXPECT_FALSE(view.listLocked);
     EXPECT_TRUE(view.modifyEnabled);
@@ -187,7 +187,7 @@ TEST_F(MacroRecorderTest, EnteringAndLeavingAModeSwitchesHooksControlsAndTheServ
 
 TEST_F(MacroRecorderTest, RecordWithoutACurrentMacroAsksForOne)
 {
-    library().DeleteMacro([] { return true; });
+    library().deleteMacro([] { return true; });
     view.commands.clear();
     EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::NoMacro);
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
@@ -198,20 +198,20 @@ TEST_F(MacroRecorderTest, RealTimeDelaysAndTheRecordButtonClickLeftOut)
 {
     recorder().setDelayOption(0);
     recorder().recordStop();
-    key(VK_A, 0, 1000);
-    key(VK_A, 0, 1040); // auto-repeat of the held key
-    key(VK_A, 128, 1150);
+    key(kVkA, 0, 1000);
+    key(kVkA, 0, 1040); // auto-repeat of the held key
+    key(kVkA, 128, 1150);
     click(Target::Other, 1400);
     click(Target::RecordButton, 2000);
 
-    const std::vector<MacroEvent> expected { press(VK_A), delay(150), release(VK_A), delay(250), { 1, kLeftCode },
+    const std::vector<MacroEvent> expected { press(kVkA), delay(150), release(kVkA), delay(250), { 1, kLeftCode },
         delay(30), { 0, kLeftCode } };
     EXPECT_EQ(entries(), expected);
     EXPECT_FALSE(recorder().skipFlag());
     expectInStep();
-    EXPECT_EQ(list.rows[0].icon, BMP_EVENT_DOWN);
-    EXPECT_EQ(list.rows[1], (EventRow { "150 MS", BMP_EVENT_DELAY }));
-    EXPECT_EQ(list.rows[2].icon, BMP_EVENT_UP);
+    EXPECT_EQ(list.rows[0].icon, kBmpEventDown);
+    EXPECT_EQ(list.rows[1], (EventRow { "150 MS", kBmpEventDelay }));
+    EXPECT_EQ(list.rows[2].icon, kBmpEventUp);
     EXPECT_EQ(list.selected, 6);
 
     recorder().recordStop();
@@ -245,9 +245,9 @@ TEST_F(MacroRecorderTest, FixedAndNoDelays)
     };
     const Case cases[] = {
         { 1, "250",
-            { press(VK_B), delay(250), release(VK_B), delay(250), { 1, kLeftCode }, delay(250), { 0, kLeftCode } } },
-        { 1, "0", { press(VK_B), release(VK_B), { 1, kLeftCode }, { 0, kLeftCode } } },
-        { 2, "250", { press(VK_B), release(VK_B), { 1, kLeftCode }, { 0, kLeftCode } } },
+            { press(kVkB), delay(250), release(kVkB), delay(250), { 1, kLeftCode }, delay(250), { 0, kLeftCode } } },
+        { 1, "0", { press(kVkB), release(kVkB), { 1, kLeftCode }, { 0, kLeftCode } } },
+        { 2, "250", { press(kVkB), release(kVkB), { 1, kLeftCode }, { 0, kLeftCode } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 1000 + std::stoi(c.box));
@@ -257,8 +257,8 @@ TEST_F(MacroRecorderTest, FixedAndNoDelays)
         EXPECT_EQ(view.delayBoxEnabled, c.type == 1);
         view.delayBox = c.box;
         recorder().recordStop();
-        key(VK_B, 1, 100); // flag 1: an extended key, still a press
-        key(VK_B, 129, 170);
+        key(kVkB, 1, 100); // flag 1: an extended key, still a press
+        key(kVkB, 129, 170);
         click(Target::RecordButton, 300); // the click that stops is not recorded
         click(Target::Other, 900);
         EXPECT_EQ(entries(), c.expected);
@@ -274,16 +274,16 @@ TEST_F(MacroRecorderTest, FlagsOtherThanPressAndReleaseAreIgnored)
     recorder().recordStop();
     for (intptr_t flag : { 2, 64, 127, 130, 255, 256, -1 }) {
         SCOPED_TRACE(flag);
-        recorder().recordInput(static_cast<uint32_t>(VK_C), static_cast<uint32_t>(flag));
+        recorder().recordInput(static_cast<uint32_t>(kVkC), static_cast<uint32_t>(flag));
     }
     EXPECT_EQ(macro().count, 0);
     expectInStep();
     // A key held down repeats its report: one press is taken; an extended key's flag differs.
-    EXPECT_TRUE(recorder().onHookKey(keyEvent(VK_C, 0)));
-    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_C, 0)));
-    EXPECT_TRUE(recorder().onHookKey(keyEvent(VK_C, 128)));
-    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_C, 128)));
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), release(VK_C) }));
+    EXPECT_TRUE(recorder().onHookKey(keyEvent(kVkC, 0)));
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(kVkC, 0)));
+    EXPECT_TRUE(recorder().onHookKey(keyEvent(kVkC, 128)));
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(kVkC, 128)));
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(kVkC), release(kVkC) }));
     expectInStep();
 }
 
@@ -318,14 +318,14 @@ TEST_F(MacroRecorderTest, MouseMessagesMapToButtons)
 
 TEST_F(MacroRecorderTest, NothingIsTakenWhileIdle)
 {
-    EXPECT_FALSE(recorder().onHookKey(keyEvent(VK_A, 0)));
+    EXPECT_FALSE(recorder().onHookKey(keyEvent(kVkA, 0)));
     EXPECT_FALSE(recorder().onHookMouse({ HookMouseButton::Left, false }));
     EXPECT_EQ(macro().count, 0);
 }
 
 TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
 {
-    loadMacro({ press(VK_A), release(VK_A), press(VK_B) });
+    loadMacro({ press(kVkA), release(kVkA), press(kVkB) });
     recorder().setDelayOption(1);
     view.delayBox = "20";
 
@@ -336,13 +336,13 @@ TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Insert);
     EXPECT_EQ(view.look, RecorderView::RecordLook::Stop);
     EXPECT_FALSE(view.modifyEnabled);
-    key(VK_C, 0, 100);
-    key(VK_C, 128, 200);
+    key(kVkC, 0, 100);
+    key(kVkC, 128, 200);
     EXPECT_EQ(list.selected, 4);
     click(Target::RecordButton, 300);
 
-    const std::vector<MacroEvent> expected { press(VK_A), delay(20), press(VK_C), delay(20), release(VK_C),
-        release(VK_A), press(VK_B) };
+    const std::vector<MacroEvent> expected { press(kVkA), delay(20), press(kVkC), delay(20), release(kVkC),
+        release(kVkA), press(kVkB) };
     EXPECT_EQ(entries(), expected);
     expectInStep();
     EXPECT_EQ(recorder().recordStop(), MacroRecorder::RecordStopResult::Stopped);
@@ -352,7 +352,7 @@ TEST_F(MacroRecorderTest, InsertAfterEntryZeroPutsTheNewEntriesBetween)
 
 TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
 {
-    loadMacro({ press(VK_A), delay(10), release(VK_A), press(VK_B) });
+    loadMacro({ press(kVkA), delay(10), release(kVkA), press(kVkB) });
 
     EXPECT_EQ(recorder().modifyEntry(-1), MacroRecorder::ModifyResult::Nothing);
     EXPECT_EQ(recorder().modifyEntry(1), MacroRecorder::ModifyResult::OpenDelayEditor);
@@ -363,11 +363,11 @@ TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
     EXPECT_TRUE(view.modifyEnabled);
     EXPECT_FALSE(view.recordEnabled);
     EXPECT_FALSE(view.insertEnabled);
-    key(VK_C, 0, 100);
-    key(VK_C, 128, 150);
+    key(kVkC, 0, 100);
+    key(kVkC, 128, 150);
     click(Target::ModifyButton, 200); // the click that ends modify mode
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), delay(10), release(VK_C), press(VK_B) }));
-    EXPECT_EQ(list.rows[2], (EventRow { std::string(KeyName(code(VK_C))), BMP_EVENT_UP }));
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(kVkC), delay(10), release(kVkC), press(kVkB) }));
+    EXPECT_EQ(list.rows[2], (EventRow { std::string(keyName(code(kVkC))), kBmpEventUp }));
     EXPECT_EQ(list.selected, 0);
     expectInStep();
     EXPECT_EQ(recorder().modifyEntry(0), MacroRecorder::ModifyResult::Ended);
@@ -376,8 +376,8 @@ TEST_F(MacroRecorderTest, ModifyReKeysAPairOrALonePress)
 
     // A press without its release: only that row changes.
     ASSERT_EQ(recorder().modifyEntry(3), MacroRecorder::ModifyResult::Started);
-    key(VK_D, 0, 300);
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_C), delay(10), release(VK_C), press(VK_D) }));
+    key(kVkD, 0, 300);
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(kVkC), delay(10), release(kVkC), press(kVkD) }));
     expectInStep();
 }
 
@@ -391,16 +391,16 @@ TEST_F(MacroRecorderTest, DeleteRemovesAPairAndSelectsTheRowAbove)
     };
     const Case cases[] = {
         // A release at 5 whose press is at 2: both go; row 4 exists afterwards.
-        { { press(VK_A), release(VK_A), press(VK_B), delay(5), press(VK_C), release(VK_B), release(VK_C), press(VK_D) },
-            5, { press(VK_A), release(VK_A), delay(5), press(VK_C), release(VK_C), press(VK_D) }, 4 },
+        { { press(kVkA), release(kVkA), press(kVkB), delay(5), press(kVkC), release(kVkB), release(kVkC), press(kVkD) },
+            5, { press(kVkA), release(kVkA), delay(5), press(kVkC), release(kVkC), press(kVkD) }, 4 },
         // The same, but now the list is too short for row 4.
-        { { press(VK_A), release(VK_A), press(VK_B), delay(5), press(VK_C), release(VK_B) }, 5,
-            { press(VK_A), release(VK_A), delay(5), press(VK_C) }, -1 },
+        { { press(kVkA), release(kVkA), press(kVkB), delay(5), press(kVkC), release(kVkB) }, 5,
+            { press(kVkA), release(kVkA), delay(5), press(kVkC) }, -1 },
         // A press deletes its release too; row 0 is selected when the first row went.
-        { { press(VK_A), delay(5), release(VK_A), press(VK_B) }, 0, { delay(5), press(VK_B) }, 0 },
+        { { press(kVkA), delay(5), release(kVkA), press(kVkB) }, 0, { delay(5), press(kVkB) }, 0 },
         // A delay or a lone press goes alone.
-        { { press(VK_A), delay(5), release(VK_A) }, 1, { press(VK_A), release(VK_A) }, 0 },
-        { { press(VK_A), press(VK_B) }, 1, { press(VK_A) }, 0 },
+        { { press(kVkA), delay(5), release(kVkA) }, 1, { press(kVkA), release(kVkA) }, 0 },
+        { { press(kVkA), press(kVkB) }, 1, { press(kVkA) }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -415,15 +415,15 @@ TEST_F(MacroRecorderTest, DeleteRemovesAPairAndSelectsTheRowAbove)
 
 TEST_F(MacroRecorderTest, DeleteWithoutASelectionStillSaves)
 {
-    loadMacro({ press(VK_A), release(VK_A) });
-    library().currentMacro().events[1] = release(VK_B); // changed in memory only
+    loadMacro({ press(kVkA), release(kVkA) });
+    library().currentMacro().events[1] = release(kVkB); // changed in memory only
     recorder().deleteEntry(-1);
-    EXPECT_EQ(savedEntries(), (std::vector<MacroEvent> { press(VK_A), release(VK_B) }));
+    EXPECT_EQ(savedEntries(), (std::vector<MacroEvent> { press(kVkA), release(kVkB) }));
 }
 
 TEST_F(MacroRecorderTest, MovesStopAtThePartnerAndAtTheEnds)
 {
-    const std::vector<MacroEvent> start { press(VK_A), release(VK_A), delay(7), press(VK_B) };
+    const std::vector<MacroEvent> start { press(kVkA), release(kVkA), delay(7), press(kVkB) };
     struct Case {
         bool up;
         int row;
@@ -463,11 +463,11 @@ TEST_F(MacroRecorderTest, MovesStopAtThePartnerAndAtTheEnds)
 
 TEST_F(MacroRecorderTest, InPlaceDelayEditChangesTheEntryAndSaves)
 {
-    loadMacro({ press(VK_A), delay(250), release(VK_A) });
+    loadMacro({ press(kVkA), delay(250), release(kVkA) });
     // The list box has already shown the new text; the message changes the entry.
     recorder().delayEdited(1200, 1);
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(1200), release(VK_A) }));
-    EXPECT_EQ(list.rows[1], (EventRow { "1200 MS", BMP_EVENT_DELAY }));
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(kVkA), delay(1200), release(kVkA) }));
+    EXPECT_EQ(list.rows[1], (EventRow { "1200 MS", kBmpEventDelay }));
     expectInStep();
     EXPECT_EQ(savedEntries(), entries());
 
@@ -475,11 +475,11 @@ TEST_F(MacroRecorderTest, InPlaceDelayEditChangesTheEntryAndSaves)
     EXPECT_EQ(savedEntries()[1], delay(0));
 
     // A key row keeps its entry and shows it again; rows outside the list change nothing.
-    list.rows[0] = { "99 MS", BMP_EVENT_DELAY };
+    list.rows[0] = { "99 MS", kBmpEventDelay };
     recorder().delayEdited(99, 0);
     recorder().delayEdited(5, 3);
     recorder().delayEdited(5, -1);
-    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(VK_A), delay(0), release(VK_A) }));
+    EXPECT_EQ(entries(), (std::vector<MacroEvent> { press(kVkA), delay(0), release(kVkA) }));
     expectInStep();
 }
 
@@ -491,18 +491,18 @@ TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
     // Each key after the first brings a delay: the macro fills with entries and delays alike.
     uint32_t time = 100;
     for (int i = 0; i < 700; ++i) {
-        key(VK_A, i % 2 == 0 ? 0 : 128, time);
+        key(kVkA, i % 2 == 0 ? 0 : 128, time);
         time += 10;
-        ASSERT_LE(macro().count, MACRO_EVENTS);
+        ASSERT_LE(macro().count, kMacroEvents);
     }
     // The last press that would have fit had no room left for its release: it was left out.
-    EXPECT_EQ(macro().count, MACRO_EVENTS - 1);
-    EXPECT_EQ(macro().events[static_cast<size_t>(macro().count - 1)], release(VK_A));
+    EXPECT_EQ(macro().count, kMacroEvents - 1);
+    EXPECT_EQ(macro().events[static_cast<size_t>(macro().count - 1)], release(kVkA));
     expectEveryPressReleased();
     expectInStep();
     const std::vector<MacroEvent> full = entries();
-    key(VK_B, 0, time);
-    key(VK_B, 128, time + 10);
+    key(kVkB, 0, time);
+    key(kVkB, 128, time + 10);
     EXPECT_EQ(entries(), full);
     expectInStep();
     recorder().recordStop();
@@ -510,8 +510,8 @@ TEST_F(MacroRecorderTest, RecordingStopsAtTheThousandthEntryCountingDelays)
 
     // Insert mode into the full macro adds nothing either.
     ASSERT_TRUE(recorder().insertEntries(0));
-    key(VK_C, 0, time + 50);
-    key(VK_C, 128, time + 60);
+    key(kVkC, 0, time + 50);
+    key(kVkC, 128, time + 60);
     EXPECT_EQ(entries(), full);
     expectInStep();
 }
@@ -528,24 +528,24 @@ TEST_F(MacroRecorderTest, NearlyFullMacroNeverKeepsAKeyHeldDown)
         std::vector<MacroEvent> inserted;
     };
     const Case cases[] = {
-        { "one entry free: no room for a pair", 1, "0", { { VK_A, 0 }, { VK_A, 128 } }, {} },
-        { "two free: the pair without its delays", 2, "30", { { VK_C, 0 }, { VK_C, 128 } },
-            { press(VK_C), release(VK_C) } },
-        { "three free: one delay before the press", 3, "30", { { VK_A, 0 }, { VK_A, 128 } },
-            { delay(30), press(VK_A), release(VK_A) } },
+        { "one entry free: no room for a pair", 1, "0", { { kVkA, 0 }, { kVkA, 128 } }, {} },
+        { "two free: the pair without its delays", 2, "30", { { kVkC, 0 }, { kVkC, 128 } },
+            { press(kVkC), release(kVkC) } },
+        { "three free: one delay before the press", 3, "30", { { kVkA, 0 }, { kVkA, 128 } },
+            { delay(30), press(kVkA), release(kVkA) } },
         { "a chord: the third key finds no room", 4, "0",
-            { { VK_A, 0 }, { VK_B, 0 }, { VK_C, 0 }, { VK_C, 128 }, { VK_B, 128 }, { VK_A, 128 } },
-            { press(VK_A), press(VK_B), release(VK_B), release(VK_A) } },
+            { { kVkA, 0 }, { kVkB, 0 }, { kVkC, 0 }, { kVkC, 128 }, { kVkB, 128 }, { kVkA, 128 } },
+            { press(kVkA), press(kVkB), release(kVkB), release(kVkA) } },
         { "a press left out does not stop the held key's release", 3, "0",
-            { { VK_A, 0 }, { VK_B, 0 }, { VK_A, 128 }, { VK_B, 128 } }, { press(VK_A), release(VK_A) } },
+            { { kVkA, 0 }, { kVkB, 0 }, { kVkA, 128 }, { kVkB, 128 } }, { press(kVkA), release(kVkA) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int filled = MACRO_EVENTS - c.freeEntries;
+        const int filled = kMacroEvents - c.freeEntries;
         std::vector<MacroEvent> before;
         for (int i = 0; i + 1 < filled; i += 2) {
-            before.push_back(press(VK_D));
-            before.push_back(release(VK_D));
+            before.push_back(press(kVkD));
+            before.push_back(release(kVkD));
         }
         if (filled % 2 == 1)
             before.push_back(delay(7));
@@ -569,12 +569,12 @@ TEST_F(MacroRecorderTest, NearlyFullMacroNeverKeepsAKeyHeldDown)
 TEST_F(MacroRecorderTest, AThousandKeyEntriesDropFurtherInput)
 {
     std::vector<MacroEvent> full;
-    for (int i = 0; i < MACRO_EVENTS; ++i)
-        full.push_back(i % 2 == 0 ? press(VK_A) : release(VK_A));
+    for (int i = 0; i < kMacroEvents; ++i)
+        full.push_back(i % 2 == 0 ? press(kVkA) : release(kVkA));
     loadMacro(full);
     ASSERT_TRUE(recorder().modifyEntry(0) == MacroRecorder::ModifyResult::Started);
     const uint32_t before = recorder().lastEventTime();
-    key(VK_B, 0, 100);
+    key(kVkB, 0, 100);
     EXPECT_EQ(entries(), full);
     EXPECT_EQ(recorder().lastEventTime(), before);
 }
@@ -584,7 +584,7 @@ TEST_F(MacroRecorderTest, AddAndDeleteForceTheRecorderIdleWithoutReattaching)
     recorder().recordStop();
     view.commands.clear();
     hooks.calls.clear();
-    library().AddMacro("next");
+    library().addMacro("next");
     EXPECT_EQ(recorder().recorderMode(), MacroRecorder::Idle);
     EXPECT_FALSE(view.listLocked);
     EXPECT_EQ(recorder().lastEventTime(), 0u);

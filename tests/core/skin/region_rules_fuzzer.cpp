@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<uint8_t> pixels(data + 2, data + 2 + stride * static_cast<size_t>(height));
     const vexa::PixelView view { pixels.data(), width, height, static_cast<int32_t>(stride) };
-    const auto mask = vexa::RegionFromBitmap(view);
+    const auto mask = vexa::regionFromBitmap(view);
     if (!mask)
         std::abort();
     checkRuns(*mask, view);
     checkRuns(vexa::regionFromKeyImage(view), view);
-    checkRuns(vexa::RegionExcludingColor(view, vexa::PixelColor(view, 0, 0)), view);
+    checkRuns(vexa::regionExcludingColor(view, vexa::pixelColor(view, 0, 0)), view);
     return 0;
 }

@@ -46,13 +46,13 @@ std::vector<RegionRect> allRects(const RegionRuns& runs)
 
 TEST(RegionFromBitmap, MissingPictureGivesNoRegion)
 {
-    EXPECT_FALSE(RegionFromBitmap(PixelView {}).has_value());
+    EXPECT_FALSE(regionFromBitmap(PixelView {}).has_value());
 }
 
 TEST(RegionFromBitmap, AllWhiteGivesARegionWithoutRectangles)
 {
     const Picture white(7, 3, kWhite);
-    const auto runs = RegionFromBitmap(white.view());
+    const auto runs = regionFromBitmap(white.view());
     ASSERT_TRUE(runs.has_value());
     EXPECT_EQ(runs->rectCount(), 0u);
 }
@@ -66,7 +66,7 @@ TEST(RegionFromBitmap, OnlyExactWhiteIsOutsideWhateverTheAlpha)
     mask.set(5, 0, kBlack);
     mask.set(6, 0, kBlack);
     mask.set(8, 1, 0xFF80FFFF);
-    const auto runs = RegionFromBitmap(mask.view());
+    const auto runs = regionFromBitmap(mask.view());
     ASSERT_TRUE(runs.has_value());
     const std::vector<RegionRect> expected = { { 1, 0, 3, 1 }, { 5, 0, 7, 1 }, { 8, 1, 9, 2 } };
     EXPECT_EQ(allRects(*runs), expected);
@@ -78,7 +78,7 @@ TEST(RegionFromBitmap, RunsReachingTheRightEdgeAndWideRowsAreWhole)
     for (int width : { 1, 3, 4, 5, 8, 13 }) {
         Picture mask(width, 1, kBlack);
         mask.set(width / 2, 0, kWhite);
-        const auto runs = RegionFromBitmap(mask.view());
+        const auto runs = regionFromBitmap(mask.view());
         ASSERT_TRUE(runs.has_value());
         std::vector<RegionRect> expected;
         if (width / 2 > 0)
@@ -94,7 +94,7 @@ TEST(RegionFromBitmap, RowsPastTwoThousandRunsComeInBatches)
     Picture mask(5000, 1, kWhite);
     for (int x = 0; x < 5000; x += 2)
         mask.set(x, 0, kBlack); // 2500 separate runs
-    const auto runs = RegionFromBitmap(mask.view());
+    const auto runs = regionFromBitmap(mask.view());
     ASSERT_TRUE(runs.has_value());
     ASSERT_EQ(runs->batches.size(), 2u);
     EXPECT_EQ(runs->batches[0].size(), 2000u);
@@ -109,7 +109,7 @@ TEST(RegionFromBitmap, StrideLongerThanTheRowIsHonoured)
     for (int i = 0; i < 8; ++i)
         bytes[i] = 0xFF; // row 0: white, white
     const PixelView view { bytes.data(), 2, 2, 12 };
-    const auto runs = RegionFromBitmap(view);
+    const auto runs = regionFromBitmap(view);
     ASSERT_TRUE(runs.has_value());
     const std::vector<RegionRect> expected = { { 0, 1, 2, 2 } };
     EXPECT_EQ(allRects(*runs), expected);
@@ -146,11 +146,11 @@ TEST(RegionExcludingColor, LeavesOutExactlyTheKeyColour)
     picture.set(1, 0, 0xFF112233);
     picture.set(2, 0, 0x0000FF01); // one step from the key
     picture.set(3, 1, 0x8000FF00); // the key colour with another alpha: still left out
-    const auto rects = allRects(RegionExcludingColor(picture.view(), 0x00FF00));
+    const auto rects = allRects(regionExcludingColor(picture.view(), 0x00FF00));
     const std::vector<RegionRect> expected = { { 1, 0, 3, 1 } };
     EXPECT_EQ(rects, expected);
-    EXPECT_EQ(PixelColor(picture.view(), 1, 0), 0x112233u);
-    EXPECT_EQ(PixelColor(picture.view(), 4, 0), 0u);
+    EXPECT_EQ(pixelColor(picture.view(), 1, 0), 0x112233u);
+    EXPECT_EQ(pixelColor(picture.view(), 4, 0), 0u);
 }
 
 } // namespace
