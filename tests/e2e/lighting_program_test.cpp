@@ -441,9 +441,6 @@ TEST_F(LightingProgramTest, AClickOnTheColourBarTrackColoursTheSelectedKeys)
     ASSERT_TRUE(session.running()) << session.programState();
 }
 
-} // namespace
-} // namespace vexa
-
 // Keys selected in one profile are not painted in the next: a change of profile (here by its
 // slot) shows the new profile's colours as they are and selects nothing, so a colour chosen
 // afterwards paints no key until the user selects one there.
@@ -477,3 +474,6 @@ TEST_F(LightingProgramTest, AProfileChangeShowsTheNewProfilesKeyColoursAsTheyAre
     EXPECT_EQ(saved(kQ), 0);
     EXPECT_TRUE(serviceKeyColorsAre(session, { { kQ, 0 }, { kW, 0xFF0000 } }));
 }
+
+} // namespace
+} // namespace vexa
