@@ -184,9 +184,9 @@ private:
         m_skin.m_pictures->useMainScreen(screen);
         m_skin.m_pictures->setBackgroundFiles(skinPath(QStringLiteral("Key.png")),
             skinPath(QStringLiteral("color_bg2.jpg")), skinPath(QStringLiteral("color_bg3.jpg")));
-        m_skin.MainScreen = screen.main;
+        m_skin.mainScreen = screen.main;
         m_window->move(0, 0);
-        m_window->setFixedSize(logicalSize(m_skin.MainScreen));
+        m_window->setFixedSize(logicalSize(m_skin.mainScreen));
     }
 
     /// The push buttons made from now on until the next file are cut from `screen`'s pictures
@@ -324,7 +324,7 @@ private:
     void buildKeys()
     {
         KeysControls& keys = m_skin.keys;
-        const QImage& main = m_skin.MainScreen;
+        const QImage& main = m_skin.mainScreen;
         for (int p = 0; p < kKeyCount; ++p) {
             const std::string placed = value("KEYPOS", p + 20);
             if (placed.empty())

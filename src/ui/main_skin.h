@@ -68,7 +68,7 @@ public:
 
     // Pictures, decoded once (the statistics and lighting pages' ones by finishPagePictures).
     QImage mask;
-    QImage MainScreen;
+    QImage mainScreen;
     QImage advanceScreen;
     QImage lightingScreen;
     QImage lightingBackground;

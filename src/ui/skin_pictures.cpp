@@ -227,13 +227,13 @@ bool SkinPictures::followDevicePixelRatio(qreal ratio, std::function<void()> onR
 void SkinPictures::useReloadedPictures(std::vector<QImage> pictures)
 {
     pictures.resize(ReloadedPictureCount);
-    m_skin.MainScreen = pictures[MainMain];
+    m_skin.mainScreen = pictures[MainMain];
     m_mainScreen = { pictures[MainMain], pictures[MainOver], pictures[MainDown], pictures[MainDisabled] };
     for (const Cut& cut : m_allCuts) {
         if (cut.screen == Screen::Main)
             cutStateImages(cut.button, m_mainScreen, cut.area, cut.label);
     }
-    const QImage& main = m_skin.MainScreen;
+    const QImage& main = m_skin.mainScreen;
     for (KeyButton* key : m_skin.keys.keyButtons) {
         if (!key)
             continue;

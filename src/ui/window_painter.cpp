@@ -97,7 +97,7 @@ void paintWindow(
         return; // the statistics graph and heat map are drawn by the statistics page
     }
     if (page != Page::Lighting) {
-        painter.drawImage(client, skin.MainScreen);
+        painter.drawImage(client, skin.mainScreen);
         return;
     }
     const int style = profile.LedStyle;

@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, BuildSkinMakesTheKeysTheirShapesAndHidesTheAdvancedTab)
 {
     MainWindow& w = open();
     const MainSkin& s = w.skin();
-    EXPECT_EQ(w.size(), s.MainScreen.size());
+    EXPECT_EQ(w.size(), s.mainScreen.size());
     EXPECT_FALSE(s.windowRegion.isEmpty());
     int keys = 0;
     for (int p = 0; p < kKeyCount; ++p) {
@@ -687,7 +687,7 @@ TEST(SkinPictureNamesTest, PicturesInSubfoldersLoadWithEitherSeparator)
     QWidget window;
     const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, folder);
     skin->finishPagePictures();
-    const QImage loaded[] = { skin->MainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
+    const QImage loaded[] = { skin->mainScreen, skin->mask, skin->advanceScreen, skin->lightingScreen,
         skin->lightingBackground, WarningDialog::loadSkin(folder, 1).main };
     static_assert(std::size(loaded) == std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -706,7 +706,7 @@ TEST(PagePicturesTest, OtherPagesGetTheirPicturesAfterTheWindowShows)
     SkinnedPushButton* save = skin->lighting.save;
     SkinnedPushButton* osd = skin->statistics.osdSwitch;
     ASSERT_TRUE(save && osd);
-    EXPECT_FALSE(skin->MainScreen.isNull());
+    EXPECT_FALSE(skin->mainScreen.isNull());
     EXPECT_FALSE(skin->pagePicturesFinished());
     EXPECT_TRUE(skin->lightingScreen.isNull()) << "decoded before the window shows";
     EXPECT_TRUE(save->stateImage(SkinnedButton::Normal).isNull());
@@ -765,10 +765,10 @@ TEST(PagePicturesTest, ASkinOfBmpAndJpegPicturesLoads)
     const std::unique_ptr<MainSkin> skin = MainSkin::buildSkin(&window, QString::fromStdString(program.folder()));
     skin->finishPagePictures();
     EXPECT_TRUE(log.inCategory("vexa.skin").empty());
-    EXPECT_EQ(window.size(), skin->MainScreen.size());
+    EXPECT_EQ(window.size(), skin->mainScreen.size());
     EXPECT_FALSE(skin->windowRegion.isEmpty());
-    EXPECT_EQ(skin->advanceScreen.size(), skin->MainScreen.size());
-    EXPECT_EQ(skin->lightingBackground.size(), skin->MainScreen.size());
+    EXPECT_EQ(skin->advanceScreen.size(), skin->mainScreen.size());
+    EXPECT_EQ(skin->lightingBackground.size(), skin->mainScreen.size());
     EXPECT_FALSE(skin->statistics.osdSwitch->stateImage(SkinnedButton::Normal).isNull());
 }
 

@@ -118,7 +118,7 @@ TEST(ScreenScaleTest, PicturesFollowTheWindowToAScreenOfAnotherScale)
         ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
         EXPECT_EQ(skin.pictureRatio(), step.ratio);
         // Every kind of picture is the one made for the screen, and nothing moves or resizes.
-        EXPECT_EQ(skin.MainScreen.devicePixelRatio(), step.ratio);
+        EXPECT_EQ(skin.mainScreen.devicePixelRatio(), step.ratio);
         EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), step.ratio);
         EXPECT_EQ(skin.keyboardOverlay.devicePixelRatio(), step.ratio);
         SkinnedPushButton* importButton = skin.profiles.importProfile;
@@ -165,7 +165,7 @@ TEST(ScreenScaleTest, QuickMovesEndWithThePicturesOfTheLastScreen)
         window.setScreen(screen);
     ASSERT_TRUE(waitForPictures([&] { return !skin.reloadPending(); }));
     EXPECT_EQ(skin.pictureRatio(), 2.0);
-    EXPECT_EQ(skin.MainScreen.devicePixelRatio(), 2.0);
+    EXPECT_EQ(skin.mainScreen.devicePixelRatio(), 2.0);
     EXPECT_EQ(skin.lightingScreen.devicePixelRatio(), 2.0);
     EXPECT_EQ(skin.statistics.startStop->picture(ShapedWidget::Normal).devicePixelRatio(), 2.0);
 }
