@@ -91,7 +91,7 @@ std::vector<std::string> FakeService::texts(size_t index, uint16_t cmd) const
     std::vector<std::string> result;
     for (const Bytes& frame : frames(index)) {
         const ServiceFrameHeader header
-            = decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize>(frame.data(), 16));
+            = decodeFrameHeader(std::span<const uint8_t, kFrameHeaderSize>(frame.data(), kFrameHeaderSize));
         if (header.cmd == cmd)
             result.emplace_back(frame.begin() + 16, frame.end());
     }
@@ -206,7 +206,7 @@ void FakeService::readFrom(size_t index)
         FrameReassembler::Frame frame;
         while (client.input.next(frame) == FrameReassembler::Status::Frame) {
             Bytes bytes(16);
-            encodeFrameHeader(frame.header, std::span<uint8_t, kFrameHeaderSize>(bytes.data(), 16));
+            encodeFrameHeader(frame.header, std::span<uint8_t, kFrameHeaderSize>(bytes.data(), kFrameHeaderSize));
             bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
             client.frames.push_back(std::move(bytes));
             if (m_script) {
